@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
     Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr);
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(&app);
     auto* timer = new ManualTimer;
-    QML::MainWindow window(&client, &factory, menus, nullptr, nullptr, false, nullptr, timer);
+    QML::MainWindow window(&client, &factory, menus, nullptr, nullptr, false, Utils::WindowContext(nullptr, &style),
+                           timer);
     window.activeViewChanged(QStringLiteral("contactsView"));
     QAbstractItemModel* rows = window.wholeContactList();
 

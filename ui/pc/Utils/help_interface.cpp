@@ -33,12 +33,13 @@ const QVector<std::pair<ApplicationShell::WindowAction, int>>& windowShortcutTab
 
 } // namespace
 
-HelpInterface::HelpInterface(QWidget* parent)
-    : HelpInterface(parent, applicationActions())
+HelpInterface::HelpInterface(WindowOwner owner)
+    : HelpInterface(owner, contextActions(owner.context()))
 {}
 
-HelpInterface::HelpInterface(QWidget* parent, const ActionLookup& actions)
-    : QWidget(parent)
+HelpInterface::HelpInterface(WindowOwner owner, const ActionLookup& actions)
+    : QWidget(owner)
+    , m_Context(owner.context())
 {
     for (const auto& row : windowShortcutTable()) {
         auto* shortcut = new QShortcut(KeyboardShortcuts::getShortcut(row.second), this);
@@ -63,12 +64,9 @@ HelpInterface::HelpInterface(QWidget* parent, const ActionLookup& actions)
 
 HelpInterface::~HelpInterface() = default;
 
-HelpInterface::ActionLookup HelpInterface::applicationActions()
+HelpInterface::ActionLookup HelpInterface::contextActions(const WindowContext& context)
 {
-    return [](ApplicationShell::WindowAction action) -> QAction* {
-        ApplicationShell* shell = ApplicationShell::instance();
-        return shell ? shell->windowAction(action) : nullptr;
-    };
+    return [context](ApplicationShell::WindowAction action) { return context.windowAction(action); };
 }
 
 QString HelpInterface::helpContext() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/application_shell.h"
+#include "Utils/window_context.h"
 
 #include <QList>
 #include <QObject>
@@ -24,12 +25,15 @@ public:
     // The application's action of a window shortcut, or null.
     using ActionLookup = std::function<QAction*(ApplicationShell::WindowAction action)>;
 
-    // Binds the shortcuts to the application's menu actions.
-    explicit HelpInterface(QWidget* parent = nullptr);
+    // Binds the shortcuts to the window actions of the owner's context.
+    explicit HelpInterface(WindowOwner owner);
     // Binds the shortcuts to the actions the lookup gives (for windows made
     // apart from the application object).
-    HelpInterface(QWidget* parent, const ActionLookup& actions);
+    HelpInterface(WindowOwner owner, const ActionLookup& actions);
     ~HelpInterface() override;
+
+    // The context the window was made in; the windows made under it take it.
+    const WindowContext& windowContext() const { return m_Context; }
 
     // The help page context of the window; empty for a window without one.
     virtual QString helpContext() const;
@@ -48,8 +52,11 @@ public:
     // The active language of the user interface ("settings/language/active").
     static QString currentLanguage();
 
-    // The application's menu actions.
-    static ActionLookup applicationActions();
+    // The window actions of a context.
+    static ActionLookup contextActions(const WindowContext& context);
+
+private:
+    WindowContext m_Context;
 };
 
 // Hands the language-change event, which Qt gives only to widgets, to

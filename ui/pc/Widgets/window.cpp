@@ -1,6 +1,5 @@
 #include "Widgets/window.h"
 
-#include "Utils/application_shell.h"
 #include "Utils/window_geometry.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -20,7 +19,7 @@
 
 namespace Widgets {
 
-Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager)
+Window::Window(Utils::WindowOwner parent, bool alwaysOnTop, bool registerWithWindowManager)
     : Utils::HelpInterface(parent)
 {
     // A dialog given an owner is still a window of its own, not a child
@@ -39,12 +38,8 @@ Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager
 
     setWindowIcon(QApplication::windowIcon());
 
-    if (registerWithWindowManager) {
-        if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
-            shell->registerWindow(this);
-        else
-            LOG_DEBUG() << "No application object: window not registered";
-    }
+    if (registerWithWindowManager)
+        windowContext().registerWindow(this);
 
     setWindowTitle(tr("Give Me a Name"));
 

@@ -21,8 +21,8 @@ class Window : public Utils::HelpInterface
 public:
     // alwaysOnTop false still keeps the window on top when the user chose
     // so ("mainWindow/alwaysontop"). A registered window is closed at sign-out
-    // and deleted when the session closes.
-    explicit Window(QWidget* parent = nullptr, bool alwaysOnTop = false, bool registerWithWindowManager = true);
+    // and deleted when the session closes (by the shell of its context).
+    explicit Window(Utils::WindowOwner parent, bool alwaysOnTop = false, bool registerWithWindowManager = true);
     ~Window() override;
 
     // Whether a close request is accepted.

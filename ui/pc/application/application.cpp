@@ -10,6 +10,7 @@
 #include "application/startup_sequence.h"
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
+#include "libqml/style/qml_style.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/window/qml_view.h"
 #include "Dialogs/message_window.h"
@@ -206,6 +207,16 @@ bool Application::isMessageOnTop() const
 Utils::WindowManager& Application::windowManager()
 {
     return m_WindowManager;
+}
+
+Utils::WindowContext Application::windowContext() const
+{
+    return Utils::WindowContext(const_cast<Application*>(this), m_WindowTheme.data());
+}
+
+void Application::setWindowTheme(QML::Style* theme)
+{
+    m_WindowTheme = theme;
 }
 
 QAction* Application::windowAction(WindowAction action) const

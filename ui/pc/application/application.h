@@ -4,6 +4,7 @@
 #include "application/single_application.h"
 #include "application/startup_sequence.h"
 #include "Utils/application_shell.h"
+#include "Utils/window_context.h"
 #include "Utils/window_manager.h"
 
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -36,6 +37,7 @@ class Service;
 namespace QML {
 class LoginWindow;
 class MainWindow;
+class Style;
 } // namespace QML
 
 namespace Providers {
@@ -89,6 +91,10 @@ public:
     // Whether message windows open always on top (the session's choice).
     bool isMessageOnTop() const override;
     Utils::WindowManager& windowManager();
+    // What the program's windows take from it: this shell and the theme of
+    // their documents, which the program's start-up makes and sets.
+    Utils::WindowContext windowContext() const override;
+    void setWindowTheme(QML::Style* theme);
 
     // Utils::ApplicationShell, for the code below the application.
     QAction* windowAction(WindowAction action) const override;
@@ -230,6 +236,8 @@ private:
 
     Providers::MenuActionProvider* m_MenuActionProvider = nullptr;
     Utils::WindowManager m_WindowManager;
+    // The theme of the windows' documents (not owned).
+    QPointer<QML::Style> m_WindowTheme;
     ApplicationCommands* m_Commands = nullptr;
     Utils::DragStarter* m_Drags = nullptr;
     // Made by initialize(); null before.

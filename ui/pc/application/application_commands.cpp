@@ -428,7 +428,7 @@ void ApplicationCommands::showSessionDebugWindow()
     }
     APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
     if (!m_SessionDebugWindow) {
-        auto* window = new QML::SessionDebugWindow(nullptr);
+        auto* window = new QML::SessionDebugWindow(m_Context.windowContext());
         if (!window->loadQml()) {
             APP_LOG(EError, "showSessionDebugWindow") << "The session debug window did not load";
             delete window;
@@ -443,7 +443,7 @@ void ApplicationCommands::showSessionDebugWindow()
 void ApplicationCommands::showStyleView()
 {
     if (!m_StyleView)
-        m_StyleView = new QML::StyleView(nullptr);
+        m_StyleView = new QML::StyleView(m_Context.windowContext());
     m_StyleView->loadQml();
     m_StyleView->showAndActivate();
 }

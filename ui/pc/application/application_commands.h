@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -64,6 +66,8 @@ public:
     virtual QMap<int, QTranslator*> translators() const = 0;
     // The shell the windows opened by the commands are handed.
     virtual Utils::ApplicationShell* shell() = 0;
+    // The context the windows opened by the commands are made in.
+    virtual Utils::WindowContext windowContext() const = 0;
 
 protected:
     ~ApplicationCommandsContext() = default;

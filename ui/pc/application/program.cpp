@@ -79,9 +79,10 @@ int main(int& argc, char** argv, const Options& options)
     if (!refused.isNull())
         return InstanceMessage::refuse(refused, detail);
 
-    // Windows take it from QML::Style::instance() when they are made (or from
-    // the QML window they are made under) and hand it to their views.
+    // Windows take it from the application's window context (or from the
+    // window they are made under) and hand it to their views.
     style = std::make_unique<QML::Style>();
+    application.setWindowTheme(style.get());
     // The widget style, before the first widget (the application owns it).
     QApplication::setStyle(new Widgets::ProgramStyle);
     if (options.prepare)

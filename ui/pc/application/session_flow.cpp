@@ -72,12 +72,14 @@ void releaseWindow(QPointer<W>& pointer)
 
 SessionFlow::SessionFlow(Vyx::Client* client, Providers::MenuActionProvider* menus, Utils::WindowManager& windowManager,
                          Hyl::Crypto::Blowfish& cipher, Preferences::Watcher* preferencesWatcher,
-                         Vyx::ApiProvider::Controller* apiController, QObject* runOwner, QObject* parent)
+                         Vyx::ApiProvider::Controller* apiController, const Utils::WindowContext& windows,
+                         QObject* runOwner, QObject* parent)
     : QObject(parent)
     , m_Client(client)
     , m_ConfiguratorOwner(runOwner)
     , m_Menus(menus)
     , m_WindowManager(windowManager)
+    , m_Windows(windows)
     , m_Cipher(cipher)
     , m_PreferencesWatcher(preferencesWatcher)
     , m_ApiController(apiController)
@@ -372,7 +374,7 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     step("main window");
     m_MainWindow = new QML::MainWindow(m_Client, m_ProvidersFactory, m_Menus, nullptr, m_CommsWindowManager,
-                                       isMessageOnTop(), nullptr);
+                                       isMessageOnTop(), m_Windows);
     step("main window wiring");
     QML::MainWindow* main = m_MainWindow.data();
     CONNECT4(main, &QML::MainWindow::tavoLinkClicked, this, &SessionFlow::tavoLinkClicked);
@@ -788,7 +790,7 @@ void SessionFlow::authorizationFailedNotice()
 QML::LoginWindow* SessionFlow::createLoginWindow()
 {
     auto* window
-        = new QML::LoginWindow(m_Client->getConfigContainer(), m_Client->getCredentialsManager(), nullptr, m_Menus);
+        = new QML::LoginWindow(m_Client->getConfigContainer(), m_Client->getCredentialsManager(), m_Windows, m_Menus);
     if (!window->initialize()) {
         APP_LOG(EError, "createLoginWindow") << "The login window could not load its document";
         delete window;

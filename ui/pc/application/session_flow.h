@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/window_context.h"
 #include "media_engine_configurator.h"
 
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -64,7 +65,8 @@ class SessionFlow : public QObject
 public:
     SessionFlow(Vyx::Client* client, Providers::MenuActionProvider* menus, Utils::WindowManager& windowManager,
                 Hyl::Crypto::Blowfish& cipher, Preferences::Watcher* preferencesWatcher,
-                Vyx::ApiProvider::Controller* apiController, QObject* runOwner, QObject* parent);
+                Vyx::ApiProvider::Controller* apiController, const Utils::WindowContext& windows, QObject* runOwner,
+                QObject* parent);
     // Takes the windows that outlive a session (the add-ins' notification)
     // along.
     ~SessionFlow() override;
@@ -191,6 +193,8 @@ private:
     QObject* m_ConfiguratorOwner;
     Providers::MenuActionProvider* m_Menus;
     Utils::WindowManager& m_WindowManager;
+    // The context of the windows the flow makes.
+    Utils::WindowContext m_Windows;
     Hyl::Crypto::Blowfish& m_Cipher;
     Preferences::Watcher* m_PreferencesWatcher;
     Vyx::ApiProvider::Controller* m_ApiController;

@@ -68,7 +68,8 @@ void SessionFlow::openConnectorNotification()
 void SessionFlow::openPresenceRequestDialog(SessionManagerBase& session)
 {
     delete m_PresenceRequestDialog.data();
-    m_PresenceRequestDialog = new QML::PresenceRequestDialog(&session, session.contactsManager(), isMessageOnTop());
+    m_PresenceRequestDialog
+        = new QML::PresenceRequestDialog(&session, session.contactsManager(), isMessageOnTop(), m_Windows);
 }
 
 void SessionFlow::closePresenceRequestDialog()

@@ -230,7 +230,7 @@ void StartupSequence::createApiController()
     CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_ApiController,
              &Vyx::ApiProvider::Controller::preferencesChanged);
     m_SessionFlow = new SessionFlow(m_Client, m_Menus, m_WindowManager, m_Blowfish, m_PreferencesWatcher,
-                                    m_ApiController, &m_Host.runOwner(), this);
+                                    m_ApiController, m_Host.windowContext(), &m_Host.runOwner(), this);
     m_Host.connectSessionFlow(*m_SessionFlow);
 }
 

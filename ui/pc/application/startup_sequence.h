@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <Hyl/Crypto/Blowfish.h>
 
 #include <QMap>
@@ -53,6 +55,8 @@ public:
     virtual void agreementAnswered(bool accepted) = 0;
     // The login window is up: the messages of later starts are read.
     virtual void listenToLaterStarts() = 0;
+    // The context of the windows the start-up and the session flow make.
+    virtual Utils::WindowContext windowContext() const = 0;
 
 protected:
     ~StartupHost() = default;

@@ -163,7 +163,7 @@ void TestHelpInterface::shortcutsTriggerEnabledActionsOnly()
     for (auto it = actions.cbegin(); it != actions.cend(); ++it)
         spies.insert(it.key(), std::make_shared<QSignalSpy>(it.value(), &QAction::triggered));
 
-    ContextWindow window(nullptr,
+    ContextWindow window(Utils::WindowContext(),
                          [&actions](ApplicationShell::WindowAction action) { return actions.value(int(action)); });
     window.resize(200, 100);
     window.show();
@@ -187,7 +187,7 @@ void TestHelpInterface::missingActionCostsOnlyItsShortcut()
     QAction help(QStringLiteral("Help"));
     QSignalSpy exitSpy(&exit, &QAction::triggered);
     QSignalSpy helpSpy(&help, &QAction::triggered);
-    ContextWindow window(nullptr, [&](ApplicationShell::WindowAction action) -> QAction* {
+    ContextWindow window(Utils::WindowContext(), [&](ApplicationShell::WindowAction action) -> QAction* {
         if (action == ApplicationShell::WindowAction::Exit)
             return &exit;
         if (action == ApplicationShell::WindowAction::Help)
@@ -215,11 +215,12 @@ void TestHelpInterface::withoutApplicationNoShortcutIsBound()
     // Tests have no application object: the three connections fail and are
     // logged, and the window is built all the same.
     LogCapture records;
-    HelpInterface window;
+    HelpInterface window{Utils::WindowContext()};
     QCOMPARE(records.withMessage(QStringLiteral("___connect4_check___ failed")).size(), 3);
     QCOMPARE(window.findChildren<QShortcut*>().size(), 3);
-    QVERIFY(HelpInterface::applicationActions());
-    QCOMPARE(HelpInterface::applicationActions()(ApplicationShell::WindowAction::Exit), static_cast<QAction*>(nullptr));
+    QVERIFY(HelpInterface::contextActions(window.windowContext()));
+    QCOMPARE(HelpInterface::contextActions(window.windowContext())(ApplicationShell::WindowAction::Exit),
+             static_cast<QAction*>(nullptr));
 }
 
 void TestHelpInterface::helpUrl_data()
@@ -299,7 +300,7 @@ void TestHelpInterface::openHelpUsesTheBrowser()
     const QString address = QStringLiteral("https://help.example.com/index.html?context=contacts&lang=sv");
     TestSupport::FakeOpener opener(exitCode, openerInstalled);
 
-    ContextWindow window(nullptr, HelpInterface::ActionLookup());
+    ContextWindow window{Utils::WindowContext(), HelpInterface::ActionLookup()};
     window.show();
     window.openHelp(window.helpContext());
     if (openerInstalled)
@@ -323,7 +324,7 @@ void TestHelpInterface::openHelpUsesTheBrowser()
 void TestHelpInterface::emptyHelpFileIsSilent()
 {
     TestSupport::FakeOpener opener(0);
-    ContextWindow window(nullptr, HelpInterface::ActionLookup());
+    ContextWindow window{Utils::WindowContext(), HelpInterface::ActionLookup()};
     window.openHelp(QStringLiteral("contacts"));
     QVERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
     QVERIFY(!window.findChild<QMessageBox*>());
@@ -332,7 +333,7 @@ void TestHelpInterface::emptyHelpFileIsSilent()
 
 void TestHelpInterface::helpContextDefaultsToEmpty()
 {
-    HelpInterface window(nullptr, HelpInterface::ActionLookup());
+    HelpInterface window{Utils::WindowContext(), HelpInterface::ActionLookup()};
     QVERIFY(window.helpContext().isEmpty());
     QVERIFY(window.helpContext().isNull() || window.helpContext() == QString());
 }

@@ -27,7 +27,7 @@ class GuardedWindow : public Window
 
 public:
     GuardedWindow()
-        : Window(nullptr, false, false)
+        : Window(Utils::WindowContext(), false, false)
     {}
     bool allowClose = false;
     bool canClose() override { return allowClose; }
@@ -92,7 +92,7 @@ namespace {
 // window's own two-second status time-out, started now, has run out.
 bool pastOneSecondTimeOut()
 {
-    Window control(nullptr, false, false);
+    Window control(Utils::WindowContext(), false, false);
     control.setStatus(QStringLiteral("black"), QStringLiteral("Ready"));
     control.setStatus(QStringLiteral("red"), QStringLiteral("Wait"), 2);
     const QString ready = control.persistentStatusText();
@@ -117,7 +117,7 @@ void TestWindow::cleanup()
 
 void TestWindow::constructionDefaults()
 {
-    QPointer<Window> window = new Window(nullptr, false, false);
+    QPointer<Window> window = new Window(Utils::WindowContext(), false, false);
     QVERIFY(window->isWindow());
     QVERIFY(window->isHidden());
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
@@ -174,13 +174,13 @@ void TestWindow::alwaysOnTop()
         Vyx::Settings user(Vyx::Settings::User);
         user.setValue(QStringLiteral("mainWindow/alwaysontop"), userChoice);
     }
-    Window window(nullptr, argument, false);
+    Window window(Utils::WindowContext(), argument, false);
     QCOMPARE(bool(window.windowFlags() & Qt::WindowStaysOnTopHint), onTop);
 }
 
 void TestWindow::stayingOnTopKeepsPlaceAndVisibility()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(240, 160);
     window.move(40, 30);
@@ -205,7 +205,7 @@ void TestWindow::stayingOnTopKeepsPlaceAndVisibility()
 
 void TestWindow::windowFlagSlots()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setCanMinimize(false);
     QVERIFY(!window.canMinimize());
     QVERIFY(window.windowFlags() & Qt::CustomizeWindowHint);
@@ -233,7 +233,7 @@ void TestWindow::windowFlagSlots()
 
 void TestWindow::persistentStatus()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setStatus(QStringLiteral("red"), QStringLiteral("Offline"));
     QCOMPARE(window.statusLabel()->text(), statusHtml("red", "Offline"));
     QCOMPARE(window.persistentStatusText(), statusHtml("red", "Offline"));
@@ -246,7 +246,7 @@ void TestWindow::persistentStatus()
 
 void TestWindow::timedStatusReturnsToPersistentText()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setStatus(QStringLiteral("black"), QStringLiteral("Ready"));
     window.setStatus(QStringLiteral("red"), QStringLiteral("Saved"), 1);
     QCOMPARE(window.statusLabel()->text(), statusHtml("red", "Saved"));
@@ -264,7 +264,7 @@ void TestWindow::timedStatusReturnsToPersistentText()
 
 void TestWindow::secondTimedStatusReplacesFirst()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setStatus(QStringLiteral("black"), QStringLiteral("Ready"));
     window.setStatus(QStringLiteral("red"), QStringLiteral("First"), 1);
     window.setStatus(QStringLiteral("red"), QStringLiteral("Second"), 60);
@@ -279,7 +279,7 @@ void TestWindow::secondTimedStatusReplacesFirst()
 
 void TestWindow::timedStatusWithoutPersistentTextEmptiesLine()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setStatus(QStringLiteral("red"), QStringLiteral("Copied"), 1);
     QCOMPARE(window.statusLabel()->text(), statusHtml("red", "Copied"));
     QTRY_VERIFY_WITH_TIMEOUT(window.statusLabel()->text().isEmpty(), 5000);
@@ -287,7 +287,7 @@ void TestWindow::timedStatusWithoutPersistentTextEmptiesLine()
 
 void TestWindow::statusLineFollowsResize()
 {
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setStatus(QStringLiteral("red"), QStringLiteral("Status"));
     window.resize(300, 200);
     window.show();
@@ -310,7 +310,7 @@ void TestWindow::headerIcon()
     const QString otherLogo = writeImage(m_Folder.path(), QStringLiteral("other.png"), QSize(20, 10));
     QVERIFY(!otherLogo.isEmpty());
 
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.showHeaderIcon(false); // no label yet: nothing happens
     QVERIFY(!window.headerLabel());
 
@@ -358,7 +358,7 @@ void TestWindow::styleChangeReloadsHeaderIcon()
 {
     const QString path = m_Folder.path() + QStringLiteral("/themed.png");
     QVERIFY(!writeImage(m_Folder.path(), QStringLiteral("themed.png"), QSize(12, 12)).isEmpty());
-    Window window(nullptr, false, false);
+    Window window(Utils::WindowContext(), false, false);
     window.setHeaderIcon(path);
     QCOMPARE(window.headerLabel()->size(), QSize(12, 12));
 
@@ -386,7 +386,7 @@ void TestWindow::closeAsksCanClose()
 
 void TestWindow::closeKeyClosesWindow()
 {
-    QPointer<Window> window = new Window(nullptr, false, false);
+    QPointer<Window> window = new Window(Utils::WindowContext(), false, false);
     window->resize(200, 120);
     window->show();
     QApplication::setActiveWindow(window);

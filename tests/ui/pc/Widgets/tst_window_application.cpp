@@ -43,8 +43,9 @@ void TestWindowInApplication::initTestCase()
 void TestWindowInApplication::registeredWindowsFollowTheSession()
 {
     Utils::WindowManager& manager = Application::instance()->windowManager();
-    QPointer<Widgets::Window> registered = new Widgets::Window(nullptr, false, true);
-    QPointer<Widgets::Window> unregistered = new Widgets::Window(nullptr, false, false);
+    QPointer<Widgets::Window> registered = new Widgets::Window(Application::instance()->windowContext(), false, true);
+    QPointer<Widgets::Window> unregistered
+        = new Widgets::Window(Application::instance()->windowContext(), false, false);
     unregistered->setAttribute(Qt::WA_DeleteOnClose, false);
     registered->show();
     unregistered->show();
@@ -73,7 +74,7 @@ void TestWindowInApplication::shortcutsUseTheApplicationActions()
     QSignalSpy exitSpy(exit, &QAction::triggered);
     QSignalSpy helpSpy(help, &QAction::triggered);
 
-    Widgets::Window window(nullptr, false, false);
+    Widgets::Window window(Application::instance()->windowContext(), false, false);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(200, 120);
     window.show();

@@ -26,24 +26,16 @@ using Hyl::Core::Logging::ApacheLogger;
 
 Style* Window::themeFor(QWidget* parent)
 {
-    for (QWidget* widget = parent; widget; widget = widget->parentWidget()) {
-        if (auto* window = qobject_cast<Window*>(widget)) {
-            if (window->theme())
-                return window->theme();
-            break;
-        }
-    }
-    // No QML window above that has one: the application's theme, which the
-    // program's start-up makes before the first window.
-    return Style::instance();
+    return Utils::WindowOwner(parent).context().theme();
 }
 
-Window::Window(bool alwaysOnTop, QWidget* parent)
-    : Window(alwaysOnTop, themeFor(parent), parent)
+Window::Window(bool alwaysOnTop, Utils::WindowOwner parent)
+    : Window(alwaysOnTop, parent.context().theme(), parent)
 {}
 
-Window::Window(bool alwaysOnTop, Style* theme, QWidget* parent)
-    : Utils::HelpInterface(parent)
+Window::Window(bool alwaysOnTop, Style* theme, Utils::WindowOwner parent)
+    // The windows made under this one take the theme it was given.
+    : Utils::HelpInterface(Utils::WindowOwner(parent.context().withTheme(theme), parent))
     , m_Theme(theme)
     , m_AlwaysOnTop(alwaysOnTop)
 {

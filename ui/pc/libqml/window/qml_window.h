@@ -35,8 +35,8 @@ namespace QML {
 //
 // The window hands its theme object to its view and to the views and helpers
 // it makes: theme() is the one its creator gave, or, made with the plain
-// constructor, that of the nearest QML window among its parents, else the
-// application's (QML::Style::instance()).
+// constructor, that of its context (Utils::WindowOwner): the nearest window
+// among its parents, or the context its creator handed it.
 class Window : public Utils::HelpInterface
 {
     Q_OBJECT
@@ -51,13 +51,13 @@ class Window : public Utils::HelpInterface
     Q_PROPERTY(QString windowTitle2 READ windowTitle2 WRITE setWindowTitle2 NOTIFY windowTitle2Changed)
 
 public:
-    Window(bool alwaysOnTop, QWidget* parent);
+    Window(bool alwaysOnTop, Utils::WindowOwner parent);
     ~Window() override;
 
     // The theme object of the window's views (null when there is none).
     Style* theme() const;
-    // The theme a window made under `parent` takes: that of the nearest QML
-    // window among `parent` and its ancestors, else the application's.
+    // The theme a window made under `parent` takes: that of its context
+    // (Utils::WindowOwner(parent)).
     static Style* themeFor(QWidget* parent);
 
     // Loads a document into the view and sizes the window from its root
@@ -138,7 +138,7 @@ public slots:
 
 protected:
     // A window whose creator gives it the theme object.
-    Window(bool alwaysOnTop, Style* theme, QWidget* parent);
+    Window(bool alwaysOnTop, Style* theme, Utils::WindowOwner parent);
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -38,7 +38,8 @@ class TestWindow : public QML::Window
 {
 public:
     explicit TestWindow(bool alwaysOnTop = false)
-        : QML::Window(alwaysOnTop, nullptr)
+        // Made with no owner: the running application's context.
+        : QML::Window(alwaysOnTop, static_cast<QWidget*>(nullptr))
     {}
 
     QSize minimum{-1, -1};
@@ -73,7 +74,7 @@ class ThemedWindow : public QML::Window
 {
 public:
     explicit ThemedWindow(QML::Style* theme)
-        : QML::Window(false, theme, nullptr)
+        : QML::Window(false, theme, Utils::WindowContext())
     {}
 };
 

@@ -10,9 +10,9 @@
 
 namespace QML {
 
-CallDebugWindow* CallDebugWindow::create(Vyx::MediaEngine::CallBasePtr* call)
+CallDebugWindow* CallDebugWindow::create(Vyx::MediaEngine::CallBasePtr* call, const Utils::WindowContext& context)
 {
-    auto* window = new CallDebugWindow(call);
+    auto* window = new CallDebugWindow(call, context);
     if (!window->loadAndShow()) {
         window->deleteLater();
         return nullptr;
@@ -20,8 +20,8 @@ CallDebugWindow* CallDebugWindow::create(Vyx::MediaEngine::CallBasePtr* call)
     return window;
 }
 
-CallDebugWindow::CallDebugWindow(Vyx::MediaEngine::CallBasePtr* call)
-    : Window(false, nullptr)
+CallDebugWindow::CallDebugWindow(Vyx::MediaEngine::CallBasePtr* call, Utils::WindowOwner parent)
+    : Window(false, parent)
     , m_Call(call)
 {
     setObjectName(QStringLiteral("callDebugWindow"));

@@ -25,9 +25,9 @@ class CallDebugWindow : public Window
     Q_PROPERTY(bool isWebRtc READ isWebRtc CONSTANT)
 
 public:
-    // A new window for the call, its document loaded and shown; null when
-    // the document did not load.
-    static CallDebugWindow* create(Vyx::MediaEngine::CallBasePtr* call);
+    // A new window for the call in `context`, its document loaded and
+    // shown; null when the document did not load.
+    static CallDebugWindow* create(Vyx::MediaEngine::CallBasePtr* call, const Utils::WindowContext& context);
 
     QObject* call() const;
     bool isWebRtc() const { return m_IsWebRtc; }
@@ -38,7 +38,7 @@ public:
     bool loadAndShow();
 
 private:
-    explicit CallDebugWindow(Vyx::MediaEngine::CallBasePtr* call);
+    CallDebugWindow(Vyx::MediaEngine::CallBasePtr* call, Utils::WindowOwner parent);
 
     QPointer<Vyx::MediaEngine::CallBasePtr> m_Call;
     Vyx::MediaEngine::CallDebugInfoBase* m_DebugInfo = nullptr;

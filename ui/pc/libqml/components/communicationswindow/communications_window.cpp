@@ -1359,7 +1359,7 @@ void CommunicationsWindow::showCallDebugInfoWindow()
         m_CallDebugWindow->activateWindow();
         return;
     }
-    QML::CallDebugWindow* debug = QML::CallDebugWindow::create(call.get());
+    QML::CallDebugWindow* debug = QML::CallDebugWindow::create(call.get(), windowContext());
     if (!debug)
         return;
     // It goes with this window.

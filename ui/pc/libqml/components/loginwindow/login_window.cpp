@@ -64,8 +64,8 @@ QString loginUsernameAsTyped(const CredentialsManager* manager)
 
 } // namespace
 
-LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManager* credentialsManager, QWidget* parent,
-                         Providers::MenuActionProvider* menuActionProvider)
+LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManager* credentialsManager,
+                         Utils::WindowOwner parent, Providers::MenuActionProvider* menuActionProvider)
     : Window(false, parent)
     , m_CredentialsManager(credentialsManager)
     , m_ConfigContainer(configContainer)

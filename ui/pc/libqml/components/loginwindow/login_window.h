@@ -69,7 +69,7 @@ public:
     // Neither the container nor the credentials manager is owned. The menu
     // action provider (the application's, when null) feeds the menu bar.
     LoginWindow(Vyx::ConfigContainer* configContainer, Vyx::Utils::Credentials::CredentialsManager* credentialsManager,
-                QWidget* parent = nullptr, Providers::MenuActionProvider* menuActionProvider = nullptr);
+                Utils::WindowOwner parent, Providers::MenuActionProvider* menuActionProvider = nullptr);
     ~LoginWindow() override;
 
     // Sets the document's context properties, loads it and connects its

@@ -273,7 +273,7 @@ private:
 
 MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                        Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
-                       bool alwaysOnTop, QWidget* parent, ViewTimer* searchTimer)
+                       bool alwaysOnTop, Utils::WindowOwner parent, ViewTimer* searchTimer)
     : Window(alwaysOnTop, parent)
     , m_ProvidersFactory(factory)
     , m_CommsWindowManager(commsManager)

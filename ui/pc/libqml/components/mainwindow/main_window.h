@@ -168,7 +168,7 @@ class MainWindow : public Window
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
-               QWidget* parent, ViewTimer* searchTimer = nullptr);
+               Utils::WindowOwner parent, ViewTimer* searchTimer = nullptr);
     ~MainWindow() override;
 
     // Sets the view's context properties and the image provider and starts

@@ -18,8 +18,8 @@ const char* const PresenceRequestDialog::Document = "qrc:/windows/PresenceReques
 
 PresenceRequestDialog::PresenceRequestDialog(Vyx::Sessions::SessionManagerBase* sessionManager,
                                              Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                             bool alwaysOnTop)
-    : Window(alwaysOnTop, nullptr)
+                                             bool alwaysOnTop, Utils::WindowOwner parent)
+    : Window(alwaysOnTop, parent)
     , m_Contacts(contacts)
     , m_SessionManager(sessionManager)
 {

@@ -38,7 +38,8 @@ class PresenceRequestDialog : public Window
 
 public:
     PresenceRequestDialog(Vyx::Sessions::SessionManagerBase* sessionManager,
-                          Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool alwaysOnTop);
+                          Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool alwaysOnTop,
+                          Utils::WindowOwner parent);
     ~PresenceRequestDialog() override;
 
     QAbstractItemModel* model() const { return m_Model.data(); }

@@ -6,7 +6,7 @@
 
 namespace QML {
 
-SessionDebugWindow::SessionDebugWindow(QWidget* parent)
+SessionDebugWindow::SessionDebugWindow(Utils::WindowOwner parent)
     : Window(false, parent)
 {
     setObjectName(QStringLiteral("sessionDebugWindow"));

@@ -17,7 +17,7 @@ class SessionDebugWindow : public Window
     Q_PROPERTY(QAbstractItemModel* sessionModel READ sessionModel NOTIFY modelChanged)
 
 public:
-    explicit SessionDebugWindow(QWidget* parent = nullptr);
+    explicit SessionDebugWindow(Utils::WindowOwner parent);
     ~SessionDebugWindow() override;
 
     // Loads the document; false (logged) when it did not load.

@@ -12,7 +12,7 @@
 
 namespace QML {
 
-StyleView::StyleView(QWidget* parent)
+StyleView::StyleView(Utils::WindowOwner parent)
     : Window(false, parent)
 {
     setObjectName(QStringLiteral("styleView"));

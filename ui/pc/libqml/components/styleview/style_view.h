@@ -26,7 +26,7 @@ public:
     // What the file dialog being shown is for.
     enum Purpose { NoPurpose = 0, ImportColours = 1, ExportColours = 2, ExportColoursAndFont = 3 };
 
-    explicit StyleView(QWidget* parent);
+    explicit StyleView(Utils::WindowOwner parent);
     ~StyleView() override;
 
     // Loads the document (again, when it is loaded already).

@@ -49,7 +49,8 @@ private slots:
         QFETCH(bool, video);
         QFETCH(QStringList, shown);
         Vyx::MediaEngine::Call call(new CallBasePtr(QStringLiteral("c1"), peer, incoming, video, {}));
-        QPointer<QML::CallDebugWindow> window = QML::CallDebugWindow::create(call.get());
+        QPointer<QML::CallDebugWindow> window
+            = QML::CallDebugWindow::create(call.get(), Utils::WindowContext(nullptr, m_Style));
         QVERIFY(window->isVisible());
         QQuickItem* summary = TestSupport::findItem(window->view(), QStringLiteral("callSummary"));
         QVERIFY(summary);
@@ -79,7 +80,8 @@ private slots:
         Vyx::MediaEngine::Call call(new CallBasePtr(QStringLiteral("c2"), QStringLiteral("bob"), false, video, {}));
         call->setClock([&now] { return now; });
         call->setCallState(CallBasePtr::InACall);
-        QPointer<QML::CallDebugWindow> window = QML::CallDebugWindow::create(call.get());
+        QPointer<QML::CallDebugWindow> window
+            = QML::CallDebugWindow::create(call.get(), Utils::WindowContext(nullptr, m_Style));
         QVERIFY(window);
         QCOMPARE(window->isWebRtc(), webRtc);
         QCOMPARE(window->debugInfo()->engine(), webRtc ? QStringLiteral("WebRTC") : QStringLiteral("Spirit"));
@@ -121,7 +123,8 @@ private slots:
 
     void aGoneCallSaysSo()
     {
-        QPointer<QML::CallDebugWindow> window = QML::CallDebugWindow::create(nullptr);
+        QPointer<QML::CallDebugWindow> window
+            = QML::CallDebugWindow::create(nullptr, Utils::WindowContext(nullptr, m_Style));
         QQuickItem* summary = TestSupport::findItem(window->view(), QStringLiteral("callSummary"));
         QVERIFY(summary);
         QCOMPARE(summary->property("text").toString(), QStringLiteral("The call has ended."));

@@ -175,8 +175,8 @@ void TestLoginWindow::cleanup()
 std::unique_ptr<QML::LoginWindow> TestLoginWindow::makeWindow(CredentialsManager* manager,
                                                               Vyx::ConfigContainer* container)
 {
-    auto window
-        = std::make_unique<QML::LoginWindow>(container ? container : m_Container.get(), manager, nullptr, m_Provider);
+    auto window = std::make_unique<QML::LoginWindow>(container ? container : m_Container.get(), manager,
+                                                     Utils::WindowContext(nullptr, m_Style), m_Provider);
     // Every item model of the window stays consistent whatever the test does.
     for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(window->usernamesModel()),
                                       static_cast<QAbstractItemModel*>(window->configsModel())})
@@ -415,7 +415,7 @@ struct SignInRig
         client = std::make_unique<Vyx::Client>(&signOut, &exit, folder, &service);
         client->Initialize(container, folder + "/credentials_encrypted.db", folder + "/credentials.dat", cipher);
         window = std::make_unique<QML::LoginWindow>(client->getConfigContainer(), client->getCredentialsManager(),
-                                                    nullptr, provider);
+                                                    Utils::WindowContext(nullptr, QML::Style::instance()), provider);
         QObject::connect(&signOut, &QAction::triggered, window.get(), &QML::LoginWindow::cbActionSignout);
         QObject::connect(&exit, &QAction::triggered, window.get(), [this]() { window->cbActionQuit(); });
         QObject::connect(client.get(), &Vyx::Client::sessionClosed, window.get(), &QML::LoginWindow::cbSessionClosed);

@@ -75,7 +75,8 @@ void TestMainWindowExecutives::initTestCase()
 
 void TestMainWindowExecutives::init()
 {
-    m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false, nullptr);
+    m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
+                                 Utils::WindowContext(nullptr, QML::Style::instance()));
     QVERIFY(m_Main->executivesModel());
     m_Tester = std::make_unique<QAbstractItemModelTester>(m_Main->executivesModel(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);

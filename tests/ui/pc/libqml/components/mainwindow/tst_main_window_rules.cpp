@@ -119,7 +119,8 @@ void TestMainWindowRules::initTestCase()
 void TestMainWindowRules::init()
 {
     m_Timer = new DrivenViewTimer;
-    m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false, nullptr, m_Timer);
+    m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
+                                 Utils::WindowContext(nullptr, QML::Style::instance()), m_Timer);
     QCOMPARE(m_Timer->parent(), m_Main.data());
     m_ContactTester = std::make_unique<QAbstractItemModelTester>(
         m_Main->contactListModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);

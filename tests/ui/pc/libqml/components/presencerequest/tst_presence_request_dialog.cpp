@@ -74,7 +74,8 @@ private:
 
     std::unique_ptr<QML::PresenceRequestDialog> dialog()
     {
-        return std::make_unique<QML::PresenceRequestDialog>(nullptr, m_Contacts, false);
+        return std::make_unique<QML::PresenceRequestDialog>(nullptr, m_Contacts, false,
+                                                            Utils::WindowContext(nullptr, m_Style));
     }
 
 private slots:
@@ -189,7 +190,8 @@ private slots:
     // Closing only hides the window; the next request shows it again.
     void closingHides()
     {
-        QPointer<QML::PresenceRequestDialog> window = new QML::PresenceRequestDialog(nullptr, m_Contacts, false);
+        QPointer<QML::PresenceRequestDialog> window
+            = new QML::PresenceRequestDialog(nullptr, m_Contacts, false, Utils::WindowContext(nullptr, m_Style));
         request(QStringLiteral("sip:zoe@elsewhere.example"));
         QVERIFY(window->isVisible());
         QVERIFY(window->close() == false);

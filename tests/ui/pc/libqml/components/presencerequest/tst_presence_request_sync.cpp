@@ -54,7 +54,8 @@ private:
 
     std::unique_ptr<QML::PresenceRequestDialog> dialog()
     {
-        return std::make_unique<QML::PresenceRequestDialog>(m_Session, m_Session->contactsManager(), false);
+        return std::make_unique<QML::PresenceRequestDialog>(m_Session, m_Session->contactsManager(), false,
+                                                            Utils::WindowContext(nullptr, m_Style));
     }
 
     static QString aaron() { return QStringLiteral("aaron.abbott@demo.tavo"); }

@@ -87,7 +87,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(int, kind);
-        QPointer<QML::SessionDebugWindow> window = new QML::SessionDebugWindow(nullptr);
+        QPointer<QML::SessionDebugWindow> window = new QML::SessionDebugWindow(Utils::WindowContext(nullptr, m_Style));
         QVERIFY(window->loadQml());
         window->setModel(m_Alice.session->subSessionsModel());
         window->showAndActivate();
@@ -113,7 +113,7 @@ private slots:
 
     void theModelDestroyed()
     {
-        QML::SessionDebugWindow window(nullptr);
+        QML::SessionDebugWindow window{Utils::WindowContext(nullptr, m_Style)};
         QVERIFY(window.loadQml());
         auto* model = new QStandardItemModel(2, 1);
         QSignalSpy changed(&window, &QML::SessionDebugWindow::modelChanged);

@@ -44,9 +44,9 @@ private:
     QML::Style* m_Style = nullptr;
 
     // A style view shown with its document, active.
-    static QPointer<QML::StyleView> open()
+    QPointer<QML::StyleView> open() const
     {
-        QPointer<QML::StyleView> window = new QML::StyleView(nullptr);
+        QPointer<QML::StyleView> window = new QML::StyleView(Utils::WindowContext(nullptr, m_Style));
         window->loadQml();
         window->showAndActivate();
         TestSupport::activate(window);
