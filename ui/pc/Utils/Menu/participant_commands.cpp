@@ -209,11 +209,16 @@ bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
         LOG_ERROR() << "m_ParticipantMenuActions"
                     << " failed. Continuing/breaking with failed assertion";
     }
-    update();
+    updateEntries(id);
     return true;
 }
 
 void ParticipantCommands::update()
+{
+    updateEntries(-1);
+}
+
+void ParticipantCommands::updateEntries(int onlyId)
 {
     const Facts now = facts();
     QString problem;
@@ -223,6 +228,8 @@ void ParticipantCommands::update()
         LOG_ERROR() << "participant commands hidden, out of range: " << problem;
     }
     for (auto it = m_Enablers.cbegin(); it != m_Enablers.cend(); ++it) {
+        if (onlyId >= 0 && it.key() != onlyId)
+            continue;
         if (it.value())
             it.value()->setVisible(usable && isVisible(ActionId::Value(it.key()), now), this);
     }

@@ -82,6 +82,10 @@ public:
 private slots:
     void followRoom();
     void update();
+    // The entries' votes from the participant's and session's facts; only
+    // the one entry given, when one is (a new entry: the others' facts are
+    // unchanged).
+    void updateEntries(int onlyId);
 
 private:
     QPointer<Vyx::Data::CommsSessionParticipant> m_Participant;
