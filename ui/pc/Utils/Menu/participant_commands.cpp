@@ -215,12 +215,15 @@ bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
 
 void ParticipantCommands::update()
 {
+    // Every change of the facts comes through here: read them once for all
+    // the entries bound until the next.
+    m_Facts = facts();
     updateEntries(-1);
 }
 
 void ParticipantCommands::updateEntries(int onlyId)
 {
-    const Facts now = facts();
+    const Facts& now = m_Facts;
     QString problem;
     const bool usable = m_Participant && m_Session && m_Actions;
     if (usable && !inRange(now, &problem) && !m_OutOfRangeLogged) {

@@ -94,6 +94,8 @@ private:
     QPointer<QObject> m_Room;
     QMap<int, QPointer<AggregationEnabler>> m_Enablers;
     bool m_OutOfRangeLogged = false;
+    // The facts as last read (on construction and at each change).
+    Facts m_Facts;
 };
 
 } // namespace Utils
