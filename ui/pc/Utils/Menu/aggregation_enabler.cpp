@@ -23,20 +23,37 @@ void AggregationEnabler::watchVoter(QObject* voter)
         CONNECT4(voter, &QObject::destroyed, this, &AggregationEnabler::onVoterDestroyed);
 }
 
+bool AggregationEnabler::vote(QHash<QObject*, bool>& votes, QObject* voter, bool value, int* falseVotes)
+{
+    auto it = votes.find(voter);
+    if (it != votes.end()) {
+        if (it.value() == value)
+            return false;
+        it.value() = value;
+        *falseVotes += value ? -1 : 1;
+        return true;
+    }
+    votes.insert(voter, value);
+    if (!value)
+        ++*falseVotes;
+    return true;
+}
+
 void AggregationEnabler::setEnabled(bool value, QObject* sender)
 {
     CHECK_RETURN(sender);
     watchVoter(sender);
-    m_EnabledVotes.insert(sender, value);
-    recompute();
+    // The same vote again changes nothing.
+    if (vote(m_EnabledVotes, sender, value, &m_FalseEnabledVotes))
+        recompute();
 }
 
 void AggregationEnabler::setVisible(bool value, QObject* sender)
 {
     CHECK_RETURN(sender);
     watchVoter(sender);
-    m_VisibleVotes.insert(sender, value);
-    recompute();
+    if (vote(m_VisibleVotes, sender, value, &m_FalseVisibleVotes))
+        recompute();
 }
 
 void AggregationEnabler::setEnabled(bool value)
@@ -62,9 +79,20 @@ void AggregationEnabler::setHidden(bool value)
 void AggregationEnabler::onVoterDestroyed()
 {
     QObject* voter = sender();
-    const bool removedVisible = m_VisibleVotes.remove(voter) > 0;
-    const bool removedEnabled = m_EnabledVotes.remove(voter) > 0;
-    if (removedVisible || removedEnabled)
+    bool removed = false;
+    auto visible = m_VisibleVotes.find(voter);
+    if (visible != m_VisibleVotes.end()) {
+        m_FalseVisibleVotes -= visible.value() ? 0 : 1;
+        m_VisibleVotes.erase(visible);
+        removed = true;
+    }
+    auto enabled = m_EnabledVotes.find(voter);
+    if (enabled != m_EnabledVotes.end()) {
+        m_FalseEnabledVotes -= enabled.value() ? 0 : 1;
+        m_EnabledVotes.erase(enabled);
+        removed = true;
+    }
+    if (removed)
         recompute();
 }
 
@@ -72,8 +100,8 @@ void AggregationEnabler::recompute()
 {
     bool newEnabled = true;
     if (!m_EnabledVotes.isEmpty()) {
-        const QList<bool> votes = m_EnabledVotes.values();
-        newEnabled = m_RequireAllEnabled ? !votes.contains(false) : votes.contains(true);
+        const int trueVotes = m_EnabledVotes.size() - m_FalseEnabledVotes;
+        newEnabled = m_RequireAllEnabled ? m_FalseEnabledVotes == 0 : trueVotes > 0;
     }
     if (newEnabled != m_Enabled) {
         m_Enabled = newEnabled;
@@ -81,7 +109,7 @@ void AggregationEnabler::recompute()
         emit disabled(!newEnabled);
     }
 
-    const bool newVisible = m_VisibleVotes.isEmpty() || !m_VisibleVotes.values().contains(false);
+    const bool newVisible = m_FalseVisibleVotes == 0;
     if (newVisible != m_Visible) {
         m_Visible = newVisible;
         emit visible(newVisible);

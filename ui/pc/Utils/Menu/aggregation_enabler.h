@@ -31,6 +31,10 @@ public:
     bool isEnabled() const { return m_Enabled; }
     bool isVisible() const { return m_Visible; }
     bool requiresAllEnabled() const { return m_RequireAllEnabled; }
+    // Whether this is the one enabler of its parent that every binder
+    // shares (see MenuActionStore::getCreateAggregator).
+    bool isObjectAggregator() const { return m_ObjectAggregator; }
+    void setObjectAggregator(bool own) { m_ObjectAggregator = own; }
 
 signals:
     void enabled(bool enabled);
@@ -47,6 +51,8 @@ public slots:
     void onVoterDestroyed();
 
 private:
+    // Records a vote; false when the voter already voted so.
+    static bool vote(QHash<QObject*, bool>& votes, QObject* voter, bool value, int* falseVotes);
     void watchVoter(QObject* voter);
     void recompute();
 
@@ -54,7 +60,12 @@ private:
     QHash<QObject*, bool> m_VisibleVotes;
     bool m_Enabled = true;
     bool m_Visible = true;
+    // The false votes of each kind, so that a new state needs no pass over
+    // all of them.
+    int m_FalseEnabledVotes = 0;
+    int m_FalseVisibleVotes = 0;
     bool m_RequireAllEnabled;
+    bool m_ObjectAggregator = false;
 };
 
 // A voter for QML: writing its properties votes into its enabler.

@@ -412,11 +412,11 @@ void CommsParticipantsHandler::retireSubMenus(const Entry& entry)
         m_MenuStores.remove(sub);
         // Its entries go with the store, and nothing may enable it again: a
         // shown sub-menu stays, disabled, until it hides.
-        if (QObject* aggregator = sub->property("objectAggregator").value<QObject*>()) {
+        if (AggregationEnabler* aggregator = MenuActionStore::findAggregator(sub)) {
             aggregator->disconnect();
+            aggregator->setObjectAggregator(false);
             aggregator->deleteLater();
         }
-        sub->setProperty("objectAggregator", QVariant());
         sub->menuAction()->setEnabled(false);
         // Its entries, not the menu itself: a disabled pop-up would take no
         // key, and Escape must still close it.

@@ -77,6 +77,22 @@ private:
 
 const char* const kTextContext = "Utils::MenuActionStore";
 
+// The name of a menu's appearance functor among the menu's children.
+const QLatin1String kAppearanceFunctorName("menuAppearanceFunctor");
+
+// The functor a menu's appearance was set up with, if any (the newest
+// children are looked at first).
+Functor* appearanceFunctor(const QMenu* menu)
+{
+    const QObjectList& children = menu->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* functor = qobject_cast<Functor*>(*it);
+        if (functor && functor->objectName() == kAppearanceFunctorName)
+            return functor;
+    }
+    return nullptr;
+}
+
 struct SourceText
 {
     const char* text;
@@ -263,7 +279,9 @@ MenuActionStore::MenuActionStore(QObject* parent)
     : QObject(parent)
     , m_Window(qobject_cast<QWidget*>(parent))
 {
-    LOG_INFO() << "store: " << static_cast<const void*>(this);
+    // One store per participant of a conference: a debug record, not one
+    // at information level for each.
+    LOG_DEBUG() << "store: " << static_cast<const void*>(this);
     // Qt hands the language change to widgets, and a widget to its children;
     // a store without a widget parent asks for it.
     if (!m_Window)
@@ -272,7 +290,7 @@ MenuActionStore::MenuActionStore(QObject* parent)
 
 MenuActionStore::~MenuActionStore()
 {
-    LOG_INFO() << "store: " << static_cast<const void*>(this);
+    LOG_DEBUG() << "store: " << static_cast<const void*>(this);
 }
 
 QString MenuActionStore::getText(MenuBar::ActionId::Value id)
@@ -1218,7 +1236,7 @@ void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Valu
     CHECK_RETURN(menu);
     AggregationEnabler* aggregator = getCreateAggregator(menu);
     CHECK_RETURN(aggregator);
-    auto* functor = qobject_cast<Functor*>(menu->property("menuAppearanceFunctor").value<QObject*>());
+    Functor* functor = appearanceFunctor(menu);
     if (!functor) {
         QPointer<AggregationEnabler> enabler(aggregator);
         functor = new Functor(
@@ -1238,7 +1256,7 @@ void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Valu
                     enabler->setVisible(anyVisible, menu);
             },
             menu);
-        menu->setProperty("menuAppearanceFunctor", QVariant::fromValue<QObject*>(functor));
+        functor->setObjectName(kAppearanceFunctorName);
         // One watcher per menu instead of connections per entry: the menu
         // hears of every entry added, changed or removed (also one added later).
         menu->installEventFilter(new AppearanceWatcher(functor));
@@ -1246,17 +1264,31 @@ void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Valu
     functor->exec();
 }
 
+AggregationEnabler* MenuActionStore::findAggregator(const QObject* object)
+{
+    if (!object)
+        return nullptr;
+    // A direct child marked as the object's own (an entry may hold further
+    // enablers of its own, such as the volume limits'); the newest children
+    // are looked at first.
+    const QObjectList& children = object->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* enabler = qobject_cast<AggregationEnabler*>(*it);
+        if (enabler && enabler->isObjectAggregator())
+            return enabler;
+    }
+    return nullptr;
+}
+
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)
 {
     CHECK_RETURN_VALUE(object, nullptr);
-    const QVariant stored = object->property("objectAggregator");
-    if (!stored.isValid() || !stored.value<QObject*>()) {
-        const bool isMenu = qobject_cast<QMenu*>(object) != nullptr;
-        AggregationEnabler* enabler = new AggregationEnabler(object, !isMenu);
-        object->setProperty("objectAggregator", QVariant::fromValue<QObject*>(enabler));
-        return enabler;
-    }
-    return qobject_cast<AggregationEnabler*>(stored.value<QObject*>());
+    if (AggregationEnabler* stored = findAggregator(object))
+        return stored;
+    const bool isMenu = qobject_cast<QMenu*>(object) != nullptr;
+    auto* enabler = new AggregationEnabler(object, !isMenu);
+    enabler->setObjectAggregator(true);
+    return enabler;
 }
 
 bool MenuActionStore::event(QEvent* e)

@@ -130,9 +130,11 @@ public:
     // session); null without a session or once it is gone.
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> getContactsManager() const;
 
-    // The one enabler of an object, kept in its dynamic property
-    // "objectAggregator": all voters required for actions, any for menus.
+    // The one enabler of an object, a child of it marked as its own: all
+    // voters required for actions, any for menus.
     static AggregationEnabler* getCreateAggregator(QObject* object);
+    // The object's own enabler if it has one (none is made).
+    static AggregationEnabler* findAggregator(const QObject* object);
 
     // The one place of the menus' texts: menu-bar commands, menu titles and
     // core actions (whose text follows the state of the communication the

@@ -209,13 +209,21 @@ bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
         LOG_ERROR() << "m_ParticipantMenuActions"
                     << " failed. Continuing/breaking with failed assertion";
     }
-    update();
+    updateEntries(id);
     return true;
 }
 
 void ParticipantCommands::update()
 {
-    const Facts now = facts();
+    // Every change of the facts comes through here: read them once for all
+    // the entries bound until the next.
+    m_Facts = facts();
+    updateEntries(-1);
+}
+
+void ParticipantCommands::updateEntries(int onlyId)
+{
+    const Facts& now = m_Facts;
     QString problem;
     const bool usable = m_Participant && m_Session && m_Actions;
     if (usable && !inRange(now, &problem) && !m_OutOfRangeLogged) {
@@ -223,6 +231,8 @@ void ParticipantCommands::update()
         LOG_ERROR() << "participant commands hidden, out of range: " << problem;
     }
     for (auto it = m_Enablers.cbegin(); it != m_Enablers.cend(); ++it) {
+        if (onlyId >= 0 && it.key() != onlyId)
+            continue;
         if (it.value())
             it.value()->setVisible(usable && isVisible(ActionId::Value(it.key()), now), this);
     }

@@ -82,6 +82,10 @@ public:
 private slots:
     void followRoom();
     void update();
+    // The entries' votes from the participant's and session's facts; only
+    // the one entry given, when one is (a new entry: the others' facts are
+    // unchanged).
+    void updateEntries(int onlyId);
 
 private:
     QPointer<Vyx::Data::CommsSessionParticipant> m_Participant;
@@ -90,6 +94,8 @@ private:
     QPointer<QObject> m_Room;
     QMap<int, QPointer<AggregationEnabler>> m_Enablers;
     bool m_OutOfRangeLogged = false;
+    // The facts as last read (on construction and at each change).
+    Facts m_Facts;
 };
 
 } // namespace Utils

@@ -113,6 +113,8 @@ private slots:
     void mirrorCopiesItsSource();
     void aggregatorIsMadeOnce_data();
     void aggregatorIsMadeOnce();
+    void aggregatorIsTheMarkedChild_data();
+    void aggregatorIsTheMarkedChild();
     void subMenuAppearance_data();
     void subMenuAppearance();
     void entriesAddedLaterAreFollowed_data();
@@ -355,6 +357,43 @@ void TestMenuActionStore::aggregatorIsMadeOnce()
         QVERIFY(!MenuActionStore::getCreateAggregator(nullptr));
         QVERIFY(log.atLeast(ApacheLogger::EError).size() >= 1);
     }
+}
+
+void TestMenuActionStore::aggregatorIsTheMarkedChild_data()
+{
+    QTest::addColumn<bool>("onMenu");
+    QTest::newRow("menu") << true;
+    QTest::newRow("action") << false;
+}
+
+void TestMenuActionStore::aggregatorIsTheMarkedChild()
+{
+    // An entry may hold an enabler of its own (the volume limits'): that one
+    // is not the object's aggregator, before or after the aggregator is made.
+    QFETCH(bool, onMenu);
+    QMenu menu;
+    QAction action(nullptr);
+    QObject* object = onMenu ? static_cast<QObject*>(&menu) : &action;
+    auto* ownBefore = new AggregationEnabler(object, true);
+    QVERIFY(!MenuActionStore::findAggregator(object));
+    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(object);
+    QVERIFY(aggregator != ownBefore);
+    QCOMPARE(aggregator->parent(), object);
+    auto* ownAfter = new AggregationEnabler(object, true);
+    QCOMPARE(MenuActionStore::findAggregator(object), aggregator);
+    QCOMPARE(MenuActionStore::getCreateAggregator(object), aggregator);
+    // A vote in the aggregator reaches the object; the others keep theirs.
+    QObject voter;
+    aggregator->setVisible(false, &voter);
+    QVERIFY(!(onMenu ? menu.menuAction() : &action)->isVisible());
+    QVERIFY(ownBefore->isVisible());
+    QVERIFY(ownAfter->isVisible());
+    // One let go of (a departed participant's sub-menu): the next is new.
+    aggregator->setObjectAggregator(false);
+    QVERIFY(!MenuActionStore::findAggregator(object));
+    AggregationEnabler* next = MenuActionStore::getCreateAggregator(object);
+    QVERIFY(next != aggregator && next != ownBefore && next != ownAfter);
+    QVERIFY(!MenuActionStore::findAggregator(nullptr));
 }
 
 void TestMenuActionStore::subMenuAppearance_data()
