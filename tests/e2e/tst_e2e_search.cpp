@@ -20,8 +20,12 @@
 #include <Vyx/Service/Service.h>
 
 #include <QAbstractItemModelTester>
+#include <QQuickItem>
 #include <QQuickWidget>
+#include <QTextDocumentFragment>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +45,52 @@ Vyx::Models::SearchGroup* groupNamed(Vyx::Models::SearchGroups* groups, const QS
         if (group->getName() == name)
             return group;
     return nullptr;
+}
+
+// The text a person reads in a rendered Text item (its markup dropped).
+QString shownText(const QQuickItem* item)
+{
+    return item ? QTextDocumentFragment::fromHtml(item->property("text").toString()).toPlainText().trimmed()
+                : QString();
+}
+
+// What the contact list draws inside its viewport, top to bottom: a group
+// row as "[title]" followed by its note when one shows ("[Outlook (0)]
+// No matches found"), a contact row as the name it shows.
+QStringList drawnRows(QQuickWidget* view)
+{
+    auto* list = qobject_cast<QQuickItem*>(TestSupport::findItem(view, QStringLiteral("contactList")));
+    auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content || !list->isVisible())
+        return {QStringLiteral("no contact list on screen")};
+    const qreal top = list->property("contentY").toReal();
+    const qreal bottom = top + list->height();
+    QList<QQuickItem*> rows;
+    for (QQuickItem* row : content->childItems()) {
+        const QString name = row->objectName();
+        if ((!name.startsWith(QLatin1String("groupRow")) && !name.startsWith(QLatin1String("contactRow")))
+            || !row->isVisible() || row->height() <= 0 || row->y() + row->height() <= top || row->y() >= bottom)
+            continue;
+        rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    QStringList drawn;
+    for (QQuickItem* row : rows) {
+        if (row->objectName().startsWith(QLatin1String("groupRow"))) {
+            QQuickItem* header = TestSupport::findVisualChild(row, QStringLiteral("groupHeader"));
+            QQuickItem* note = TestSupport::findVisualChild(row, QStringLiteral("groupNote"));
+            QString line = QStringLiteral("[%1]").arg(
+                header && header->isVisible()
+                    ? shownText(TestSupport::findVisualChild(header, QStringLiteral("groupTitle")))
+                    : QStringLiteral("no header"));
+            if (note && note->isVisible())
+                line += QLatin1Char(' ') + shownText(note);
+            drawn.append(line);
+        } else {
+            drawn.append(shownText(TestSupport::findVisualChild(row, QStringLiteral("contactName"))));
+        }
+    }
+    return drawn;
 }
 
 } // namespace
@@ -160,6 +210,90 @@ private slots:
         QVERIFY(serviceIdle());
         QCOMPARE(directory->rowCount(), 10000);
         QVERIFY(!second->searchManager()->enterpriseSearch()->job());
+    }
+
+    // What the search shows on screen: the own contacts found under their
+    // heading, then each directory's group with its name, count and
+    // results, or its note while it has none.
+    void searchViewDrawsEveryGroup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("slowDirectories");
+        QTest::addColumn<QStringList>("drawn");
+        const QString none = QStringLiteral("No matches found");
+        QTest::newRow("found in a directory only")
+            << "Beatriz" << false
+            << QStringList{QStringLiteral("[Own Contacts (0)] ") + none, QStringLiteral("[Telephony Directory (1)]"),
+                           QStringLiteral("Beatriz Brandt"), QStringLiteral("[Outlook (0)] ") + none,
+                           QStringLiteral("[Corporate Directory (0)] ") + none};
+        QTest::newRow("found in own contacts and a directory")
+            << "Carol Chen" << false
+            << QStringList{QStringLiteral("[Own Contacts (1)]"), QStringLiteral("Carol Chen"),
+                           QStringLiteral("[Telephony Directory (1)]"), QStringLiteral("Carol Chen"),
+                           QStringLiteral("[Outlook (0)] ") + none,
+                           // A corporate entry named only by its first and last name.
+                           QStringLiteral("[Corporate Directory (1)]"), QStringLiteral("sip:carol@demo.tavo")};
+        QTest::newRow("found nowhere") << "zzqx" << false
+                                       << QStringList{QStringLiteral("[Own Contacts (0)] ") + none,
+                                                      QStringLiteral("[Telephony Directory (0)] ") + none,
+                                                      QStringLiteral("[Outlook (0)] ") + none,
+                                                      QStringLiteral("[Corporate Directory (0)] ") + none};
+        QTest::newRow("markup found nowhere")
+            << "<b>x</b>" << false
+            << QStringList{QStringLiteral("[Own Contacts (0)] ") + none,
+                           QStringLiteral("[Telephony Directory (0)] ") + none, QStringLiteral("[Outlook (0)] ") + none,
+                           QStringLiteral("[Corporate Directory (0)] ") + none};
+        const QString searching = QStringLiteral("Searching...");
+        QTest::newRow("directories still searching")
+            << "Carol" << true
+            << QStringList{QStringLiteral("[Own Contacts (1)]"), QStringLiteral("Carol Chen"),
+                           QStringLiteral("[Telephony Directory (0)] ") + searching,
+                           QStringLiteral("[Outlook (0)] ") + searching,
+                           QStringLiteral("[Corporate Directory (0)] ") + searching};
+    }
+
+    void searchViewDrawsEveryGroup()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, slowDirectories);
+        QFETCH(QStringList, drawn);
+        Vyx::Service::SearchArea* area = Vyx::Service::SearchArea::of(service());
+        QVERIFY(area);
+        // The directories (not the whole directory's load, type 2) answer
+        // after an hour when slow; their demo delays come back whatever happens.
+        struct Restore
+        {
+            Vyx::Service::SearchArea* area;
+            QMap<int, int> delays;
+            ~Restore()
+            {
+                for (auto it = delays.cbegin(); it != delays.cend(); ++it)
+                    area->setDelay(it.key(), it.value());
+            }
+        } restore{area, {}};
+        const QVariantMap types = service()->data().search.value(QStringLiteral("types")).toMap();
+        for (auto it = types.cbegin(); it != types.cend(); ++it) {
+            const int type = it.key().toInt();
+            if (type == 2)
+                continue;
+            restore.delays.insert(type, it.value().toMap().value(QStringLiteral("delayMs")).toInt());
+            if (slowDirectories)
+                area->setDelay(type, 3600 * 1000);
+        }
+
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_COMPARE(main->searchGroupsModel()->rowCount(), 3);
+        PRESS(main->view(), "searchField");
+        QTest::keyClicks(main->view(), text);
+        QTRY_COMPARE(drawnRows(main->view()).join(QLatin1String(" | ")), drawn.join(QLatin1String(" | ")));
+
+        // Cleared with the keyboard: the whole list again, no search group.
+        for (int i = 0; i < text.size(); ++i)
+            QTest::keyClick(main->view(), Qt::Key_Backspace);
+        QTRY_VERIFY(!drawnRows(main->view()).contains(QStringLiteral("[Own Contacts (0)] No matches found")));
+        QTRY_VERIFY(!drawnRows(main->view()).join(QLatin1Char('|')).contains(QLatin1String("Directory")));
+        QTRY_VERIFY(serviceIdle());
     }
 
     // A language change names the groups again in the new language.

@@ -114,6 +114,8 @@ namespace {
 // The Directory view's group row (apart from the roster's and the search
 // groups' ids).
 const int DirectoryGroupId = 0x1FFFFFF;
+// The search's "Own Contacts" group row.
+const int OwnContactsGroupId = 0x1FFFFFE;
 
 // Configuration value 372: the account has XMPP (chat and presence).
 
@@ -191,6 +193,118 @@ public:
             return int(Vyx::Models::ContactListModel::ContactItem);
         return QIdentityProxyModel::data(index, role);
     }
+};
+
+// A search group's contacts as contact rows of the contact list that
+// belong to that group (its header opens and closes them).
+class GroupRows : public QIdentityProxyModel
+{
+public:
+    GroupRows(QObject* group, QAbstractItemModel* rows, QObject* parent)
+        : QIdentityProxyModel(parent)
+        , m_Group(group)
+    {
+        setSourceModel(rows);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Vyx::Models::ContactListModel::ItemTypeRole && index.isValid())
+            return int(Vyx::Models::ContactListModel::ContactItem);
+        if (role == Vyx::Models::ContactListModel::GroupRole && index.isValid())
+            return QVariant::fromValue<QObject*>(m_Group.data());
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QPointer<QObject> m_Group;
+};
+
+// The header row of one search group, named as the group is.
+class GroupHeading : public QAbstractListModel
+{
+public:
+    GroupHeading(Vyx::Models::SearchGroup* group, const QHash<int, QByteArray>& roles, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_Group(group)
+        , m_Roles(roles)
+    {
+        CONNECT4(group, &Vyx::Contacts::IGroup::nameChanged, this,
+                 [this] { emit dataChanged(index(0), index(0), {Qt::DisplayRole}); });
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!m_Group || !index.isValid())
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole: return m_Group->getName();
+        case Vyx::Models::ContactListModel::ItemTypeRole: return int(Vyx::Models::ContactListModel::GroupItem);
+        case Vyx::Models::ContactListModel::GroupRole: return QVariant::fromValue<QObject*>(m_Group.data());
+        default: return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    QHash<int, QByteArray> roleNames() const override { return m_Roles; }
+
+private:
+    QPointer<Vyx::Models::SearchGroup> m_Group;
+    QHash<int, QByteArray> m_Roles;
+};
+
+// Below the own contacts found, each directory group the search shows:
+// its header, then its results. Follows the groups as they are shown and
+// hidden.
+class DirectoryGroupsRows : public QObject
+{
+public:
+    DirectoryGroupsRows(QConcatenateTablesProxyModel* list, Vyx::Models::SearchGroups* groups,
+                        const QHash<int, QByteArray>& roles, QObject* parent)
+        : QObject(parent)
+        , m_List(list)
+        , m_Groups(groups)
+        , m_Roles(roles)
+    {
+        CONNECT4(groups, &QAbstractItemModel::rowsInserted, this, &DirectoryGroupsRows::rebuild);
+        CONNECT4(groups, &QAbstractItemModel::rowsRemoved, this, &DirectoryGroupsRows::rebuild);
+        CONNECT4(groups, &QAbstractItemModel::rowsMoved, this, &DirectoryGroupsRows::rebuild);
+        CONNECT4(groups, &QAbstractItemModel::modelReset, this, &DirectoryGroupsRows::rebuild);
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        if (!m_List)
+            return;
+        for (QAbstractItemModel* rows : qAsConst(m_Parts)) {
+            m_List->removeSourceModel(rows);
+            rows->deleteLater();
+        }
+        m_Parts.clear();
+        const QList<Vyx::Models::SearchGroup*> shown
+            = m_Groups ? m_Groups->shownGroups() : QList<Vyx::Models::SearchGroup*>();
+        for (Vyx::Models::SearchGroup* group : shown) {
+            if (!group || !group->model())
+                continue;
+            m_Parts.append(new GroupHeading(group, m_Roles, this));
+            m_Parts.append(new GroupRows(group, group->model(), this));
+        }
+        for (QAbstractItemModel* rows : qAsConst(m_Parts))
+            m_List->addSourceModel(rows);
+    }
+
+    QPointer<QConcatenateTablesProxyModel> m_List;
+    QPointer<Vyx::Models::SearchGroups> m_Groups;
+    QHash<int, QByteArray> m_Roles;
+    QList<QAbstractItemModel*> m_Parts;
 };
 
 // The heading row of a directory source's group: one row while the source
@@ -341,12 +455,16 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
             heading->setItemRoleNames(m_ContactsSortProxy->roleNames());
         auto* title = new QStandardItem(tr("Own Contacts"));
         m_OwnContactsTitle = title;
+        // The header shows the group's name and counts the contacts found.
+        auto* own = new Vyx::Models::SearchGroup(OwnContactsGroupId, m_OwnSearchSortProxy, this);
+        own->setName(title->text());
         title->setData(Vyx::Models::ContactListModel::GroupItem, Vyx::Models::ContactListModel::ItemTypeRole);
+        title->setData(QVariant::fromValue<QObject*>(own), Vyx::Models::ContactListModel::GroupRole);
         title->setFlags(Qt::ItemIsEnabled);
         heading->appendRow(title);
         auto* group = new QConcatenateTablesProxyModel(this);
         group->addSourceModel(heading);
-        group->addSourceModel(m_OwnSearchSortProxy);
+        group->addSourceModel(new GroupRows(own, m_OwnSearchSortProxy, this));
         m_OwnSearchGroup = group;
     }
     m_ContactListModel = new QIdentityProxyModel(this);
@@ -598,6 +716,12 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     makeDirectoryList();
+    // The search in the contacts view shows the directories' groups under
+    // the own contacts found.
+    if (auto* list = qobject_cast<QConcatenateTablesProxyModel*>(m_OwnSearchGroup))
+        new DirectoryGroupsRows(list, m_SearchGroups,
+                                m_ContactsSortProxy ? m_ContactsSortProxy->roleNames() : QHash<int, QByteArray>(),
+                                this);
     CONNECT4(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
     // Presence of the directory people in the results, while they show.
     if (s) {
@@ -1577,8 +1701,12 @@ void MainWindow::changeEvent(QEvent* event)
 {
     // The directory's groups follow through the search manager's
     // retranslate (languageChanged).
-    if (event->type() == QEvent::LanguageChange && m_OwnContactsTitle)
+    if (event->type() == QEvent::LanguageChange && m_OwnContactsTitle) {
         m_OwnContactsTitle->setText(tr("Own Contacts"));
+        if (auto* own = qobject_cast<Vyx::Contacts::IGroup*>(
+                m_OwnContactsTitle->data(Vyx::Models::ContactListModel::GroupRole).value<QObject*>()))
+            own->setName(m_OwnContactsTitle->text());
+    }
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         hideContactMouseOver();
     // The menu bar's contact entries follow the window in use.

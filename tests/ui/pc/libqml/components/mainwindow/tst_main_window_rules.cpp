@@ -344,15 +344,14 @@ void TestMainWindowRules::ownResultsMatchTheTextLiterally()
     m_Main->searchTextChanged(text);
     m_Timer->advanceBy(1000);
     QAbstractItemModel* list = m_Main->contactListModel();
-    // One group, "Own Contacts", then the contacts found.
+    // First the group "Own Contacts", then the contacts found (up to the
+    // directories' groups, which follow).
     QVERIFY(list->rowCount() >= 1);
     QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("Own Contacts"));
     QCOMPARE(list->index(0, 0).data(317).toInt(), 0);
     QStringList shown;
-    for (int row = 1; row < list->rowCount(); ++row) {
-        QCOMPARE(list->index(row, 0).data(317).toInt(), 1);
+    for (int row = 1; row < list->rowCount() && list->index(row, 0).data(317).toInt() == 1; ++row)
         shown << list->index(row, 0).data().toString();
-    }
     expected.sort(Qt::CaseInsensitive);
     QCOMPARE(shown, expected);
 }
