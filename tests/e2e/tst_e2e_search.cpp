@@ -231,8 +231,9 @@ private slots:
             << QStringList{QStringLiteral("[Own Contacts (1)]"), QStringLiteral("Carol Chen"),
                            QStringLiteral("[Telephony Directory (1)]"), QStringLiteral("Carol Chen"),
                            QStringLiteral("[Outlook (0)] ") + none,
-                           // A corporate entry named only by its first and last name.
-                           QStringLiteral("[Corporate Directory (1)]"), QStringLiteral("sip:carol@demo.tavo")};
+                           // A corporate entry named only by its first and last
+                           // name shows them, not its address.
+                           QStringLiteral("[Corporate Directory (1)]"), QStringLiteral("Carol Chen")};
         QTest::newRow("found nowhere") << "zzqx" << false
                                        << QStringList{QStringLiteral("[Own Contacts (0)] ") + none,
                                                       QStringLiteral("[Telephony Directory (0)] ") + none,

@@ -25,7 +25,14 @@ QString IContact::getDisplayName() const
     if (!m_DisplayName.isEmpty())
         return m_DisplayName;
     const QString name = getName();
-    return name.isEmpty() ? getPrimaryText() : name;
+    if (!name.isEmpty())
+        return name;
+    // A directory entry may give only its parts (its name being just the
+    // two of them): the person's name before an address.
+    const QString parts = (m_Properties.value(Properties::FirstName).toString() + QLatin1Char(' ')
+                           + m_Properties.value(Properties::LastName).toString())
+                              .trimmed();
+    return parts.isEmpty() ? getPrimaryText() : parts;
 }
 
 void IContact::setDisplayName(const QString& name)
