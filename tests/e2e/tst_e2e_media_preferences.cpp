@@ -200,8 +200,10 @@ private slots:
         auto* playback = child<QComboBox>(window, "playbackSelect");
         auto* recording = child<QComboBox>(window, "recordingSelect");
         const QString sink = TestSupport::SinkRecorder::sinkName();
-        QVERIFY(playback->findData(sink.toUtf8()) > 0);
-        QVERIFY(recording->findData((sink + QStringLiteral(".monitor")).toUtf8()) > 0);
+        // The sound server may tell its devices a moment after the page
+        // is filled; the lists follow its changes.
+        QTRY_VERIFY(playback->findData(sink.toUtf8()) > 0);
+        QTRY_VERIFY(recording->findData((sink + QStringLiteral(".monitor")).toUtf8()) > 0);
         QCOMPARE(playback->itemText(0), QStringLiteral("Use Default"));
 
         stepTo(recording, recording->findData((sink + QStringLiteral(".monitor")).toUtf8()));
