@@ -198,7 +198,7 @@ private slots:
             QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")), QString());
             QTRY_VERIFY(mine->getCall()->isMicrophoneMuted());
             QTRY_VERIFY(atBob->getCall()->isPeerMuted());
-            QVERIFY(shareOf(mine)->isAudioMuted());
+            QTRY_VERIFY(shareOf(mine)->isAudioMuted());
             QTRY_VERIFY(mute->property("active").toBool());
             QCOMPARE(mute->property("tip").toString(), QStringLiteral("Unmute Microphone"));
             QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")), QString());
