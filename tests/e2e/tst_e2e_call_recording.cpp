@@ -64,28 +64,6 @@ QAction* entry(const QMenu* menu, const QString& text)
     return nullptr;
 }
 
-// Opens, with the mouse, the submenu `holder` of an open menu (a menu of
-// the bar or a pop-up) and clicks its entry.
-QString clickSubmenuEntry(QMenu* menu, const QString& holder, const QString& text)
-{
-    QAction* action = entry(menu, holder);
-    if (!action || !action->menu() || !action->isVisible() || !action->isEnabled()) {
-        menu->close();
-        return holder + QStringLiteral(" is not available in ") + entries(menu).join(QLatin1Char('|'));
-    }
-    const QPoint centre = menu->actionGeometry(action).center();
-    QTest::mouseMove(menu, centre);
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-    QMenu* sub = action->menu();
-    if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
-        menu->close();
-        return holder + QStringLiteral(" did not open");
-    }
-    const QString problem = TestSupport::clickMenuEntry(sub, text);
-    menu->close();
-    return problem;
-}
-
 } // namespace
 
 class TestCallRecordingE2E : public TestSupport::ProgramTest
@@ -181,7 +159,8 @@ private slots:
                  (QStringList{QStringLiteral("Start Recording"), QStringLiteral("Stop Recording")}));
         QVERIFY(entry(holder->menu(), QStringLiteral("Start Recording"))->isEnabled());
         QVERIFY(!entry(holder->menu(), QStringLiteral("Stop Recording"))->isEnabled());
-        QString problem = clickSubmenuEntry(menu, QStringLiteral("Record Call"), QStringLiteral("Start Recording"));
+        QString problem
+            = TestSupport::clickSubmenuEntry(menu, QStringLiteral("Record Call"), QStringLiteral("Start Recording"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(worldValue(aliceCall, QStringLiteral("recording")).toInt(), 1);
         QTRY_COMPARE(bobsState(), 1);
@@ -200,20 +179,21 @@ private slots:
         QVERIFY2(barHolder && barHolder->menu(), qPrintable(entries(communication).join(QLatin1Char('|'))));
         QCOMPARE(entries(barHolder->menu()),
                  (QStringList{QStringLiteral("Pause Recording"), QStringLiteral("Stop Recording")}));
-        problem = clickSubmenuEntry(communication, QStringLiteral("Call Recording"), QStringLiteral("Pause Recording"));
+        problem = TestSupport::clickSubmenuEntry(communication, QStringLiteral("Call Recording"),
+                                                 QStringLiteral("Pause Recording"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(bobsState(), 2);
         QTRY_COMPARE(plain(start), QStringLiteral("Resume Recording"));
         QVERIFY(stop->isEnabled());
 
-        problem
-            = clickSubmenuEntry(openOptions(window), QStringLiteral("Record Call"), QStringLiteral("Resume Recording"));
+        problem = TestSupport::clickSubmenuEntry(openOptions(window), QStringLiteral("Record Call"),
+                                                 QStringLiteral("Resume Recording"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(bobsState(), 1);
         QTRY_COMPARE(plain(start), QStringLiteral("Pause Recording"));
 
-        problem
-            = clickSubmenuEntry(openOptions(window), QStringLiteral("Record Call"), QStringLiteral("Stop Recording"));
+        problem = TestSupport::clickSubmenuEntry(openOptions(window), QStringLiteral("Record Call"),
+                                                 QStringLiteral("Stop Recording"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(bobsState(), 0);
         QCOMPARE(worldValue(aliceCall, QStringLiteral("recording")).toInt(), 0);

@@ -33,35 +33,6 @@ namespace {
 
 const QString MenuName = QStringLiteral("callSettingsMenu");
 
-// Opens the submenu of an open pop-up menu with the mouse and clicks its entry.
-QString clickSubmenuEntry(QMenu* menu, const QString& submenu, const QString& entry)
-{
-    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
-        return QStringLiteral("the menu is not open");
-    for (QAction* action : menu->actions()) {
-        if (!action->menu() || action->text() != submenu)
-            continue;
-        if (!action->isVisible() || !action->isEnabled()) {
-            menu->close();
-            return submenu + QStringLiteral(" is not available");
-        }
-        const QPoint centre = menu->actionGeometry(action).center();
-        QTest::mouseMove(menu, centre);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        QMenu* sub = action->menu();
-        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
-            menu->close();
-            return submenu + QStringLiteral(" did not open");
-        }
-        const QString problem = TestSupport::clickMenuEntry(sub, entry);
-        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
-            menu->close();
-        return problem;
-    }
-    menu->close();
-    return QStringLiteral("no submenu ") + submenu;
-}
-
 } // namespace
 
 class TestCallSettings : public TestSupport::ProgramTest
@@ -87,7 +58,8 @@ private:
             qWarning() << problem;
             return nullptr;
         }
-        QTest::qWaitFor([] { return TestSupport::openPopupMenu(MenuName) != nullptr; });
+        if (!QTest::qWaitFor([] { return TestSupport::openPopupMenu(MenuName) != nullptr; }))
+            return nullptr;
         return TestSupport::openPopupMenu(MenuName);
     }
 
@@ -205,8 +177,8 @@ private slots:
         QVERIFY(play(QStringLiteral("call-service alice 0 off +1 555 0106\n")));
         QMenu* menu = openMenu();
         QVERIFY(menu);
-        const QString problem
-            = clickSubmenuEntry(menu, QStringLiteral("Call Forwarding"), QStringLiteral("Call Forward Always"));
+        const QString problem = TestSupport::clickSubmenuEntry(menu, QStringLiteral("Call Forwarding"),
+                                                               QStringLiteral("Call Forward Always"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(expect(QStringLiteral("call-service alice 0 on")));
         QTRY_VERIFY(badgeShown());
@@ -230,7 +202,8 @@ private slots:
         Vyx::Controllers::CommsSessionController* bobsCalls = bob->commsSessionController();
         QMenu* menu = openMenu();
         QVERIFY(menu);
-        const QString problem = clickSubmenuEntry(menu, QStringLiteral("Remote Office"), QStringLiteral("Enable"));
+        const QString problem
+            = TestSupport::clickSubmenuEntry(menu, QStringLiteral("Remote Office"), QStringLiteral("Enable"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(expect(QStringLiteral("call-service alice 19 on")));
         QTRY_VERIFY(badgeShown());

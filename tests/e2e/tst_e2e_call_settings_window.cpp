@@ -41,35 +41,6 @@ QML::CallSettings* shownCallSettings()
     return nullptr;
 }
 
-// Opens the submenu of an open pop-up menu with the mouse and clicks its entry.
-QString clickSubmenuEntry(QMenu* menu, const QString& submenu, const QString& entry)
-{
-    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
-        return QStringLiteral("the menu is not open");
-    for (QAction* action : menu->actions()) {
-        if (!action->menu() || action->text() != submenu)
-            continue;
-        if (!action->isVisible() || !action->isEnabled()) {
-            menu->close();
-            return submenu + QStringLiteral(" is not available");
-        }
-        const QPoint centre = menu->actionGeometry(action).center();
-        QTest::mouseMove(menu, centre);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        QMenu* sub = action->menu();
-        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
-            menu->close();
-            return submenu + QStringLiteral(" did not open");
-        }
-        const QString problem = TestSupport::clickMenuEntry(sub, entry);
-        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
-            menu->close();
-        return problem;
-    }
-    menu->close();
-    return QStringLiteral("no submenu ") + submenu;
-}
-
 } // namespace
 
 class TestCallSettingsWindow : public TestSupport::ProgramTest
@@ -285,8 +256,9 @@ private slots:
         const QString clicked = TestSupport::clickItem(m_Main->view(), QStringLiteral("callSettingsButton"));
         QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
         QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("callSettingsMenu")));
-        const QString chosen = clickSubmenuEntry(TestSupport::openPopupMenu(QStringLiteral("callSettingsMenu")),
-                                                 QStringLiteral("Call Forwarding"), QStringLiteral("Configure"));
+        const QString chosen
+            = TestSupport::clickSubmenuEntry(TestSupport::openPopupMenu(QStringLiteral("callSettingsMenu")),
+                                             QStringLiteral("Call Forwarding"), QStringLiteral("Configure"));
         QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         QTRY_VERIFY((m_Window = shownCallSettings()) && m_Window->view()->rootObject());
         const QString landed = pageShown(QStringLiteral("callForwarding"), QStringLiteral("forwardingPage"));

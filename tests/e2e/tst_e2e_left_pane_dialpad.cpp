@@ -80,12 +80,14 @@ private:
         // seconds to build the window over its passes.
         const int patience = 30000;
         const QString button = QStringLiteral("dialpadButton");
-        QTest::qWaitFor(
+        const bool ready = QTest::qWaitFor(
             [main, button] {
                 return main
                        && TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), button)).isEmpty();
             },
             patience);
+        if (!ready)
+            qWarning() << "the dial pad button is still not clickable";
         const QString problem = TestSupport::clickItem(main->view(), button);
         if (!problem.isEmpty()) {
             qWarning() << problem;
@@ -364,6 +366,9 @@ private slots:
         QPointer<QML::MainWindow> main = dialpadOfAlice();
         QVERIFY(main);
         PRESS(main->view(), "dialpadInput");
+        // Keys go to the field once it has the focus (a loaded machine
+        // activates the window a moment after the click).
+        QTRY_VERIFY(TestSupport::findItem(main->view(), "dialpadInput")->hasActiveFocus());
         QTest::keyClicks(main->view(), typed);
         if (!clipboard.isNull()) {
             QGuiApplication::clipboard()->setText(clipboard);
@@ -397,6 +402,9 @@ private slots:
         QPointer<QML::MainWindow> main = dialpadOfAlice();
         QVERIFY(main);
         PRESS(main->view(), "dialpadInput");
+        // Keys go to the field once it has the focus (a loaded machine
+        // activates the window a moment after the click).
+        QTRY_VERIFY(TestSupport::findItem(main->view(), "dialpadInput")->hasActiveFocus());
         QTest::keyClicks(main->view(), QStringLiteral("12345678"));
         QCOMPARE(fieldText(main->view()), QStringLiteral("12345678"));
         const QPoint centre = centreOf(main->view(), QStringLiteral("dialpadClearButton"));

@@ -266,7 +266,8 @@ private slots:
         QTRY_VERIFY(!atBob->getCall()->transferredTo().isEmpty());
         QVERIFY2(atBob->getCall()->transferredTo().contains(QLatin1String("0206")),
                  qPrintable(atBob->getCall()->transferredTo()));
-        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+        // bob's call leaves the hold a moment after the new peer is named.
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
         QTRY_COMPARE(bobWindow->stateText(), QStringLiteral("Call ended"));
         QTRY_COMPARE(consultation->stateText(), QStringLiteral("Call ended"));
         // The finished transfer closes the panel.

@@ -277,20 +277,19 @@ inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QStrin
     return problem.isEmpty() ? problem : title + QStringLiteral(": ") + problem;
 }
 
-// Opens a menu of the menu bar with the mouse, then its submenu, and clicks
-// the submenu's entry; an empty text when it went so, else what went wrong.
-inline QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
+// Opens, with the mouse, the submenu `submenu` of an open menu (a menu of
+// the bar or a pop-up) and clicks its entry `entry` (texts without their
+// mnemonic "&"); an empty text when it went so, else what went wrong, with
+// the open menu's entries. The menu is closed either way.
+inline QString clickSubmenuEntry(QMenu* menu, const QString& submenu, const QString& entry)
 {
-    QMenu* menu = barMenu(bar, title);
-    if (!menu)
-        return QStringLiteral("no menu ") + title;
-    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, titleCentre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
-        return title + QStringLiteral(" did not open");
+    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return QStringLiteral("the menu is not open");
+    QStringList seen;
     for (QAction* action : menu->actions()) {
-        if (!action->menu() || action->text().remove(QLatin1Char('&')) != submenu)
+        const QString text = action->text().remove(QLatin1Char('&'));
+        seen << text;
+        if (!action->menu() || text != submenu)
             continue;
         if (!action->isVisible() || !action->isEnabled()) {
             menu->close();
@@ -310,7 +309,22 @@ inline QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QSt
         return problem;
     }
     menu->close();
-    return QStringLiteral("no submenu ") + submenu;
+    return QStringLiteral("no submenu ") + submenu + QStringLiteral(" in ") + seen.join(QLatin1Char('|'));
+}
+
+// Opens a menu of the menu bar with the mouse, then its submenu, and clicks
+// the submenu's entry; an empty text when it went so, else what went wrong.
+inline QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
+{
+    QMenu* menu = barMenu(bar, title);
+    if (!menu)
+        return QStringLiteral("no menu ") + title;
+    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, titleCentre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return title + QStringLiteral(" did not open");
+    return clickSubmenuEntry(menu, submenu, entry);
 }
 
 } // namespace TestSupport
