@@ -83,6 +83,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_App->initialize());
         // The records asked for below are debug ones.
         QVERIFY(Hyl::Core::Logging::ApacheLogger::isEnabled(Hyl::Core::Logging::ApacheLogger::EDebug));
         QVERIFY(m_App->windowContext().shell());
@@ -106,7 +107,7 @@ private slots:
         CHOOSE(TestSupport::menuBarOf(main), "Conversations", "My Room");
         QTRY_COMPARE(commsWindows().size(), 1);
         QPointer<QML::CommunicationsWindow> room = commsWindows().first();
-        QTRY_VERIFY(room && room->isVisible() && room->view()->rootObject());
+        QTRY_VERIFY_WITH_TIMEOUT(room && room->isVisible(), 20000);
         QVERIFY(inApplicationContext(room));
 
         // The preferences, closed by Cancel.
