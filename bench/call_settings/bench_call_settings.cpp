@@ -97,7 +97,7 @@ Figures window(Vyx::Sessions::SessionManagerBase* session)
     QElapsedTimer timer;
     timer.start();
     const double cpu = threadCpuMs();
-    auto* settings = new QML::CallSettings(session, false, nullptr);
+    auto* settings = new QML::CallSettings(session, false, Utils::WindowContext(nullptr, QML::Style::instance()));
     settings->showPage(1);
     settings->show();
     QQuickItem* list = find(settings->view()->rootObject(), QStringLiteral("locationList"));

@@ -143,7 +143,8 @@ int child(const QString& side, int count)
         CommunicationSession* s = makeSession(i, &contacts, &owner);
         QWidget* top = nullptr;
         if (side == QLatin1String("panes")) {
-            auto* w = new QML::CommunicationsWindow(nullptr, s, nullptr, false, nullptr);
+            auto* w = new QML::CommunicationsWindow(nullptr, s, nullptr, false,
+                                                    Utils::WindowContext(nullptr, QML::Style::instance()));
             watch(w);
             w->Activate();
             top = w;

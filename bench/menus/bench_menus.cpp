@@ -13,6 +13,7 @@
 //     bench_menus [runs]     (default 50)
 
 #include "bench_support.h"
+#include "libqml/style/qml_style.h"
 
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
@@ -147,7 +148,8 @@ void benchMenuBars(QObject* owner)
         std::printf("no session: menu bars not measured\n");
         return;
     }
-    auto* factory = new Providers::Factory(demo.session, demo.session->contactsManager(), nullptr, nullptr);
+    auto* factory = new Providers::Factory(demo.session, demo.session->contactsManager(), nullptr, nullptr,
+                                           Utils::WindowContext(nullptr, QML::Style::instance()));
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(owner);
     demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
     demo.service->scheduler()->runUntilIdle();

@@ -137,7 +137,8 @@ int main(int argc, char** argv)
     for (int round = 0; round <= rounds; ++round) {
         Figures console;
         {
-            QML::XmppDebugConsole window(static_cast<Vyx::Controllers::XmppDebugStream*>(nullptr), nullptr);
+            QML::XmppDebugConsole window(static_cast<Vyx::Controllers::XmppDebugStream*>(nullptr),
+                                         Utils::WindowContext(nullptr, QML::Style::instance()));
             window.connectAndShow();
             window.view()->grabFramebuffer();
             console = measure(

@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(other->getACDUnavailableCodes().value(other->getCurrentACDUnavailableCode()), QStringLiteral("Lunch"));
 
         // The second client's own window shows the same.
-        Dialogs::CallCenterAgentDialog secondDialog(second->currentSession(), false, nullptr);
+        Dialogs::CallCenterAgentDialog secondDialog(second->currentSession(), false, Utils::WindowContext());
         secondDialog.setAttribute(Qt::WA_DeleteOnClose, false);
         secondDialog.initWidget();
         QTRY_VERIFY(secondDialog.isVisible());

@@ -6,6 +6,7 @@
 // the own picture through the file chooser.
 
 #include "application/application.h"
+#include "libqml/style/qml_style.h"
 #include "Dialogs/message_window.h"
 #include "Widgets/group_name_input.h"
 #include "libqml/components/contactcard/contact_card.h"
@@ -818,8 +819,9 @@ private slots:
         const Vyx::Contacts::ContactPtr bob = mine()->getContact(2);
         Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
         for (Vyx::Contacts::IContact* given : {result, bob.data()}) {
-            auto* card = new QML::ContactCard(false, session->contactsManager(), given, session->getConfig(), nullptr,
-                                              nullptr, nullptr, false, nullptr);
+            auto* card
+                = new QML::ContactCard(false, session->contactsManager(), given, session->getConfig(), nullptr, nullptr,
+                                       nullptr, false, Utils::WindowContext(nullptr, QML::Style::instance()));
             QPointer<Vyx::Contacts::IContact> shown = card->getContact();
             QVERIFY(shown);
             QCOMPARE(card->ownsContact(), given == result);

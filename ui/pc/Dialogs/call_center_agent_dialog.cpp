@@ -33,7 +33,7 @@ using Queue = Vyx::Services::CallCenterAgentQueue;
 } // namespace
 
 CallCenterAgentDialog::CallCenterAgentDialog(Vyx::Sessions::SessionManagerBase* session, bool alwaysOnTop,
-                                             QWidget* parent)
+                                             Utils::WindowOwner parent)
     : Widgets::Window(parent, alwaysOnTop, true)
     , m_Handler(session ? session->callCenterAgentHandler() : nullptr)
 {

@@ -47,7 +47,7 @@ public:
     enum ItemRoles { StateRole = Qt::UserRole + 1, CodeRole };
     enum StatusKind { NoStatus = 0, Saving = 1, ErrorGetting = 2, ErrorSaving = 3 };
 
-    CallCenterAgentDialog(Vyx::Sessions::SessionManagerBase* session, bool alwaysOnTop, QWidget* parent);
+    CallCenterAgentDialog(Vyx::Sessions::SessionManagerBase* session, bool alwaysOnTop, Utils::WindowOwner parent);
 
     void initWidget();
 

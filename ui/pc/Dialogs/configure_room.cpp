@@ -66,7 +66,7 @@ bool isTrue(const QVariant& value)
 
 ConfigureRoom::ConfigureRoom(const QString& roomJid, const Vyx::Controllers::DataForm& configuration, bool createMode,
                              int historySize, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                             QWidget* parent)
+                             Utils::WindowOwner parent)
     : Widgets::Window(parent, false, true)
     , m_RoomJid(roomJid)
     , m_Form(configuration)
@@ -325,7 +325,7 @@ void ConfigureRoom::accepted()
     const Vyx::Controllers::DataForm form = filledForm();
     emit roomConfigAccepted(m_RoomJid, form, m_CreateMode);
     if (!m_CreateMode && !m_WasMembersOnly && m_PrivateRoom->isChecked())
-        MessageWindow::information(tr("Room Changed to Private Room"),
+        MessageWindow::information(windowContext(), tr("Room Changed to Private Room"),
                                    tr("Chat room changed to private room, re-invite members to chat room."), false);
     close();
 }

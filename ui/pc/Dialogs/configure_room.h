@@ -46,7 +46,7 @@ public:
     // history is on.
     ConfigureRoom(const QString& roomJid, const Vyx::Controllers::DataForm& configuration, bool createMode,
                   int historySize, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                  QWidget* parent = nullptr);
+                  Utils::WindowOwner parent);
 
     QString roomJid() const { return m_RoomJid; }
     bool createMode() const { return m_CreateMode; }

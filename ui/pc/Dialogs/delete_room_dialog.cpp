@@ -25,7 +25,7 @@ QString translate(const char* text)
 }
 } // namespace
 
-DeleteRoomDialog::DeleteRoomDialog(const QString& roomJid, const QString& roomName, QWidget* parent)
+DeleteRoomDialog::DeleteRoomDialog(const QString& roomJid, const QString& roomName, Utils::WindowOwner parent)
     : Widgets::Window(parent, false, true)
     , m_RoomJid(roomJid)
     , m_RoomName(roomName)

@@ -17,7 +17,7 @@ class DeleteRoomDialog : public Widgets::Window
     Q_OBJECT
 
 public:
-    DeleteRoomDialog(const QString& roomJid, const QString& roomName, QWidget* parent = nullptr);
+    DeleteRoomDialog(const QString& roomJid, const QString& roomName, Utils::WindowOwner parent);
 
 signals:
     void accepted(const QString& roomJid);

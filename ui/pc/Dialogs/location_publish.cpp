@@ -72,7 +72,7 @@ QString translate(const char* text)
 
 } // namespace
 
-LocationPublish::LocationPublish(QWidget* parent, QML::ViewTimer* refreshTimer, Clock clock,
+LocationPublish::LocationPublish(Utils::WindowOwner parent, QML::ViewTimer* refreshTimer, Clock clock,
                                  const QString& timeZoneFile)
     : Widgets::Window(parent, false, true)
     , m_Refresh(refreshTimer ? refreshTimer : new QML::SingleShotViewTimer(this))

@@ -42,7 +42,7 @@ public:
 
     // `refreshTimer` (taken over; a single-shot timer by default) paces the
     // minute refresh; `timeZoneFile` is the theme's time-zone list.
-    explicit LocationPublish(QWidget* parent = nullptr, QML::ViewTimer* refreshTimer = nullptr, Clock clock = Clock(),
+    explicit LocationPublish(Utils::WindowOwner parent, QML::ViewTimer* refreshTimer = nullptr, Clock clock = Clock(),
                              const QString& timeZoneFile = QStringLiteral(":/location_data/timezone.csv"));
     ~LocationPublish() override;
 

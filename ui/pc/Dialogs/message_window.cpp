@@ -69,9 +69,9 @@ const QDialogButtonBox::StandardButton kEscapeButtons[] = {
 
 } // namespace
 
-MessageWindow::MessageWindow(QWidget* parent, const QString& title, const QString& text, bool reportClickedButton,
-                             int iconType, QDialogButtonBox::StandardButtons buttons, bool alwaysOnTop,
-                             bool showNeverAskAgain, bool modal)
+MessageWindow::MessageWindow(Utils::WindowOwner parent, const QString& title, const QString& text,
+                             bool reportClickedButton, int iconType, QDialogButtonBox::StandardButtons buttons,
+                             bool alwaysOnTop, bool showNeverAskAgain, bool modal)
     : Widgets::PopupWindow(alwaysOnTop, parent)
     , m_Modal(modal)
     , m_IconType(iconType)
@@ -362,9 +362,9 @@ int MessageWindow::execBox(MessageWindow* box, QDialogButtonBox::StandardButton*
     return result;
 }
 
-MessageWindow* MessageWindow::information(const QString& title, const QString& text, bool alwaysOnTop, int delayMs,
-                                          QDialogButtonBox::StandardButtons buttons, bool showNeverAskAgain,
-                                          QWidget* parent)
+MessageWindow* MessageWindow::information(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                          bool alwaysOnTop, int delayMs, QDialogButtonBox::StandardButtons buttons,
+                                          bool showNeverAskAgain)
 {
     auto* box
         = new MessageWindow(parent, title, text, false, Information, buttons, alwaysOnTop, showNeverAskAgain, false);
@@ -372,25 +372,25 @@ MessageWindow* MessageWindow::information(const QString& title, const QString& t
     return box;
 }
 
-MessageWindow* MessageWindow::warning(const QString& title, const QString& text, bool alwaysOnTop,
-                                      QDialogButtonBox::StandardButtons buttons, QWidget* parent)
+MessageWindow* MessageWindow::warning(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                      bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons)
 {
     auto* box = new MessageWindow(parent, title, text, false, Warning, buttons, alwaysOnTop, false, false);
     box->show();
     return box;
 }
 
-MessageWindow* MessageWindow::critical(const QString& title, const QString& text, bool alwaysOnTop,
-                                       QDialogButtonBox::StandardButtons buttons, QWidget* parent)
+MessageWindow* MessageWindow::critical(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                       bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons)
 {
     auto* box = new MessageWindow(parent, title, text, false, Critical, buttons, alwaysOnTop, false, false);
     box->show();
     return box;
 }
 
-MessageWindow* MessageWindow::question(const QString& title, const QString& text, bool alwaysOnTop,
-                                       QDialogButtonBox::StandardButtons buttons, bool showNeverAskAgain, bool modal,
-                                       QWidget* parent)
+MessageWindow* MessageWindow::question(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                       bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons,
+                                       bool showNeverAskAgain, bool modal)
 {
     auto* box = new MessageWindow(parent, title, text, false, Question, buttons, alwaysOnTop, showNeverAskAgain, modal);
     box->show();
@@ -399,9 +399,9 @@ MessageWindow* MessageWindow::question(const QString& title, const QString& text
     return box;
 }
 
-int MessageWindow::informationExec(const QString& title, const QString& text, bool alwaysOnTop,
-                                   QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked,
-                                   bool showNeverAskAgain, bool modal, QWidget* parent)
+int MessageWindow::informationExec(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                   bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons,
+                                   QDialogButtonBox::StandardButton* clicked, bool showNeverAskAgain, bool modal)
 {
     auto* box
         = new MessageWindow(parent, title, text, true, Information, buttons, alwaysOnTop, showNeverAskAgain, modal);
@@ -409,27 +409,25 @@ int MessageWindow::informationExec(const QString& title, const QString& text, bo
     return execBox(box, clicked);
 }
 
-int MessageWindow::warningExec(const QString& title, const QString& text, bool alwaysOnTop,
-                               QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked,
-                               QWidget* parent)
+int MessageWindow::warningExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool alwaysOnTop,
+                               QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked)
 {
     auto* box = new MessageWindow(parent, title, text, true, Warning, buttons, alwaysOnTop, false, false);
     box->show();
     return execBox(box, clicked);
 }
 
-int MessageWindow::criticalExec(const QString& title, const QString& text, bool alwaysOnTop,
-                                QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked,
-                                QWidget* parent)
+int MessageWindow::criticalExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool alwaysOnTop,
+                                QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked)
 {
     auto* box = new MessageWindow(parent, title, text, true, Critical, buttons, alwaysOnTop, false, false);
     box->show();
     return execBox(box, clicked);
 }
 
-int MessageWindow::questionExec(const QString& title, const QString& text, bool modal, bool alwaysOnTop,
-                                QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked,
-                                QDialogButtonBox::StandardButton focusButton, QWidget* parent)
+int MessageWindow::questionExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool modal,
+                                bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons,
+                                QDialogButtonBox::StandardButton* clicked, QDialogButtonBox::StandardButton focusButton)
 {
     auto* box = new MessageWindow(parent, title, text, true, Question, buttons, alwaysOnTop, false, modal);
     box->show();
@@ -439,8 +437,8 @@ int MessageWindow::questionExec(const QString& title, const QString& text, bool 
     return execBox(box, clicked);
 }
 
-int MessageWindow::informationTimed(const QString& title, const QString& text, int timeoutMs, bool alwaysOnTop,
-                                    QWidget* parent)
+int MessageWindow::informationTimed(Utils::WindowOwner parent, const QString& title, const QString& text, int timeoutMs,
+                                    bool alwaysOnTop)
 {
     auto* box
         = new MessageWindow(parent, title, text, true, Information, QDialogButtonBox::Ok, alwaysOnTop, false, false);

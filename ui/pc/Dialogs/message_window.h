@@ -27,8 +27,9 @@ public:
     // Kinds of message passed as iconType.
     enum IconType { Information = 9, Warning = 10, Critical = 11, Question = 12 };
 
-    MessageWindow(QWidget* parent, const QString& title, const QString& text, bool reportClickedButton, int iconType,
-                  QDialogButtonBox::StandardButtons buttons, bool alwaysOnTop, bool showNeverAskAgain, bool modal);
+    MessageWindow(Utils::WindowOwner parent, const QString& title, const QString& text, bool reportClickedButton,
+                  int iconType, QDialogButtonBox::StandardButtons buttons, bool alwaysOnTop, bool showNeverAskAgain,
+                  bool modal);
     ~MessageWindow() override;
 
     // Adds a custom button; its role decides whether it accepts (AcceptRole,
@@ -59,40 +60,40 @@ public:
     QCheckBox* neverAskAgainCheckBox() const { return m_NeverAskAgain; }
     QString text() const;
 
-    // Signal-based helpers: create, show and return the box.
-    static MessageWindow* information(const QString& title, const QString& text, bool alwaysOnTop, int delayMs = 0,
+    // Signal-based helpers: create, show and return the box (a window in the
+    // context `parent` gives, and owned by its widget when it has one).
+    static MessageWindow* information(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                      bool alwaysOnTop, int delayMs = 0,
                                       QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
-                                      bool showNeverAskAgain = false, QWidget* parent = nullptr);
-    static MessageWindow* warning(const QString& title, const QString& text, bool alwaysOnTop,
-                                  QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
-                                  QWidget* parent = nullptr);
-    static MessageWindow* critical(const QString& title, const QString& text, bool alwaysOnTop,
-                                   QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
-                                   QWidget* parent = nullptr);
-    static MessageWindow* question(const QString& title, const QString& text, bool alwaysOnTop,
-                                   QDialogButtonBox::StandardButtons buttons
-                                   = QDialogButtonBox::Yes | QDialogButtonBox::No,
-                                   bool showNeverAskAgain = false, bool modal = false, QWidget* parent = nullptr);
+                                      bool showNeverAskAgain = false);
+    static MessageWindow* warning(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                  bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok);
+    static MessageWindow* critical(Utils::WindowOwner parent, const QString& title, const QString& text,
+                                   bool alwaysOnTop, QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok);
+    static MessageWindow*
+    question(Utils::WindowOwner parent, const QString& title, const QString& text, bool alwaysOnTop,
+             QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Yes | QDialogButtonBox::No,
+             bool showNeverAskAgain = false, bool modal = false);
 
     // Blocking helpers: return 1 when the box was accepted, 0 otherwise, and
     // write the button pressed (NoButton for none or a custom one) to clicked.
-    static int informationExec(const QString& title, const QString& text, bool alwaysOnTop,
+    static int informationExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool alwaysOnTop,
                                QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
                                QDialogButtonBox::StandardButton* clicked = nullptr, bool showNeverAskAgain = false,
-                               bool modal = false, QWidget* parent = nullptr);
-    static int warningExec(const QString& title, const QString& text, bool alwaysOnTop,
+                               bool modal = false);
+    static int warningExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool alwaysOnTop,
                            QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
-                           QDialogButtonBox::StandardButton* clicked = nullptr, QWidget* parent = nullptr);
-    static int criticalExec(const QString& title, const QString& text, bool alwaysOnTop,
+                           QDialogButtonBox::StandardButton* clicked = nullptr);
+    static int criticalExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool alwaysOnTop,
                             QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
-                            QDialogButtonBox::StandardButton* clicked = nullptr, QWidget* parent = nullptr);
-    static int questionExec(const QString& title, const QString& text, bool modal, bool alwaysOnTop,
+                            QDialogButtonBox::StandardButton* clicked = nullptr);
+    static int questionExec(Utils::WindowOwner parent, const QString& title, const QString& text, bool modal,
+                            bool alwaysOnTop,
                             QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Yes | QDialogButtonBox::No,
                             QDialogButtonBox::StandardButton* clicked = nullptr,
-                            QDialogButtonBox::StandardButton focusButton = QDialogButtonBox::NoButton,
-                            QWidget* parent = nullptr);
-    static int informationTimed(const QString& title, const QString& text, int timeoutMs, bool alwaysOnTop,
-                                QWidget* parent = nullptr);
+                            QDialogButtonBox::StandardButton focusButton = QDialogButtonBox::NoButton);
+    static int informationTimed(Utils::WindowOwner parent, const QString& title, const QString& text, int timeoutMs,
+                                bool alwaysOnTop);
 
 signals:
     void messageRejected(bool dontAskAgain);

@@ -28,7 +28,7 @@ const char* const kWarningStyle = "QLineEdit {border: 2px solid red}";
 
 PasswordChangeNotification::PasswordChangeNotification(const Vyx::Utils::Credentials::UserCredentials& credentials,
                                                        int type, int days, bool sessionOpen, bool alwaysOnTop,
-                                                       QWidget* parent)
+                                                       Utils::WindowOwner parent)
     : Widgets::PopupWindow(alwaysOnTop, parent)
     , m_Credentials(credentials)
     , m_Type(type)

@@ -33,7 +33,7 @@ public:
     // `credentials`: the client's credentials; `type`: the kind whose
     // password changes (2, the web services'); `days`: days to expiry.
     PasswordChangeNotification(const Vyx::Utils::Credentials::UserCredentials& credentials, int type, int days,
-                               bool sessionOpen, bool alwaysOnTop, QWidget* parent);
+                               bool sessionOpen, bool alwaysOnTop, Utils::WindowOwner parent);
     ~PasswordChangeNotification() override;
 
     // The user asked from the menu: the form's neutral prompt, and a cancel

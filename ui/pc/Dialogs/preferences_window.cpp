@@ -12,7 +12,7 @@ namespace Dialogs {
 PreferencesWindow* PreferencesWindow::create(Preferences::Watcher* watcher, Vyx::Sessions::SessionManagerBase* session,
                                              Utils::ApplicationShell* shell, const QMap<int, QTranslator*>& translators,
                                              int page, QAbstractItemModel* addinsModel, bool alwaysOnTop,
-                                             QWidget* parent)
+                                             Utils::WindowOwner parent)
 {
     auto* window = new PreferencesWindow(alwaysOnTop, parent);
     auto* widget = new Widgets::PreferencesWidget(session, shell, translators, page, addinsModel, window);
@@ -27,7 +27,7 @@ PreferencesWindow* PreferencesWindow::create(Preferences::Watcher* watcher, Vyx:
     return window;
 }
 
-PreferencesWindow::PreferencesWindow(bool alwaysOnTop, QWidget* parent)
+PreferencesWindow::PreferencesWindow(bool alwaysOnTop, Utils::WindowOwner parent)
     : SettingsEditor(parent, alwaysOnTop)
 {
     setAttribute(Qt::WA_DeleteOnClose);

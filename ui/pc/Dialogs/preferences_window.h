@@ -32,9 +32,10 @@ public:
     // be null (before sign-in), addinsModel too.
     static PreferencesWindow* create(Preferences::Watcher* watcher, Vyx::Sessions::SessionManagerBase* session,
                                      Utils::ApplicationShell* shell, const QMap<int, QTranslator*>& translators,
-                                     int page, QAbstractItemModel* addinsModel, bool alwaysOnTop, QWidget* parent);
+                                     int page, QAbstractItemModel* addinsModel, bool alwaysOnTop,
+                                     Utils::WindowOwner parent);
 
-    PreferencesWindow(bool alwaysOnTop, QWidget* parent);
+    PreferencesWindow(bool alwaysOnTop, Utils::WindowOwner parent);
 
     // The text of the current tab.
     QString helpContext() const override;

@@ -10,7 +10,7 @@
 
 namespace Dialogs {
 
-SettingsEditor::SettingsEditor(QWidget* parent, bool alwaysOnTop)
+SettingsEditor::SettingsEditor(Utils::WindowOwner parent, bool alwaysOnTop)
     : Widgets::PopupWindow(alwaysOnTop, parent)
 {
     setObjectName(QStringLiteral("settingsEditorWindow"));

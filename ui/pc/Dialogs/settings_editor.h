@@ -17,7 +17,7 @@ class SettingsEditor : public Widgets::PopupWindow
     Q_OBJECT
 
 public:
-    SettingsEditor(QWidget* parent, bool alwaysOnTop);
+    SettingsEditor(Utils::WindowOwner parent, bool alwaysOnTop);
 
     void setContent(QWidget* content, int bottomSpacing) override;
 

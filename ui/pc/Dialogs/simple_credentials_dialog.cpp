@@ -15,7 +15,7 @@ constexpr int LongestTitle = 80;
 }
 
 SimpleCredentialsDialog::SimpleCredentialsDialog(const QString& title, const QString& message, const QString& username,
-                                                 const QString& password, QWidget* parent)
+                                                 const QString& password, Utils::WindowOwner parent)
     : Widgets::PopupWindow(false, parent)
 {
     setObjectName(QStringLiteral("simpleCredentialsDialog"));

@@ -18,7 +18,7 @@ class SimpleCredentialsDialog : public Widgets::PopupWindow
 
 public:
     SimpleCredentialsDialog(const QString& title, const QString& message, const QString& username,
-                            const QString& password, QWidget* parent = nullptr);
+                            const QString& password, Utils::WindowOwner parent);
     ~SimpleCredentialsDialog() override;
 
     QString username() const;

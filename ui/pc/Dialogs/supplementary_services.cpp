@@ -61,8 +61,8 @@ void SupplementaryServicesForm::retranslateUi(QWidget* widget)
     widget->setWindowTitle(QCoreApplication::translate("supplementaryServicesDialog", "Supplementary Services"));
 }
 
-SupplementaryServices::SupplementaryServices(QObject* controller, bool alwaysOnTop)
-    : Widgets::PopupWindow(alwaysOnTop, nullptr)
+SupplementaryServices::SupplementaryServices(QObject* controller, bool alwaysOnTop, Utils::WindowOwner parent)
+    : Widgets::PopupWindow(alwaysOnTop, parent)
     , m_Form(new SupplementaryServicesForm)
 {
     setWindowFlags(Qt::Window);
@@ -204,9 +204,9 @@ void SupplementaryServices::failedToChangeSupplementaryService(SupplementaryServ
 {
     showService(service);
     MessageWindow::warning(
-        tr("Supplementary Service Failure"),
+        windowContext(), tr("Supplementary Service Failure"),
         tr("Failed to change supplementary service: %1").arg(Utils::StringHelper::serviceName(service.id())), false,
-        QDialogButtonBox::Ok, nullptr);
+        QDialogButtonBox::Ok);
 }
 
 void SupplementaryServices::fetchFailed(Vyx::Dapi::DapiComponent::Error kind, QString text)
@@ -226,7 +226,7 @@ void SupplementaryServices::reportError()
     QString message = tr("Supplementary services fetch failed:") + QLatin1Char('\n');
     if (!m_PendingError.isEmpty())
         message = m_PendingError + QStringLiteral("\n\n");
-    MessageWindow::warning(tr("Dapi Communication Failure"), message, false, QDialogButtonBox::Ok, nullptr);
+    MessageWindow::warning(windowContext(), tr("Dapi Communication Failure"), message, false, QDialogButtonBox::Ok);
     m_PendingError.clear();
 }
 

@@ -38,7 +38,7 @@ class SupplementaryServices : public Widgets::PopupWindow
     Q_OBJECT
 
 public:
-    SupplementaryServices(QObject* controller, bool alwaysOnTop);
+    SupplementaryServices(QObject* controller, bool alwaysOnTop, Utils::WindowOwner parent);
     ~SupplementaryServices() override;
 
     // The form (tests find the rows in its grid).

@@ -11,7 +11,7 @@
 
 namespace Dialogs {
 
-TeamTelephonyCloseDialog::TeamTelephonyCloseDialog(bool alwaysOnTop, QWidget* parent)
+TeamTelephonyCloseDialog::TeamTelephonyCloseDialog(bool alwaysOnTop, Utils::WindowOwner parent)
     : Widgets::Window(parent, alwaysOnTop, true)
 {
     setObjectName(QStringLiteral("teamTelephonyCloseDialog"));

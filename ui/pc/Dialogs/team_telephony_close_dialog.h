@@ -14,7 +14,7 @@ class TeamTelephonyCloseDialog : public Widgets::Window
     Q_OBJECT
 
 public:
-    TeamTelephonyCloseDialog(bool alwaysOnTop, QWidget* parent);
+    TeamTelephonyCloseDialog(bool alwaysOnTop, Utils::WindowOwner parent);
 
 signals:
     void accepted();

@@ -37,11 +37,12 @@ constexpr int CredentialsTab = 3;
 } // namespace
 
 ErrorInfoModel::ErrorInfoModel(Vyx::Sessions::SessionManagerBase* sessionManager, QObject* webcollabEnabler,
-                               QObject* parent)
+                               const Utils::WindowContext& windows, QObject* parent)
     : QAbstractListModel(parent)
     , m_SessionManager(sessionManager)
     , m_WebcollabEnabler(qobject_cast<Vyx::Actions::WebcollabEnabler*>(webcollabEnabler))
 {
+    m_Windows = windows;
     LOG_INFO() << "Construct";
     connectSessionStateSignals();
     connectDapiCallHistorySignals();
@@ -569,7 +570,7 @@ void ErrorInfoModel::showExtendedInfo(int idx)
     if (created) {
         const QDialogButtonBox::StandardButtons buttons
             = row->extendedInfoAction != 0 ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok;
-        auto* window = new Dialogs::MessageWindow(nullptr, row->title, row->text, false,
+        auto* window = new Dialogs::MessageWindow(m_Windows, row->title, row->text, false,
                                                   Dialogs::MessageWindow::Information, buttons, false, false, false);
         window->setObjectName(QStringLiteral("errorInfoWindow"));
         row->popup = window;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -67,7 +69,8 @@ public:
     };
     static constexpr int AllowIgnoreRole = 369;
 
-    ErrorInfoModel(Vyx::Sessions::SessionManagerBase* sessionManager, QObject* webcollabEnabler, QObject* parent);
+    ErrorInfoModel(Vyx::Sessions::SessionManagerBase* sessionManager, QObject* webcollabEnabler,
+                   const Utils::WindowContext& windows, QObject* parent);
     ~ErrorInfoModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -133,6 +136,8 @@ private:
     // The contact list's read-only mode as last told (for a contacts
     // manager that cannot be asked).
     bool m_ContactsReadOnly = false;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Models

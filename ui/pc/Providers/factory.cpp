@@ -51,10 +51,12 @@ namespace Providers {
 
 Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
                  Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                 Utils::CommunicationsWindowManager* windowManager, QObject* fileTransferController)
+                 Utils::CommunicationsWindowManager* windowManager, QObject* fileTransferController,
+                 const Utils::WindowContext& windows)
     : Vyx::Actions::ActionsProviderFactory(session, contacts, nullptr)
     , m_WindowManager(windowManager)
     , m_FileTransferController(fileTransferController)
+    , m_Windows(windows)
     , m_ConfigXML(new ConfigXML(session ? session->getConfig() : nullptr, this))
     , m_ProfilePictureHelper(new ProfilePictureHelper(this))
     , m_CallSettingsEnabler(new Utils::AggregationEnabler(this, true))
@@ -97,8 +99,8 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
     Vyx::Presence::PresenceData* presence = own ? own->getPresence() : nullptr;
     if (configuration && configuration->isSet(6) && presence) {
         // The own location's "My Location" dialog, made by the helper.
-        m_PresenceHelper
-            = new Utils::PresenceHelper(presence, this, [] { return new Dialogs::LocationPublish(nullptr); });
+        m_PresenceHelper = new Utils::PresenceHelper(
+            presence, this, [windows = m_Windows] { return new Dialogs::LocationPublish(windows); });
         CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, m_PresenceHelper,
                  &Utils::PresenceHelper::sessionReconnectionStateChanged);
         connectLocationSource(session);
@@ -298,7 +300,7 @@ void Factory::showContactCard(bool conference, Vyx::Contacts::IContact* contact,
     const int key = id >= 0 ? id : -(++m_NewCards);
     auto* card = new QML::ContactCard(conference, contacts, contact, session->getConfig(), this,
                                       m_WindowManager ? m_WindowManager->applicationActions() : nullptr,
-                                      session->searchController(), isAlwaysOnTop(), nullptr);
+                                      session->searchController(), isAlwaysOnTop(), m_Windows);
     m_Cards.insert(key, card);
     CONNECT3(card, &QObject::destroyed, &Factory::contactCardClosed);
     if (edit)
@@ -449,8 +451,8 @@ void Factory::removeContact(Vyx::Contacts::IContact* contact)
     // Without blocking: the session may close while the user thinks, and
     // the contact may go; the answer acts on what still exists then.
     auto* box = Dialogs::MessageWindow::question(
-        tr("Confirm Deletion"), tr("Are you sure you want to remove %1 from your contact list?").arg(name),
-        isAlwaysOnTop(), QDialogButtonBox::Yes | QDialogButtonBox::No, false, true, nullptr);
+        m_Windows, tr("Confirm Deletion"), tr("Are you sure you want to remove %1 from your contact list?").arg(name),
+        isAlwaysOnTop(), QDialogButtonBox::Yes | QDialogButtonBox::No, false, true);
     box->setObjectName(QStringLiteral("confirmContactDeletion"));
     box->setFocusButton(QDialogButtonBox::No);
     const int id = entry->getId();
@@ -476,8 +478,8 @@ void Factory::onActionConfirmationRequired(Vyx::Actions::Action& action, Vyx::Ac
     case Action::Call:
     case Action::VideoCall:
         box = Dialogs::MessageWindow::question(
-            tr("Confirm Call"), tr("Starting a call will put ongoing call on hold. Continue?"), isAlwaysOnTop(),
-            QDialogButtonBox::Yes | QDialogButtonBox::No, false, true, nullptr);
+            m_Windows, tr("Confirm Call"), tr("Starting a call will put ongoing call on hold. Continue?"),
+            isAlwaysOnTop(), QDialogButtonBox::Yes | QDialogButtonBox::No, false, true);
         break;
     case Action::Share: {
         const Vyx::Configuration::Config* configuration = m_Session ? m_Session->getConfig() : nullptr;
@@ -488,8 +490,8 @@ void Factory::onActionConfirmationRequired(Vyx::Actions::Action& action, Vyx::Ac
                                       "will not end all sharing session. Each session needs to be closed "
                                       "individually.")
                                  : tr("Starting a share will end ongoing share. Continue?");
-        box = Dialogs::MessageWindow::question(tr("Confirm Share"), text, isAlwaysOnTop(),
-                                               QDialogButtonBox::Yes | QDialogButtonBox::No, false, false, nullptr);
+        box = Dialogs::MessageWindow::question(m_Windows, tr("Confirm Share"), text, isAlwaysOnTop(),
+                                               QDialogButtonBox::Yes | QDialogButtonBox::No, false, false);
         break;
     }
     default:
@@ -607,7 +609,7 @@ void Factory::editGroupTriggered()
         return;
     // A name that is null would open the window for a new group.
     const QString name = group->getName().isNull() ? QStringLiteral("") : group->getName();
-    auto* input = new Widgets::GroupNameInput(name, isAlwaysOnTop(), nullptr);
+    auto* input = new Widgets::GroupNameInput(name, isAlwaysOnTop(), m_Windows);
     input->setObjectName(QStringLiteral("editGroup"));
     CONNECT4(input, &Widgets::InputWidget::accepted, group.data(), &Vyx::Contacts::IGroup::setName);
     closeWithFactory(this, input);
@@ -625,9 +627,9 @@ void Factory::removeGroupTriggered()
         return;
     }
     auto* box = Dialogs::MessageWindow::question(
-        tr("Confirm Deletion"),
+        m_Windows, tr("Confirm Deletion"),
         tr("Are you sure you want to remove %1 group from your list?").arg(shownName(group->getName())),
-        isAlwaysOnTop(), QDialogButtonBox::NoButton, false, false, nullptr);
+        isAlwaysOnTop(), QDialogButtonBox::NoButton, false, false);
     box->setObjectName(QStringLiteral("confirmGroupDeletion"));
     box->addButton(tr("Remove Group"), QDialogButtonBox::YesRole, true)->setObjectName(QStringLiteral("removeGroup"));
     box->addButton(tr("Cancel"), QDialogButtonBox::NoRole, false)->setObjectName(QStringLiteral("cancel"));
@@ -651,8 +653,8 @@ void Factory::onGroupNameRefused(const QString& verb, const QString& reason)
     else
         text = verb == Words::Verb::AddGroup ? tr("The group could not be added.")
                                              : tr("The group could not be renamed.");
-    auto* box = Dialogs::MessageWindow::warning(verb == Words::Verb::AddGroup ? tr("Add Group") : tr("Edit Group"),
-                                                text, isAlwaysOnTop());
+    auto* box = Dialogs::MessageWindow::warning(
+        m_Windows, verb == Words::Verb::AddGroup ? tr("Add Group") : tr("Edit Group"), text, isAlwaysOnTop());
     box->setObjectName(QStringLiteral("groupNameRefused"));
     closeWithFactory(this, box);
 }
@@ -752,7 +754,7 @@ void Factory::cbGroupCommunicationError(int max, bool existingSession)
         text = tr("Failed to add contacts to the communication. You cannot add more than %1 contacts to your group "
                   "communication. Check your selection and try again.")
                    .arg(max);
-    Dialogs::MessageWindow::information(tr("Error"), text, isAlwaysOnTop(), 0, QDialogButtonBox::Ok, false, nullptr);
+    Dialogs::MessageWindow::information(m_Windows, tr("Error"), text, isAlwaysOnTop(), 0, QDialogButtonBox::Ok, false);
 }
 
 Dialogs::MessageWindow* Factory::outlookQuestion() const
@@ -782,9 +784,8 @@ void Factory::showOutlookFirstRunDialog()
                             "the information in Outlook.\n\nYou can change these settings later through Preferences "
                             "in the General tab.\nAllow? ")
                              .arg(QCoreApplication::applicationName());
-    m_OutlookQuestion
-        = Dialogs::MessageWindow::question(tr("Outlook integration"), text, isAlwaysOnTop(),
-                                           QDialogButtonBox::Yes | QDialogButtonBox::No, false, false, nullptr);
+    m_OutlookQuestion = Dialogs::MessageWindow::question(m_Windows, tr("Outlook integration"), text, isAlwaysOnTop(),
+                                                         QDialogButtonBox::Yes | QDialogButtonBox::No, false, false);
     CONNECT4(m_OutlookQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this,
              &Factory::outlookFirstRunQueryAccepted);
     // The answer decides both settings, so that the question is not asked

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Source.h>
@@ -44,8 +46,13 @@ class Factory : public Vyx::Actions::ActionsProviderFactory
 
 public:
     Factory(Vyx::Sessions::SessionManagerBase* session, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-            Utils::CommunicationsWindowManager* windowManager, QObject* fileTransferController);
+            Utils::CommunicationsWindowManager* windowManager, QObject* fileTransferController,
+            const Utils::WindowContext& windows);
     ~Factory() override;
+
+    // The context of the windows the factory makes (contact cards, the
+    // group name and location dialogs).
+    const Utils::WindowContext& windowContext() const { return m_Windows; }
 
     // True when the user keeps windows on top ("mainWindow/alwaysontop") or
     // any communications window is on top.
@@ -159,6 +166,7 @@ private:
 
     QPointer<Utils::CommunicationsWindowManager> m_WindowManager;
     QPointer<QObject> m_FileTransferController;
+    Utils::WindowContext m_Windows;
     ConfigXML* m_ConfigXML;
     ProfilePictureHelper* m_ProfilePictureHelper;
     MediaVolumeHelper* m_MediaVolumeHelper = nullptr;

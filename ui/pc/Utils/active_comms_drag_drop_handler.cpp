@@ -85,12 +85,14 @@ const char* const ActiveCommsDragDropHandler::ActiveCommContactMimeType = "appli
 
 ActiveCommsDragDropHandler::ActiveCommsDragDropHandler(
     Vyx::Controllers::CommsSessionController* controller,
-    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, bool offerTransfer, QObject* parent)
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, bool offerTransfer,
+    const WindowContext& windows, QObject* parent)
     : QObject(parent)
     , m_Controller(controller)
     , m_Contacts(contacts)
     , m_UiHelper(new CommunicationSessionUiHelper(contacts, this))
     , m_OfferTransfer(offerTransfer)
+    , m_Windows(windows)
 {
     qRegisterMetaType<Dialogs::MessageWindow*>();
 }
@@ -284,7 +286,7 @@ void ActiveCommsDragDropHandler::createTransferOrConferenceDialog(CommunicationS
         text = tr("Do you want to transfer %1 to %2?").arg(droppedName, targetName);
     }
     Dialogs::MessageWindow* box
-        = Dialogs::MessageWindow::question(title, text, false, QDialogButtonBox::Cancel, false, false, nullptr);
+        = Dialogs::MessageWindow::question(m_Windows, title, text, false, QDialogButtonBox::Cancel, false, false);
     if (!box)
         return;
     // The question goes away when either call ends.

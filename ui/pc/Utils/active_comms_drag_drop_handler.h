@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <Vyx/Utils/SharedPointer.h>
 
 #include <QList>
@@ -84,7 +86,7 @@ public:
     // value 74); when false no question has a Transfer button.
     ActiveCommsDragDropHandler(Vyx::Controllers::CommsSessionController* controller,
                                const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, bool offerTransfer,
-                               QObject* parent);
+                               const WindowContext& windows, QObject* parent);
     ~ActiveCommsDragDropHandler() override;
 
     // `first` when `second` is empty, `second` when `first` is empty, else
@@ -130,6 +132,8 @@ private:
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     CommunicationSessionUiHelper* m_UiHelper;
     bool m_OfferTransfer;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Utils

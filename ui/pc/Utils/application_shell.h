@@ -17,16 +17,19 @@ class Config;
 namespace Utils {
 
 // What the windows and their bases ask of the application above them. The
-// application object implements it and registers itself while it lives;
-// code below the application reaches it only through this interface:
+// application object implements it; code below the application reaches it
+// only through this interface, handed down by its creator in the context of
+// its windows (Utils::WindowContext, Utils::HelpInterface::windowContext()).
 //
-//     if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance()) ...
-//
-// There is none in tests that build windows without an application object.
+// The application also registers itself while it lives, for the one kind of
+// object nothing can hand it to: types that QML makes with no arguments (the
+// drag area of documents). Nothing else looks it up with instance(). There
+// is none in tests that build windows without an application object.
 class ApplicationShell
 {
 public:
-    // The registered shell, or null.
+    // The registered shell, or null. Only for the types QML makes with no
+    // arguments; everything else is handed its shell by its creator.
     static ApplicationShell* instance();
 
     // Server configuration of the client; null while no client exists.

@@ -21,12 +21,14 @@ namespace Utils {
 
 BlfContactsDragDropHandler::BlfContactsDragDropHandler(
     Vyx::Controllers::CommsSessionController* controller,
-    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, bool dropsAllowed, QObject* parent)
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, bool dropsAllowed, const WindowContext& windows,
+    QObject* parent)
     : QObject(parent)
     , m_Controller(controller)
     , m_Contacts(contacts)
     , m_UiHelper(new CommunicationSessionUiHelper(contacts, this))
     , m_DropsAllowed(dropsAllowed)
+    , m_Windows(windows)
 {
     qRegisterMetaType<Dialogs::MessageWindow*>();
 }
@@ -101,8 +103,8 @@ void BlfContactsDragDropHandler::askUserToTransfer(Vyx::Contacts::IContact* targ
     if (targetName.isEmpty() || callerName.isEmpty())
         return;
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
-        tr("Transfer"), tr("Do you want to transfer %1 to %2?").arg(callerName, targetName), false,
-        QDialogButtonBox::Cancel, false, false, nullptr);
+        m_Windows, tr("Transfer"), tr("Do you want to transfer %1 to %2?").arg(callerName, targetName), false,
+        QDialogButtonBox::Cancel, false, false);
     if (!box)
         return;
     box->setObjectName(QStringLiteral("blfTransferQuestion"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <Vyx/Utils/SharedPointer.h>
 
 #include <QObject>
@@ -40,7 +42,7 @@ class BlfContactsDragDropHandler : public QObject
 public:
     BlfContactsDragDropHandler(Vyx::Controllers::CommsSessionController* controller,
                                const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, bool dropsAllowed,
-                               QObject* parent);
+                               const WindowContext& windows, QObject* parent);
     ~BlfContactsDragDropHandler() override;
 
     Q_INVOKABLE bool checkDropAllowed(QObject* targetContact, const QString& id) const;
@@ -67,6 +69,8 @@ private:
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     CommunicationSessionUiHelper* m_UiHelper;
     bool m_DropsAllowed;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Utils

@@ -40,15 +40,17 @@ bool lost(uint oldState, uint newState, uint bit)
 CommunicationsWindowManager::CommunicationsWindowManager(NotificationManager* notificationManager,
                                                          Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                                                          Preferences::Watcher* preferencesWatcher,
+                                                         const WindowContext& windows,
                                                          Providers::MenuActionProvider* applicationActions,
                                                          std::function<QWidget*()> mainWindow)
     : QObject(nullptr)
     , m_NotificationManager(notificationManager)
     , m_Contacts(contacts)
-    , m_ChatHelper(new WindowManagerChatHelper(notificationManager, this))
-    , m_CallHelper(new WindowManagerCallHelper(std::move(mainWindow), this))
+    , m_ChatHelper(new WindowManagerChatHelper(notificationManager, windows, this))
+    , m_CallHelper(new WindowManagerCallHelper(std::move(mainWindow), windows, this))
 {
     m_ApplicationActions = applicationActions;
+    m_WindowContext = windows;
     if (preferencesWatcher)
         CONNECT4(preferencesWatcher, &Preferences::Watcher::preferencesChanged, m_CallHelper,
                  &WindowManagerCallHelper::onPreferencesChanged);
@@ -223,7 +225,8 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
     if (!session || findWindow(session))
         return;
     const bool onTop = m_Factory ? m_Factory->isAlwaysOnTop() : false;
-    auto* window = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, nullptr, m_ApplicationActions);
+    auto* window
+        = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, m_WindowContext, m_ApplicationActions);
     CONNECT4(window, &QObject::destroyed, this, &CommunicationsWindowManager::comWindowDestroyed);
     CONNECT4(window, &QML::CommunicationsWindow::startFileTransfer, this,
              &CommunicationsWindowManager::startFileTransfer);

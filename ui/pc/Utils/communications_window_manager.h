@@ -73,7 +73,7 @@ public:
     // comes forward when an audio-only call is taken (none when empty).
     CommunicationsWindowManager(NotificationManager* notificationManager,
                                 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                Preferences::Watcher* preferencesWatcher,
+                                Preferences::Watcher* preferencesWatcher, const WindowContext& windows,
                                 Providers::MenuActionProvider* applicationActions = nullptr,
                                 std::function<QWidget*()> mainWindow = {});
     ~CommunicationsWindowManager() override;
@@ -132,6 +132,8 @@ private:
     QPointer<Providers::Factory> m_Factory;
     // The application-wide menu actions of the menu bars (from the creator).
     QPointer<Providers::MenuActionProvider> m_ApplicationActions;
+    // The context of the communications windows.
+    WindowContext m_WindowContext;
     QPointer<NotificationManager> m_NotificationManager;
     Vyx::Contacts::IContact* m_VoiceMailContact = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;

@@ -42,11 +42,13 @@ const char* const kAnsweredChallenge = "tavoAnsweredChallenge";
 
 } // namespace
 
-ExternalServiceVerification::ExternalServiceVerification(QObject* parent, QML::ViewTimer* retryTimer)
+ExternalServiceVerification::ExternalServiceVerification(const WindowContext& windows, QObject* parent,
+                                                         QML::ViewTimer* retryTimer)
     : QObject(parent)
     , m_Network(new QNetworkAccessManager(this))
     , m_RetryTimer(retryTimer ? retryTimer : new QML::SingleShotViewTimer(this))
 {
+    m_Windows = windows;
     LOG_INFO() << "Constructing external service verification";
     m_RetryTimer->setParent(this);
     CONNECT4(m_Network, &QNetworkAccessManager::authenticationRequired, this,
@@ -168,9 +170,9 @@ void ExternalServiceVerification::start()
     m_StatusBuffer.clear();
     m_State = None;
 
-    m_QuestionBox
-        = Dialogs::MessageWindow::question(tr("Address Verification"), tr("Do you need to update your address?"), false,
-                                           QDialogButtonBox::Yes | QDialogButtonBox::No, false, true);
+    m_QuestionBox = Dialogs::MessageWindow::question(m_Windows, tr("Address Verification"),
+                                                     tr("Do you need to update your address?"), false,
+                                                     QDialogButtonBox::Yes | QDialogButtonBox::No, false, true);
     m_QuestionBox->setObjectName(QStringLiteral("addressVerificationQuestion"));
     CONNECT4(m_QuestionBox.data(), &Dialogs::MessageWindow::messageAccepted, this,
              &ExternalServiceVerification::accepted);
@@ -210,7 +212,7 @@ void ExternalServiceVerification::accepted()
     }
 
     m_WaitingBox = Dialogs::MessageWindow::question(
-        tr("Waiting..."), tr("After your address has been updated you will be able to proceed."), false,
+        m_Windows, tr("Waiting..."), tr("After your address has been updated you will be able to proceed."), false,
         QDialogButtonBox::Cancel, false, true);
     Dialogs::MessageWindow* box = m_WaitingBox.data();
     box->setObjectName(QStringLiteral("addressVerificationWaiting"));
@@ -569,7 +571,7 @@ void ExternalServiceVerification::fail(const QString& reason)
         m_WaitingBox->close();
     }
     delete m_FailureBox.data();
-    m_FailureBox = Dialogs::MessageWindow::warning(tr("Address Verification"), reason, false);
+    m_FailureBox = Dialogs::MessageWindow::warning(m_Windows, tr("Address Verification"), reason, false);
     if (m_FailureBox)
         m_FailureBox->setObjectName(QStringLiteral("addressVerificationFailure"));
     emit verificationFailed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -66,7 +68,8 @@ public:
 
     // `retryTimer` (taken over) replaces the object's own single-shot timer
     // for the pauses before a status request is tried again (tests).
-    explicit ExternalServiceVerification(QObject* parent = nullptr, QML::ViewTimer* retryTimer = nullptr);
+    explicit ExternalServiceVerification(const WindowContext& windows, QObject* parent = nullptr,
+                                         QML::ViewTimer* retryTimer = nullptr);
     ~ExternalServiceVerification() override;
 
     void setUrl(const QString& url);
@@ -166,6 +169,8 @@ private:
     bool m_StatusFailed = false;
     // Status data received and not yet parsed (an incomplete piece).
     QByteArray m_StatusBuffer;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Utils

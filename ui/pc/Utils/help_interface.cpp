@@ -41,6 +41,16 @@ HelpInterface::HelpInterface(WindowOwner owner, const ActionLookup& actions)
     : QWidget(owner)
     , m_Context(owner.context())
 {
+    if (owner.tookApplicationContext()) {
+        // Named once the window is whole: during construction the class is
+        // still this base.
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                LOG_DEBUG() << "Window made without a context, took the application's: " << metaObject()->className();
+            },
+            Qt::QueuedConnection);
+    }
     for (const auto& row : windowShortcutTable()) {
         auto* shortcut = new QShortcut(KeyboardShortcuts::getShortcut(row.second), this);
         shortcut->setContext(Qt::WindowShortcut);

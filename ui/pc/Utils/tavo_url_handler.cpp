@@ -122,9 +122,10 @@ QString TavoUrlHandler::vCardConferenceChat(const QString& value)
 
 // --- the handler ------------------------------------------------------------------------
 
-TavoUrlHandler::TavoUrlHandler(const QString& payload, QML::ViewTimer* timer)
+TavoUrlHandler::TavoUrlHandler(const QString& payload, const WindowContext& windows, QML::ViewTimer* timer)
     : m_Payload(payload)
     , m_Timer(timer ? timer : new QML::SingleShotViewTimer(this))
+    , m_Windows(windows)
 {
     m_Timer->setParent(this);
     CONNECT4(m_Timer, &QML::ViewTimer::timeout, this, &TavoUrlHandler::onTimeout);
@@ -308,7 +309,7 @@ void TavoUrlHandler::onTimeout()
             name = contact->getName();
     }
     LOG_WARNING() << "Room link: the room of " << name << " was not ready in time";
-    Dialogs::MessageWindow::information(tr("Failed to Join Room"),
+    Dialogs::MessageWindow::information(m_Windows, tr("Failed to Join Room"),
                                         tr("Failed to join %1's room due to network connection issues. Please try "
                                            "again after the connection is restored")
                                             .arg(name),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Utils/SharedPointer.h>
@@ -72,7 +74,7 @@ public:
     static QString vCardConferenceChat(const QString& value);
 
     // `timer` (taken over) replaces the handler's own QTimer (tests).
-    explicit TavoUrlHandler(const QString& payload, QML::ViewTimer* timer = nullptr);
+    TavoUrlHandler(const QString& payload, const WindowContext& windows, QML::ViewTimer* timer = nullptr);
     ~TavoUrlHandler() override;
 
     QString payload() const { return m_Payload; }
@@ -123,6 +125,8 @@ private:
     QVariant m_RoomReady;
     QML::ViewTimer* m_Timer = nullptr;
     bool m_Finished = false;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Utils

@@ -4,8 +4,9 @@
 
 namespace Utils {
 
-TimelineUiHelper::TimelineUiHelper(QObject* parent)
+TimelineUiHelper::TimelineUiHelper(const WindowContext& windows, QObject* parent)
     : QObject(parent)
+    , m_Windows(windows)
 {}
 
 void TimelineUiHelper::show(QPointer<Dialogs::MessageWindow>& window, const QString& text, bool alwaysOnTop)
@@ -16,8 +17,8 @@ void TimelineUiHelper::show(QPointer<Dialogs::MessageWindow>& window, const QStr
             window->showAndActivate();
         return;
     }
-    window = Dialogs::MessageWindow::information(tr("Action failed"), text, alwaysOnTop, 1000, QDialogButtonBox::Ok,
-                                                 false, nullptr);
+    window = Dialogs::MessageWindow::information(m_Windows, tr("Action failed"), text, alwaysOnTop, 1000,
+                                                 QDialogButtonBox::Ok, false);
 }
 
 void TimelineUiHelper::showDeleteFailed(bool alwaysOnTop)

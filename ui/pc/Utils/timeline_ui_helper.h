@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -17,7 +19,7 @@ class TimelineUiHelper : public QObject
     Q_OBJECT
 
 public:
-    explicit TimelineUiHelper(QObject* parent);
+    TimelineUiHelper(const WindowContext& windows, QObject* parent);
 
     void showDeleteFailed(bool alwaysOnTop);
     void showReadStatusFailed(bool alwaysOnTop);
@@ -27,10 +29,12 @@ public:
     Dialogs::MessageWindow* readStatusFailedWindow() const { return m_ReadStatusFailed.data(); }
 
 private:
-    static void show(QPointer<Dialogs::MessageWindow>& window, const QString& text, bool alwaysOnTop);
+    void show(QPointer<Dialogs::MessageWindow>& window, const QString& text, bool alwaysOnTop);
 
     QPointer<Dialogs::MessageWindow> m_DeleteFailed;
     QPointer<Dialogs::MessageWindow> m_ReadStatusFailed;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Utils

@@ -42,14 +42,23 @@ WindowContext WindowContext::application()
 WindowOwner::WindowOwner(QWidget* parent)
     : m_Owner(parent)
 {
-    if (!contextAbove(parent, &m_Context))
+    if (!contextAbove(parent, &m_Context)) {
         m_Context = WindowContext::application();
+        m_ApplicationFallback = true;
+    }
 }
 
 WindowOwner::WindowOwner(const WindowContext& context, QWidget* owner)
     : m_Owner(owner)
     , m_Context(context)
 {}
+
+WindowOwner WindowOwner::withTheme(QML::Style* theme) const
+{
+    WindowOwner owner(m_Context.withTheme(theme), m_Owner);
+    owner.m_ApplicationFallback = m_ApplicationFallback;
+    return owner;
+}
 
 bool WindowOwner::contextAbove(QWidget* widget, WindowContext* context)
 {

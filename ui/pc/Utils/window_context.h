@@ -41,9 +41,9 @@ public:
     QAction* windowAction(ApplicationShell::WindowAction action) const;
 
     // The context the running application registered (its shell and the
-    // theme made at start-up). Only for the windows whose creators do not
-    // hand one down yet (see WindowOwner(QWidget*)) and the types Qt makes
-    // from documents.
+    // theme made at start-up). The program hands every window its context;
+    // this is only what a window made in a plain widget, with no window
+    // above it, falls back to (see WindowOwner(QWidget*)), and says so.
     static WindowContext application();
 
 private:
@@ -62,7 +62,8 @@ class WindowOwner
 {
 public:
     // The owner widget; its window's context (or, with no window above that
-    // has one, the application's, see WindowContext::application()).
+    // has one, the application's, see WindowContext::application(); the
+    // window made with it then says so in a debug record naming its class).
     WindowOwner(QWidget* parent); // NOLINT: converts like the parent it replaces
     // A window in `context`, optionally owned by `owner`.
     WindowOwner(const WindowContext& context, QWidget* owner = nullptr);
@@ -72,6 +73,11 @@ public:
     operator QWidget*() const { return m_Owner; } // NOLINT
     QWidget* widget() const { return m_Owner; }
     const WindowContext& context() const { return m_Context; }
+    // Whether the context is the application's because neither the creator
+    // nor a window above the owner gave one.
+    bool tookApplicationContext() const { return m_ApplicationFallback; }
+    // The same owner, in its context with another theme.
+    WindowOwner withTheme(QML::Style* theme) const;
 
     // The context of the nearest window among `widget` and its ancestors
     // that has one; false when none has.
@@ -80,6 +86,7 @@ public:
 private:
     QWidget* m_Owner = nullptr;
     WindowContext m_Context;
+    bool m_ApplicationFallback = false;
 };
 
 } // namespace Utils

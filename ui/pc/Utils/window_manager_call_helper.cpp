@@ -39,7 +39,8 @@ bool ringingBackState(int state)
 
 } // namespace
 
-WindowManagerCallHelper::WindowManagerCallHelper(MainWindowLookup mainWindow, QObject* parent)
+WindowManagerCallHelper::WindowManagerCallHelper(MainWindowLookup mainWindow, const WindowContext& windows,
+                                                 QObject* parent)
     : QObject(parent)
     , m_Ringback(new Sounds::TemporaryFilePlayer(QStringLiteral(":/sounds/calling.wav"), this))
     , m_RingbackPlay(new QAction(this))
@@ -49,6 +50,7 @@ WindowManagerCallHelper::WindowManagerCallHelper(MainWindowLookup mainWindow, QO
     , m_RingerStop(new QAction(this))
     , m_MainWindow(std::move(mainWindow))
 {
+    m_Windows = windows;
     CONNECT4(m_RingbackPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRingback);
     CONNECT4(m_RingbackStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRingback);
     CONNECT4(m_RingerPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRinger);
@@ -319,9 +321,8 @@ void WindowManagerCallHelper::askNextConfirmation()
             continue;
         m_ConfirmCall = call;
         Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
-            tr("Confirm Call"), tr("Answering a call will put ongoing call on hold. Continue?"),
-            m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::Yes | QDialogButtonBox::No, false, false,
-            nullptr);
+            m_Windows, tr("Confirm Call"), tr("Answering a call will put ongoing call on hold. Continue?"),
+            m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::Yes | QDialogButtonBox::No, false, false);
         m_CallConfirmation = box;
         box->setUserData(call->objectId());
         CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, call.data(), &CallBasePtr::cbCallConfirmed);
@@ -483,8 +484,8 @@ void WindowManagerCallHelper::onPreferencesChanged()
 Dialogs::MessageWindow* WindowManagerCallHelper::errorBox(bool warning, const QString& title, const QString& text)
 {
     const bool onTop = m_Factory && m_Factory->isAlwaysOnTop();
-    return warning ? Dialogs::MessageWindow::warning(title, text, onTop)
-                   : Dialogs::MessageWindow::information(title, text, onTop);
+    return warning ? Dialogs::MessageWindow::warning(m_Windows, title, text, onTop)
+                   : Dialogs::MessageWindow::information(m_Windows, title, text, onTop);
 }
 
 void WindowManagerCallHelper::failedToStartVideo()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include "Dialogs/message_window.h"
 
 #include <Vyx/Contacts/Contacts.h>
@@ -57,7 +59,7 @@ public:
     using MainWindowLookup = std::function<QWidget*()>;
 
     // mainWindow: what comes forward when an audio-only call is taken.
-    WindowManagerCallHelper(MainWindowLookup mainWindow, QObject* parent);
+    WindowManagerCallHelper(MainWindowLookup mainWindow, const WindowContext& windows, QObject* parent);
     // The main window now (null while there is none).
     QWidget* mainWindow() const { return m_MainWindow ? m_MainWindow() : nullptr; }
 
@@ -160,6 +162,8 @@ private:
     // The call the ringer last started for.
     QPointer<Vyx::MediaEngine::CallBasePtr> m_RingingCall;
     bool m_RingbackPlaying = false;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };
 
 } // namespace Utils

@@ -44,7 +44,8 @@ const QString ConfirmDeleteKey = QStringLiteral("settings/confirmations/deleteCh
 enum BoxKind { Information, Warning, Critical };
 } // namespace
 
-WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificationManager, QObject* parent)
+WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificationManager, const WindowContext& windows,
+                                                 QObject* parent)
     : QObject(parent)
     , m_NotificationManager(notificationManager)
     , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
@@ -255,7 +256,7 @@ void WindowManagerChatHelper::handleAuthFailError(const QString& roomJid,
     switch (error) {
     case PasswordRequired:
     case WrongPassword: {
-        auto* prompt = new Widgets::Conference::XmppPasswordDialog(roomJid, error, nullptr);
+        auto* prompt = new Widgets::Conference::XmppPasswordDialog(roomJid, error, m_Windows);
         CONNECT4(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEnterCanceled, this,
                  &WindowManagerChatHelper::passwordEnterCanceled);
         CONNECT4(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEntered, this,
@@ -294,7 +295,7 @@ void WindowManagerChatHelper::xmppRoomConfigReceived(const QString& roomJid,
     const bool createMode = chat && chat->getState() == XmppChat::Creating;
     const Vyx::Configuration::Config* configuration_ = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
     const int historySize = configuration_ ? configuration_->getInt(RoomHistorySizeId, 0) : 0;
-    auto* window = new Dialogs::ConfigureRoom(roomJid, configuration, createMode, historySize, m_Contacts, nullptr);
+    auto* window = new Dialogs::ConfigureRoom(roomJid, configuration, createMode, historySize, m_Contacts, m_Windows);
     if (m_SessionManager && m_SessionManager->xmppSession())
         CONNECT4(m_SessionManager->xmppSession(), &Vyx::Sessions::SubSession::stateChanged, window,
                  &Dialogs::ConfigureRoom::onXmppSessionStateChanged);
@@ -349,7 +350,7 @@ void WindowManagerChatHelper::deleteRoom(const QString& roomJid, const QString& 
     if (!controller)
         return;
     if (Vyx::Settings(Vyx::Settings::User).value(ConfirmDeleteKey, true).toBool()) {
-        auto* confirmation = new Dialogs::DeleteRoomDialog(roomJid, roomName, nullptr);
+        auto* confirmation = new Dialogs::DeleteRoomDialog(roomJid, roomName, m_Windows);
         CONNECT4(confirmation, QOverload<const QString&>::of(&Dialogs::DeleteRoomDialog::accepted), controller,
                  &XmppChatController::destroyRoom);
         confirmation->showAndActivate();
@@ -369,10 +370,10 @@ void WindowManagerChatHelper::showBox(int kind, const QString& title, const QStr
 {
     Dialogs::MessageWindow* box = nullptr;
     switch (kind) {
-    case Information: box = Dialogs::MessageWindow::information(title, text, alwaysOnTop()); break;
-    case Warning: box = Dialogs::MessageWindow::warning(title, text, alwaysOnTop()); break;
+    case Information: box = Dialogs::MessageWindow::information(m_Windows, title, text, alwaysOnTop()); break;
+    case Warning: box = Dialogs::MessageWindow::warning(m_Windows, title, text, alwaysOnTop()); break;
     default:
-        box = Dialogs::MessageWindow::critical(title, text, alwaysOnTop());
+        box = Dialogs::MessageWindow::critical(m_Windows, title, text, alwaysOnTop());
         // The critical ones go with the helper.
         if (box)
             CONNECT4(this, &QObject::destroyed, box, &QWidget::close);

@@ -59,7 +59,8 @@ class WindowManagerChatHelper : public QObject
     Q_OBJECT
 
 public:
-    WindowManagerChatHelper(NotificationManager* notificationManager, QObject* parent);
+    // `windows`: the context of the dialogs the helper opens.
+    WindowManagerChatHelper(NotificationManager* notificationManager, const WindowContext& windows, QObject* parent);
 
     bool Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                     Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory);
@@ -111,6 +112,7 @@ private:
     QPointer<NotificationManager> m_NotificationManager;
     QHash<QString, QPointer<Dialogs::ConfigureRoom>> m_RoomWindows;
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
+    WindowContext m_Windows;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     Sounds::IncomingMessagePlayer* m_MessagePlayer;
     // The smiley set every transcript shares.

@@ -11,7 +11,7 @@
 namespace Widgets {
 
 InputWidget::InputWidget(const QString& title, const QString& prompt, const QString& text, bool alwaysOnTop,
-                         QWidget* parent)
+                         Utils::WindowOwner parent)
     : Window(parent, alwaysOnTop, true)
 {
     setWindowTitle(title);
@@ -71,7 +71,7 @@ void InputWidget::accept()
     close();
 }
 
-GroupNameInput::GroupNameInput(const QString& name, bool alwaysOnTop, QWidget* parent)
+GroupNameInput::GroupNameInput(const QString& name, bool alwaysOnTop, Utils::WindowOwner parent)
     : InputWidget(QString(), QString(), name, alwaysOnTop, parent)
     , m_AddMode(name.isNull())
 {

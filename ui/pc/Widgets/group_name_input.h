@@ -15,7 +15,8 @@ class InputWidget : public Window
     Q_OBJECT
 
 public:
-    InputWidget(const QString& title, const QString& prompt, const QString& text, bool alwaysOnTop, QWidget* parent);
+    InputWidget(const QString& title, const QString& prompt, const QString& text, bool alwaysOnTop,
+                Utils::WindowOwner parent);
 
     QString text() const;
     void setAcceptAllowed(bool allowed);
@@ -45,7 +46,7 @@ class GroupNameInput : public InputWidget
     Q_OBJECT
 
 public:
-    GroupNameInput(const QString& name, bool alwaysOnTop, QWidget* parent);
+    GroupNameInput(const QString& name, bool alwaysOnTop, Utils::WindowOwner parent);
     bool isAddMode() const { return m_AddMode; }
 
 protected:

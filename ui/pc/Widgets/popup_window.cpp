@@ -6,7 +6,7 @@
 
 namespace Widgets {
 
-PopupWindow::PopupWindow(bool alwaysOnTop, QWidget* parent)
+PopupWindow::PopupWindow(bool alwaysOnTop, Utils::WindowOwner parent)
     : Window(parent, alwaysOnTop, true)
 {
     setObjectName(QStringLiteral("popupWindow"));
@@ -14,7 +14,7 @@ PopupWindow::PopupWindow(bool alwaysOnTop, QWidget* parent)
     setResizable(true);
 }
 
-PopupWindow::PopupWindow(const QString& title, QWidget* content, bool alwaysOnTop, QWidget* parent)
+PopupWindow::PopupWindow(const QString& title, QWidget* content, bool alwaysOnTop, Utils::WindowOwner parent)
     : PopupWindow(alwaysOnTop, parent)
 {
     setTitle(title);

@@ -15,8 +15,8 @@ class PopupWindow : public Window
     Q_OBJECT
 
 public:
-    explicit PopupWindow(bool alwaysOnTop = false, QWidget* parent = nullptr);
-    PopupWindow(const QString& title, QWidget* content, bool alwaysOnTop = false, QWidget* parent = nullptr);
+    PopupWindow(bool alwaysOnTop, Utils::WindowOwner parent);
+    PopupWindow(const QString& title, QWidget* content, bool alwaysOnTop, Utils::WindowOwner parent);
     ~PopupWindow() override;
 
     void setTitle(const QString& title);

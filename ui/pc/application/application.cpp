@@ -359,7 +359,7 @@ int Application::openTavoLinks(const QStringList& links)
     QString text = refusals.join(QLatin1Char('\n'));
     if (refused > 1)
         text += QLatin1Char('\n') + tr("Room links refused: %1").arg(refused);
-    Dialogs::MessageWindow::information(tr("Room Link"), text, isMessageOnTop());
+    Dialogs::MessageWindow::information(windowContext(), tr("Room Link"), text, isMessageOnTop());
     return opened;
 }
 
@@ -376,7 +376,7 @@ bool Application::openTavoLink(const QString& link, QString* refusal)
     }
     LOG_INFO() << "Room link: " << link << (m_Session ? "" : " (kept until a session opens)");
     delete m_TavoUrlHandler.data();
-    m_TavoUrlHandler = new Utils::TavoUrlHandler(link);
+    m_TavoUrlHandler = new Utils::TavoUrlHandler(link, windowContext());
     m_TavoUrlHandler->initialize(m_Session.data());
     return true;
 }

@@ -61,7 +61,7 @@ void ApplicationCommands::about()
 {
     APP_LOG(EInfo, "cbActionAbout") << "About";
     if (!m_AboutWindow)
-        m_AboutWindow = new QML::About(m_Context.isMessageOnTop(), nullptr);
+        m_AboutWindow = new QML::About(m_Context.isMessageOnTop(), m_Context.windowContext());
     m_AboutWindow->show();
     m_AboutWindow->raise();
 }
@@ -84,7 +84,7 @@ void ApplicationCommands::preferences(QObject* sender)
         Vyx::ApiProvider::Controller* controller = m_Context.apiController();
         m_PreferencesWindow = Dialogs::PreferencesWindow::create(
             m_Context.preferencesWatcher(), m_Context.session(), m_Context.shell(), m_Context.translators(), tab,
-            controller ? controller->getModel(0) : nullptr, m_Context.isMessageOnTop(), nullptr);
+            controller ? controller->getModel(0) : nullptr, m_Context.isMessageOnTop(), m_Context.windowContext());
         // Signing in closes the window opened from the login window: its
         // pages were those of no session.
         if (QML::LoginWindow* login = m_Context.loginWindow())
@@ -140,7 +140,7 @@ void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::Session
     if (Vyx::Utils::Credentials::CredentialsManager* manager = session->getCredentialsManager())
         manager->getCurrentCredentials(Vyx::Utils::Credentials::Dapi, credentials);
 
-    auto* verification = new Verification(parent());
+    auto* verification = new Verification(m_Context.windowContext(), parent());
     m_ExternalServiceVerification = verification;
     m_TlsReport->watch(verification->networkAccessManager());
     verification->setUrl(configuration->getString(Verification::ServiceUrl));
@@ -308,9 +308,9 @@ void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
         return;
     }
     Vyx::Sessions::SessionManagerBase* session = m_Context.session();
-    auto* window
-        = new Dialogs::PasswordChangeNotification(client->getUserCredentials(), Vyx::Utils::Credentials::Dapi, days,
-                                                  session != nullptr, m_Context.isMessageOnTop(), nullptr);
+    auto* window = new Dialogs::PasswordChangeNotification(client->getUserCredentials(), Vyx::Utils::Credentials::Dapi,
+                                                           days, session != nullptr, m_Context.isMessageOnTop(),
+                                                           m_Context.windowContext());
     m_PasswordChangeNotification = window;
     window->setUserInitiated(userInitiated);
     using Window = Dialogs::PasswordChangeNotification;
@@ -355,7 +355,7 @@ void ApplicationCommands::askDisclaimer()
                                                           ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
                                                           : QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
     const int accepted = Dialogs::MessageWindow::questionExec(
-        QCoreApplication::translate("Application", "E911 Disclosure"),
+        m_Context.windowContext(), QCoreApplication::translate("Application", "E911 Disclosure"),
         QCoreApplication::translate(
             "Application",
             "WARNING: Do not use your soft phone to dial 911 except from your registered physical location. Use at a "
@@ -409,7 +409,7 @@ void ApplicationCommands::requestProxyCredentials(bool error, const QString& use
               "of the application's features may be unavailable.",
               "%1 is HTTP or HTTPS")
               .arg(protocol);
-    auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, nullptr);
+    auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, m_Context.windowContext());
     // By signature: the caller and its callback are known only at run time.
     if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
                           callback.toLatin1().constData())) {
@@ -472,7 +472,7 @@ void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
     const bool onTop = m_Context.isMessageOnTop();
     if (mandatory) {
         const int accepted = Dialogs::MessageWindow::questionExec(
-            QCoreApplication::translate("Application", "New Mandatory Version Available"),
+            m_Context.windowContext(), QCoreApplication::translate("Application", "New Mandatory Version Available"),
             QCoreApplication::translate(
                 "Application", "New mandatory version available. You have to update in order to continue using the "
                                "application."),
@@ -482,7 +482,7 @@ void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
             return;
         }
     } else if (!Dialogs::MessageWindow::questionExec(
-                   QCoreApplication::translate("Application", "New Version Available"),
+                   m_Context.windowContext(), QCoreApplication::translate("Application", "New Version Available"),
                    QCoreApplication::translate("Application", "New version available, would you like to "
                                                               "upgrade now?"),
                    false, onTop, QDialogButtonBox::Yes | QDialogButtonBox::No)) {
@@ -490,7 +490,7 @@ void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
     }
 
     Dialogs::MessageWindow::informationExec(
-        QCoreApplication::translate("Application", "New Version"),
+        m_Context.windowContext(), QCoreApplication::translate("Application", "New Version"),
         QCoreApplication::translate(
             "Application", "A new version is available and must be installed to proceed. Select OK to shut down %1 and "
                            "download the new version. After the download is complete, please install the new version.")
@@ -499,7 +499,7 @@ void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
     if (!Utils::DesktopOpener::open(url)) {
         APP_LOG(EWarning, "newVersionFound") << "Could not open " << url.toString();
         Dialogs::MessageWindow::informationExec(
-            QCoreApplication::translate("Application", "Error Downloading New Version"),
+            m_Context.windowContext(), QCoreApplication::translate("Application", "Error Downloading New Version"),
             QCoreApplication::translate("Application",
                                         "Failed to launch default web browser with the following address: %1")
                 .arg(url.toString()),

@@ -253,7 +253,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     const Vyx::Configuration::Config* configuration = session.getConfig();
     if (configuration && configuration->isSet(Vyx::ConfigurationId::CallSettingsOnly)) {
         step("call settings only");
-        auto* callSettings = new QML::CallSettings(&session, false, nullptr);
+        auto* callSettings = new QML::CallSettings(&session, false, m_Windows);
         m_CallSettings = callSettings;
         CONNECT4(callSettings, &QObject::destroyed, m_Menus->getAction(Providers::MenuActionProvider::SignOut),
                  &QAction::trigger);
@@ -295,7 +295,7 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     step("communications window manager");
     delete m_CommsWindowManager;
     m_CommsWindowManager = new Utils::CommunicationsWindowManager(
-        m_NotificationManager, contacts, m_PreferencesWatcher, m_Menus,
+        m_NotificationManager, contacts, m_PreferencesWatcher, m_Windows, m_Menus,
         [flow = QPointer<SessionFlow>(this)]() -> QWidget* { return flow ? flow->mainWindow().data() : nullptr; });
     CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::preferenceActivated, this,
              &SessionFlow::preferencesRequested);
@@ -307,7 +307,7 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     step("action-provider factory");
     delete m_ProvidersFactory;
     m_ProvidersFactory
-        = new Providers::Factory(&session, contacts, m_CommsWindowManager, session.fileTransferController());
+        = new Providers::Factory(&session, contacts, m_CommsWindowManager, session.fileTransferController(), m_Windows);
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
@@ -579,7 +579,7 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
     switch (error) {
     case SessionManagerBase::ConnectionError:
         box = Dialogs::MessageWindow::warning(
-            QCoreApplication::translate("Application", "Connection Error"),
+            m_Windows, QCoreApplication::translate("Application", "Connection Error"),
             QCoreApplication::translate(
                 "Application",
                 "Client is unable to connect to the server. Check your internet connection. If the problem persists "
@@ -587,13 +587,13 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
             onTop, ok);
         break;
     case SessionManagerBase::AuthenticationError:
-        box = Dialogs::MessageWindow::critical(QCoreApplication::translate("Application", "Invalid User"),
+        box = Dialogs::MessageWindow::critical(m_Windows, QCoreApplication::translate("Application", "Invalid User"),
                                                QCoreApplication::translate("Application", "Authentication failed"),
                                                onTop, ok);
         break;
     case SessionManagerBase::ServerError:
         box = Dialogs::MessageWindow::warning(
-            QCoreApplication::translate("Application", "Connection Error"),
+            m_Windows, QCoreApplication::translate("Application", "Connection Error"),
             QCoreApplication::translate(
                 "Application",
                 "Connection to server failed. Try again later. If the problem persists please contact your service "
@@ -602,14 +602,14 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
         break;
     case SessionManagerBase::DeviceConfigurationError:
         box = Dialogs::MessageWindow::warning(
-            QCoreApplication::translate("Application", "Failed to retrieve configuration"),
+            m_Windows, QCoreApplication::translate("Application", "Failed to retrieve configuration"),
             QCoreApplication::translate(
                 "Application", "This device is not properly registered. Please contact your system administrator."),
             onTop, ok);
         break;
     default:
         box = Dialogs::MessageWindow::warning(
-            QCoreApplication::translate("Application", "Login Failed"),
+            m_Windows, QCoreApplication::translate("Application", "Login Failed"),
             QCoreApplication::translate("Application", "Configuration error, please contact your service provider."),
             onTop, ok);
         break;
@@ -765,7 +765,7 @@ void SessionFlow::forcedLogout()
 void SessionFlow::forcedLogoutNotice()
 {
     Dialogs::MessageWindow::informationExec(
-        QCoreApplication::translate("Application", "Forced Logout"),
+        m_Windows, QCoreApplication::translate("Application", "Forced Logout"),
         QCoreApplication::translate("Application", "You have been signed out due to signing in from another %1 client.")
             .arg(QCoreApplication::applicationName()),
         isMessageOnTop(), QDialogButtonBox::Ok);
@@ -780,7 +780,7 @@ void SessionFlow::authorizationFailed()
 void SessionFlow::authorizationFailedNotice()
 {
     Dialogs::MessageWindow::informationExec(
-        QCoreApplication::translate("Application", "Credentials Changed"),
+        m_Windows, QCoreApplication::translate("Application", "Credentials Changed"),
         QCoreApplication::translate("Application",
                                     "Your credentials have been changed and the client was forced to sign "
                                     "out. Please add your new credentials and sign in again."),

@@ -62,7 +62,7 @@ void SessionFlow::openConnectorNotification()
     if (m_ConnectorNotification || !m_ApiController)
         return;
     if (QAbstractItemModel* pending = m_ApiController->getModel(1))
-        m_ConnectorNotification = new QML::ConnectorNotification(pending, nullptr);
+        m_ConnectorNotification = new QML::ConnectorNotification(pending, m_Windows);
 }
 
 void SessionFlow::openPresenceRequestDialog(SessionManagerBase& session)

@@ -47,10 +47,11 @@
 namespace {
 
 // A fatal start-up failure: a blocking critical box, one level-5 record.
-bool fail(const QString& title, const QString& text, const QString& logText, bool prefixTitle = true)
+bool fail(const Utils::WindowContext& windows, const QString& title, const QString& text, const QString& logText,
+          bool prefixTitle = true)
 {
     const QString shownTitle = prefixTitle ? QCoreApplication::applicationName() + QStringLiteral(": ") + title : title;
-    Dialogs::MessageWindow::criticalExec(shownTitle, text, false, QDialogButtonBox::Ok);
+    Dialogs::MessageWindow::criticalExec(windows, shownTitle, text, false, QDialogButtonBox::Ok);
     APP_LOG(EFatal, "initialize") << logText;
     return false;
 }
@@ -129,7 +130,7 @@ void StartupSequence::nameFoldersAndStartLogging()
     const QString logFolderProblem = LoggingSetup::prepareLogFolder(m_DataFolder, m_ProgramFolder);
     LoggingSetup::setupLogging();
     // Unusable log and data folders are told to the user, once.
-    auto* storageNotice = new StorageNotice(&m_Host.runOwner());
+    auto* storageNotice = new StorageNotice(m_Host.windowContext(), &m_Host.runOwner());
     if (!logFolderProblem.isEmpty())
         storageNotice->reportLogFolder(LoggingSetup::logFolder(m_DataFolder), logFolderProblem);
     storageNotice->checkDataFolder(m_DataFolder);
@@ -155,7 +156,7 @@ bool StartupSequence::prepareSettingsFolders()
     if (SettingsFolders::setupSettingsFolders(m_ProgramFolder, m_DataFolder))
         return true;
     const QString text = QCoreApplication::translate("Application", "Couldn't find UI settings file");
-    return fail(QCoreApplication::translate("Application", "UI setting error"), text, text);
+    return fail(m_Host.windowContext(), QCoreApplication::translate("Application", "UI setting error"), text, text);
 }
 
 // The configuration container and files, the system report, the credential
@@ -182,7 +183,7 @@ bool StartupSequence::createClient()
     if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))
         return true;
     const QString text = QCoreApplication::translate("Application", "Initialization of the application failed!");
-    return fail(QCoreApplication::translate("Application", "Initialization Error"), text, text);
+    return fail(m_Host.windowContext(), QCoreApplication::translate("Application", "Initialization Error"), text, text);
 }
 
 // The preferences watcher, the theme package and the window icon.
@@ -191,7 +192,7 @@ bool StartupSequence::loadTheme()
     m_PreferencesWatcher = Preferences::Watcher::create(&m_Host.runOwner());
     Utils::ThemePackages themes(m_ProgramFolder, m_DataFolder);
     if (!themes.loadTheme()) {
-        return fail(QCoreApplication::translate("Application", "Theme Loading Error"),
+        return fail(m_Host.windowContext(), QCoreApplication::translate("Application", "Theme Loading Error"),
                     QCoreApplication::translate(
                         "Application", "Default theme not found. Please reinstall the client.\n Looked in %1 and %2")
                         .arg(themes.programFolder(), themes.defaultThemeName()),
@@ -239,7 +240,7 @@ bool StartupSequence::openLoginWindow()
     if (m_SessionFlow->openLoginWindow())
         return true;
     const QString text = QCoreApplication::translate("Application", "Unable to initialize login window!");
-    return fail(QCoreApplication::translate("Application", "Initialization error"), text, text);
+    return fail(m_Host.windowContext(), QCoreApplication::translate("Application", "Initialization error"), text, text);
 }
 
 // The tray icon, the notification manager and the screen-size watch.
@@ -294,7 +295,7 @@ void StartupSequence::listenToLaterStarts()
 {
     if (QML::EulaDialog::isAgreementNeeded()) {
         // The agreement comes first; agreeing shows the login window.
-        QML::EulaDialog* agreement = QML::EulaDialog::instance();
+        QML::EulaDialog* agreement = QML::EulaDialog::instance(m_Host.windowContext());
         CONNECT4(agreement, &QML::EulaDialog::licenceAccepted, &m_Host.runOwner(),
                  [this](bool accepted) { m_Host.agreementAnswered(accepted); });
         agreement->showAndActivate();

@@ -10,8 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-StorageNotice::StorageNotice(QObject* parent)
+StorageNotice::StorageNotice(const Utils::WindowContext& windows, QObject* parent)
     : QObject(parent)
+    , m_Windows(windows)
 {
     // Failures may be reported on any thread; the box is shown on ours.
     QPointer<StorageNotice> self(this);
@@ -72,9 +73,9 @@ void StorageNotice::reportWriteFailure(const QString& path, const QString& reaso
     ++m_SettingsNotices;
     if (m_SettingsNotices > 1)
         return; // once per run
-    m_SettingsBox
-        = Dialogs::MessageWindow::warning(QCoreApplication::applicationName() + QStringLiteral(": ") + settingsTitle(),
-                                          settingsText(path, reason), false);
+    m_SettingsBox = Dialogs::MessageWindow::warning(
+        m_Windows, QCoreApplication::applicationName() + QStringLiteral(": ") + settingsTitle(),
+        settingsText(path, reason), false);
 }
 
 void StorageNotice::reportLogFolder(const QString& folder, const QString& reason)
@@ -84,7 +85,7 @@ void StorageNotice::reportLogFolder(const QString& folder, const QString& reason
         return;
     m_LogNoticeShown = true;
     m_LogBox = Dialogs::MessageWindow::warning(
-        QCoreApplication::applicationName() + QStringLiteral(": ") + tr("Log Folder Unusable"),
+        m_Windows, QCoreApplication::applicationName() + QStringLiteral(": ") + tr("Log Folder Unusable"),
         tr("The log folder %1 cannot be used (%2).\nThe program runs on, but keeps no log file.")
             .arg(QDir::toNativeSeparators(folder), reason),
         false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/window_context.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,7 +21,7 @@ class StorageNotice : public QObject
 
 public:
     // Listens to the checked writer's failures while it lives.
-    explicit StorageNotice(QObject* parent = nullptr);
+    explicit StorageNotice(const Utils::WindowContext& windows, QObject* parent = nullptr);
     ~StorageNotice() override;
 
     // Checks that files can be made in the data folder; false (logged, and
@@ -45,4 +47,6 @@ private:
     QPointer<Dialogs::MessageWindow> m_LogBox;
     int m_SettingsNotices = 0;
     bool m_LogNoticeShown = false;
+    // The context of the message boxes it shows.
+    Utils::WindowContext m_Windows;
 };

@@ -79,7 +79,7 @@ private:
         Vyx::Sessions::SessionManagerBase* session = m_World->signIn(Alice);
         if (!session)
             return false;
-        m_Dialog = new CallCenterAgentDialog(session, false, nullptr);
+        m_Dialog = new CallCenterAgentDialog(session, false, Utils::WindowContext());
         m_Dialog->initWidget();
         m_Tester = std::make_unique<QAbstractItemModelTester>(m_Dialog->model(),
                                                               QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -174,7 +174,7 @@ void TestConfigureRoom::modes()
     QFETCH(bool, createMode);
     QFETCH(QString, title);
     QFETCH(QString, help);
-    auto* dialog = new ConfigureRoom(Room, serverForm(false, 0), createMode, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(false, 0), createMode, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCOMPARE(dialog->windowTitle(), title);
@@ -243,7 +243,7 @@ void TestConfigureRoom::nameRule()
     QFETCH(QString, pasted);
     QFETCH(QString, shown);
     QFETCH(bool, valid);
-    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, QString()), createMode, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, QString()), createMode, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto* name = child<QLineEdit>(dialog, "nameEdit");
@@ -269,7 +269,7 @@ void TestConfigureRoom::nameRule()
 
 void TestConfigureRoom::nameRuleKeepsTheCursor()
 {
-    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, QString()), true, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, QString()), true, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto* name = child<QLineEdit>(dialog, "nameEdit");
@@ -304,7 +304,7 @@ void TestConfigureRoom::nameFromTheService()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     QFETCH(bool, valid);
-    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, name), false, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, name), false, 65, {}, Utils::WindowContext());
     QCOMPARE(child<QLineEdit>(dialog, "nameEdit")->text(), shown);
     QCOMPARE(child<QPushButton>(dialog, "editButton")->isEnabled(), valid);
 }
@@ -326,7 +326,7 @@ void TestConfigureRoom::editFillsTheControls()
     QFETCH(bool, membersOnly);
     QFETCH(QVariant, history);
     QFETCH(bool, historyChecked);
-    auto* dialog = new ConfigureRoom(Room, serverForm(membersOnly, history), false, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(membersOnly, history), false, 65, {}, Utils::WindowContext());
     dialog->setMembers({QStringLiteral("bob@demo.tavo")});
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -341,7 +341,8 @@ void TestConfigureRoom::editFillsTheControls()
 
 void TestConfigureRoom::publicToPrivateShowsTheMembers()
 {
-    auto* dialog = new ConfigureRoom(Room, serverForm(false, QStringLiteral("0")), false, 65, {});
+    auto* dialog
+        = new ConfigureRoom(Room, serverForm(false, QStringLiteral("0")), false, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     dialog->setMembers({QStringLiteral("bob@demo.tavo"), QStringLiteral("carol@demo.tavo")});
@@ -383,7 +384,7 @@ void TestConfigureRoom::acceptWritesTheFields()
     QFETCH(bool, historyOn);
     QFETCH(QVariant, sentHistory);
     const DataForm original = serverForm(!makePrivate, history, QStringLiteral("  Old name "));
-    auto* dialog = new ConfigureRoom(Room, original, createMode, historySize, {});
+    auto* dialog = new ConfigureRoom(Room, original, createMode, historySize, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     clickMark(child<QRadioButton>(dialog, makePrivate ? "privateRoomButton" : "publicRoomButton"));
@@ -436,7 +437,8 @@ void TestConfigureRoom::historyToolTip()
 {
     QFETCH(int, historySize);
     QFETCH(QString, toolTip);
-    QScopedPointer<ConfigureRoom> dialog(new ConfigureRoom(Room, serverForm(true, 0), false, historySize, {}));
+    QScopedPointer<ConfigureRoom> dialog(
+        new ConfigureRoom(Room, serverForm(true, 0), false, historySize, {}, Utils::WindowContext()));
     QCOMPARE(child<QCheckBox>(dialog.data(), "enableHistory")->toolTip(), toolTip);
 }
 
@@ -459,7 +461,7 @@ void TestConfigureRoom::reinviteNotice()
     QFETCH(bool, wasPrivate);
     QFETCH(bool, makePrivate);
     QFETCH(bool, notice);
-    auto* dialog = new ConfigureRoom(Room, serverForm(wasPrivate, 0), createMode, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(wasPrivate, 0), createMode, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     clickMark(child<QRadioButton>(dialog, makePrivate ? "privateRoomButton" : "publicRoomButton"));
@@ -482,7 +484,7 @@ void TestConfigureRoom::reinviteNotice()
 void TestConfigureRoom::xmppLostWhileCreating()
 {
     using State = Vyx::Sessions::SubSession;
-    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, QString()), true, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0, QString()), true, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto* name = child<QLineEdit>(dialog, "nameEdit");
@@ -514,7 +516,8 @@ void TestConfigureRoom::closeAfterAcceptReportsNoCancel_data()
 void TestConfigureRoom::closeAfterAcceptReportsNoCancel()
 {
     QFETCH(bool, createMode);
-    QPointer<ConfigureRoom> dialog(new ConfigureRoom(Room, serverForm(true, 0), createMode, 65, {}));
+    QPointer<ConfigureRoom> dialog(
+        new ConfigureRoom(Room, serverForm(true, 0), createMode, 65, {}, Utils::WindowContext()));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QSignalSpy accepted(dialog.data(), &ConfigureRoom::roomConfigAccepted);
@@ -540,7 +543,8 @@ void TestConfigureRoom::doubleCreateSendsOnce_data()
 void TestConfigureRoom::doubleCreateSendsOnce()
 {
     QFETCH(bool, createMode);
-    QPointer<ConfigureRoom> dialog(new ConfigureRoom(Room, serverForm(true, 0), createMode, 65, {}));
+    QPointer<ConfigureRoom> dialog(
+        new ConfigureRoom(Room, serverForm(true, 0), createMode, 65, {}, Utils::WindowContext()));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QSignalSpy accepted(dialog.data(), &ConfigureRoom::roomConfigAccepted);
@@ -564,7 +568,7 @@ void TestConfigureRoom::cancelReportsOnce_data()
 void TestConfigureRoom::cancelReportsOnce()
 {
     QFETCH(bool, cancelButton);
-    QPointer<ConfigureRoom> dialog(new ConfigureRoom(Room, serverForm(true, 0), true, 65, {}));
+    QPointer<ConfigureRoom> dialog(new ConfigureRoom(Room, serverForm(true, 0), true, 65, {}, Utils::WindowContext()));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QSignalSpy accepted(dialog.data(), &ConfigureRoom::roomConfigAccepted);
@@ -582,7 +586,7 @@ void TestConfigureRoom::cancelReportsOnce()
 
 void TestConfigureRoom::memberRemoval()
 {
-    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0), false, 65, {});
+    auto* dialog = new ConfigureRoom(Room, serverForm(true, 0), false, 65, {}, Utils::WindowContext());
     dialog->setMembers(
         {QStringLiteral("bob@demo.tavo"), QStringLiteral("<b>x</b>@demo.tavo"), QStringLiteral("carol@demo.tavo")});
     QAbstractItemModelTester tester(dialog->memberModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -642,11 +646,11 @@ void TestConfigureRoom::hostileForms()
     QFETCH(DataForm, form);
     QElapsedTimer clock;
     clock.start();
-    auto* dialog = new ConfigureRoom(Room, form, false, 65, {});
+    auto* dialog = new ConfigureRoom(Room, form, false, 65, {}, Utils::WindowContext());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     // The dialog keeps its size: nothing from the form is laid out.
-    ConfigureRoom plain(Room, DataForm(DataForm::Form), false, 65, {});
+    ConfigureRoom plain(Room, DataForm(DataForm::Form), false, 65, {}, Utils::WindowContext());
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QCOMPARE(dialog->width(), plain.width());

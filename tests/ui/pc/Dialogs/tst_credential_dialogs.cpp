@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, days);
         QFETCH(bool, userInitiated);
         QFETCH(QString, text);
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, days, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, days, true, false, Utils::WindowContext());
         window->setUserInitiated(userInitiated);
         if (userInitiated || days < 0)
             window->showUpdateForm();
@@ -103,7 +103,7 @@ private slots:
 
     void noticeThenForm()
     {
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, Utils::WindowContext());
         window->showExpiryNotice();
         QCOMPARE(window->mode(), PasswordChangeNotification::ExpiryNotice);
         QVERIFY(!window->oldPasswordEdit()->isVisible());
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, new2);
         QFETCH(QString, warning);
         QFETCH(QString, field);
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 0, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 0, true, false, Utils::WindowContext());
         window->setUserInitiated(true);
         window->showUpdateForm();
         QSignalSpy sent(window, &PasswordChangeNotification::sendCredentials);
@@ -184,7 +184,7 @@ private slots:
     // Return moves through the fields and sends from the last.
     void returnKeys()
     {
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 0, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 0, true, false, Utils::WindowContext());
         window->showUpdateForm();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QSignalSpy sent(window, &PasswordChangeNotification::sendCredentials);
@@ -227,7 +227,7 @@ private slots:
         QFETCH(int, failed);
         QFETCH(int, dismissed);
         QPointer<PasswordChangeNotification> window
-            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, nullptr);
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, Utils::WindowContext());
         QCOMPARE(window->windowModality() == Qt::ApplicationModal, !signedIn);
         window->setUserInitiated(userInitiated);
         window->showExpiryNotice();
@@ -308,7 +308,7 @@ private slots:
         QFETCH(int, successful);
         QFETCH(int, failed);
         QPointer<PasswordChangeNotification> window
-            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, nullptr);
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, Utils::WindowContext());
         window->showUpdateForm();
         QSignalSpy saved(window.data(), &PasswordChangeNotification::saveCredentials);
         QSignalSpy successSpy(window.data(), &PasswordChangeNotification::pwdUpdateSuccessful);
@@ -373,7 +373,7 @@ private slots:
         QFETCH(int, failed);
         QFETCH(int, dismissed);
         QPointer<PasswordChangeNotification> window
-            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, nullptr);
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, Utils::WindowContext());
         window->setUserInitiated(userInitiated);
         if (userInitiated)
             window->showUpdateForm();
@@ -406,7 +406,7 @@ private slots:
     void cancelReportsOnce()
     {
         QPointer<PasswordChangeNotification> window
-            = new PasswordChangeNotification(credentials("bob"), 2, 5, false, false, nullptr);
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, false, false, Utils::WindowContext());
         window->showExpiryNotice();
         QSignalSpy failedSpy(window.data(), &PasswordChangeNotification::pwdUpdateFailedOrCancelled);
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
@@ -417,7 +417,7 @@ private slots:
     // A language change while the form is shown keeps what was typed.
     void languageChangeKeepsTyping()
     {
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, Utils::WindowContext());
         window->setUserInitiated(true);
         window->showUpdateForm();
         typeInto(window->oldPasswordEdit(), "bob");
@@ -456,7 +456,7 @@ private slots:
         QFETCH(QString, configured);
         QFETCH(bool, shown);
         Vyx::Settings(Vyx::Settings::Defaults).setValue(QStringLiteral("defaults/forgot_password_url"), configured);
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, Utils::WindowContext());
         window->showExpiryNotice();
         QVERIFY(!window->forgotLink()->isVisible());
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
@@ -487,7 +487,7 @@ private slots:
         QFETCH(bool, before);
         QFETCH(bool, click);
         Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("login/savepassword"), before);
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, Utils::WindowContext());
         window->showUpdateForm();
         QVERIFY(window->rememberCheckBox()->isVisible());
         QCOMPARE(window->rememberCheckBox()->text(), QStringLiteral("Remember Password"));
@@ -519,7 +519,7 @@ private slots:
     {
         QFETCH(QString, password);
         TestSupport::LogCapture log;
-        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, Utils::WindowContext());
         window->showUpdateForm();
         QSignalSpy sent(window, &PasswordChangeNotification::sendCredentials);
         typeInto(window->oldPasswordEdit(), "bob");
@@ -595,8 +595,9 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, expectedUser);
         QFETCH(QString, expectedPassword);
-        QPointer<SimpleCredentialsDialog> dialog = new SimpleCredentialsDialog(
-            "HTTP Connectivity", "Secured HTTP proxy", QStringLiteral("preset"), QStringLiteral("preset-pw"));
+        QPointer<SimpleCredentialsDialog> dialog
+            = new SimpleCredentialsDialog("HTTP Connectivity", "Secured HTTP proxy", QStringLiteral("preset"),
+                                          QStringLiteral("preset-pw"), Utils::WindowContext());
         QSignalSpy provided(dialog.data(), &SimpleCredentialsDialog::credentialsProvided);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -651,8 +652,8 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(QString, message);
-        QPointer<SimpleCredentialsDialog> dialog
-            = new SimpleCredentialsDialog(title, message, QStringLiteral("<i>u</i>"), QString());
+        QPointer<SimpleCredentialsDialog> dialog = new SimpleCredentialsDialog(
+            title, message, QStringLiteral("<i>u</i>"), QString(), Utils::WindowContext());
         QSignalSpy provided(dialog.data(), &SimpleCredentialsDialog::credentialsProvided);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowActive(dialog));

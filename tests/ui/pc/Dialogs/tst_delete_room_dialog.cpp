@@ -36,7 +36,8 @@ private slots:
 
     void texts()
     {
-        QScopedPointer<DeleteRoomDialog> dialog(new DeleteRoomDialog(Room, QStringLiteral("Lobby")));
+        QScopedPointer<DeleteRoomDialog> dialog(
+            new DeleteRoomDialog(Room, QStringLiteral("Lobby"), Utils::WindowContext()));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete Room?"));
         QCOMPARE(child<QLabel>(dialog.data(), "label")->text(),
                  QStringLiteral("Are you sure you want to delete Lobby?"));
@@ -62,7 +63,7 @@ private slots:
     {
         QFETCH(bool, pressDelete);
         QFETCH(bool, keepAsking);
-        QPointer<DeleteRoomDialog> dialog = new DeleteRoomDialog(Room, QStringLiteral("Lobby"));
+        QPointer<DeleteRoomDialog> dialog = new DeleteRoomDialog(Room, QStringLiteral("Lobby"), Utils::WindowContext());
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         auto* box = child<QCheckBox>(dialog, "alwaysAskCheckBox");
@@ -91,7 +92,7 @@ private slots:
 
     void closeButtonStoresNothing()
     {
-        QPointer<DeleteRoomDialog> dialog = new DeleteRoomDialog(Room, QStringLiteral("Lobby"));
+        QPointer<DeleteRoomDialog> dialog = new DeleteRoomDialog(Room, QStringLiteral("Lobby"), Utils::WindowContext());
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         auto* box = child<QCheckBox>(dialog, "alwaysAskCheckBox");
@@ -119,7 +120,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, shown);
-        QScopedPointer<DeleteRoomDialog> dialog(new DeleteRoomDialog(Room, name));
+        QScopedPointer<DeleteRoomDialog> dialog(new DeleteRoomDialog(Room, name, Utils::WindowContext()));
         auto* label = child<QLabel>(dialog.data(), "label");
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->text(), QStringLiteral("Are you sure you want to delete %1?").arg(shown));

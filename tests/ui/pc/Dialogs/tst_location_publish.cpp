@@ -398,7 +398,7 @@ void TestLocationPublish::badLinesCounted()
 void TestLocationPublish::missingFileLeavesTheSuggestions()
 {
     TestSupport::LogCapture log;
-    LocationPublish dialog(nullptr, nullptr, {}, QStringLiteral("/nonexistent/timezone.csv"));
+    LocationPublish dialog(Utils::WindowContext(), nullptr, {}, QStringLiteral("/nonexistent/timezone.csv"));
     dialog.locationsReceived(automaticHelsinki(), Info());
     dialog.loadSettings();
     auto* zones = child<QComboBox>(dialog, "timeComboBox");
@@ -422,7 +422,7 @@ void TestLocationPublish::timesAdvanceEveryMinute()
 {
     auto* timer = new DrivenViewTimer;
     QDateTime now(QDate(2026, 3, 1), QTime(10, 15, 30), Qt::UTC);
-    LocationPublish dialog(nullptr, timer, [&now] { return now; });
+    LocationPublish dialog(Utils::WindowContext(), timer, [&now] { return now; });
     dialog.locationsReceived(automaticHelsinki(), Info());
     dialog.loadSettings();
     dialog.show();

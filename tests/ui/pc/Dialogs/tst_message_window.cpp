@@ -133,9 +133,10 @@ void TestMessageWindow::cleanup()
 
 void TestMessageWindow::construction()
 {
-    auto* box = new MessageWindow(
-        nullptr, QStringLiteral("Delete"), QStringLiteral("Delete the group?"), false, MessageWindow::Question,
-        QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel, false, false, false);
+    auto* box = new MessageWindow(Utils::WindowContext(), QStringLiteral("Delete"), QStringLiteral("Delete the group?"),
+                                  false, MessageWindow::Question,
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel, false, false,
+                                  false);
     QCOMPARE(box->windowTitle(), QStringLiteral("Delete"));
     QCOMPARE(box->text(), QStringLiteral("Delete the group?"));
     QCOMPARE(box->iconType(), 12);
@@ -173,8 +174,8 @@ void TestMessageWindow::construction()
     QVERIFY(check->isHidden());
     QVERIFY(!check->isChecked());
 
-    auto* ok = new MessageWindow(nullptr, QString(), QString(), false, MessageWindow::Information, QDialogButtonBox::Ok,
-                                 false, true, true);
+    auto* ok = new MessageWindow(Utils::WindowContext(), QString(), QString(), false, MessageWindow::Information,
+                                 QDialogButtonBox::Ok, false, true, true);
     QCOMPARE(ok->buttonBox()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
     QVERIFY(!ok->neverAskAgainCheckBox()->isHidden());
     QCOMPARE(ok->windowModality(), Qt::ApplicationModal);
@@ -183,7 +184,8 @@ void TestMessageWindow::construction()
 
 void TestMessageWindow::plainTextOnly()
 {
-    MessageWindow* box = MessageWindow::warning(QStringLiteral("Error"), QStringLiteral("<b>1 < 2</b>"), false);
+    MessageWindow* box = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("Error"),
+                                                QStringLiteral("<b>1 < 2</b>"), false);
     auto* label = box->findChild<QLabel*>(QStringLiteral("messageText"));
     QVERIFY(label);
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -194,8 +196,9 @@ void TestMessageWindow::plainTextOnly()
 
 void TestMessageWindow::neverAskAgainBox()
 {
-    MessageWindow* box = MessageWindow::question(QStringLiteral("Quit"), QStringLiteral("Quit now?"), false,
-                                                 QDialogButtonBox::Yes | QDialogButtonBox::No, true);
+    MessageWindow* box
+        = MessageWindow::question(Utils::WindowContext(), QStringLiteral("Quit"), QStringLiteral("Quit now?"), false,
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No, true);
     Recorder recorder(box);
     QCheckBox* check = box->neverAskAgainCheckBox();
     QVERIFY(check->isVisible());
@@ -211,14 +214,17 @@ void TestMessageWindow::neverAskAgainBox()
 
 void TestMessageWindow::alwaysOnTopChoice()
 {
-    MessageWindow* onTop = MessageWindow::warning(QStringLiteral("t"), QStringLiteral("x"), true);
+    MessageWindow* onTop
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("x"), true);
     QVERIFY(onTop->windowFlags() & Qt::WindowStaysOnTopHint);
     // While a window of the program stays on top, a new box stacks above it.
-    MessageWindow* above = MessageWindow::warning(QStringLiteral("t"), QStringLiteral("y"), false);
+    MessageWindow* above
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("y"), false);
     QVERIFY(above->windowFlags() & Qt::WindowStaysOnTopHint);
     onTop->close();
     above->close();
-    MessageWindow* normal = MessageWindow::warning(QStringLiteral("t"), QStringLiteral("x"), false);
+    MessageWindow* normal
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("x"), false);
     QVERIFY(!(normal->windowFlags() & Qt::WindowStaysOnTopHint));
 }
 
@@ -265,8 +271,8 @@ void TestMessageWindow::signalBasedAnswers()
     QFETCH(QStringList, expected);
 
     QPointer<MessageWindow> box
-        = MessageWindow::question(QStringLiteral("Call"), QStringLiteral("End the call?"), false,
-                                  QDialogButtonBox::Yes | QDialogButtonBox::No, true, modal);
+        = MessageWindow::question(Utils::WindowContext(), QStringLiteral("Call"), QStringLiteral("End the call?"),
+                                  false, QDialogButtonBox::Yes | QDialogButtonBox::No, true, modal);
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal);
     Recorder recorder(box);
@@ -297,7 +303,8 @@ void TestMessageWindow::signalBasedAnswers()
 
 void TestMessageWindow::closedOnlyOnce()
 {
-    MessageWindow* box = MessageWindow::question(QStringLiteral("t"), QStringLiteral("x"), false);
+    MessageWindow* box
+        = MessageWindow::question(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("x"), false);
     Recorder recorder(box);
     box->closeAfter(10);
     box->buttonBox()->button(QDialogButtonBox::Yes)->click();
@@ -312,8 +319,9 @@ void TestMessageWindow::closedOnlyOnce()
 
 void TestMessageWindow::customButtons()
 {
-    MessageWindow* box = MessageWindow::question(QStringLiteral("Transfer"), QStringLiteral("Transfer the call?"),
-                                                 false, QDialogButtonBox::NoButton);
+    MessageWindow* box
+        = MessageWindow::question(Utils::WindowContext(), QStringLiteral("Transfer"),
+                                  QStringLiteral("Transfer the call?"), false, QDialogButtonBox::NoButton);
     Recorder recorder(box);
     QPushButton* later = box->addButton(QStringLiteral("Later"), QDialogButtonBox::ActionRole, false);
     QPushButton* now = box->addButton(QStringLiteral("Now"), QDialogButtonBox::AcceptRole, true);
@@ -330,8 +338,8 @@ void TestMessageWindow::customButtons()
     QCOMPARE(recorder.log, QStringList({QStringLiteral("messageAccepted(0)"), QStringLiteral("accepted(1,0)"),
                                         QStringLiteral("closed")}));
 
-    MessageWindow* second
-        = MessageWindow::question(QStringLiteral("t"), QStringLiteral("x"), false, QDialogButtonBox::NoButton);
+    MessageWindow* second = MessageWindow::question(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("x"),
+                                                    false, QDialogButtonBox::NoButton);
     Recorder secondRecorder(second);
     second->addButton(QStringLiteral("Decline"), QDialogButtonBox::NoRole, false)->click();
     QCOMPARE(secondRecorder.log, QStringList({QStringLiteral("messageRejected(0)"), QStringLiteral("accepted(0,0)"),
@@ -340,7 +348,8 @@ void TestMessageWindow::customButtons()
 
 void TestMessageWindow::informationShowsFromTheEventLoop()
 {
-    QPointer<MessageWindow> box = MessageWindow::information(QStringLiteral("Info"), QStringLiteral("Saved"), false);
+    QPointer<MessageWindow> box
+        = MessageWindow::information(Utils::WindowContext(), QStringLiteral("Info"), QStringLiteral("Saved"), false);
     QVERIFY(box);
     QVERIFY(!box->isVisible());
     QCOMPARE(box->iconType(), 9);
@@ -348,8 +357,8 @@ void TestMessageWindow::informationShowsFromTheEventLoop()
     QTRY_VERIFY(box->isVisible());
 
     QPointer<MessageWindow> later
-        = MessageWindow::information(QStringLiteral("Info"), QStringLiteral("Later"), false, 100,
-                                     QDialogButtonBox::Ok | QDialogButtonBox::Help, true);
+        = MessageWindow::information(Utils::WindowContext(), QStringLiteral("Info"), QStringLiteral("Later"), false,
+                                     100, QDialogButtonBox::Ok | QDialogButtonBox::Help, true);
     QVERIFY(!later->isVisible());
     QVERIFY(!later->neverAskAgainCheckBox()->isHidden());
     QCOMPARE(later->buttonBox()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Help);
@@ -358,19 +367,21 @@ void TestMessageWindow::informationShowsFromTheEventLoop()
 
 void TestMessageWindow::signalHelpers()
 {
-    MessageWindow* warning = MessageWindow::warning(QStringLiteral("W"), QStringLiteral("w"), false);
+    MessageWindow* warning
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("W"), QStringLiteral("w"), false);
     QVERIFY(warning->isVisible());
     QCOMPARE(warning->iconType(), 10);
     QVERIFY(!warning->isModalBox());
     QCOMPARE(warning->buttonBox()->standardButtons(), QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok));
 
-    MessageWindow* critical
-        = MessageWindow::critical(QStringLiteral("C"), QStringLiteral("c"), false, QDialogButtonBox::Close);
+    MessageWindow* critical = MessageWindow::critical(Utils::WindowContext(), QStringLiteral("C"), QStringLiteral("c"),
+                                                      false, QDialogButtonBox::Close);
     QVERIFY(critical->isVisible());
     QCOMPARE(critical->iconType(), 11);
     QCOMPARE(critical->buttonBox()->standardButtons(), QDialogButtonBox::StandardButtons(QDialogButtonBox::Close));
 
-    MessageWindow* question = MessageWindow::question(QStringLiteral("Q"), QStringLiteral("q"), false);
+    MessageWindow* question
+        = MessageWindow::question(Utils::WindowContext(), QStringLiteral("Q"), QStringLiteral("q"), false);
     QVERIFY(question->isVisible());
     QCOMPARE(question->iconType(), 12);
     QCOMPARE(question->buttonBox()->standardButtons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
@@ -439,14 +450,17 @@ void TestMessageWindow::blockingHelpers()
     Button written = Button::FirstButton;
     int answer = -1;
     if (helper == QLatin1String("question"))
-        answer = MessageWindow::questionExec(QStringLiteral("Q"), QStringLiteral("q"), modal, false, buttons, &written);
+        answer = MessageWindow::questionExec(Utils::WindowContext(), QStringLiteral("Q"), QStringLiteral("q"), modal,
+                                             false, buttons, &written);
     else if (helper == QLatin1String("information"))
-        answer = MessageWindow::informationExec(QStringLiteral("I"), QStringLiteral("i"), false, buttons, &written,
-                                                false, modal);
+        answer = MessageWindow::informationExec(Utils::WindowContext(), QStringLiteral("I"), QStringLiteral("i"), false,
+                                                buttons, &written, false, modal);
     else if (helper == QLatin1String("warning"))
-        answer = MessageWindow::warningExec(QStringLiteral("W"), QStringLiteral("w"), false, buttons, &written);
+        answer = MessageWindow::warningExec(Utils::WindowContext(), QStringLiteral("W"), QStringLiteral("w"), false,
+                                            buttons, &written);
     else
-        answer = MessageWindow::criticalExec(QStringLiteral("C"), QStringLiteral("c"), false, buttons, &written);
+        answer = MessageWindow::criticalExec(Utils::WindowContext(), QStringLiteral("C"), QStringLiteral("c"), false,
+                                             buttons, &written);
 
     QCOMPARE(answer, result);
     QCOMPARE(written, clicked);
@@ -457,7 +471,7 @@ void TestMessageWindow::blockingHelpers()
 
     // Without an out parameter the helper still runs.
     whenBoxOpens([](MessageWindow* box) { box->close(); });
-    QCOMPARE(MessageWindow::warningExec(QStringLiteral("W"), QStringLiteral("w"), false), 0);
+    QCOMPARE(MessageWindow::warningExec(Utils::WindowContext(), QStringLiteral("W"), QStringLiteral("w"), false), 0);
 }
 
 void TestMessageWindow::blockingCustomActionButtonLeavesBoxOpen()
@@ -472,8 +486,8 @@ void TestMessageWindow::blockingCustomActionButtonLeavesBoxOpen()
         box->close();
     });
     Button written = Button::Ok;
-    QCOMPARE(MessageWindow::informationExec(QStringLiteral("I"), QStringLiteral("i"), false, QDialogButtonBox::Ok,
-                                            &written, false, true),
+    QCOMPARE(MessageWindow::informationExec(Utils::WindowContext(), QStringLiteral("I"), QStringLiteral("i"), false,
+                                            QDialogButtonBox::Ok, &written, false, true),
              0);
     QVERIFY(openAfterAction);
     QVERIFY(answeredAfterAction);
@@ -489,7 +503,7 @@ void TestMessageWindow::questionExecFocusesButton()
         box->buttonBox()->button(QDialogButtonBox::Yes)->click();
     });
     Button written = Button::NoButton;
-    QCOMPARE(MessageWindow::questionExec(QStringLiteral("Q"), QStringLiteral("q"), false, false,
+    QCOMPARE(MessageWindow::questionExec(Utils::WindowContext(), QStringLiteral("Q"), QStringLiteral("q"), false, false,
                                          QDialogButtonBox::Yes | QDialogButtonBox::No, &written, Button::No),
              1);
     QVERIFY(noHasFocus);
@@ -500,19 +514,24 @@ void TestMessageWindow::informationTimedClosesItself()
 {
     QPointer<MessageWindow> seen;
     whenBoxOpens([&](MessageWindow* box) { seen = box; });
-    QCOMPARE(MessageWindow::informationTimed(QStringLiteral("Copied"), QStringLiteral("Link copied"), 30, false), 0);
+    QCOMPARE(MessageWindow::informationTimed(Utils::WindowContext(), QStringLiteral("Copied"),
+                                             QStringLiteral("Link copied"), 30, false),
+             0);
     flushDeferredDeletes();
     QVERIFY(!seen);
     QVERIFY(openBoxes().isEmpty());
 
     // Answered before the delay runs out.
     whenBoxOpens([](MessageWindow* box) { box->buttonBox()->button(QDialogButtonBox::Ok)->click(); });
-    QCOMPARE(MessageWindow::informationTimed(QStringLiteral("Copied"), QStringLiteral("Link copied"), 60000, false), 1);
+    QCOMPARE(MessageWindow::informationTimed(Utils::WindowContext(), QStringLiteral("Copied"),
+                                             QStringLiteral("Link copied"), 60000, false),
+             1);
 }
 
 void TestMessageWindow::closeAfterClosesSignalBasedBox()
 {
-    QPointer<MessageWindow> box = MessageWindow::warning(QStringLiteral("W"), QStringLiteral("w"), false);
+    QPointer<MessageWindow> box
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("W"), QStringLiteral("w"), false);
     QSignalSpy closed(box.data(), &MessageWindow::closed);
     QSignalSpy rejected(box.data(), &MessageWindow::messageRejected);
     box->closeAfter(30);
@@ -524,7 +543,8 @@ void TestMessageWindow::closeAfterClosesSignalBasedBox()
 
 void TestMessageWindow::focusUserDataAndModality()
 {
-    MessageWindow* box = MessageWindow::question(QStringLiteral("Q"), QStringLiteral("q"), false);
+    MessageWindow* box
+        = MessageWindow::question(Utils::WindowContext(), QStringLiteral("Q"), QStringLiteral("q"), false);
     QVERIFY(!box->setFocusButton(QDialogButtonBox::Cancel));
     QVERIFY(box->setFocusButton(QDialogButtonBox::No));
     QCOMPARE(box->focusWidget(), box->buttonBox()->button(QDialogButtonBox::No));
@@ -541,7 +561,8 @@ void TestMessageWindow::focusUserDataAndModality()
 
 void TestMessageWindow::reshownBoxKeepsPlace()
 {
-    MessageWindow* box = MessageWindow::warning(QStringLiteral("W"), QStringLiteral("w"), false);
+    MessageWindow* box
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("W"), QStringLiteral("w"), false);
     QVERIFY(QTest::qWaitForWindowExposed(box));
     box->move(50, 60);
     const QPoint place = box->pos();
@@ -552,8 +573,8 @@ void TestMessageWindow::reshownBoxKeepsPlace()
 
 void TestMessageWindow::languageChangeRetranslates()
 {
-    MessageWindow* box = MessageWindow::question(QStringLiteral("Q"), QStringLiteral("q"), false,
-                                                 QDialogButtonBox::Yes | QDialogButtonBox::NoToAll, true);
+    MessageWindow* box = MessageWindow::question(Utils::WindowContext(), QStringLiteral("Q"), QStringLiteral("q"),
+                                                 false, QDialogButtonBox::Yes | QDialogButtonBox::NoToAll, true);
     box->buttonBox()->button(QDialogButtonBox::Yes)->setText(QStringLiteral("x"));
     box->buttonBox()->button(QDialogButtonBox::NoToAll)->setText(QStringLiteral("y"));
     box->neverAskAgainCheckBox()->setText(QStringLiteral("z"));

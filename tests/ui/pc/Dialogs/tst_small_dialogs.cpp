@@ -75,7 +75,7 @@ void TestSmallDialogs::groupName()
     QFETCH(QString, typed);
     QFETCH(bool, okEnabled);
     QFETCH(QString, accepted);
-    QPointer<Widgets::GroupNameInput> input = new Widgets::GroupNameInput(QString(), false, nullptr);
+    QPointer<Widgets::GroupNameInput> input = new Widgets::GroupNameInput(QString(), false, Utils::WindowContext());
     input->show();
     QSignalSpy spy(input.data(), &Widgets::InputWidget::accepted);
     QPushButton* ok = child<QPushButton>(input, "okButton");
@@ -101,7 +101,7 @@ void TestSmallDialogs::groupName()
 
 void TestSmallDialogs::groupNameAcceptAllowed()
 {
-    auto* input = new Widgets::GroupNameInput(QStringLiteral("Friends"), false, nullptr);
+    auto* input = new Widgets::GroupNameInput(QStringLiteral("Friends"), false, Utils::WindowContext());
     input->show();
     QCOMPARE(child<QLineEdit>(input, "inputEdit")->text(), QStringLiteral("Friends"));
     QPushButton* ok = child<QPushButton>(input, "okButton");
@@ -119,7 +119,8 @@ void TestSmallDialogs::groupNameAcceptAllowed()
 
 void TestSmallDialogs::groupNameCancel()
 {
-    QPointer<Widgets::GroupNameInput> input = new Widgets::GroupNameInput(QStringLiteral("Friends"), false, nullptr);
+    QPointer<Widgets::GroupNameInput> input
+        = new Widgets::GroupNameInput(QStringLiteral("Friends"), false, Utils::WindowContext());
     input->show();
     QSignalSpy spy(input.data(), &Widgets::InputWidget::accepted);
     QTest::mouseClick(child<QPushButton>(input, "cancelButton"), Qt::LeftButton);
@@ -150,7 +151,7 @@ void TestSmallDialogs::groupNameModes()
     QFETCH(QString, name);
     QFETCH(QString, title);
     QFETCH(QString, prompt);
-    QScopedPointer<Widgets::GroupNameInput> input(new Widgets::GroupNameInput(name, false, nullptr));
+    QScopedPointer<Widgets::GroupNameInput> input(new Widgets::GroupNameInput(name, false, Utils::WindowContext()));
     input->setAttribute(Qt::WA_DeleteOnClose, false);
     input->show();
     QCOMPARE(input->windowTitle(), title);

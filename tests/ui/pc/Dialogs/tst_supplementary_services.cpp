@@ -92,7 +92,7 @@ private slots:
     // their rows, a number field under each forwarding-type one.
     void rowsOfTheList()
     {
-        SupplementaryServices dialog(controller(), false);
+        SupplementaryServices dialog(controller(), false, Utils::WindowContext());
         QSignalSpy ready(&dialog, &SupplementaryServices::readyToShow);
         m_World->run();
         QTRY_COMPARE(ready.size(), 1);
@@ -110,7 +110,7 @@ private slots:
     // no rows and no readyToShow.
     void listsReceivedTwiceReplaceTheRows()
     {
-        SupplementaryServices dialog(controller(), false);
+        SupplementaryServices dialog(controller(), false, Utils::WindowContext());
         m_World->run();
         QSignalSpy ready(&dialog, &SupplementaryServices::readyToShow);
         dialog.supplementaryServices(
@@ -136,7 +136,7 @@ private slots:
     // checking enables it again; either enables Apply.
     void numberFieldFollowsItsCheckBox()
     {
-        SupplementaryServices dialog(controller(), false);
+        SupplementaryServices dialog(controller(), false, Utils::WindowContext());
         m_World->run();
         dialog.supplementaryServices({SupplementaryService(0, true, QStringLiteral("+1 555 0106"))});
         auto* box = widgetAt<QCheckBox>(dialog, 0);
@@ -154,7 +154,7 @@ private slots:
     // service; a refused number restores its row and warns by name.
     void applyThroughTheService()
     {
-        SupplementaryServices dialog(controller(), false);
+        SupplementaryServices dialog(controller(), false, Utils::WindowContext());
         dialog.show();
         m_World->run();
         QTRY_VERIFY(widgetAt<QCheckBox>(dialog, 9));
@@ -196,7 +196,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        SupplementaryServices dialog(controller(), false);
+        SupplementaryServices dialog(controller(), false, Utils::WindowContext());
         m_World->run();
         dialog.fetchFailed(Vyx::Dapi::DapiComponent::AuthenticationFailed, QStringLiteral("first"));
         dialog.fetchFailed(Vyx::Dapi::DapiComponent::Error(kind), text);

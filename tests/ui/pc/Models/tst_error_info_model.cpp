@@ -154,7 +154,7 @@ void TestErrorInfoModel::makeService(const QString& user, const QVariantMap& val
 void TestErrorInfoModel::makeModel(SessionManagerBase* session)
 {
     m_Enabler = new Vyx::Actions::WebcollabEnabler(nullptr);
-    m_Model = new ErrorInfoModel(session, m_Enabler, nullptr);
+    m_Model = new ErrorInfoModel(session, m_Enabler, Utils::WindowContext(), nullptr);
     m_Tester
         = std::make_unique<QAbstractItemModelTester>(m_Model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     session->setErrorInfoHandler(m_Model);

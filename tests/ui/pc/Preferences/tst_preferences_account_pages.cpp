@@ -172,6 +172,7 @@ private:
     Vyx::Service::ManualClock* m_Clock = nullptr;
     QObject* m_Owner = nullptr;
     FolderShell m_Shell;
+    QML::Style* m_Style = nullptr;
     // The installation's configuration of the credentials store: accounts
     // keep directory and web-collaboration credentials.
     std::unique_ptr<Vyx::Configuration::Config> m_Installation;
@@ -184,7 +185,7 @@ void TestPreferencesAccountPages::initTestCase()
 {
     ApplicationInfo::initResources();
     registerQmlTypes();
-    new QML::Style(this);
+    m_Style = new QML::Style(this);
     QCoreApplication::setOrganizationName(QStringLiteral("Ardel Global"));
 }
 
@@ -286,8 +287,8 @@ Dialogs::PreferencesWindow* TestPreferencesAccountPages::openWindow(Vyx::Session
                                                                     const QMap<int, QTranslator*>& translators)
 {
     Preferences::Watcher* watcher = Preferences::Watcher::create(m_Owner);
-    Dialogs::PreferencesWindow* window
-        = Dialogs::PreferencesWindow::create(watcher, session, &m_Shell, translators, page, addins, false, nullptr);
+    Dialogs::PreferencesWindow* window = Dialogs::PreferencesWindow::create(
+        watcher, session, &m_Shell, translators, page, addins, false, Utils::WindowContext(&m_Shell, m_Style));
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return nullptr;

@@ -373,7 +373,7 @@ void TestPreferencesWindow::okSavesOnceAndNotifiesOnce()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, Utils::WindowContext());
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     QVERIFY(widget);
     QSignalSpy saved(widget, &Widgets::PreferencesWidget::saveSettings);
@@ -406,7 +406,7 @@ void TestPreferencesWindow::cancelAndCloseWriteNothing()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, Utils::WindowContext());
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     QSignalSpy saved(widget, &Widgets::PreferencesWidget::saveSettings);
     QSignalSpy cancelled(widget, &Widgets::PreferencesWidget::cancelSettings);
@@ -429,7 +429,7 @@ void TestPreferencesWindow::failedPageKeepsWindowOpen()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, Utils::WindowContext());
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     // A page whose settings file cannot be written.
     bool failNext = true;
@@ -488,7 +488,7 @@ void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, Utils::WindowContext());
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     // A page that writes a long value, as a page writes its keys.
     connect(widget, &Widgets::PreferencesWidget::saveSettings, &owner, [widget] {
@@ -518,7 +518,7 @@ void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile()
 void TestPreferencesWindow::okButtonEnabledBeforeAnyEdit()
 {
     std::unique_ptr<Dialogs::PreferencesWindow> window(
-        Dialogs::PreferencesWindow::create(nullptr, nullptr, nullptr, {}, 0, nullptr, false, nullptr));
+        Dialogs::PreferencesWindow::create(nullptr, nullptr, nullptr, {}, 0, nullptr, false, Utils::WindowContext()));
     QVERIFY(window->okButton()->isEnabled());
     QCOMPARE(window->okButton()->text(), QStringLiteral("OK"));
     QCOMPARE(window->cancelButton()->text(), QStringLiteral("Cancel"));
@@ -532,7 +532,7 @@ void TestPreferencesWindow::textsFollowTheLanguage()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Telvano Test"));
     std::unique_ptr<Dialogs::PreferencesWindow> window(
-        Dialogs::PreferencesWindow::create(nullptr, nullptr, nullptr, {}, 0, nullptr, false, nullptr));
+        Dialogs::PreferencesWindow::create(nullptr, nullptr, nullptr, {}, 0, nullptr, false, Utils::WindowContext()));
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     QCOMPARE(widget->form()->enableAPIProvider->text(),
              QStringLiteral("Allow 3rd party applications to access Telvano Test"));

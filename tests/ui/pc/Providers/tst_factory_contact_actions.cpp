@@ -4,6 +4,7 @@
 // buttons), and a session that closes while a question is open.
 
 #include "Dialogs/message_window.h"
+#include "libqml/style/qml_style.h"
 #include "Providers/factory.h"
 #include "Widgets/group_name_input.h"
 
@@ -138,7 +139,8 @@ bool TestFactoryContactActions::signIn(bool multipleShares)
     m_Session = m_Client->currentSession();
     if (!m_Session || !m_Session->isSignedIn())
         return false;
-    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     return true;
 }
 

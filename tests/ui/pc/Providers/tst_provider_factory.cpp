@@ -3,6 +3,7 @@
 // mail integration's first-run question and the directory synchronisation.
 
 #include "Dialogs/message_window.h"
+#include "libqml/style/qml_style.h"
 #include "Providers/factory.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_handler.h"
@@ -154,7 +155,8 @@ SessionManagerBase* TestProviderFactory::signIn(const QString& user)
 
 Providers::Factory* TestProviderFactory::makeFactory(SessionManagerBase* session)
 {
-    m_Factory = new Providers::Factory(session, session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(session, session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     return m_Factory;
 }
 

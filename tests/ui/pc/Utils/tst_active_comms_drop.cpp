@@ -67,7 +67,7 @@ private:
     std::unique_ptr<ActiveCommsDragDropHandler> handler(bool offerTransfer)
     {
         return std::make_unique<ActiveCommsDragDropHandler>(comms(m_Alice), m_Alice->contactsManager(), offerTransfer,
-                                                            nullptr);
+                                                            Utils::WindowContext(), nullptr);
     }
     // The drop and the box it shows (null for none).
     MessageWindow* drop(ActiveCommsDragDropHandler* h, CommunicationSession* target, const QString& payload,

@@ -376,7 +376,8 @@ void TestBlfCallAlertHandler::windowShowsForARingAndHidesAfter()
 {
     // The user closed the window earlier; it opens when a line rings.
     setUser(QStringLiteral("settings/showTeamTelephonyWindow"), false);
-    QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false, nullptr);
+    QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false,
+                          Utils::WindowContext(nullptr, QML::Style::instance()));
     window.applySettings();
     QVERIFY(!window.isVisible());
     QQuickItem* lines = TestSupport::findItem(window.view(), QStringLiteral("blfLines"));
@@ -393,7 +394,8 @@ void TestBlfCallAlertHandler::windowClosedByTheUserHides()
 {
     // Closing without the question (the user turned it off) hides at once.
     setUser(QStringLiteral("settings/closeTeamTelephonyWindow"), false);
-    QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false, nullptr);
+    QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false,
+                          Utils::WindowContext(nullptr, QML::Style::instance()));
     window.applySettings();
     QVERIFY(window.isVisible());
     window.close();

@@ -66,7 +66,7 @@ private:
     std::unique_ptr<BlfContactsDragDropHandler> handler(bool dropsAllowed)
     {
         return std::make_unique<BlfContactsDragDropHandler>(comms(m_Alice), m_Alice->contactsManager(), dropsAllowed,
-                                                            nullptr);
+                                                            Utils::WindowContext(), nullptr);
     }
     MessageWindow* drop(BlfContactsDragDropHandler* h, QObject* target, const QString& payload)
     {

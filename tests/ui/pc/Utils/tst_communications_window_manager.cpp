@@ -233,9 +233,10 @@ void TestCommunicationsWindowManager::cleanup()
 void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerBase* session,
                                                   std::function<QWidget*()> mainWindow)
 {
-    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr, nullptr,
-                                                std::move(mainWindow));
-    m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr);
+    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr,
+                                                Utils::WindowContext(nullptr, m_Style), nullptr, std::move(mainWindow));
+    m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr,
+                                       Utils::WindowContext(nullptr, m_Style));
     QVERIFY(m_Manager->Initialize(session, m_Factory));
 }
 
@@ -698,7 +699,7 @@ void TestCommunicationsWindowManager::windowsGoLastFirst()
 
 void TestCommunicationsWindowManager::initializeWithoutSession()
 {
-    m_Manager = new CommunicationsWindowManager(m_Notifications, {}, nullptr);
+    m_Manager = new CommunicationsWindowManager(m_Notifications, {}, nullptr, Utils::WindowContext(nullptr, m_Style));
     QVERIFY(!m_Manager->Initialize(nullptr, nullptr));
     QVERIFY(m_Manager->windows().isEmpty());
     QCOMPARE(m_Manager->voiceMailContact(), nullptr);

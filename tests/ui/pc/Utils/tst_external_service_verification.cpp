@@ -160,7 +160,7 @@ void TestExternalServiceVerification::init()
     m_Server.reset(new LoopbackHttpServer);
     QVERIFY(m_Server->isListening());
     m_Timer = new ManualTimer;
-    m_Verification.reset(new ExternalServiceVerification(nullptr, m_Timer));
+    m_Verification.reset(new ExternalServiceVerification(Utils::WindowContext(), nullptr, m_Timer));
     m_Failed.reset(new QSignalSpy(m_Verification.get(), &ExternalServiceVerification::verificationFailed));
     m_Succeeded.reset(new QSignalSpy(m_Verification.get(), &ExternalServiceVerification::verificationSuccessful));
     m_Browser.opened.clear();

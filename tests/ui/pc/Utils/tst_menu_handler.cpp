@@ -1,4 +1,5 @@
 #include "Providers/factory.h"
+#include "libqml/style/qml_style.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/chat_room_actions.h"
@@ -179,7 +180,8 @@ void TestMenuHandler::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Menus = Providers::MenuActionProvider::create(this);
     m_Rooms = new RoomActions;
 }

@@ -305,7 +305,7 @@ void TestTavoUrlHandler::chatOnlyStartsAtOnceWhenReady()
     QVERIFY(alice);
     QCOMPARE(alice->xmppSession()->getState(), SubSession::Connected);
     auto* timer = new ManualTimer;
-    TavoUrlHandler handler(base64("chat=\"room@rooms.demo.tavo\""), timer);
+    TavoUrlHandler handler(base64("chat=\"room@rooms.demo.tavo\""), Utils::WindowContext(), timer);
     QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
     QSignalSpy requested(alice->commsSessionController(),
                          &Vyx::Controllers::CommsSessionController::roomSessionRequested);
@@ -328,7 +328,7 @@ void TestTavoUrlHandler::waitsForTheXmppSubSessionAndRestartsOnEveryReport()
     SubSession* xmpp = alice->xmppSession();
     xmpp->setState(SubSession::Reconnecting);
     auto* timer = new ManualTimer;
-    TavoUrlHandler handler(base64("chat=\"room@r\" call=\"sip:room@demo.tavo\""), timer);
+    TavoUrlHandler handler(base64("chat=\"room@r\" call=\"sip:room@demo.tavo\""), Utils::WindowContext(), timer);
     QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
     handler.initialize(alice);
     QVERIFY(started.isEmpty());
@@ -357,7 +357,7 @@ void TestTavoUrlHandler::reconnectionOnTheDrivenClockStartsTheRoom()
     m_Service->scheduler()->advance(100);
     QVERIFY(alice->xmppSession()->getState() != SubSession::Connected);
     auto* timer = new ManualTimer;
-    TavoUrlHandler handler(base64("chat=\"room@r\""), timer);
+    TavoUrlHandler handler(base64("chat=\"room@r\""), Utils::WindowContext(), timer);
     QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
     handler.initialize(alice);
     QVERIFY(timer->isActive());
@@ -388,7 +388,7 @@ void TestTavoUrlHandler::timeoutTellsTheUserOnce()
     QVERIFY(alice);
     alice->xmppSession()->setState(SubSession::Reconnecting);
     auto* timer = new ManualTimer;
-    TavoUrlHandler handler(payload, timer);
+    TavoUrlHandler handler(payload, Utils::WindowContext(), timer);
     QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
     QSignalSpy failed(&handler, &TavoUrlHandler::failed);
     handler.initialize(alice);
@@ -414,7 +414,7 @@ void TestTavoUrlHandler::disabledOrAbsentPartsDoNotHoldTheStart()
     // The call part waits on SIP; with SIP down, nothing starts until it is back.
     alice->sipSession()->setState(SubSession::Reconnecting);
     auto* timer = new ManualTimer;
-    TavoUrlHandler handler(base64("call=\"sip:r@demo.tavo\" chat=\"r@rooms\""), timer);
+    TavoUrlHandler handler(base64("call=\"sip:r@demo.tavo\" chat=\"r@rooms\""), Utils::WindowContext(), timer);
     QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
     handler.initialize(alice);
     QVERIFY(started.isEmpty());
@@ -435,7 +435,7 @@ void TestTavoUrlHandler::jidTakesTheChatFromTheContactOrWaitsForTheVCard()
 
     // Without the contact's field: the handler waits for the vCard.
     auto* timer = new ManualTimer;
-    TavoUrlHandler waiting(base64("jid=\"bob@demo.tavo\" chat=\"ignored@r\""), timer);
+    TavoUrlHandler waiting(base64("jid=\"bob@demo.tavo\" chat=\"ignored@r\""), Utils::WindowContext(), timer);
     QSignalSpy waitingStarted(&waiting, &TavoUrlHandler::createMyRoomSession);
     waiting.initialize(alice);
     QVERIFY(waiting.chat().isEmpty());
@@ -448,7 +448,7 @@ void TestTavoUrlHandler::jidTakesTheChatFromTheContactOrWaitsForTheVCard()
 
     // With the contact's conference-chat field: at once.
     bob->setProperty(Vyx::Contacts::Properties::ConferenceChat, QStringLiteral("bob@field.rooms"));
-    TavoUrlHandler fromField(base64("jid=\"bob@demo.tavo\""), new ManualTimer);
+    TavoUrlHandler fromField(base64("jid=\"bob@demo.tavo\""), Utils::WindowContext(), new ManualTimer);
     QSignalSpy fieldStarted(&fromField, &TavoUrlHandler::createMyRoomSession);
     fromField.initialize(alice);
     QCOMPARE(fieldStarted.size(), 1);
@@ -458,7 +458,7 @@ void TestTavoUrlHandler::jidTakesTheChatFromTheContactOrWaitsForTheVCard()
 void TestTavoUrlHandler::linkBeforeSigninStartsAfterTheSessionOpens()
 {
     auto* timer = new ManualTimer;
-    TavoUrlHandler handler(base64("chat=\"room@r\""), timer);
+    TavoUrlHandler handler(base64("chat=\"room@r\""), Utils::WindowContext(), timer);
     QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
     handler.initialize(nullptr);
     QVERIFY(!timer->isActive());

@@ -36,7 +36,7 @@ void TestTimelineUiHelper::oneWindowPerKind()
 {
     QFETCH(bool, deletion);
     QFETCH(QString, text);
-    TimelineUiHelper helper(nullptr);
+    TimelineUiHelper helper(Utils::WindowContext(), nullptr);
     auto fail = [&] { deletion ? helper.showDeleteFailed(false) : helper.showReadStatusFailed(false); };
     auto window = [&] { return deletion ? helper.deleteFailedWindow() : helper.readStatusFailedWindow(); };
     QVERIFY(!window());
@@ -75,7 +75,7 @@ void TestTimelineUiHelper::oneWindowPerKind()
 
 void TestTimelineUiHelper::kindsKeepTheirOwnWindows()
 {
-    TimelineUiHelper helper(nullptr);
+    TimelineUiHelper helper(Utils::WindowContext(), nullptr);
     helper.showDeleteFailed(true);
     helper.showReadStatusFailed(true);
     QVERIFY(helper.deleteFailedWindow());

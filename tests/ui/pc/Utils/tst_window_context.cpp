@@ -19,6 +19,8 @@
 
 #include <Vyx/Settings.h>
 
+#include "log_capture.h"
+
 #include <memory>
 
 using Utils::ApplicationShell;
@@ -89,6 +91,8 @@ private slots:
     void windowTakesItsCreatorsContext_data();
     void windowTakesItsCreatorsContext();
     void contextWithoutShellRegistersNothing();
+    void windowWithoutAContextTakesTheApplicationsAndSaysSo_data();
+    void windowWithoutAContextTakesTheApplicationsAndSaysSo();
 
 private:
     QTemporaryDir m_Folder;
@@ -184,6 +188,70 @@ void TestWindowContext::contextWithoutShellRegistersNothing()
     QVERIFY(!window->windowContext().theme());
     auto* child = new PlainQmlWindow(window.data());
     QVERIFY(!child->theme());
+}
+
+void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo_data()
+{
+    QTest::addColumn<bool>("qmlWindow");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<QString>("recorded");
+
+    enum { NoWidget, PlainWidget, UnderAWindow };
+    QTest::newRow("widget window, no owner") << false << int(NoWidget) << QStringLiteral("Widgets::Window");
+    QTest::newRow("QML window, no owner") << true << int(NoWidget) << QStringLiteral("QML::Window");
+    QTest::newRow("widget window in a plain widget") << false << int(PlainWidget) << QStringLiteral("Widgets::Window");
+    QTest::newRow("QML window in a plain widget") << true << int(PlainWidget) << QStringLiteral("QML::Window");
+    QTest::newRow("widget window under a window") << false << int(UnderAWindow) << QString();
+    QTest::newRow("QML window under a window") << true << int(UnderAWindow) << QString();
+}
+
+void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo()
+{
+    QFETCH(bool, qmlWindow);
+    QFETCH(int, owner);
+    QFETCH(QString, recorded);
+
+    QML::Style theme;
+    QML::Style globalTheme;
+    RecordingShell shell(false);
+    RecordingShell globalShell(true);
+    TestSupport::LogCapture log;
+
+    std::unique_ptr<QWidget> top;
+    if (owner == 1)
+        top.reset(new QWidget);
+    else if (owner == 2)
+        top.reset(new Widgets::Window(WindowOwner(WindowContext(&shell, &theme)), false, false));
+    if (top)
+        top->setAttribute(Qt::WA_DeleteOnClose, false);
+    const WindowOwner made(top.get());
+    QCOMPARE(made.tookApplicationContext(), !recorded.isEmpty());
+
+    QPointer<QWidget> window;
+    if (qmlWindow)
+        window = new PlainQmlWindow(made);
+    else
+        window = new Widgets::Window(made, false, false);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    std::unique_ptr<QWidget> keep(top ? nullptr : window.data());
+
+    auto* context = qobject_cast<Utils::HelpInterface*>(window.data());
+    QVERIFY(context);
+    const bool fallback = !recorded.isEmpty();
+    QCOMPARE(context->windowContext().shell(), fallback ? static_cast<ApplicationShell*>(&globalShell) : &shell);
+    QCOMPARE(context->windowContext().theme(), fallback ? &globalTheme : &theme);
+
+    // The record names the window once it is whole (queued); nothing is
+    // said of a window that had a context.
+    const QString text = QStringLiteral("Window made without a context, took the application's: ");
+    const auto records = [&log, &text] { return log.find(Hyl::Core::Logging::ApacheLogger::EDebug, text); };
+    if (fallback) {
+        QTRY_COMPARE(records().size(), 1);
+        QCOMPARE(records().first().message, text + recorded);
+    } else {
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(records().size(), 0);
+    }
 }
 
 QTEST_MAIN(TestWindowContext)

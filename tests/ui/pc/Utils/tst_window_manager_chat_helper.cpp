@@ -221,8 +221,10 @@ void TestWindowManagerChatHelper::makeManager(SessionManagerBase* session)
     // After the sign-in, whose client brings the media engine of its own:
     // the sounds are counted here.
     m_Media.reset(new Vyx::MediaEngine::MediaHandlerBase(std::make_unique<CountingFactory>(), nullptr));
-    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr);
-    m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr);
+    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr,
+                                                Utils::WindowContext(nullptr, m_Style));
+    m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr,
+                                       Utils::WindowContext(nullptr, m_Style));
     QVERIFY(m_Manager->Initialize(session, m_Factory));
 }
 
@@ -572,7 +574,8 @@ void TestWindowManagerChatHelper::notificationRules()
     chat->setGroupChat(group);
     if (!latest.isEmpty())
         chat->appendMessage(QStringLiteral("sip:peer@demo.tavo"), latest);
-    auto* window = new QML::CommunicationsWindow(alice, session, m_Factory, false, nullptr);
+    auto* window
+        = new QML::CommunicationsWindow(alice, session, m_Factory, false, Utils::WindowContext(nullptr, m_Style));
     QVERIFY(helper()->setupChat(window, session));
     const int before = g_SoundsStarted;
     helper()->showChatNotification(session, m_Notifications, window);
@@ -624,7 +627,7 @@ void TestWindowManagerChatHelper::memberRemovalByCheckMarks()
     QFETCH(QString, id);
     const QString jid = QStringLiteral("lobby@conference.demo.tavo");
     auto* window = new Dialogs::ConfigureRoom(jid, Vyx::Controllers::DataForm(Vyx::Controllers::DataForm::Form), false,
-                                              0, {}, nullptr);
+                                              0, {}, Utils::WindowContext());
     QPointer<Dialogs::ConfigureRoom> guard(window);
     window->setMembers({QStringLiteral("first@demo.tavo"), id, QStringLiteral("last@demo.tavo")});
     window->show();

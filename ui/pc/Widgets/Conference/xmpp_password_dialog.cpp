@@ -14,7 +14,7 @@
 namespace Widgets {
 namespace Conference {
 
-XmppPasswordDialog::XmppPasswordDialog(const QString& roomJid, int error, QWidget* parent)
+XmppPasswordDialog::XmppPasswordDialog(const QString& roomJid, int error, Utils::WindowOwner parent)
     : Widgets::Window(parent, false, true)
     , m_RoomJid(roomJid)
 {

@@ -17,7 +17,7 @@ class XmppPasswordDialog : public Widgets::Window
     Q_OBJECT
 
 public:
-    XmppPasswordDialog(const QString& roomJid, int error, QWidget* parent = nullptr);
+    XmppPasswordDialog(const QString& roomJid, int error, Utils::WindowOwner parent);
 
     QString roomJid() const { return m_RoomJid; }
 

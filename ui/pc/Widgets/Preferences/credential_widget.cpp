@@ -155,7 +155,10 @@ void CredentialWidget::removeAccountWarning()
         emit removeAccount();
         return;
     }
-    auto* box = new Dialogs::MessageWindow(nullptr, tr("Information"),
+    // A window of its own, in the context of the window the page is in.
+    Utils::WindowContext context;
+    Utils::WindowOwner::contextAbove(this, &context);
+    auto* box = new Dialogs::MessageWindow(context, tr("Information"),
                                            tr("To be able to enter new credentials, you'll have to logout and "
                                               "login anew."),
                                            false, Dialogs::MessageWindow::Information,

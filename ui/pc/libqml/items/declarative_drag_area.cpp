@@ -27,7 +27,8 @@ DeclarativeDragArea::DeclarativeDragArea(QQuickItem* parent)
                  finishDrag(m_PendingPress, QPixmap());
              }));
     // The application's drag starts from the event loop, after the press's
-    // handlers are done.
+    // handlers are done. QML makes the area with no arguments, so nothing can
+    // hand it the shell: the registered one, looked up here alone.
     CONNECT5(this, &DeclarativeDragArea::dragRequested, QCoreApplication::instance(),
              ([](const QString& mimeType, const QByteArray& data, const QPixmap& pixmap) {
                  if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())

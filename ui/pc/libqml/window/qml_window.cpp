@@ -35,7 +35,7 @@ Window::Window(bool alwaysOnTop, Utils::WindowOwner parent)
 
 Window::Window(bool alwaysOnTop, Style* theme, Utils::WindowOwner parent)
     // The windows made under this one take the theme it was given.
-    : Utils::HelpInterface(Utils::WindowOwner(parent.context().withTheme(theme), parent))
+    : Utils::HelpInterface(parent.withTheme(theme))
     , m_Theme(theme)
     , m_AlwaysOnTop(alwaysOnTop)
 {

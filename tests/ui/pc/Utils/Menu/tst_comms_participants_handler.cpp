@@ -9,6 +9,7 @@
 // signal leaves nothing dangling.
 
 #include "Providers/factory.h"
+#include "libqml/style/qml_style.h"
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/Menu/comms_participants_handler.h"
 #include "Utils/Menu/menu_action_store.h"
@@ -125,7 +126,8 @@ void TestCommsParticipantsHandler::initTestCase()
 {
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, this);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, this,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
 }
 
 void TestCommsParticipantsHandler::init()

@@ -1,4 +1,5 @@
 #include "Providers/factory.h"
+#include "libqml/style/qml_style.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/comms_actions_handler.h"
 #include "Utils/Menu/contact_actions_handler.h"
@@ -101,7 +102,8 @@ void TestCommsWindowMenuBar::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Menus = Providers::MenuActionProvider::create(this);
     m_Demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
     m_Demo.service->scheduler()->runUntilIdle();

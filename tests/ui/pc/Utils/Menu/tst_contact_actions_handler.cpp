@@ -4,6 +4,7 @@
 // when a bound contact goes.
 
 #include "Dialogs/message_window.h"
+#include "libqml/style/qml_style.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
@@ -103,7 +104,8 @@ void TestContactActionsHandler::initTestCase()
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     QVERIFY(m_Demo.session->contactsManager()->contacts().size() >= 3);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Menus = Providers::MenuActionProvider::create(this);
 }
 

@@ -3,6 +3,7 @@
 // entries' filter types.
 
 #include "Providers/factory.h"
+#include "libqml/style/qml_style.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/menu_bar_handler.h"
 
@@ -67,7 +68,8 @@ void TestMenuBarCommands::initTestCase()
 {
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Menus = Providers::MenuActionProvider::create(this);
 }
 

@@ -177,7 +177,8 @@ void TestDragDrop::init()
     m_ActiveSelectionModel = std::make_unique<QItemSelectionModel>(m_ActiveModel.get());
     m_ActiveSelection
         = std::make_unique<Utils::ActiveSelectionHandler>(m_ActiveModel.get(), m_ActiveSelectionModel.get(), nullptr);
-    m_DragDrop = std::make_unique<Utils::ActiveCommsDragDropHandler>(nullptr, contacts, false, nullptr);
+    m_DragDrop = std::make_unique<Utils::ActiveCommsDragDropHandler>(nullptr, contacts, false, Utils::WindowContext(),
+                                                                     nullptr);
     m_Shell = std::make_unique<FakeShell>();
 
     m_View = std::make_unique<QQuickWidget>();

@@ -20,7 +20,7 @@ namespace QML {
 const char* const About::Version = TAVO_VERSION_STRING;
 const char* const About::BuildDate = "Feb 17 2016";
 
-About::About(bool alwaysOnTop, QWidget* parent)
+About::About(bool alwaysOnTop, Utils::WindowOwner parent)
     : Window(alwaysOnTop, parent)
 {
     setObjectName(QStringLiteral("About"));

@@ -17,7 +17,7 @@ class About : public Window
     Q_PROPERTY(QString qtversionInfo READ qtversionInfo CONSTANT)
 
 public:
-    About(bool alwaysOnTop, QWidget* parent);
+    About(bool alwaysOnTop, Utils::WindowOwner parent);
     ~About() override;
 
     static const char* const Version;

@@ -52,7 +52,7 @@ bool userFlag(const QString& key)
 
 BlfWindow::BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBase* session, QObject* menuHandler,
                      Providers::Factory* factory, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
-                     bool dragAndDrop, QWidget* parent)
+                     bool dragAndDrop, Utils::WindowOwner parent)
     : Window(alwaysOnTop, parent)
     , m_Model(model)
     , m_Session(session)
@@ -82,7 +82,8 @@ BlfWindow::BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBas
 
     m_DragDropHandler = new Utils::BlfContactsDragDropHandler(
         session ? session->commsSessionController() : nullptr,
-        session ? session->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), dragAndDrop, this);
+        session ? session->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), dragAndDrop,
+        windowContext(), this);
 
     m_AlertHandler = new Utils::BlfCallAlertHandler(model, this);
     m_AlertHandler->initialize();
@@ -267,7 +268,7 @@ void BlfWindow::handleCloseWindowEvent()
         m_CloseDialog->showAndActivate();
         return;
     }
-    m_CloseDialog = new Dialogs::TeamTelephonyCloseDialog(userFlag(AlwaysOnTopKey), nullptr);
+    m_CloseDialog = new Dialogs::TeamTelephonyCloseDialog(userFlag(AlwaysOnTopKey), windowContext());
     CONNECT4(m_CloseDialog.data(), &Dialogs::TeamTelephonyCloseDialog::accepted, this, &BlfWindow::hideWindow);
     m_CloseDialog->show();
 }

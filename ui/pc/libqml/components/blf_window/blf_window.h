@@ -56,7 +56,7 @@ public:
 
     BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBase* session, QObject* menuHandler,
               Providers::Factory* factory, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
-              bool dragAndDrop, QWidget* parent);
+              bool dragAndDrop, Utils::WindowOwner parent);
     ~BlfWindow() override;
 
     Utils::BlfCallAlertHandler* alertHandler() const { return m_AlertHandler; }

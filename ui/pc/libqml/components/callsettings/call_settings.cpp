@@ -26,7 +26,8 @@ constexpr int SessionClosingState = 15;
 
 } // namespace
 
-CallSettings::CallSettings(Vyx::Sessions::SessionManagerBase* sessionManager, bool alwaysOnTop, QWidget* parent)
+CallSettings::CallSettings(Vyx::Sessions::SessionManagerBase* sessionManager, bool alwaysOnTop,
+                           Utils::WindowOwner parent)
     : Window(alwaysOnTop, parent)
     , m_SessionManager(sessionManager)
     , m_Tabs(new CallSettingsTabDetailList(nullptr))

@@ -38,7 +38,7 @@ class CallSettings : public Window
     Q_OBJECT
 
 public:
-    CallSettings(Vyx::Sessions::SessionManagerBase* sessionManager, bool alwaysOnTop, QWidget* parent);
+    CallSettings(Vyx::Sessions::SessionManagerBase* sessionManager, bool alwaysOnTop, Utils::WindowOwner parent);
     ~CallSettings() override;
 
     // Shows the tab of a Utils::CallSettingsPage (1 Anywhere, 2 Remote

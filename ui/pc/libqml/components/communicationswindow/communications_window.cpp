@@ -105,7 +105,7 @@ const char* const DocumentRoot = "qrc:/windows/";
 
 CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* sessionManager,
                                            CommunicationSession* session, Providers::Factory* factory, bool alwaysOnTop,
-                                           QWidget* parent, Providers::MenuActionProvider* applicationActions)
+                                           Utils::WindowOwner parent, Providers::MenuActionProvider* applicationActions)
     : Window(alwaysOnTop, parent)
     , m_SessionManager(sessionManager)
     , m_Session(session)
@@ -1511,9 +1511,9 @@ void CommunicationsWindow::openCloseConfirmation(bool owner)
         = owner ? tr("Closing this window will end the communication (stop any sharing and end any call). In some "
                      "configurations closing this window will end the communication for all participants.")
                 : tr("Closing this window will end the communication.");
-    m_CloseQuestion
-        = Dialogs::MessageWindow::question(tr("Ending Communication"), text, m_Factory && m_Factory->isAlwaysOnTop(),
-                                           QDialogButtonBox::Cancel, false, false, nullptr);
+    m_CloseQuestion = Dialogs::MessageWindow::question(windowContext(), tr("Ending Communication"), text,
+                                                       m_Factory && m_Factory->isAlwaysOnTop(),
+                                                       QDialogButtonBox::Cancel, false, false);
     if (!m_CloseQuestion)
         return;
     m_CloseQuestion->setObjectName(QStringLiteral("endingCommunicationQuestion"));
@@ -1626,9 +1626,9 @@ void CommunicationsWindow::showProhibitedExtensionsClicked()
     const QStringList types = Vyx::Backend::Vocabulary::Files::forbiddenExtensions(
         config ? config->value(Vyx::Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString());
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::warning(
-        tr("File Type Not Allowed"),
+        windowContext(), tr("File Type Not Allowed"),
         tr("Following file types are not allowed\n\n%1").arg(types.join(QStringLiteral(", "))),
-        m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::Ok, nullptr);
+        m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::Ok);
     if (box)
         box->setObjectName(QStringLiteral("prohibitedExtensionsBox"));
 }

@@ -155,7 +155,7 @@ public:
 
     CommunicationsWindow(Vyx::Sessions::SessionManagerBase* sessionManager,
                          Vyx::Controllers::CommunicationSession* session, Providers::Factory* factory, bool alwaysOnTop,
-                         QWidget* parent = nullptr, Providers::MenuActionProvider* applicationActions = nullptr);
+                         Utils::WindowOwner parent, Providers::MenuActionProvider* applicationActions = nullptr);
     ~CommunicationsWindow() override;
 
     // Loads the panes' documents and lays the window out; once, right

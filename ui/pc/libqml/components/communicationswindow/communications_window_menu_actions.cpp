@@ -408,9 +408,9 @@ void CommunicationsWindowMenuActions::deleteHistoryTriggered()
     }
     // Asked without blocking: the window may go (its session ends) while the
     // question is open, and the answer then reaches nobody.
-    m_HistoryQuestion = Dialogs::MessageWindow::question(tr("Confirm Removal"),
-                                                         tr("Are you sure you want to delete the chat history?"),
-                                                         m_Window && m_Window->isAlwaysOnTop());
+    m_HistoryQuestion = Dialogs::MessageWindow::question(
+        m_Window ? m_Window->windowContext() : Utils::WindowContext(), tr("Confirm Removal"),
+        tr("Are you sure you want to delete the chat history?"), m_Window && m_Window->isAlwaysOnTop());
     if (!m_HistoryQuestion)
         return;
     CONNECT4(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this, [this](bool) {

@@ -10,7 +10,7 @@ namespace QML {
 
 const char* const ConnectorNotification::Document = "qrc:/components/ConnectorList.qml";
 
-ConnectorNotification::ConnectorNotification(QAbstractItemModel* model, QWidget* parent)
+ConnectorNotification::ConnectorNotification(QAbstractItemModel* model, Utils::WindowOwner parent)
     : Window(true, parent)
     , m_Model(model)
 {

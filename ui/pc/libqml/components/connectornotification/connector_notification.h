@@ -19,7 +19,7 @@ class ConnectorNotification : public Window
     Q_PROPERTY(QAbstractItemModel* addinsModel READ addinsModel CONSTANT)
 
 public:
-    ConnectorNotification(QAbstractItemModel* model, QWidget* parent);
+    ConnectorNotification(QAbstractItemModel* model, Utils::WindowOwner parent);
     ~ConnectorNotification() override;
 
     QAbstractItemModel* addinsModel() const { return m_Model.data(); }

@@ -84,7 +84,8 @@ const char* const ContactCard::Document = "qrc:/windows/ContactCard/ContactCard.
 ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                          Vyx::Contacts::IContact* contact, const Vyx::Configuration::Config* config,
                          Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
-                         Vyx::Controllers::Search::SearchController* search, bool alwaysOnTop, QWidget* parent)
+                         Vyx::Controllers::Search::SearchController* search, bool alwaysOnTop,
+                         Utils::WindowOwner parent)
     : Window(alwaysOnTop, parent)
     , m_Contacts(contacts)
     , m_Config(config)
@@ -326,7 +327,7 @@ QString ContactCard::fieldText(const QString& typed)
 
 QObject* ContactCard::showMessageBox(const QString& message, const QString& title)
 {
-    return Dialogs::MessageWindow::warning(title, message, m_Factory && m_Factory->isAlwaysOnTop());
+    return Dialogs::MessageWindow::warning(windowContext(), title, message, m_Factory && m_Factory->isAlwaysOnTop());
 }
 
 bool ContactCard::checkIfContactExists()
@@ -340,7 +341,7 @@ bool ContactCard::checkIfContactExists()
     if (m_ExistsBox)
         return true;
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::information(
-        tr("Error Adding Contact"),
+        windowContext(), tr("Error Adding Contact"),
         tr("A contact in your contact list with the same IM Address has been found (%1). Please enter a different "
            "IM Address to add a new contact.")
             .arg(found->getName()),
@@ -489,7 +490,7 @@ void ContactCard::onSyncDone()
             addContact();
         } else if (m_AddMode) {
             Dialogs::MessageWindow* box = Dialogs::MessageWindow::information(
-                tr("Multiple Matches Found"),
+                windowContext(), tr("Multiple Matches Found"),
                 tr("Multiple matching contacts were found in the directory. To make sure you import the correct "
                    "information, please search the directory by name and add a contact from the search results."),
                 m_Factory && m_Factory->isAlwaysOnTop());
@@ -534,8 +535,8 @@ void ContactCard::importFromDirectory()
         title = tr("Import Information");
         text = tr("Do you want to overwrite this contact's information with the information from the directory?");
     }
-    Dialogs::MessageWindow* box
-        = Dialogs::MessageWindow::question(title, text, m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::No);
+    Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
+        windowContext(), title, text, m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::No);
     box->setObjectName(QStringLiteral("matchFound"));
     box->addButton(tr("Overwrite"), QDialogButtonBox::YesRole, true);
     CONNECT4(box, &Dialogs::MessageWindow::accepted, this,
@@ -578,7 +579,8 @@ void ContactCard::deleteContact()
     // Not blocking: the card may close meanwhile (the contact removed
     // elsewhere, the session closed); the answer then reaches nobody.
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
-        tr("Confirm Deletion"), tr("Are you sure you want to remove %1 from your contact list?").arg(contactName()),
+        windowContext(), tr("Confirm Deletion"),
+        tr("Are you sure you want to remove %1 from your contact list?").arg(contactName()),
         m_Factory && m_Factory->isAlwaysOnTop());
     box->setObjectName(QStringLiteral("confirmCardDeletion"));
     box->setFocusButton(QDialogButtonBox::No);

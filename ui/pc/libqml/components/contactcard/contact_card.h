@@ -63,7 +63,7 @@ public:
     ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                 Vyx::Contacts::IContact* contact, const Vyx::Configuration::Config* config, Providers::Factory* factory,
                 Providers::MenuActionProvider* menuActions, Vyx::Controllers::Search::SearchController* search,
-                bool alwaysOnTop, QWidget* parent);
+                bool alwaysOnTop, Utils::WindowOwner parent);
     ~ContactCard() override;
 
     static const char* const Document;

@@ -13,7 +13,7 @@ namespace QML {
 
 EulaDialog* EulaDialog::s_Instance = nullptr;
 
-EulaDialog::EulaDialog(QWidget* parent)
+EulaDialog::EulaDialog(Utils::WindowOwner parent)
     : Window(false, parent)
 {
     setObjectName(QStringLiteral("EulaDialog"));
@@ -36,10 +36,10 @@ EulaDialog::~EulaDialog()
         s_Instance = nullptr;
 }
 
-EulaDialog* EulaDialog::instance()
+EulaDialog* EulaDialog::instance(const Utils::WindowContext& context)
 {
     if (!s_Instance) {
-        s_Instance = new EulaDialog(nullptr);
+        s_Instance = new EulaDialog(context);
         s_Instance->setWindowTitle2(tr("End User License Agreement"));
     }
     return s_Instance;

@@ -18,11 +18,11 @@ class EulaDialog : public Window
     Q_PROPERTY(QString productName READ productName CONSTANT)
 
 public:
-    explicit EulaDialog(QWidget* parent);
+    explicit EulaDialog(Utils::WindowOwner parent);
     ~EulaDialog() override;
 
-    // The window, made when there is none.
-    static EulaDialog* instance();
+    // The window, made in `context` when there is none.
+    static EulaDialog* instance(const Utils::WindowContext& context);
     // Whether the agreement is to be shown before the login window.
     static bool isAgreementNeeded();
 

@@ -516,7 +516,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
             CONNECT4(this, &MainWindow::fetchCallLogs, m_TimelineModel.data(), &Vyx::Models::Timeline::fetchCallLogs);
             // Voice mail's failures (value 126: the account has voice mail).
             if (config && config->isSet(126)) {
-                m_TimelineUiHelper = new Utils::TimelineUiHelper(this);
+                m_TimelineUiHelper = new Utils::TimelineUiHelper(windowContext(), this);
                 CONNECT4(m_TimelineModel.data(), &Vyx::Models::Timeline::voicemailDeleteFailed, this,
                          &MainWindow::deleteVoicemailsFailed);
                 CONNECT4(m_TimelineModel.data(), &Vyx::Models::Timeline::voicemailSetReadStatusFailed, this,
@@ -698,8 +698,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     {
         // Drops offer a transfer when the server's configuration value 74 is set.
         const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
-        m_ActiveCommsDragDrop = new Utils::ActiveCommsDragDropHandler(s ? s->commsSessionController() : nullptr,
-                                                                      contacts, config && config->isSet(74), this);
+        m_ActiveCommsDragDrop = new Utils::ActiveCommsDragDropHandler(
+            s ? s->commsSessionController() : nullptr, contacts, config && config->isSet(74), windowContext(), this);
     }
     m_GuestHelper = new Utils::GuestHelper(s ? s->myroomController() : nullptr, this);
 
@@ -735,7 +735,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     // that have no signal of their own.
     if (s) {
         step("error info model");
-        m_ErrorInfoModel = new Models::ErrorInfoModel(s, factory ? factory->getWebcollabEnabler() : nullptr, this);
+        m_ErrorInfoModel
+            = new Models::ErrorInfoModel(s, factory ? factory->getWebcollabEnabler() : nullptr, windowContext(), this);
         s->setErrorInfoHandler(m_ErrorInfoModel);
         if (factory && factory->getCommsSessionWatcherEnabler())
             CONNECT4(factory->getCommsSessionWatcherEnabler(),
@@ -988,7 +989,7 @@ void MainWindow::deleteVoiceMails()
     const QString text = selected.size() > 1 ? tr("Are you sure you want to delete these messages?")
                                              : tr("Are you sure you want to delete this message?");
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
-        tr("Confirm Deletion"), text, m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
+        windowContext(), tr("Confirm Deletion"), text, m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
     box->setObjectName(QStringLiteral("confirmDeletion"));
     box->setProperty("entryIds", ids);
     CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, &MainWindow::deleteVoicemailsConfirmed);
@@ -1915,7 +1916,7 @@ void MainWindow::showPresenceRulesWindow()
 {
     if (!m_PresenceRulesWindow)
         m_PresenceRulesWindow
-            = new PresenceRulesWindow(m_PresenceRulesHandler.data(), m_ProvidersFactory.data(), nullptr);
+            = new PresenceRulesWindow(m_PresenceRulesHandler.data(), m_ProvidersFactory.data(), windowContext());
     if (!m_PresenceRulesWindow->isVisible() && m_PresenceRulesHandler)
         m_PresenceRulesHandler->requestPresenceRules();
     m_PresenceRulesWindow->showAndActivate();
@@ -1930,7 +1931,7 @@ void MainWindow::showXmppDebugConsole()
         return;
     }
     if (!m_XmppDebugConsole) {
-        m_XmppDebugConsole = new XmppDebugConsole(stream, nullptr);
+        m_XmppDebugConsole = new XmppDebugConsole(stream, windowContext());
         // The console goes when the session starts signing out.
         XmppDebugConsole* console = m_XmppDebugConsole.data();
         CONNECT4(s, &Vyx::Sessions::SessionManagerBase::stateChange, console,
@@ -1947,7 +1948,7 @@ void MainWindow::showCallCenterAgentDialog()
     // A fresh dialog each time: the one still open goes first.
     delete m_CallCenterAgentDialog.data();
     m_CallCenterAgentDialog = new Dialogs::CallCenterAgentDialog(
-        session(), m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, nullptr);
+        session(), m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, windowContext());
     // It shows itself when the agent's queues have arrived, or could not.
     m_CallCenterAgentDialog->initWidget();
 }
@@ -1967,8 +1968,9 @@ void MainWindow::openCallSettings(int page)
     if (!m_CallSettings) {
         // Without a valid session the window opens without its controllers.
         Vyx::Sessions::SessionManagerBase* s = session();
-        m_CallSettings = new CallSettings(s && s->isSignedIn() ? s : nullptr,
-                                          m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, nullptr);
+        m_CallSettings
+            = new CallSettings(s && s->isSignedIn() ? s : nullptr,
+                               m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, windowContext());
     }
     m_CallSettings->showAndActivate();
     m_CallSettings->showPage(page);
@@ -2096,9 +2098,9 @@ void MainWindow::createBlfWindow(bool available)
     const bool onTop = Vyx::Settings(Vyx::Settings::User)
                            .value(QStringLiteral("settings/teamTelephonyWindowAlwaysOnTop"), true)
                            .toBool();
-    m_BlfWindow
-        = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
-                        m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74), nullptr);
+    m_BlfWindow = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
+                                m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74),
+                                windowContext());
     // Window > Team Telephony shows it again once the user hid it.
     if (QAction* action
         = m_MenuBarHandler ? m_MenuBarHandler->getAction(Utils::MenuBar::ActionId::ETeamTelephony) : nullptr) {

@@ -91,9 +91,9 @@ void MainWindow::connectContactCommands()
     if (Vyx::Contacts::Contacts* contacts = contactsManager()) {
         // A picture the program cannot use is said on screen.
         CONNECT4(contacts, &Vyx::Contacts::Contacts::avatarRefused, this, [this](const QString& reason) {
-            Dialogs::MessageWindow* box
-                = Dialogs::MessageWindow::warning(tr("Profile Photo"), tr("The picture cannot be used: %1").arg(reason),
-                                                  m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
+            Dialogs::MessageWindow* box = Dialogs::MessageWindow::warning(
+                windowContext(), tr("Profile Photo"), tr("The picture cannot be used: %1").arg(reason),
+                m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
             box->setObjectName(QStringLiteral("avatarRefused"));
         });
     }
@@ -121,7 +121,7 @@ void MainWindow::addContactTriggered()
         directoryResult = true;
         if (const Vyx::Contacts::ContactPtr existing = contacts->getSimilarContact(contact)) {
             Dialogs::MessageWindow* box = Dialogs::MessageWindow::information(
-                tr("Contact Already Exists"),
+                windowContext(), tr("Contact Already Exists"),
                 tr("This person is already in your contact list under display name %1").arg(existing->getDisplayName()),
                 m_ProvidersFactory->isAlwaysOnTop());
             box->setObjectName(QStringLiteral("contactAlreadyExists"));
@@ -175,7 +175,7 @@ void MainWindow::removeContactsTriggered()
     // The question does not block: the window may be gone (signed out)
     // when it is answered, and the contacts too.
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
-        tr("Confirm Deletion"), text, m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
+        windowContext(), tr("Confirm Deletion"), text, m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
     box->setObjectName(QStringLiteral("confirmContactRemoval"));
     box->setProperty(ContactIdsProperty, ids);
     box->setFocusButton(QDialogButtonBox::No);
@@ -231,7 +231,7 @@ void MainWindow::displayAddGroup()
 {
     if (!m_GroupNameInput) {
         m_GroupNameInput = new Widgets::GroupNameInput(
-            QString(), m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop(), nullptr);
+            QString(), m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop(), windowContext());
         m_GroupNameInput->setObjectName(QStringLiteral("newGroup"));
         m_GroupNameInput->setAttribute(Qt::WA_DeleteOnClose);
         CONNECT4(m_GroupNameInput.data(), &Widgets::InputWidget::accepted, this, &MainWindow::groupDialogAccepted);

@@ -25,7 +25,7 @@ namespace QML {
 const char* const PresenceRulesWindow::Document = "qrc:/windows/PresenceRulesWindow/PresenceRulesDataContainer.qml";
 
 PresenceRulesWindow::PresenceRulesWindow(Vyx::Services::PresenceRulesHandler* handler, Providers::Factory* factory,
-                                         QWidget* parent)
+                                         Utils::WindowOwner parent)
     : Window(false, parent)
     , m_PresenceRulesHandler(handler)
     , m_Factory(factory)

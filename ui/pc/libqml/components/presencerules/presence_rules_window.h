@@ -41,7 +41,8 @@ class PresenceRulesWindow : public Window
 public:
     static const char* const Document;
 
-    PresenceRulesWindow(Vyx::Services::PresenceRulesHandler* handler, Providers::Factory* factory, QWidget* parent);
+    PresenceRulesWindow(Vyx::Services::PresenceRulesHandler* handler, Providers::Factory* factory,
+                        Utils::WindowOwner parent);
     ~PresenceRulesWindow() override;
 
     QObject* presenceRulesHandler() const;

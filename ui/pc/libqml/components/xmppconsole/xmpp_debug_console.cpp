@@ -19,7 +19,7 @@
 
 namespace QML {
 
-XmppDebugConsole::XmppDebugConsole(QObject* xmppClient, QWidget* parent)
+XmppDebugConsole::XmppDebugConsole(QObject* xmppClient, Utils::WindowOwner parent)
     : Window(false, parent)
     , m_Client(xmppClient)
 {
@@ -29,7 +29,7 @@ XmppDebugConsole::XmppDebugConsole(QObject* xmppClient, QWidget* parent)
         LOG_ERROR() << "The XMPP console cannot show the traffic: the XMPP types did not load";
 }
 
-XmppDebugConsole::XmppDebugConsole(Vyx::Controllers::XmppDebugStream* stream, QWidget* parent)
+XmppDebugConsole::XmppDebugConsole(Vyx::Controllers::XmppDebugStream* stream, Utils::WindowOwner parent)
     : Window(true, parent)
     , m_Stream(stream)
 {

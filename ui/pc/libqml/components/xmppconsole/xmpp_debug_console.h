@@ -41,9 +41,9 @@ public:
     static constexpr int MaxTreeLength = 64 * 1024;
 
     // `xmppClient`: a QXmppClient (any object with a writable "logger").
-    XmppDebugConsole(QObject* xmppClient, QWidget* parent);
+    XmppDebugConsole(QObject* xmppClient, Utils::WindowOwner parent);
     // Over the session's debug stream.
-    XmppDebugConsole(Vyx::Controllers::XmppDebugStream* stream, QWidget* parent);
+    XmppDebugConsole(Vyx::Controllers::XmppDebugStream* stream, Utils::WindowOwner parent);
     ~XmppDebugConsole() override;
 
     // Loads the document and connects the stream (the first time only),

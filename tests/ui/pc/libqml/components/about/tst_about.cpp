@@ -98,7 +98,7 @@ private slots:
 
     void okButtonClosesAndDeletes()
     {
-        QPointer<QML::About> about = new QML::About(false, nullptr);
+        QPointer<QML::About> about = new QML::About(false, Utils::WindowContext(nullptr, m_Style));
         about->show();
         QVERIFY(QTest::qWaitForWindowExposed(about));
         const QString problem = TestSupport::clickItem(about->view(), QStringLiteral("okButton"));
@@ -117,7 +117,7 @@ private slots:
     void keysClose()
     {
         QFETCH(QKeySequence, keys);
-        QPointer<QML::About> about = new QML::About(false, nullptr);
+        QPointer<QML::About> about = new QML::About(false, Utils::WindowContext(nullptr, m_Style));
         about->show();
         QVERIFY(TestSupport::activate(about));
         QTest::keySequence(about->view(), keys);

@@ -91,7 +91,7 @@ private:
     QML::BlfWindow* newWindow(QAbstractItemModel* model = nullptr, bool drops = true)
     {
         return new QML::BlfWindow(model ? model : lines(), m_Demo.session, nullptr, m_Factory, nullptr, false, drops,
-                                  nullptr);
+                                  Utils::WindowContext(nullptr, QML::Style::instance()));
     }
     int rowOf(QML::BlfWindow* window, const QString& name) const
     {
@@ -117,7 +117,8 @@ private slots:
         Vyx::Settings(Vyx::Settings::User).clear();
         m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
         QVERIFY(m_Demo.session);
-        m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+        m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                           Utils::WindowContext(nullptr, QML::Style::instance()));
     }
 
     void cleanup()

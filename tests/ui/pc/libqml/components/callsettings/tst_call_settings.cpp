@@ -107,7 +107,7 @@ private:
         m_Session = signIn(user, client);
         if (!m_Session)
             return nullptr;
-        m_Window = new CallSettings(m_Session, false, nullptr);
+        m_Window = new CallSettings(m_Session, false, Utils::WindowContext(nullptr, m_Style));
         m_Window->showAndActivate();
         if (!QTest::qWaitForWindowExposed(m_Window))
             return nullptr;
@@ -276,7 +276,7 @@ private slots:
     // listed and no controller is handed to the pages.
     void withoutASession()
     {
-        m_Window = new CallSettings(nullptr, false, nullptr);
+        m_Window = new CallSettings(nullptr, false, Utils::WindowContext(nullptr, m_Style));
         m_Window->showAndActivate();
         QVERIFY(QTest::qWaitForWindowExposed(m_Window));
         QCOMPARE(titlesOf(m_Window->tabs()), QStringList{"Forward Calls"});

@@ -5,6 +5,7 @@
 // temporary copy (or the file chosen in its chooser) into the call, where
 // bob's side records the bytes.
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/style/qml_style.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
 #include "libqml/window/qml_view.h"
@@ -147,7 +148,8 @@ CommunicationSession* TestCommsWindowDrops::aliceCallsBob(bool answer)
 
 CommunicationsWindow* TestCommsWindowDrops::window(CommunicationSession* session)
 {
-    auto* w = new CommunicationsWindow(m_Alice, session, nullptr, false, nullptr);
+    auto* w = new CommunicationsWindow(m_Alice, session, nullptr, false,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

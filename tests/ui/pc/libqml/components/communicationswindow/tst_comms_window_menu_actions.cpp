@@ -6,6 +6,7 @@
 // is not touched), the closing question for owners and participants, and
 // the party's presence tracking, kept when the close is refused.
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/style/qml_style.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "libqml/components/communicationswindow/communications_session_state.h"
 #include "Dialogs/message_window.h"
@@ -192,7 +193,8 @@ CommunicationSession* TestCommsWindowMenuActions::session(const QString& letters
 
 CommunicationsWindow* TestCommsWindowMenuActions::window(CommunicationSession* s)
 {
-    auto* w = new CommunicationsWindow(nullptr, s, nullptr, false, nullptr);
+    auto* w
+        = new CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext(nullptr, QML::Style::instance()));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

@@ -220,7 +220,8 @@ bool TestCommsWindowShare::aliceCallsBob()
 
 CommunicationsWindow* TestCommsWindowShare::window(SessionManagerBase* manager, CommunicationSession* session)
 {
-    auto* w = new CommunicationsWindow(manager, session, nullptr, false, nullptr);
+    auto* w = new CommunicationsWindow(manager, session, nullptr, false,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

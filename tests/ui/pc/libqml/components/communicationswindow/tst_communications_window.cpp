@@ -198,7 +198,8 @@ CommunicationSession* TestCommunicationsWindow::session(const QString& letters)
 
 CommunicationsWindow* TestCommunicationsWindow::window(CommunicationSession* s)
 {
-    auto* w = new CommunicationsWindow(nullptr, s, nullptr, false, nullptr);
+    auto* w
+        = new CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext(nullptr, QML::Style::instance()));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

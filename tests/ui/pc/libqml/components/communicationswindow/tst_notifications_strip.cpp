@@ -164,7 +164,8 @@ CommunicationSession* TestNotificationsStrip::aliceCalls(const QString& name, Co
 
 CommunicationsWindow* TestNotificationsStrip::window(CommunicationSession* session, bool show)
 {
-    auto* w = new CommunicationsWindow(m_Users.value(QStringLiteral("alice")), session, nullptr, false, nullptr);
+    auto* w = new CommunicationsWindow(m_Users.value(QStringLiteral("alice")), session, nullptr, false,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

@@ -21,9 +21,10 @@ private:
     QML::Style* m_Style = nullptr;
     QTemporaryDir m_Settings;
 
-    static QML::EulaDialog* shown()
+    Utils::WindowContext context() const { return Utils::WindowContext(nullptr, m_Style); }
+    QML::EulaDialog* shown()
     {
-        QML::EulaDialog* agreement = QML::EulaDialog::instance();
+        QML::EulaDialog* agreement = QML::EulaDialog::instance(context());
         agreement->show();
         return QTest::qWaitForWindowExposed(agreement) ? agreement : nullptr;
     }
@@ -45,14 +46,17 @@ private slots:
 
     void oneWindowThroughTheAccessor()
     {
-        QPointer<QML::EulaDialog> first = QML::EulaDialog::instance();
-        QCOMPARE(QML::EulaDialog::instance(), first.data());
+        QPointer<QML::EulaDialog> first = QML::EulaDialog::instance(context());
+        QCOMPARE(QML::EulaDialog::instance(context()), first.data());
+        // The window works in the context it was made in.
+        QCOMPARE(first->theme(), m_Style);
+        QVERIFY(first->windowContext().shell() == nullptr);
         QCOMPARE(first->windowTitle(), QStringLiteral("End User License Agreement"));
         QCOMPARE(first->minimumWindowSize(), QSize(625, 450));
         QCOMPARE(first->property("productName").toString(), QStringLiteral("Ardel Telvano"));
         first->close();
         QTRY_VERIFY(first.isNull());
-        QPointer<QML::EulaDialog> second = QML::EulaDialog::instance();
+        QPointer<QML::EulaDialog> second = QML::EulaDialog::instance(context());
         QVERIFY(second);
         second->close();
         QTRY_VERIFY(second.isNull());

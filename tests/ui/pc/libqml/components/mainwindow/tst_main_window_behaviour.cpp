@@ -137,7 +137,8 @@ QML::MainWindow* TestMainWindowBehaviour::makeWindow(const QString& user, const 
     }
     if (!m_Demo.session)
         return nullptr;
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
                                  Utils::WindowContext(nullptr, QML::Style::instance()));
     return m_Main;

@@ -112,7 +112,8 @@ void TestMainWindowRules::initTestCase()
     new QML::Style(this);
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Menus = Providers::MenuActionProvider::create(this);
 }
 

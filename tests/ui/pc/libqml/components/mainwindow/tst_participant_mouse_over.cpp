@@ -67,7 +67,8 @@ void TestParticipantMouseOver::initTestCase()
     new QML::Style(this);
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, QML::Style::instance()));
 
     // Alice enters a room on the service; bob takes part in it, with his
     // devices and location as the service tells them.
@@ -88,7 +89,8 @@ void TestParticipantMouseOver::initTestCase()
     m_Session->addParticipants(QString::number(bobContact->getId()), QStringLiteral("bob@demo.tavo"));
     QVERIFY(bob());
 
-    m_Window = new QML::CommunicationsWindow(m_Demo.session, m_Session, m_Factory, false);
+    m_Window = new QML::CommunicationsWindow(m_Demo.session, m_Session, m_Factory, false,
+                                             Utils::WindowContext(nullptr, QML::Style::instance()));
     m_Window->show();
     QApplication::setActiveWindow(m_Window);
     QTRY_COMPARE(QApplication::activeWindow(), m_Window.data());

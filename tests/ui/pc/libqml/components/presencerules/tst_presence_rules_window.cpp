@@ -70,7 +70,8 @@ private:
     // A window over fetched rules, shown.
     QPointer<QML::PresenceRulesWindow> openWindow(Providers::Factory* factory)
     {
-        auto* window = new QML::PresenceRulesWindow(m_Handler, factory, nullptr);
+        auto* window
+            = new QML::PresenceRulesWindow(m_Handler, factory, Utils::WindowContext(nullptr, QML::Style::instance()));
         m_Handler->requestPresenceRules();
         run();
         window->showAndActivate();
@@ -92,7 +93,8 @@ private slots:
         g_Warnings.clear();
         m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
         QVERIFY(m_Demo.session);
-        m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+        m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                           Utils::WindowContext(nullptr, QML::Style::instance()));
         m_Handler = new PresenceRulesHandler(m_Demo.session, m_Demo.session);
         m_Tester = std::make_unique<QAbstractItemModelTester>(m_Handler->rulesModel(),
                                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -112,7 +114,8 @@ private slots:
     // OK disabled until there is something to save; the document is there.
     void formAndDocument()
     {
-        QPointer<QML::PresenceRulesWindow> window = new QML::PresenceRulesWindow(m_Handler, m_Factory, nullptr);
+        QPointer<QML::PresenceRulesWindow> window
+            = new QML::PresenceRulesWindow(m_Handler, m_Factory, Utils::WindowContext(nullptr, QML::Style::instance()));
         QCOMPARE(m_Handler->transactionState(), int(PresenceRulesHandler::None));
         QCOMPARE(window->windowTitle(), QStringLiteral("Configure Presence"));
         QCOMPARE(window->objectName(), QStringLiteral("PresenceRulesDialog"));
@@ -196,7 +199,8 @@ private slots:
     void loadError()
     {
         QVERIFY(play(QStringLiteral("rules-fail load 503 \"busy\"")));
-        QPointer<QML::PresenceRulesWindow> window = new QML::PresenceRulesWindow(m_Handler, m_Factory, nullptr);
+        QPointer<QML::PresenceRulesWindow> window
+            = new QML::PresenceRulesWindow(m_Handler, m_Factory, Utils::WindowContext(nullptr, QML::Style::instance()));
         m_Handler->requestPresenceRules();
         run();
         QTRY_COMPARE(m_Handler->transactionState(), int(PresenceRulesHandler::ErrorFetching));
@@ -209,10 +213,11 @@ private slots:
     // Without a presence helper the states have no text.
     void noPresenceHelperGivesAnEmptyText()
     {
-        QML::PresenceRulesWindow window(m_Handler, nullptr, nullptr);
+        QML::PresenceRulesWindow window(m_Handler, nullptr, Utils::WindowContext(nullptr, QML::Style::instance()));
         for (int state : {0, 2, 4, 5, 3, -1})
             QCOMPARE(window.getPresenceStateAsString(state), QString());
-        QML::PresenceRulesWindow withHelper(m_Handler, m_Factory, nullptr);
+        QML::PresenceRulesWindow withHelper(m_Handler, m_Factory,
+                                            Utils::WindowContext(nullptr, QML::Style::instance()));
         QCOMPARE(withHelper.getPresenceStateAsString(4), QStringLiteral("Away"));
         QCOMPARE(withHelper.getPresenceStateAsString(5), QStringLiteral("Offline"));
     }

@@ -54,7 +54,8 @@ private slots:
         QFETCH(QString, shown);
         QXmppClient client;
         QXmppLogger* original = client.logger();
-        QPointer<QML::XmppDebugConsole> console = new QML::XmppDebugConsole(&client, nullptr);
+        QPointer<QML::XmppDebugConsole> console
+            = new QML::XmppDebugConsole(&client, Utils::WindowContext(nullptr, QML::Style::instance()));
         console->connectAndShow();
         QVERIFY(console->isVisible());
         QVERIFY(console->xmppTypesAvailable());
@@ -99,7 +100,8 @@ private slots:
     void keepsTheNewestEntries()
     {
         QXmppClient client;
-        QPointer<QML::XmppDebugConsole> console = new QML::XmppDebugConsole(&client, nullptr);
+        QPointer<QML::XmppDebugConsole> console
+            = new QML::XmppDebugConsole(&client, Utils::WindowContext(nullptr, QML::Style::instance()));
         console->connectAndShow();
         QTRY_VERIFY(console->attached());
         const int total = QML::XmppDebugConsole::MaxEntries + 25;
@@ -113,7 +115,7 @@ private slots:
     void closeButtonHides()
     {
         QXmppClient client;
-        QML::XmppDebugConsole console(&client, nullptr);
+        QML::XmppDebugConsole console(&client, Utils::WindowContext(nullptr, QML::Style::instance()));
         console.connectAndShow();
         PRESS(console.view(), "closeButton");
         QTRY_VERIFY(!console.isVisible());
@@ -124,7 +126,8 @@ private slots:
 
     void withoutClient()
     {
-        QML::XmppDebugConsole console(static_cast<QObject*>(nullptr), nullptr);
+        QML::XmppDebugConsole console(static_cast<QObject*>(nullptr),
+                                      Utils::WindowContext(nullptr, QML::Style::instance()));
         console.connectAndShow();
         QVERIFY(console.isVisible());
         QVERIFY(!console.attached());
