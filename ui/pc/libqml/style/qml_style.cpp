@@ -1,5 +1,7 @@
 #include "libqml/style/qml_style.h"
 
+#include "libqml/style/fixed_property_map.h"
+
 #include <Hyl/Io/RegularFile.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -129,16 +131,42 @@ const DefaultColor DefaultColors[] = {
     {"whiteText", "#FFFFFF"},
 };
 
+QStringList defaultColorNames()
+{
+    QStringList names;
+    names.reserve(int(sizeof(DefaultColors) / sizeof(DefaultColors[0])));
+    for (const DefaultColor& entry : DefaultColors)
+        names << QString::fromLatin1(entry.name);
+    return names;
+}
+
+// The holders of the two maps' types (see FixedPropertyMap).
+QMetaObject colourNamesMeta;
+struct ColourNamesType
+{
+    static const QMetaObject& staticMetaObject;
+};
+const QMetaObject& ColourNamesType::staticMetaObject = colourNamesMeta;
+
+QMetaObject metricNamesMeta;
+struct MetricNamesType
+{
+    static const QMetaObject& staticMetaObject;
+};
+const QMetaObject& MetricNamesType::staticMetaObject = metricNamesMeta;
+
 } // namespace
 
-// The colour table as QML sees it. A write from QML is not stored as such:
-// it is handed to the theme object, which validates it, and the entry keeps
-// whatever the table holds afterwards.
-class StyleColorMap : public QQmlPropertyMap
+// The colour table as QML sees it: the default names are the properties of
+// its type, made in one step; names a colour file brings are added one by
+// one. A write from QML is not stored as such: it is handed to the theme
+// object, which validates it, and the entry keeps whatever the table holds
+// afterwards.
+class StyleColorMap : public FixedPropertyMap
 {
 public:
     StyleColorMap(Style* style)
-        : QQmlPropertyMap(style)
+        : FixedPropertyMap(static_cast<ColourNamesType*>(nullptr), defaultColorNames(), style)
         , m_Style(style)
     {}
 
@@ -153,13 +181,14 @@ private:
     Style* m_Style;
 };
 
-// The sizes as QML sees them: filled once from the fixed table; a write
-// from QML leaves the entry as it was.
-class StyleMetricsMap : public QQmlPropertyMap
+// The sizes as QML sees them: filled once from the fixed table, every name
+// a property of the map's type, made in one step; a write from QML leaves
+// the entry as it was.
+class StyleMetricsMap : public FixedPropertyMap
 {
 public:
     StyleMetricsMap(QObject* parent)
-        : QQmlPropertyMap(parent)
+        : FixedPropertyMap(static_cast<MetricNamesType*>(nullptr), Style::metrics().keys(), parent)
     {
         const QVariantMap table = Style::metrics();
         for (auto it = table.constBegin(); it != table.constEnd(); ++it)
@@ -180,8 +209,8 @@ Style::Style(QObject* parent)
     m_ColorMap = new StyleColorMap(this);
     m_MetricsMap = new StyleMetricsMap(this);
     // The built-in table is valid as written: stored in one step, then shown
-    // in one pass over the map (Qt 5.15's property map has no bulk insert:
-    // each new name rebuilds its meta-object, which is nearly all the cost).
+    // in one pass over the map, whose type has had these names since it was
+    // made (no type is built again for any of them).
     for (const DefaultColor& entry : DefaultColors)
         m_Colors.insert(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value));
     m_DefaultColors = m_Colors;
@@ -342,12 +371,12 @@ QVariantMap Style::colors() const
     return m_Colors;
 }
 
-QQmlPropertyMap* Style::colorsMap() const
+FixedPropertyMap* Style::colorsMap() const
 {
     return m_ColorMap;
 }
 
-QQmlPropertyMap* Style::metricsMap() const
+FixedPropertyMap* Style::metricsMap() const
 {
     return m_MetricsMap;
 }

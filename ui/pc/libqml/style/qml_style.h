@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libqml/style/fixed_property_map.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -50,7 +52,8 @@ public:
     // randomizeAll().
     QVariantMap colors() const;
     // The same table as a property map for QML; owned by the theme object.
-    QQmlPropertyMap* colorsMap() const;
+    // (Its look-ups cover every name only when called as FixedPropertyMap's.)
+    FixedPropertyMap* colorsMap() const;
     // The table's names in name order.
     QStringList colorNames() const;
 
@@ -71,7 +74,7 @@ public:
     static QVariantMap metrics();
     // The same sizes as a read-only property map for QML; owned by the theme
     // object.
-    QQmlPropertyMap* metricsMap() const;
+    FixedPropertyMap* metricsMap() const;
 
     QVariant fontFamily() const;
     // Stores and announces the family when it differs from the current one,

@@ -59,6 +59,7 @@ class TestQmlStyle : public QObject
 
 private slots:
     void defaults();
+    void defaultNamesAreTheMapsTypeFromItsMaking();
     void instanceLifetime();
     void setColor_data();
     void setColor();
@@ -118,6 +119,31 @@ void TestQmlStyle::defaults()
     // The map QML reads holds the same table.
     QCOMPARE(style.colorsMap()->keys().size(), 89);
     QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#333333")));
+}
+
+// The default colours and the sizes are properties of the maps' types from
+// their making: the maps' own types, which grow by one type build per name
+// added, hold none of them.
+void TestQmlStyle::defaultNamesAreTheMapsTypeFromItsMaking()
+{
+    Style style;
+    const QList<QPair<QObject*, QStringList>> maps{{style.colorsMap(), style.colorNames()},
+                                                   {style.metricsMap(), Style::metrics().keys()}};
+    for (const auto& map : maps) {
+        const QMetaObject* own = map.first->metaObject();
+        QCOMPARE(own->propertyCount(), own->propertyOffset());
+        for (const QString& name : map.second) {
+            const int index = own->indexOfProperty(name.toUtf8().constData());
+            QVERIFY2(index >= 0 && index < own->propertyOffset(), qPrintable(name));
+        }
+    }
+    QCOMPARE(style.colorsMap()->metaObject()->propertyOffset() - QObject::staticMetaObject.propertyCount(), 89);
+
+    // A name a colour file brings is the map's own.
+    style.setColor(QStringLiteral("brandNew"), QStringLiteral("red"));
+    const QMetaObject* own = style.colorsMap()->metaObject();
+    QVERIFY(own->indexOfProperty("brandNew") >= own->propertyOffset());
+    QCOMPARE(style.colorsMap()->value(QStringLiteral("brandNew")), QVariant(QStringLiteral("red")));
 }
 
 void TestQmlStyle::instanceLifetime()
