@@ -96,6 +96,8 @@ private:
     int find(const Section& section, int id) const;
     // Whether contact a goes before contact b in the section.
     bool before(const Section& section, int a, int b) const;
+    // The contact's sort key, made on first use; the reference stays good
+    // until the keys are cleared (a hash's values keep their place).
     const QString& keyOf(int id) const;
 
     QPointer<Contacts::Contacts> m_Contacts;
