@@ -53,17 +53,16 @@ void ContactListModel::rebuildKeepingKeys()
             section.others = group->getId() == Contacts::IGroup::AllContactsId;
             const QList<int> members
                 = group->getId() == Contacts::IGroup::FavoritesId ? m_Contacts->favourites() : group->members();
+            section.rank.reserve(members.size());
             for (int id : members) {
-                section.wanted.insert(id);
+                if (section.rank.contains(id))
+                    continue;
+                section.rank.insert(id, section.nextRank++);
                 const Contacts::IContact* contact = m_Contacts->contactById(id);
-                if (contact && !contact->isTemporary() && !section.position.contains(id) && shows(id)) {
-                    section.position.insert(id, section.rows.size());
+                if (contact && !contact->isTemporary() && shows(id))
                     section.rows.append(id);
-                }
             }
-            arrange(section.rows);
-            for (int row = 0; row < section.rows.size(); ++row)
-                section.position.insert(section.rows.at(row), row);
+            arrange(section);
             m_Sections.append(section);
         }
     }
@@ -72,28 +71,63 @@ void ContactListModel::rebuildKeepingKeys()
 
 void ContactListModel::onContactsAdded(const QList<int>& ids)
 {
-    if (m_SortField != ServiceOrder || m_Filter != AllContacts) {
-        rebuildKeepingKeys(); // places them in order, or leaves them out
+    if (!m_Contacts)
         return;
-    }
+    struct Entry
+    {
+        const QString* key;
+        int rank;
+        int id;
+    };
+    const auto less = [](const Entry& a, const Entry& b) {
+        const int order = a.key->compare(*b.key);
+        return order < 0 || (order == 0 && a.rank < b.rank);
+    };
     for (int s = 0; s < m_Sections.size(); ++s) {
         Section& section = m_Sections[s];
-        QVector<int> add;
+        QVector<Entry> add;
         for (int id : ids) {
-            if (section.position.contains(id))
+            if (section.others ? m_Grouped.contains(id) : !section.rank.contains(id))
                 continue;
-            if (section.others ? !m_Grouped.contains(id) : section.wanted.contains(id))
-                add.append(id);
+            const Contacts::IContact* contact = m_Contacts->contactById(id);
+            if (!contact || contact->isTemporary() || !shows(id))
+                continue;
+            if (section.others && !section.rank.contains(id))
+                section.rank.insert(id, section.nextRank++);
+            if (find(section, id) >= 0)
+                continue;
+            add.append({&keyOf(id), section.rank.value(id), id});
         }
         if (add.isEmpty())
             continue;
-        const int first = offset(s) + 1 + section.rows.size();
-        beginInsertRows(QModelIndex(), first, first + add.size() - 1);
-        for (int id : add) {
-            section.position.insert(id, section.rows.size());
-            section.rows.append(id);
+        std::sort(add.begin(), add.end(), less);
+        add.erase(std::unique(add.begin(), add.end(), [](const Entry& a, const Entry& b) { return a.id == b.id; }),
+                  add.end());
+        // Each run of new rows that fall between the same two rows goes in
+        // at once; the next run is looked for after it.
+        const int base = offset(s) + 1;
+        int from = 0;
+        for (int i = 0; i < add.size();) {
+            const int at = int(std::lower_bound(section.rows.begin() + from, section.rows.end(), add.at(i).id,
+                                                [this, &section](int row, int id) { return before(section, row, id); })
+                               - section.rows.begin());
+            int end = i + 1;
+            if (at == section.rows.size()) {
+                end = add.size();
+            } else {
+                const int next = section.rows.at(at);
+                while (end < add.size() && before(section, add.at(end).id, next))
+                    ++end;
+            }
+            const int count = end - i;
+            beginInsertRows(QModelIndex(), base + at, base + at + count - 1);
+            section.rows.insert(at, count, 0);
+            for (int k = 0; k < count; ++k)
+                section.rows[at + k] = add.at(i + k).id;
+            endInsertRows();
+            from = at + count;
+            i = end;
         }
-        endInsertRows();
     }
 }
 
@@ -104,10 +138,10 @@ void ContactListModel::onPresenceChanged(int contactId)
         return;
     }
     for (int s = 0; s < m_Sections.size(); ++s) {
-        const auto it = m_Sections.at(s).position.constFind(contactId);
-        if (it == m_Sections.at(s).position.constEnd())
+        const int at = find(m_Sections.at(s), contactId);
+        if (at < 0)
             continue;
-        const QModelIndex changed = index(offset(s) + 1 + it.value(), 0);
+        const QModelIndex changed = index(offset(s) + 1 + at, 0);
         emit dataChanged(changed, changed, {OnlineRole, PresenceStateRole, StatusTextRole});
     }
 }
@@ -123,10 +157,10 @@ void ContactListModel::onPresencesChanged(const QList<int>& contactIds)
     for (int s = 0; s < m_Sections.size(); ++s) {
         const int base = offset(s) + 1;
         for (int id : contactIds) {
-            const auto it = m_Sections.at(s).position.constFind(id);
-            if (it == m_Sections.at(s).position.constEnd())
+            const int at = find(m_Sections.at(s), id);
+            if (at < 0)
                 continue;
-            const int row = base + it.value();
+            const int row = base + at;
             first = first < 0 ? row : qMin(first, row);
             last = qMax(last, row);
         }
@@ -177,28 +211,61 @@ bool ContactListModel::shows(int id) const
     return contact && contact->getPresence()->online();
 }
 
-void ContactListModel::arrange(QVector<int>& rows) const
+const QString& ContactListModel::keyOf(int id) const
 {
-    if (m_SortField == ServiceOrder || !m_Contacts || rows.size() < 2)
-        return;
-    QVector<QPair<QString, int>> keyed;
-    keyed.reserve(rows.size());
-    for (int id : rows) {
-        auto key = m_SortKeys.constFind(id);
-        if (key == m_SortKeys.constEnd()) {
-            const Contacts::IContact* contact = m_Contacts->contactById(id);
-            key = m_SortKeys.insert(
-                id, contact
-                        ? sortKey(contact->getName(), contact->getProperty(Contacts::Properties::FirstName).toString(),
+    static const QString none;
+    if (m_SortField == ServiceOrder)
+        return none;
+    auto key = m_SortKeys.constFind(id);
+    if (key == m_SortKeys.constEnd()) {
+        const Contacts::IContact* contact = m_Contacts ? m_Contacts->contactById(id) : nullptr;
+        key = m_SortKeys.insert(
+            id, contact ? sortKey(contact->getName(), contact->getProperty(Contacts::Properties::FirstName).toString(),
                                   contact->getProperty(Contacts::Properties::LastName).toString(), m_SortField)
                         : QString());
-        }
-        keyed.append({key.value(), id});
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const QPair<QString, int>& a, const QPair<QString, int>& b) { return a.first < b.first; });
+    return key.value();
+}
+
+bool ContactListModel::before(const Section& section, int a, int b) const
+{
+    if (m_SortField != ServiceOrder) {
+        const int order = keyOf(a).compare(keyOf(b));
+        if (order != 0)
+            return order < 0;
+    }
+    return section.rank.value(a, -1) < section.rank.value(b, -1);
+}
+
+int ContactListModel::find(const Section& section, int id) const
+{
+    if (!section.rank.contains(id))
+        return -1;
+    const auto it = std::lower_bound(section.rows.begin(), section.rows.end(), id,
+                                     [this, &section](int row, int wanted) { return before(section, row, wanted); });
+    return it != section.rows.end() && *it == id ? int(it - section.rows.begin()) : -1;
+}
+
+void ContactListModel::arrange(Section& section) const
+{
+    if (section.rows.size() < 2)
+        return;
+    struct Entry
+    {
+        const QString* key;
+        int rank;
+        int id;
+    };
+    QVector<Entry> keyed;
+    keyed.reserve(section.rows.size());
+    for (int id : section.rows)
+        keyed.append({&keyOf(id), section.rank.value(id), id});
+    std::sort(keyed.begin(), keyed.end(), [](const Entry& a, const Entry& b) {
+        const int order = a.key->compare(*b.key);
+        return order < 0 || (order == 0 && a.rank < b.rank);
+    });
     for (int i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed.at(i).second;
+        section.rows[i] = keyed.at(i).id;
 }
 
 int ContactListModel::offset(int section) const

@@ -70,21 +70,35 @@ private:
     {
         Contacts::GroupPtr group;
         bool others = false; // the contacts in no group of their own
-        QSet<int> wanted;
+        // The members with their place in the group's own order (for the
+        // others: in the order they came), which decides between equal sort
+        // keys and is the whole order while the service's order is kept.
+        QHash<int, int> rank;
+        int nextRank = 0;
+        // The rows' contact ids, ascending by (sort key, rank).
         QVector<int> rows;
-        QHash<int, int> position;
     };
 
     // Every section made and arranged anew, the sort keys made anew.
     void rebuild();
-    // The same with the sort keys already made (a slice of the roster added).
+    // The same with the sort keys already made.
     void rebuildKeepingKeys();
+    // A slice of the roster merged into each section in order: the new rows
+    // go in with one insertion per run of adjacent rows, the rows already
+    // there stay where they are.
     void onContactsAdded(const QList<int>& ids);
     void onPresenceChanged(int contactId);
     // One dataChanged() over the rows from the first to the last changed one.
     void onPresencesChanged(const QList<int>& contactIds);
     bool locate(int row, int* section, int* position) const;
     int offset(int section) const;
+    // The contact's position among the section's rows, or -1.
+    int find(const Section& section, int id) const;
+    // Whether contact a goes before contact b in the section.
+    bool before(const Section& section, int a, int b) const;
+    // The contact's sort key, made on first use; the reference stays good
+    // until the keys are cleared (a hash's values keep their place).
+    const QString& keyOf(int id) const;
 
     QPointer<Contacts::Contacts> m_Contacts;
     QVector<Section> m_Sections;
@@ -92,9 +106,9 @@ private:
     int m_SortField = ServiceOrder;
     int m_Filter = AllContacts;
     bool shows(int id) const;
-    void arrange(QVector<int>& rows) const;
-    // The sort key of each contact under m_SortField: a large roster
-    // arrives in slices, and each slice arranges the whole list again.
+    void arrange(Section& section) const;
+    // The sort key of each contact under m_SortField, made once (a large
+    // roster arrives in slices, each merged by these keys).
     mutable QHash<int, QString> m_SortKeys;
 };
 
