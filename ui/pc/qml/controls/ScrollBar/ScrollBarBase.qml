@@ -13,7 +13,10 @@ Item {
     property Flickable flickableArea: null
     property bool usedWithListView: false
     property bool vertical: true
-    property real stepSize: tavoStyle.metrics.fontField * 2
+    // The theme, looked up once: a bar reads its sizes and colours often.
+    readonly property QtObject metrics: tavoStyle.metrics
+    readonly property QtObject colors: tavoStyle.colors
+    property real stepSize: metrics.fontField * 2
 
     readonly property bool hovered: mouseArea.containsMouse
     readonly property real ratio: !flickableArea ? 1
@@ -26,7 +29,7 @@ Item {
                                      : (vertical ? flickableArea.contentY : flickableArea.contentX) - origin
     readonly property real maxPosition: Math.max(0, contentSize - viewSize)
     readonly property real trackLength: vertical ? height : width
-    readonly property real handleLength: Math.min(trackLength, Math.max(tavoStyle.metrics.scrollBarMinHandle, trackLength * ratio))
+    readonly property real handleLength: Math.min(trackLength, Math.max(bar.metrics.scrollBarMinHandle, trackLength * ratio))
     readonly property alias handle: handle
 
     function scrollTo(pos) {
@@ -41,14 +44,14 @@ Item {
     function scrollBy(delta) { scrollTo(position + delta) }
 
     visible: flickableArea !== null && ratio < 1
-    implicitWidth: vertical ? tavoStyle.metrics.scrollBarWidth : 0
-    implicitHeight: vertical ? 0 : tavoStyle.metrics.scrollBarWidth
+    implicitWidth: vertical ? metrics.scrollBarWidth : 0
+    implicitHeight: vertical ? 0 : metrics.scrollBarWidth
 
     Rectangle {
         objectName: "scrollTrack"
         anchors.fill: parent
-        radius: tavoStyle.metrics.controlRadius
-        color: bar.activeFocus ? tavoStyle.colors.mediumDivider : tavoStyle.colors.lightDivider
+        radius: bar.metrics.controlRadius
+        color: bar.activeFocus ? bar.colors.mediumDivider : bar.colors.lightDivider
     }
 
     Rectangle {
@@ -60,8 +63,8 @@ Item {
         y: bar.vertical ? offset : 0
         width: bar.vertical ? bar.width : bar.handleLength
         height: bar.vertical ? bar.handleLength : bar.height
-        radius: tavoStyle.metrics.controlRadius
-        color: mouseArea.drag.active || bar.hovered ? tavoStyle.colors.mediumText : tavoStyle.colors.darkDivider
+        radius: bar.metrics.controlRadius
+        color: mouseArea.drag.active || bar.hovered ? bar.colors.mediumText : bar.colors.darkDivider
     }
 
     MouseArea {

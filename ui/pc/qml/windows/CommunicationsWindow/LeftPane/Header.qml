@@ -11,8 +11,12 @@ Rectangle {
 
     signal headerClicked()
 
+    // The theme, looked up once for the header's colours and font.
+    readonly property QtObject colors: tavoStyle.colors
+    readonly property string fontFamily: tavoStyle.fontFamily
+
     implicitHeight: 22
-    color: tavoStyle.colors.lightBackground
+    color: colors.lightBackground
 
     Text {
         id: arrow
@@ -22,8 +26,8 @@ Rectangle {
         opacity: header.open ? 1.0 : 0.8
         text: header.open ? "\u25BC" : "\u25BA"
         textFormat: Text.PlainText
-        color: tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: 8 }
+        color: header.colors.darkText
+        font { family: header.fontFamily; pixelSize: 8 }
         Behavior on width { NumberAnimation { duration: 250 } }
         Behavior on opacity { NumberAnimation { duration: 250 } }
     }
@@ -34,8 +38,8 @@ Rectangle {
         text: header.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: 11; bold: true }
+        color: header.colors.darkText
+        font { family: header.fontFamily; pixelSize: 11; bold: true }
     }
     MouseArea {
         anchors.fill: parent

@@ -33,23 +33,20 @@ Rectangle {
     signal hoverStarted(QtObject participant)
     signal hoverEnded()
 
-    readonly property QtObject handler: common ? common.handler : null
+    // What the row shows follows from these; each is worked out once.
+    readonly property QtObject handler: common.handler
     readonly property bool selected: handler !== null && handler.selectionRevision >= 0
                                      && handler.isSelected(rowIndex)
     readonly property int partState: participant ? participant.state : 0
     readonly property bool pendingGuest: affiliation === CommsSessionParticipant.GuestPending
-    readonly property bool guest: affiliation === CommsSessionParticipant.Guest || pendingGuest
-    readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0
-    readonly property bool inChat: (partState & CommsSessionParticipant.Chat) !== 0
-    readonly property QtObject session: common ? common.session : null
-    readonly property bool mayAdmit: common !== null && common.mayAdmit
-    readonly property bool mayMute: common !== null && common.mayMute
-    readonly property color restColor: added ? common.activeBackground : common.whiteBackground
 
     height: 35
     color: added ? common.activeBackground
                  : (selected && hovered) ? common.selectedHoverBackground
                  : (selected || hovered) ? common.lightActiveBackground : common.whiteBackground
+    function isGuest() {
+        return affiliation === CommsSessionParticipant.Guest || pendingGuest
+    }
     function affiliationText() {
         if (affiliation === CommsSessionParticipant.GuestPending || affiliation === CommsSessionParticipant.GuestDeclined)
             return qsTr("pending chat")
@@ -76,13 +73,15 @@ Rectangle {
     // Rows of people without a contact make none of it.
     Loader {
         active: row.contact !== null
-        anchors { left: avatarFrame.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        // Beside the picture, centred in the row's height.
+        x: 34
+        y: 9
         sourceComponent: Item {
             width: 18
             height: 17
             Image {
                 objectName: "participantPresence"
-                visible: !row.guest && row.contact.presence !== undefined && row.contact.presence !== null
+                visible: !row.isGuest() && row.contact.presence !== undefined && row.contact.presence !== null
                 source: visible ? qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false) : ""
             }
             Connections {
@@ -130,7 +129,7 @@ Rectangle {
                 rootWindow.showParticipantPopupMenu(row.handler.selectionAsParticipantsList())
         }
         onDoubleClicked: {
-            if (mouse.button !== Qt.LeftButton || row.guest || mouse.modifiers !== Qt.NoModifier)
+            if (mouse.button !== Qt.LeftButton || row.isGuest() || mouse.modifiers !== Qt.NoModifier)
                 return
             var onPicture = mouse.x >= avatarFrame.x && mouse.x <= avatarFrame.x + avatarFrame.width
             rootWindow.triggerParticipantAction(row.participant, onPicture ? Action.ViewProfile : Action.Chat)
@@ -164,180 +163,116 @@ Rectangle {
             width: 24
             height: 24
             source: row.contact && row.contact.presence && row.contact.presence.avatar !== ""
-                    ? row.contact.presence.avatar : "qrc:/presence/avatar.png"
+                    ? row.contact.presence.avatar : row.common.defaultPicture
             // The square default picture is drawn as it is; a contact's own
             // is cropped to the square.
             fillMode: row.contact ? Image.PreserveAspectCrop : Image.Stretch
             sourceSize { width: 24; height: 24 }
         }
     }
-    // Name above, place below, between the picture (and a contact's
-    // presence) and the status buttons.
+    // The row's pieces are placed by plain positions rather than anchors:
+    // a long list makes many rows at once, and each anchor is one more
+    // binding to set up. From the right: a guest's "Accept" and "Decline",
+    // the chat state, the call button; the name and the place take what is
+    // left between the picture (and a contact's presence) and them.
+    //
+    // Name above the row's middle, place below it.
     Text {
         objectName: "participantName"
-        anchors { left: avatarFrame.right; leftMargin: row.contact !== null ? 26 : 4; right: callButton.left
-                  rightMargin: 4; bottom: parent.verticalCenter }
+        x: row.contact !== null ? 56 : 34
+        width: callButton.x - 4 - x
+        height: 17.5
+        verticalAlignment: Text.AlignBottom
         text: row.contact && row.contact.uiName !== undefined && row.contact.uiName !== ""
               ? row.contact.uiName : row.name
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
         color: row.added ? row.common.whiteText : row.common.blackText
-        font { family: row.common.fontFamily; pixelSize: 12 }
+        font: row.common.nameFont
     }
     Text {
         objectName: "participantAffiliation"
-        anchors { left: avatarFrame.right; leftMargin: row.contact !== null ? 26 : 4; right: callButton.left
-                  rightMargin: 4; top: parent.verticalCenter }
-        text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + rootWindow.languageChangeProperty
+        x: row.contact !== null ? 56 : 34
+        y: 17.5
+        width: callButton.x - 4 - x
+        text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + row.common.languageChange
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
         color: row.added ? row.common.whiteText : row.common.mediumText
-        font { family: row.common.fontFamily; pixelSize: 9 }
+        font: row.common.smallFont
     }
 
-    // The status buttons, from the right: a guest's "Accept" and "Decline",
-    // the chat state, the call button. What a row rarely shows (the mute
-    // control of those who may mute, the talking pulse, a guest's buttons)
-    // is made only while it shows, so that a long list stays quick to show.
+    // What a row rarely shows (the mute control of those who may mute, the
+    // talking pulse, a guest's buttons) is made only while it shows, so that
+    // a long list stays quick to show.
     Loader {
         id: guestButtons
-        anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-        active: row.pendingGuest && row.mayAdmit
+        x: row.width - 4 - width
+        y: 7.5
+        active: row.pendingGuest && row.common.mayAdmit
         visible: active
         width: active && item ? item.implicitWidth : 0
-        sourceComponent: guestButtonsComponent
+        source: active ? "ParticipantGuestButtons.qml" : ""
+        onLoaded: item.row = row
     }
     // In the chat or the share.
     Text {
         id: chatState
         objectName: "participantChatState"
-        anchors { right: guestButtons.left; rightMargin: guestButtons.width > 0 ? 4 : 0
-                  verticalCenter: parent.verticalCenter }
-        visible: row.inChat && !row.pendingGuest
+        x: guestButtons.x - (guestButtons.width > 0 ? 4 : 0) - width
+        height: 35
+        verticalAlignment: Text.AlignVCenter
+        visible: (row.partState & CommsSessionParticipant.Chat) !== 0 && !row.pendingGuest
         width: visible ? implicitWidth : 0
-        text: visible ? qsTr("In %1").arg((row.partState & CommsSessionParticipant.Webcollab) !== 0
-                                          ? qsTr("Share") : qsTr("Chat")) + rootWindow.languageChangeProperty
+        text: visible ? (row.partState & CommsSessionParticipant.Webcollab) !== 0 ? row.common.inShareText
+                                                                                  : row.common.inChatText
                       : ""
         textFormat: Text.PlainText
         color: row.common.mediumText
-        font { family: row.common.fontFamily; pixelSize: 9 }
+        font: row.common.smallFont
     }
     // In the call: mute or unmute for those who may, else what it is.
     Text {
         id: callButton
         objectName: "participantCallButton"
-        anchors { right: chatState.left; rightMargin: chatState.width > 0 ? 4 : 0
-                  verticalCenter: parent.verticalCenter }
-        visible: row.inCall && !row.pendingGuest
+        x: chatState.x - (chatState.width > 0 ? 4 : 0) - width
+        y: 6.5
+        visible: (row.partState & CommsSessionParticipant.Call) !== 0 && !row.pendingGuest
         width: visible ? 22 : 0
         height: 22
-        enabled: row.mayMute && !row.muteWaiting && row.common.muteActions
+        enabled: row.common.mayMute && !row.muteWaiting && row.common.muteActions
         readonly property string tip: !visible ? ""
-                                      : row.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
-                                                                                         : qsTr("Mute"))
+                                      : row.common.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
+                                                                                                : qsTr("Mute"))
                                       : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
         textFormat: Text.PlainText
         color: row.talking ? row.common.activeBackground : row.common.darkText
-        font { family: row.common.fontFamily; pixelSize: 13 }
+        font: row.common.callFont
         opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
         Loader {
-            anchors.fill: parent
+            width: 22
+            height: 22
             z: -1
-            active: row.mayMute && callButton.visible
-            sourceComponent: muteControlComponent
+            active: row.common.mayMute && callButton.visible
+            source: active ? "ParticipantMuteControl.qml" : ""
+            onLoaded: item.row = row
         }
         // The active speaker's pulse, made while the participant talks.
         Loader {
             id: talkingPulse
             active: row.talking
-            sourceComponent: talkingPulseComponent
-        }
-    }
-
-    // The call button's own press and hover, for those who may mute.
-    Component {
-        id: muteControlComponent
-        Rectangle {
-            radius: 3
-            color: callMouse.containsMouse ? row.common.hoverBackground : "transparent"
-            Connections {
-                target: row.participant
-                ignoreUnknownSignals: true
-                function onMuteTriggered() { row.muteWaiting = true }
-                function onParticipantError() { row.muteWaiting = false }
-            }
-            MouseArea {
-                id: callMouse
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: participantActions.muteParticipant(row.participant)
-            }
-        }
-    }
-    Component {
-        id: talkingPulseComponent
-        Item {
-            property real level: 1.0
-            SequentialAnimation on level {
-                running: true
-                loops: Animation.Infinite
-                NumberAnimation { to: 0.4; duration: 400 }
-                NumberAnimation { to: 1.0; duration: 400 }
-            }
-        }
-    }
-    Component {
-        id: guestButtonsComponent
-        Row {
-            spacing: 4
-            Rectangle {
-                objectName: "guestAcceptButton"
-                width: acceptLabel.implicitWidth + 10
-                height: 20
-                radius: 3
-                color: row.common.replyButton
-                Text {
-                    id: acceptLabel
-                    anchors.centerIn: parent
-                    text: qsTr("Accept") + rootWindow.languageChangeProperty
-                    textFormat: Text.PlainText
-                    color: row.common.whiteText
-                    font { family: row.common.fontFamily; pixelSize: 11 }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: row.session.handleNewGuestRequestAccepted(row.participant.address)
-                }
-            }
-            Rectangle {
-                objectName: "guestDeclineButton"
-                width: declineLabel.implicitWidth + 10
-                height: 20
-                radius: 3
-                color: row.common.declineButton
-                Text {
-                    id: declineLabel
-                    anchors.centerIn: parent
-                    text: qsTr("Decline") + rootWindow.languageChangeProperty
-                    textFormat: Text.PlainText
-                    color: row.common.whiteText
-                    font { family: row.common.fontFamily; pixelSize: 11 }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: row.session.handleNewGuestRequestRejected(row.participant.address)
-                }
-            }
+            source: active ? "ParticipantTalkingPulse.qml" : ""
         }
     }
 
     Rectangle {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        y: 34
+        width: row.width
         height: 1
         // Not quite opaque, as the picture's frame.
         opacity: 0.999

@@ -31,20 +31,31 @@ Item {
         // or the user holding the session's conference.
         readonly property bool mayMute: session !== null && (session.isOwnMyRoom || session.meetMeConferenceStarted
                                         || (session.isGroup && session.isSessionOwner && session.isZeltSession))
+        readonly property string languageChange: rootWindow.languageChangeProperty
         readonly property bool muteActions: typeof participantActions !== "undefined" && participantActions !== null
+        // The theme's colours, looked up once for all the rows' colours below.
+        readonly property QtObject colors: tavoStyle.colors
         readonly property string fontFamily: tavoStyle.fontFamily
-        readonly property color activeBackground: tavoStyle.colors.activeBackground
-        readonly property color lightActiveBackground: tavoStyle.colors.lightActiveBackground
+        // The rows' fonts: the name, the small lines, the call button.
+        readonly property font nameFont: Qt.font({ family: fontFamily, pixelSize: 12 })
+        readonly property font smallFont: Qt.font({ family: fontFamily, pixelSize: 9 })
+        readonly property font callFont: Qt.font({ family: fontFamily, pixelSize: 13 })
+        readonly property url defaultPicture: "qrc:/presence/avatar.png"
+        // A row's chat state: in the chat, or in the share.
+        readonly property string inChatText: qsTr("In %1").arg(qsTr("Chat")) + languageChange
+        readonly property string inShareText: qsTr("In %1").arg(qsTr("Share")) + languageChange
+        readonly property color activeBackground: colors.activeBackground
+        readonly property color lightActiveBackground: colors.lightActiveBackground
         readonly property color selectedHoverBackground: qmlHelper.getSaturatedColor(lightActiveBackground, 2.0)
-        readonly property color whiteBackground: tavoStyle.colors.whiteBackground
-        readonly property color hoverBackground: tavoStyle.colors.hoverBackground
-        readonly property color mediumDivider: tavoStyle.colors.mediumDivider
-        readonly property color whiteText: tavoStyle.colors.whiteText
-        readonly property color blackText: tavoStyle.colors.blackText
-        readonly property color darkText: tavoStyle.colors.darkText
-        readonly property color mediumText: tavoStyle.colors.mediumText
-        readonly property color replyButton: tavoStyle.colors.replyButton
-        readonly property color declineButton: tavoStyle.colors.declineButton
+        readonly property color whiteBackground: colors.whiteBackground
+        readonly property color hoverBackground: colors.hoverBackground
+        readonly property color mediumDivider: colors.mediumDivider
+        readonly property color whiteText: colors.whiteText
+        readonly property color blackText: colors.blackText
+        readonly property color darkText: colors.darkText
+        readonly property color mediumText: colors.mediumText
+        readonly property color replyButton: colors.replyButton
+        readonly property color declineButton: colors.declineButton
     }
 
     OwnInformation {
@@ -62,7 +73,7 @@ Item {
         visible: active
         sourceComponent: Rectangle {
             height: Math.max(20, errorText.implicitHeight + 6)
-            color: tavoStyle.colors.lightBackground
+            color: participants.rowCommon.colors.lightBackground
             Text {
                 id: errorText
                 objectName: "meetMeErrorText"
@@ -71,16 +82,16 @@ Item {
                 text: rootWindow.meetMeError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: tavoStyle.colors.errorText
-                font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                color: participants.rowCommon.colors.errorText
+                font { family: participants.rowCommon.fontFamily; pixelSize: 11 }
             }
             Text {
                 id: closeMark
                 anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                 text: "\u2715"
                 textFormat: Text.PlainText
-                color: tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: 10 }
+                color: participants.rowCommon.colors.darkText
+                font { family: participants.rowCommon.fontFamily; pixelSize: 10 }
             }
             MouseArea {
                 anchors.fill: parent
@@ -164,7 +175,7 @@ Item {
             objectName: "ownParticipantRow"
             width: list.width
             height: 35
-            color: tavoStyle.colors.whiteBackground
+            color: participants.rowCommon.colors.whiteBackground
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
@@ -176,8 +187,8 @@ Item {
                 anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
                 width: 26
                 height: 26
-                color: tavoStyle.colors.whiteBackground
-                border { width: 1; color: tavoStyle.colors.mediumDivider }
+                color: participants.rowCommon.colors.whiteBackground
+                border { width: 1; color: participants.rowCommon.colors.mediumDivider }
                 Image {
                     anchors { fill: parent; margins: 1 }
                     source: ownInformation.ownPresence && ownInformation.ownPresence.avatar !== ""
@@ -197,8 +208,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: tavoStyle.colors.blackText
-                    font { family: tavoStyle.fontFamily; pixelSize: 12 }
+                    color: participants.rowCommon.colors.blackText
+                    font { family: participants.rowCommon.fontFamily; pixelSize: 12 }
                 }
                 Text {
                     width: parent.width
@@ -206,8 +217,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: 9 }
+                    color: participants.rowCommon.colors.mediumText
+                    font { family: participants.rowCommon.fontFamily; pixelSize: 9 }
                 }
             }
             Rectangle {
@@ -219,14 +230,14 @@ Item {
                 height: 20
                 radius: 3
                 color: ownMoreMouse.containsMouse || rootWindow.ownParticipantMenuVisible
-                       ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
+                       ? participants.rowCommon.colors.hoverBackground : participants.rowCommon.colors.lightBackground
                 Text {
                     id: ownMoreLabel
                     anchors.centerIn: parent
                     text: qsTr("More") + rootWindow.languageChangeProperty
                     textFormat: Text.PlainText
-                    color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    color: participants.rowCommon.colors.darkText
+                    font { family: participants.rowCommon.fontFamily; pixelSize: 11 }
                 }
                 MouseArea {
                     id: ownMoreMouse
@@ -238,7 +249,7 @@ Item {
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 height: 1
-                color: tavoStyle.colors.mediumDivider
+                color: participants.rowCommon.colors.mediumDivider
             }
         }
     }

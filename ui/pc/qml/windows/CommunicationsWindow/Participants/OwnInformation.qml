@@ -10,6 +10,9 @@ Rectangle {
     id: own
     objectName: "ownInformation"
 
+    // The theme, looked up once for the entry's colours and fonts.
+    readonly property QtObject colors: tavoStyle.colors
+    readonly property string fontFamily: tavoStyle.fontFamily
     readonly property QtObject session: rootWindow.session
     readonly property QtObject ownPresence: rootWindow.ownContact ? rootWindow.ownContact.presence : null
     readonly property QtObject chat: session ? session.chat : null
@@ -37,7 +40,7 @@ Rectangle {
     function selectedDialIn() {
         return dialIn.item ? dialIn.item.selectedText : ""
     }
-    color: tavoStyle.colors.whiteBackground
+    color: own.colors.whiteBackground
 
     Timer {
         id: unmuteTimer
@@ -57,8 +60,8 @@ Rectangle {
         anchors { left: parent.left; leftMargin: 4; top: parent.top; topMargin: 7 }
         width: 26
         height: 26
-        color: tavoStyle.colors.whiteBackground
-        border { width: 1; color: tavoStyle.colors.mediumDivider }
+        color: own.colors.whiteBackground
+        border { width: 1; color: own.colors.mediumDivider }
         Image {
             anchors { fill: parent; margins: 1 }
             source: own.ownPresence && own.ownPresence.avatar !== "" ? own.ownPresence.avatar
@@ -83,8 +86,8 @@ Rectangle {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: tavoStyle.colors.blackText
-        font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
+        color: own.colors.blackText
+        font { family: own.fontFamily; pixelSize: 12; bold: true }
     }
     Rectangle {
         id: moreButton
@@ -94,15 +97,15 @@ Rectangle {
         width: visible ? moreLabel.implicitWidth + 10 : 0
         height: 20
         radius: 3
-        color: moreMouse.containsMouse || rootWindow.ownParticipantMenuVisible ? tavoStyle.colors.hoverBackground
-                                                                                : tavoStyle.colors.lightBackground
+        color: moreMouse.containsMouse || rootWindow.ownParticipantMenuVisible ? own.colors.hoverBackground
+                                                                                : own.colors.lightBackground
         Text {
             id: moreLabel
             anchors.centerIn: parent
             text: qsTr("More") + rootWindow.languageChangeProperty
             textFormat: Text.PlainText
-            color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: 11 }
+            color: own.colors.darkText
+            font { family: own.fontFamily; pixelSize: 11 }
         }
         MouseArea {
             id: moreMouse
@@ -119,8 +122,8 @@ Rectangle {
             objectName: "mutedOnServer"
             text: qsTr("Muted line on server") + rootWindow.languageChangeProperty
             textFormat: Text.PlainText
-            color: tavoStyle.colors.errorText
-            font { family: tavoStyle.fontFamily; pixelSize: 11; underline: mutedMouse.containsMouse }
+            color: own.colors.errorText
+            font { family: own.fontFamily; pixelSize: 11; underline: mutedMouse.containsMouse }
             MouseArea {
                 id: mutedMouse
                 anchors.fill: parent
@@ -148,8 +151,8 @@ Rectangle {
                 text: (own.dialInShown ? qsTr("Hide Dial-in Information") : qsTr("Show Dial-in Information"))
                       + rootWindow.languageChangeProperty
                 textFormat: Text.PlainText
-                color: tavoStyle.colors.activeBackground
-                font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                color: own.colors.activeBackground
+                font { family: own.fontFamily; pixelSize: 11 }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: own.dialInShown = !own.dialInShown
@@ -169,8 +172,8 @@ Rectangle {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     text: own.dialInInfo
-                    color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    color: own.colors.darkText
+                    font { family: own.fontFamily; pixelSize: 11 }
                 }
             }
         }

@@ -1,0 +1,55 @@
+import QtQuick 2.15
+
+// A pending guest's "Accept" and "Decline" in the guest's participant row.
+Row {
+    // The row it belongs to, given when it is made.
+    property Item row: null
+
+    spacing: 4
+    Rectangle {
+        objectName: "guestAcceptButton"
+        width: acceptLabel.implicitWidth + 10
+        height: 20
+        radius: 3
+        color: row ? row.common.replyButton : "transparent"
+        Text {
+            id: acceptLabel
+            anchors.centerIn: parent
+            text: qsTr("Accept") + rootWindow.languageChangeProperty
+            textFormat: Text.PlainText
+            color: row ? row.common.whiteText : "transparent"
+            font.family: row ? row.common.fontFamily : ""
+            font.pixelSize: 11
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                if (row)
+                    row.common.session.handleNewGuestRequestAccepted(row.participant.address)
+            }
+        }
+    }
+    Rectangle {
+        objectName: "guestDeclineButton"
+        width: declineLabel.implicitWidth + 10
+        height: 20
+        radius: 3
+        color: row ? row.common.declineButton : "transparent"
+        Text {
+            id: declineLabel
+            anchors.centerIn: parent
+            text: qsTr("Decline") + rootWindow.languageChangeProperty
+            textFormat: Text.PlainText
+            color: row ? row.common.whiteText : "transparent"
+            font.family: row ? row.common.fontFamily : ""
+            font.pixelSize: 11
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                if (row)
+                    row.common.session.handleNewGuestRequestRejected(row.participant.address)
+            }
+        }
+    }
+}
