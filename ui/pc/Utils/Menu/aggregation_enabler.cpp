@@ -2,7 +2,10 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
+#include "Utils/Menu/menu_label.h"
+
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 
 namespace Utils {
@@ -12,15 +15,25 @@ AggregationEnabler::AggregationEnabler(QObject* target, bool requireAllEnabled)
     , m_RequireAllEnabled(requireAllEnabled)
 {
     if (QAction* action = qobject_cast<QAction*>(target))
-        aggregate(action);
+        m_Target = action;
     else if (QMenu* menu = qobject_cast<QMenu*>(target))
-        aggregate(menu);
+        m_Target = menu->menuAction();
+    if (m_Target) {
+        m_Target->setVisible(m_Visible);
+        m_Target->setEnabled(m_Enabled);
+    }
 }
 
 void AggregationEnabler::watchVoter(QObject* voter)
 {
-    if (!m_EnabledVotes.contains(voter) && !m_VisibleVotes.contains(voter))
-        CONNECT4(voter, &QObject::destroyed, this, &AggregationEnabler::onVoterDestroyed);
+    if (m_EnabledVotes.contains(voter) || m_VisibleVotes.contains(voter))
+        return;
+    // A voter that owns the enabler (the menu it follows, the bar of a
+    // top-level menu) takes the enabler with it: nothing to count out.
+    for (const QObject* owner = parent(); owner; owner = owner->parent())
+        if (owner == voter)
+            return;
+    CONNECT4(voter, &QObject::destroyed, this, &AggregationEnabler::onVoterDestroyed);
 }
 
 bool AggregationEnabler::vote(QHash<QObject*, bool>& votes, QObject* voter, bool value, int* falseVotes)
@@ -42,6 +55,11 @@ bool AggregationEnabler::vote(QHash<QObject*, bool>& votes, QObject* voter, bool
 void AggregationEnabler::setEnabled(bool value, QObject* sender)
 {
     CHECK_RETURN(sender);
+    // The same vote again (the usual case while states are re-read) costs
+    // one lookup.
+    auto known = m_EnabledVotes.constFind(sender);
+    if (known != m_EnabledVotes.cend() && known.value() == value)
+        return;
     watchVoter(sender);
     // The same vote again changes nothing.
     if (vote(m_EnabledVotes, sender, value, &m_FalseEnabledVotes))
@@ -51,6 +69,9 @@ void AggregationEnabler::setEnabled(bool value, QObject* sender)
 void AggregationEnabler::setVisible(bool value, QObject* sender)
 {
     CHECK_RETURN(sender);
+    auto known = m_VisibleVotes.constFind(sender);
+    if (known != m_VisibleVotes.cend() && known.value() == value)
+        return;
     watchVoter(sender);
     if (vote(m_VisibleVotes, sender, value, &m_FalseVisibleVotes))
         recompute();
@@ -105,6 +126,8 @@ void AggregationEnabler::recompute()
     }
     if (newEnabled != m_Enabled) {
         m_Enabled = newEnabled;
+        if (m_Target)
+            m_Target->setEnabled(newEnabled);
         emit enabled(newEnabled);
         emit disabled(!newEnabled);
     }
@@ -112,6 +135,8 @@ void AggregationEnabler::recompute()
     const bool newVisible = m_FalseVisibleVotes == 0;
     if (newVisible != m_Visible) {
         m_Visible = newVisible;
+        if (m_Target)
+            m_Target->setVisible(newVisible);
         emit visible(newVisible);
         emit hidden(!newVisible);
     }
@@ -139,6 +164,55 @@ void AggregationEnabler::aggregate(AggregationEnabler* ae)
     ae->setVisible(m_Visible, this);
     CONNECT4(this, &AggregationEnabler::enabled, ae, qOverload<bool>(&AggregationEnabler::setEnabled));
     ae->setEnabled(m_Enabled, this);
+}
+
+void AggregationEnabler::followEntries(QMenu* menu, bool visibleToo)
+{
+    CHECK_RETURN(menu);
+    if (!m_FollowedMenu) {
+        m_FollowedMenu = menu;
+        m_FollowVisible = visibleToo;
+        // One filter per menu instead of connections per entry.
+        menu->installEventFilter(this);
+    }
+    countEntries();
+}
+
+bool AggregationEnabler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_FollowedMenu) {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged: countEntries(); break;
+        case QEvent::ActionRemoved:
+            // The entry is still in the menu (it may be being destroyed):
+            // counted out on the next pass of the event loop.
+            QMetaObject::invokeMethod(this, &AggregationEnabler::countEntries, Qt::QueuedConnection);
+            break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AggregationEnabler::countEntries()
+{
+    if (!m_FollowedMenu)
+        return;
+    bool anyEnabled = false;
+    bool anyVisible = false;
+    const QList<QAction*> entries = m_FollowedMenu->actions();
+    for (const QAction* action : entries) {
+        if (action->isSeparator() || qobject_cast<const MenuLabel*>(action))
+            continue;
+        anyEnabled = anyEnabled || action->isEnabled();
+        anyVisible = anyVisible || action->isVisible();
+        if (anyEnabled && (anyVisible || !m_FollowVisible))
+            break;
+    }
+    setEnabled(anyEnabled, m_FollowedMenu);
+    if (m_FollowVisible)
+        setVisible(anyVisible, m_FollowedMenu);
 }
 
 AggregationVoter::AggregationVoter(AggregationEnabler* enabler)

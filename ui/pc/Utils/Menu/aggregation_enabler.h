@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QMenu;
@@ -27,6 +28,14 @@ public:
     void aggregate(QAction* action);
     void aggregate(QMenu* menu);
     void aggregate(AggregationEnabler* other);
+
+    // The enabler of a menu (its target) follows the menu's entries: it
+    // votes, as the menu, enabled while one entry is enabled and, with
+    // `visibleToo`, visible while one is visible (separators and labels do
+    // not count). It hears of every entry added, changed or removed, also
+    // later. The first rule stays; a further call counts the entries again.
+    void followEntries(QMenu* menu, bool visibleToo);
+    bool followsEntries() const { return m_FollowedMenu != nullptr; }
 
     bool isEnabled() const { return m_Enabled; }
     bool isVisible() const { return m_Visible; }
@@ -50,7 +59,11 @@ public slots:
     void setHidden(bool hidden);
     void onVoterDestroyed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void countEntries();
     // Records a vote; false when the voter already voted so.
     static bool vote(QHash<QObject*, bool>& votes, QObject* voter, bool value, int* falseVotes);
     void watchVoter(QObject* voter);
@@ -66,6 +79,13 @@ private:
     int m_FalseVisibleVotes = 0;
     bool m_RequireAllEnabled;
     bool m_ObjectAggregator = false;
+    QMenu* m_FollowedMenu = nullptr;
+    bool m_FollowVisible = false;
+    // The action of the enabler's own target (the QAction it is a child
+    // of, or its QMenu's menu action): set directly instead of through a
+    // connection (guarded: a menu's own action goes before the menu's
+    // other children).
+    QPointer<QAction> m_Target;
 };
 
 // A voter for QML: writing its properties votes into its enabler.

@@ -17,11 +17,11 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/action_texts.h"
 #include "Utils/actions_helper.h"
-#include "Utils/functor.h"
 #include "Utils/help_interface.h"
 #include "libqml/window/qml_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -49,49 +49,7 @@ using MenuBar::MenuId;
 
 namespace {
 
-// Runs a menu's appearance functor when one of the menu's entries is added
-// or changes; a removed entry (also one being destroyed) is counted out on
-// the next pass of the event loop. Lives with the functor.
-class AppearanceWatcher : public QObject
-{
-public:
-    explicit AppearanceWatcher(Functor* functor)
-        : QObject(functor)
-        , m_Functor(functor)
-    {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::ActionAdded:
-        case QEvent::ActionChanged: m_Functor->exec(); break;
-        case QEvent::ActionRemoved: QMetaObject::invokeMethod(m_Functor, &Functor::exec, Qt::QueuedConnection); break;
-        default: break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    Functor* m_Functor;
-};
-
 const char* const kTextContext = "Utils::MenuActionStore";
-
-// The name of a menu's appearance functor among the menu's children.
-const QLatin1String kAppearanceFunctorName("menuAppearanceFunctor");
-
-// The functor a menu's appearance was set up with, if any (the newest
-// children are looked at first).
-Functor* appearanceFunctor(const QMenu* menu)
-{
-    const QObjectList& children = menu->children();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        auto* functor = qobject_cast<Functor*>(*it);
-        if (functor && functor->objectName() == kAppearanceFunctorName)
-            return functor;
-    }
-    return nullptr;
-}
 
 struct SourceText
 {
@@ -433,27 +391,58 @@ MenuLabel* MenuActionStore::getLabel(MenuBar::TextId::Value id) const
     return m_Texts.value(id);
 }
 
-template <typename Map, typename Object>
-void MenuActionStore::forgetOnDestroyed(Map& map, int key, Object* object)
+namespace {
+
+template <typename Map>
+int sweepDead(Map& map)
 {
-    // The entry goes with its object: a menu, its mirrors and labels may be
-    // destroyed before the store.
-    CONNECT4(object, &QObject::destroyed, this, ([&map, key, object] {
-                 auto it = map.find(key);
-                 while (it != map.end() && it.key() == key) {
-                     if (!it.value() || it.value() == object)
-                         it = map.erase(it);
-                     else
-                         ++it;
-                 }
-             }));
+    for (auto it = map.begin(); it != map.end();) {
+        if (it.value())
+            ++it;
+        else
+            it = map.erase(it);
+    }
+    return map.size();
+}
+
+template <typename Map>
+bool hasLive(const Map& map)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (it.value())
+            return true;
+    return false;
+}
+
+} // namespace
+
+template <typename Map, typename Object>
+void MenuActionStore::record(Map& map, int key, Object* object)
+{
+    // The registries hold guarded pointers: an entry whose object went (a
+    // menu, its mirrors and labels may be destroyed before the store) reads
+    // as absent at once and is dropped by the next sweep. A sweep runs once
+    // the registries have grown by their live size since the last one, so
+    // they never hold more dead entries than live ones (plus a few), at no
+    // cost per object.
+    map.insert(key, object);
+    if (++m_Recorded < m_SweepAt)
+        return;
+    const int live = sweepDead(m_Menus) + sweepDead(m_ProvidersActions) + sweepDead(m_MenuBarActions)
+                     + sweepDead(m_VyxActions) + sweepDead(m_Texts);
+    m_Recorded = live;
+    m_SweepAt = 2 * live + kSweepSlack;
+}
+
+bool MenuActionStore::hasRecordedActions() const
+{
+    return hasLive(m_ProvidersActions) || hasLive(m_MenuBarActions) || hasLive(m_VyxActions) || hasLive(m_Texts);
 }
 
 void MenuActionStore::recordMenu(int id, QMenu* menu)
 {
     CHECK_RETURN(menu);
-    m_Menus.insert(id, menu);
-    forgetOnDestroyed(m_Menus, id, menu);
+    record(m_Menus, id, menu);
 }
 
 TextFieldActionsHandler* MenuActionStore::textFieldActionsHandler() const
@@ -624,8 +613,7 @@ QAction* MenuActionStore::getCreateProviderAction(int providerActionId, QObject*
         return nullptr;
     ProxyAction* proxy = new ProxyAction(source, parent);
     ProxyAction::copyShortcut(proxy, source);
-    m_ProvidersActions.insert(providerActionId, proxy);
-    forgetOnDestroyed(m_ProvidersActions, providerActionId, proxy);
+    record(m_ProvidersActions, providerActionId, proxy);
     return proxy;
 }
 
@@ -709,8 +697,7 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
         break;
     }
 
-    m_MenuBarActions.insert(id, action);
-    forgetOnDestroyed(m_MenuBarActions, id, action);
+    record(m_MenuBarActions, id, action);
     return action;
 }
 
@@ -906,18 +893,21 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
         placeUnboundCoreAction(menu, item);
         return;
     }
-    QAction* action = ActionsHelper::createActionById(item.getId(), m_CoreProvider, menu, false);
-    if (!action)
+    Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(item.getId()) : nullptr;
+    if (!core)
         return;
+    // Made with the store's text at once (the helper's own text would only
+    // be replaced), and linked to its core action as the helper does.
+    QString text = getText(item.getId());
+    if (text.isEmpty())
+        text = ActionsHelper::getActionText(item.getId(), m_CoreProvider, false);
+    auto* action = new QAction(text, menu);
+    core->linkQAction(action, true);
     if (!item.getKeySequence().isEmpty())
         action->setShortcut(item.getKeySequence());
     action->setProperty("coreActionId", item.getId());
-    const QString text = getText(item.getId());
-    if (!text.isEmpty())
-        action->setText(text);
     if (!m_VyxActions.value(item.getId())) {
-        m_VyxActions.insert(item.getId(), action);
-        forgetOnDestroyed(m_VyxActions, item.getId(), action);
+        record(m_VyxActions, item.getId(), action);
     }
     menu->addAction(action);
     // What the user already does with the party changes while the window is
@@ -926,7 +916,7 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
         menu->setProperty("coreActionsFollowed", true);
         CONNECT4(menu, &QMenu::aboutToShow, this, ([this, menu] { updateCoreActions(menu); }));
     }
-    updateCoreAction(action, item.getId(), m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr);
+    updateCoreAction(action, item.getId(), m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr, &text);
 }
 
 void MenuActionStore::updateCoreActions(QMenu* menu)
@@ -939,7 +929,7 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
     }
 }
 
-void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
+void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source, const QString* currentText)
 {
     const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
     // A call entry of the party the user already talks to is no second
@@ -952,6 +942,8 @@ void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
     aggregator->setVisible(core && core->isEnabled() && !inCall, this);
     action->setVisible(aggregator->isVisible());
     // The text follows the communication's state ("End C&all" while it runs).
+    if (currentText)
+        return;
     const QString text = getText(id);
     if (!text.isEmpty() && text != action->text())
         action->setText(text);
@@ -1027,8 +1019,7 @@ void MenuActionStore::placeUnboundCoreAction(QMenu* menu, const MenuBarLayoutIte
         action->setShortcut(item.getKeySequence());
     // Its handler, made right after the section is placed, votes on it.
     getCreateAggregator(action);
-    m_VyxActions.insert(item.getId(), action);
-    forgetOnDestroyed(m_VyxActions, item.getId(), action);
+    record(m_VyxActions, item.getId(), action);
     menu->addAction(action);
 }
 
@@ -1212,8 +1203,7 @@ void MenuActionStore::placeLabel(QMenu* menu, const MenuBarLayoutItem& item)
         // Its owner (a section handler, the window's QML) gives the text;
         // until then it takes no line of the menu.
         label->setHideWhenEmpty(true);
-        m_Texts.insert(item.getId(), label);
-        forgetOnDestroyed(m_Texts, item.getId(), label);
+        record(m_Texts, item.getId(), label);
     }
     menu->addAction(label);
 }
@@ -1236,32 +1226,7 @@ void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Valu
     CHECK_RETURN(menu);
     AggregationEnabler* aggregator = getCreateAggregator(menu);
     CHECK_RETURN(aggregator);
-    Functor* functor = appearanceFunctor(menu);
-    if (!functor) {
-        QPointer<AggregationEnabler> enabler(aggregator);
-        functor = new Functor(
-            [menu, enabler, value] {
-                if (!enabler)
-                    return;
-                bool anyEnabled = false;
-                bool anyVisible = false;
-                for (const QAction* action : menu->actions()) {
-                    if (action->isSeparator() || qobject_cast<const MenuLabel*>(action))
-                        continue;
-                    anyEnabled = anyEnabled || action->isEnabled();
-                    anyVisible = anyVisible || action->isVisible();
-                }
-                enabler->setEnabled(anyEnabled, menu);
-                if (value == MenuBar::Appearance::EVisible)
-                    enabler->setVisible(anyVisible, menu);
-            },
-            menu);
-        functor->setObjectName(kAppearanceFunctorName);
-        // One watcher per menu instead of connections per entry: the menu
-        // hears of every entry added, changed or removed (also one added later).
-        menu->installEventFilter(new AppearanceWatcher(functor));
-    }
-    functor->exec();
+    aggregator->followEntries(menu, value == MenuBar::Appearance::EVisible);
 }
 
 AggregationEnabler* MenuActionStore::findAggregator(const QObject* object)
@@ -1288,6 +1253,10 @@ AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)
     const bool isMenu = qobject_cast<QMenu*>(object) != nullptr;
     auto* enabler = new AggregationEnabler(object, !isMenu);
     enabler->setObjectAggregator(true);
+    // A mirror took its source's states directly until now: they become
+    // its first votes.
+    if (auto* proxy = qobject_cast<ProxyAction*>(object))
+        proxy->voteInto(enabler);
     return enabler;
 }
 

@@ -18,10 +18,11 @@
 // logged once per store at debug level. A command nobody takes is hidden.
 //
 // Every registry (menus, menu-bar commands, core actions, provider mirrors,
-// labels) holds guarded pointers and forgets an entry when its object is
-// destroyed: menus may go before the store (a participant's sub-menu, a
-// closed pop-up). Every menu the store made follows its entries (Appearance),
-// the top-level menus of a bar too, and is re-titled on a language change.
+// labels) holds guarded pointers: an entry whose object was destroyed reads
+// as absent at once and is dropped by the registries' next sweep (menus may
+// go before the store: a participant's sub-menu, a closed pop-up). Every
+// menu the store made follows its entries (Appearance), the top-level menus
+// of a bar too, and is re-titled on a language change.
 
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_layout.h"
@@ -212,10 +213,12 @@ protected:
         return false;
     }
 
-    // Registers an object so that its entry goes when it does.
+    // Registers an object; its entry reads as absent once the object goes.
     void recordMenu(int id, QMenu* menu);
     template <typename Map, typename Object>
-    void forgetOnDestroyed(Map& map, int key, Object* object);
+    void record(Map& map, int key, Object* object);
+    // Whether an action or label registry still holds an object alive.
+    bool hasRecordedActions() const;
     // A group or section without its handler yet: one debug line per store.
     void logAbsentHandler(const MenuBarLayoutItem& item);
 
@@ -224,7 +227,8 @@ private:
     void placeLabel(QMenu* menu, const MenuBarLayoutItem& item);
     void retranslate();
     void updateCoreActions(QMenu* menu);
-    void updateCoreAction(QAction* action, int id, QObject* source);
+    // `currentText`: the text the entry was just given (none: looked up).
+    void updateCoreAction(QAction* action, int id, QObject* source, const QString* currentText = nullptr);
     void placeSection(QMenu* menu, const MenuBarLayoutItem& item);
     void placeActionGroup(QMenu* menu, const MenuBarLayoutItem& item);
     // Connects a command the window offers (a member of the same name) and
@@ -234,6 +238,11 @@ private:
     void fillDefaultCallMenu(QMenu* menu);
 
     QSet<int> m_AbsentHandlersLogged;
+    // Entries recorded since the registries were last swept of dead ones,
+    // and the count that starts the next sweep.
+    static constexpr int kSweepSlack = 64;
+    int m_Recorded = 0;
+    int m_SweepAt = kSweepSlack;
     // While a contact section is placed: its core entries are made unbound,
     // for its handler to bind to the contacts it follows.
     bool m_PlacingContactSection = false;

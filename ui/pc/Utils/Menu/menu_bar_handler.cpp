@@ -76,10 +76,8 @@ QMenuBar* MenuBarHandler::createMenuBar()
 void MenuBarHandler::createActions(QMenu* menu)
 {
     CHECK_RETURN(!m_MenuBar);
-    CHECK_RETURN(m_Texts.isEmpty());
-    CHECK_RETURN(m_VyxActions.isEmpty());
-    CHECK_RETURN(m_MenuBarActions.isEmpty());
-    CHECK_RETURN(m_ProvidersActions.isEmpty());
+    // Once only (entries whose objects went count no more).
+    CHECK_RETURN(!hasRecordedActions());
     if (!menu) {
         menu = new QMenu(qobject_cast<QWidget*>(parent()));
         if (!menu->parent())

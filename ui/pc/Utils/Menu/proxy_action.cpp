@@ -37,10 +37,26 @@ void ProxyAction::onActionChanged(const QAction* action)
         setText(action->text());
     setIcon(action->icon());
 
-    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(this);
+    // Most mirrors have no other voter: they take the source's states
+    // directly, and only one that was given an enabler votes through it.
+    if (AggregationEnabler* aggregator = MenuActionStore::findAggregator(this)) {
+        voteInto(aggregator);
+        return;
+    }
+    setEnabled(action->isEnabled());
+    setVisible(action->isVisible());
+}
+
+void ProxyAction::voteInto(AggregationEnabler* aggregator)
+{
     CHECK_RETURN(aggregator);
-    aggregator->setEnabled(action->isEnabled(), m_Action.data());
-    aggregator->setVisible(action->isVisible(), m_Action.data());
+    if (m_Action) {
+        aggregator->setEnabled(m_Action->isEnabled(), m_Action.data());
+        aggregator->setVisible(m_Action->isVisible(), m_Action.data());
+    } else {
+        // The source went while the menu was open: the entry stays, inert.
+        aggregator->setEnabled(false, this);
+    }
 }
 
 void ProxyAction::onActionChanged()
@@ -52,9 +68,10 @@ void ProxyAction::onActionDestroyed()
 {
     m_Action = nullptr;
     if (m_MenuOpen) {
-        AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(this);
-        CHECK_RETURN(aggregator);
-        aggregator->setEnabled(false, this);
+        if (AggregationEnabler* aggregator = MenuActionStore::findAggregator(this))
+            aggregator->setEnabled(false, this);
+        else
+            setEnabled(false);
     } else {
         deleteLater();
     }

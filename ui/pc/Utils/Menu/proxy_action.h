@@ -8,6 +8,8 @@
 
 namespace Utils {
 
+class AggregationEnabler;
+
 class ProxyAction : public QAction
 {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
     QAction* sourceAction() const { return m_Action; }
     // The proxy takes the source's shortcut and shortcut context.
     static void copyShortcut(QAction* proxy, const QAction* source);
+    // Once the mirror has an enabler of its own, the source's states are
+    // its votes there (a mirror without one takes them directly).
+    void voteInto(AggregationEnabler* aggregator);
 
 public slots:
     void onActionChanged(const QAction* act);

@@ -136,10 +136,19 @@ bool ShareCommands::bind(QAction* action, MenuBar::ActionId::Value id)
     if (!action || !isShareCommand(id) || m_Enablers.contains(id))
         return false;
     // A vote among the entry's others (the menu's, the window's QML).
-    m_Enablers.insert(id, MenuActionStore::getCreateAggregator(action));
+    AggregationEnabler* enabler = MenuActionStore::getCreateAggregator(action);
+    m_Enablers.insert(id, enabler);
     m_Actions.insert(id, action);
     wire(action, id);
-    update();
+    // The new entry's votes only: nothing the others follow has changed.
+    const Facts now = facts();
+    const bool wired = m_Session && !m_Unwired.contains(id);
+    if (enabler) {
+        enabler->setVisible(wired && isVisible(id, now), this);
+        enabler->setEnabled(wired && isEnabled(id, now), this);
+    }
+    if (id == ActionId::EAllowParticipantShare)
+        action->setChecked(now.participantShareAllowed);
     return true;
 }
 

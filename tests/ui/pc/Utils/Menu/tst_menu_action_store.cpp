@@ -111,6 +111,10 @@ private slots:
     void mirrorTriggersTheRealAction();
     void mirrorCopiesItsSource_data();
     void mirrorCopiesItsSource();
+    void mirrorGivenAnEnablerKeepsItsSourceStates_data();
+    void mirrorGivenAnEnablerKeepsItsSourceStates();
+    void menuVoterGoingAfterTheMenusOwnAction();
+    void manyClosedPopupsLeaveNothingBehind();
     void aggregatorIsMadeOnce_data();
     void aggregatorIsMadeOnce();
     void aggregatorIsTheMarkedChild_data();
@@ -328,6 +332,106 @@ void TestMenuActionStore::mirrorCopiesItsSource()
     QCOMPARE(mirror->isChecked(), checked);
     QCOMPARE(mirror->text(), text.isEmpty() ? QStringLiteral("Start") : text);
     QVERIFY(!mirror->icon().isNull());
+}
+
+// A mirror takes its source's states directly until something votes on it;
+// then the source's states are its first votes there, beside the others.
+void TestMenuActionStore::mirrorGivenAnEnablerKeepsItsSourceStates_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("enabled, visible") << true << true;
+    QTest::newRow("disabled, visible") << false << true;
+    QTest::newRow("hidden") << true << false;
+}
+
+void TestMenuActionStore::mirrorGivenAnEnablerKeepsItsSourceStates()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, visible);
+    QAction source(QStringLiteral("Start"), nullptr);
+    source.setEnabled(enabled);
+    source.setVisible(visible);
+    QMenu menu;
+    auto* mirror = new ProxyAction(&source, &menu);
+    QVERIFY(!MenuActionStore::findAggregator(mirror));
+    QCOMPARE(mirror->isVisible(), visible);
+    QCOMPARE(mirror->isEnabled(), enabled && visible);
+
+    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(mirror);
+    QVERIFY(aggregator);
+    QCOMPARE(mirror->isVisible(), visible);
+    QCOMPARE(mirror->isEnabled(), enabled && visible);
+    // Another voter says no: the mirror is disabled whatever its source says.
+    QObject window;
+    aggregator->setEnabled(false, &window);
+    source.setEnabled(true);
+    source.setVisible(true);
+    QVERIFY(mirror->isVisible());
+    QVERIFY(!mirror->isEnabled());
+    aggregator->setEnabled(true, &window);
+    QVERIFY(mirror->isEnabled());
+    source.setEnabled(false);
+    QVERIFY(!mirror->isEnabled());
+}
+
+// A handler living with its menu (made before the menu's enabler, so it
+// goes after the menu's own action) and voting on the menu: the menu goes
+// without its enabler touching the action already gone (run under the
+// sanitizers).
+void TestMenuActionStore::menuVoterGoingAfterTheMenusOwnAction()
+{
+    auto* menu = new QMenu;
+    auto* handler = new QObject(menu);
+    QAction* entry = menu->addAction(QStringLiteral("entry"));
+    MenuActionStore::setupMenuAppearance(menu, Appearance::EVisible);
+    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(menu);
+    aggregator->setVisible(false, handler);
+    QVERIFY(!menu->menuAction()->isVisible());
+    entry->setVisible(false);
+    aggregator->setVisible(true, handler);
+    QVERIFY(!menu->menuAction()->isVisible());
+    entry->setVisible(true);
+    QVERIFY(menu->menuAction()->isVisible());
+    aggregator->setVisible(false, handler);
+    QVERIFY(!menu->menuAction()->isVisible());
+
+    QSignalSpy shown(aggregator, &AggregationEnabler::visible);
+    delete menu;
+    // The handler went before the enabler: its vote was counted out.
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toBool(), true);
+}
+
+// Pop-ups built and closed again and again (a participant's sub-menus):
+// every one is forgotten, and a language change touches none of them.
+void TestMenuActionStore::manyClosedPopupsLeaveNothingBehind()
+{
+    QWidget window;
+    MenuBarHandler handler(
+        customLayout({menuItem(MenuId::EEdit, {command(ActionId::ECut), label(TextId::EParticipants)}),
+                      menuItem(MenuId::EHelp, {command(ActionId::EMinimize)})}),
+        nullptr, nullptr, &window);
+    handler.createActions(new QMenu(&window));
+    QPointer<QMenu> kept = handler.getMenu(MenuId::EHelp);
+    QVERIFY(kept);
+    for (int i = 0; i < 300; ++i) {
+        auto* popup = new QMenu;
+        handler.populateMenu(popup, menuItem(MenuId::EEdit, {label(TextId::EActiveCommunications)}),
+                             Appearance::EVisible);
+        QVERIFY(handler.getLabelObject(TextId::EActiveCommunications));
+        delete popup;
+        QVERIFY(!handler.getLabelObject(TextId::EActiveCommunications));
+    }
+    QCOMPARE(handler.getMenus(MenuId::EHelp).size(), 1);
+    QCOMPARE(handler.getMenus(MenuId::EEdit).size(), 1);
+    QVERIFY(handler.getLabelObject(TextId::EParticipants));
+
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QTRY_COMPARE(kept->title(), QStringLiteral("~&Help"));
+    QCoreApplication::removeTranslator(&translator);
+    QTRY_COMPARE(kept->title(), QStringLiteral("&Help"));
 }
 
 void TestMenuActionStore::aggregatorIsMadeOnce_data()
