@@ -12,7 +12,14 @@
 // The median of the runs of each, absolute times beside the ratios
 // (targets: build at most 2, reset at most 3, burst at most 3).
 //
+// The direct build makes exactly the entries the handler makes (hidden
+// ones included): their shape is read from the handler's sub-menus of a
+// participant and of a contact before the runs, since the configuration
+// decides which entries there are.
+//
 //     bench_participant_menus [runs]     (default 15)
+//
+// TAVO_BENCH_ONLY=handler or direct runs one side only, for a profiler.
 
 #include "bench_support.h"
 
@@ -100,33 +107,70 @@ private:
     QList<QObject*> m_Rows;
 };
 
-const QStringList kEntries{QStringLiteral("Mute Participant"),     QStringLiteral("Unmute Participant"),
-                           QStringLiteral("Private Chat"),         QStringLiteral("Dismiss Participant"),
-                           QStringLiteral("Promote to Moderator"), QStringLiteral("Demote from Moderator")};
-const QStringList kProfile{QStringLiteral("View Profile"), QStringLiteral("Edit Profile"),
-                           QStringLiteral("Copy"),         QStringLiteral("Add to Favorites"),
-                           QStringLiteral("Subscribe"),    QStringLiteral("Delete Contact")};
+// The entries of a sub-menu as the handler made them: texts, separators
+// and sub-menus, hidden entries included.
+struct Shape
+{
+    QString text;
+    bool separator = false;
+    bool menu = false;
+    std::vector<Shape> entries;
+};
 
-// The same sub-menus built directly: title, the six entries, and for a
-// contact a separator and the Profile menu with its entries and the two
-// group menus.
-void buildDirectly(QMenu* top, const QList<QObject*>& rows, int contacts)
+Shape shapeOf(const QMenu* menu, int depth = 0)
+{
+    Shape shape;
+    shape.menu = true;
+    shape.text = menu->title();
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            Shape separator;
+            separator.separator = true;
+            shape.entries.push_back(separator);
+        } else if (action->menu() && depth < 4) {
+            shape.entries.push_back(shapeOf(action->menu(), depth + 1));
+        } else {
+            Shape entry;
+            entry.text = action->text();
+            shape.entries.push_back(entry);
+        }
+    }
+    return shape;
+}
+
+int countEntries(const Shape& shape)
+{
+    int n = 0;
+    for (const Shape& entry : shape.entries)
+        n += entry.menu ? 1 + countEntries(entry) : 1;
+    return n;
+}
+
+// Plain QMenus and QActions in the shape's form.
+void fill(QMenu* menu, const Shape& shape)
+{
+    for (const Shape& entry : shape.entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+        } else if (entry.menu) {
+            auto* sub = new QMenu(entry.text, menu);
+            fill(sub, entry);
+            menu->addMenu(sub);
+        } else {
+            menu->addAction(new QAction(entry.text, menu));
+        }
+    }
+}
+
+// The same sub-menus built directly: the participant's title and the
+// entries the handler makes, a contact's with its Profile menu.
+void buildDirectly(QMenu* top, const QList<QObject*>& rows, int contacts, const Shape& plain, const Shape& contact)
 {
     int n = 0;
     for (QObject* row : rows) {
         auto* participant = static_cast<CommsSessionParticipant*>(row);
         auto* sub = new QMenu(Utils::SectionHandler::menuTitle(participant->name()), top);
-        for (const QString& text : kEntries)
-            sub->addAction(new QAction(text, sub));
-        if (n++ < contacts) {
-            sub->addSeparator();
-            auto* profile = new QMenu(QStringLiteral("Profile"), sub);
-            for (const QString& text : kProfile)
-                profile->addAction(new QAction(text, profile));
-            profile->addMenu(new QMenu(QStringLiteral("Add to Group"), profile));
-            profile->addMenu(new QMenu(QStringLiteral("Remove from Group"), profile));
-            sub->addMenu(profile);
-        }
+        fill(sub, n++ < contacts ? contact : plain);
         top->addMenu(sub);
     }
 }
@@ -179,17 +223,41 @@ int main(int argc, char** argv)
             profile, demo.session->getConfig(), top);
     };
 
+    // The entries the handler makes for a contact and for another
+    // participant, from a handler over the first four.
+    Shape plainShape, contactShape;
+    {
+        auto top = std::make_unique<QMenu>();
+        ParticipantList model;
+        model.reset(conference.mid(0, contactAddresses.size() + 1));
+        Utils::CommsParticipantsHandler* handler = makeHandler(top.get(), &model);
+        const QList<QMenu*> subs = handler->subMenus(top.get());
+        if (subs.size() != contactAddresses.size() + 1) {
+            std::fprintf(stderr, "the handler made %d sub-menus of %d\n", int(subs.size()),
+                         int(contactAddresses.size() + 1));
+            return 1;
+        }
+        contactShape = shapeOf(subs.first());
+        plainShape = shapeOf(subs.last());
+        top.reset();
+        longestPassUntilIdle();
+    }
+    const QByteArray only = qgetenv("TAVO_BENCH_ONLY");
+    const bool direct = only.isEmpty() || only == "direct";
+    const bool handlerSide = only.isEmpty() || only == "handler";
+
     std::vector<qint64> directBuild, handlerBuild, reset, directBurst, handlerBurst;
     int shownAfterBurst = 0;
     // One warm-up round, then the runs.
     for (int run = 0; run <= runs; ++run) {
-        {
+        if (direct) {
             auto top = std::make_unique<QMenu>();
-            const qint64 t = timeNs([&] { buildDirectly(top.get(), conference, contactAddresses.size()); });
+            const qint64 t = timeNs(
+                [&] { buildDirectly(top.get(), conference, contactAddresses.size(), plainShape, contactShape); });
             if (run > 0)
                 directBuild.push_back(t);
         }
-        {
+        if (handlerSide) {
             auto top = std::make_unique<QMenu>();
             ParticipantList model;
             model.reset(conference);
@@ -218,25 +286,27 @@ int main(int argc, char** argv)
             top.reset();
             longestPassUntilIdle();
         }
-        {
+        if (direct) {
             auto top = std::make_unique<QMenu>();
-            buildDirectly(top.get(), conference, contactAddresses.size());
-            qint64 burst = timeNs([&] { buildDirectly(top.get(), joining, 0); });
+            buildDirectly(top.get(), conference, contactAddresses.size(), plainShape, contactShape);
+            qint64 burst = timeNs([&] { buildDirectly(top.get(), joining, 0, plainShape, contactShape); });
             burst = std::max(burst, longestPassUntilIdle());
             if (run > 0)
                 directBurst.push_back(burst);
         }
     }
 
-    const double direct = median(directBuild) / 1000.0;
+    const double directTime = median(directBuild) / 1000.0;
     const double build = median(handlerBuild) / 1000.0;
     const double again = median(reset) / 1000.0;
     const double burstDirect = median(directBurst) / 1000.0;
     const double burstHandler = median(handlerBurst) / 1000.0;
-    std::printf("participants %d (%d contacts), runs %d\n", Participants, int(contactAddresses.size()), runs);
-    std::printf("build: handler %.0f us, direct %.0f us, ratio %.2f (target <= 2)\n", build, direct, build / direct);
+    std::printf("participants %d (%d contacts), runs %d; entries of a sub-menu: %d, of a contact's: %d\n", Participants,
+                int(contactAddresses.size()), runs, countEntries(plainShape), countEntries(contactShape));
+    std::printf("build: handler %.0f us, direct %.0f us, ratio %.2f (target <= 2)\n", build, directTime,
+                build / directTime);
     std::printf("reset with the same %d: %.0f us, ratio %.2f to the direct build (target <= 3)\n", Participants, again,
-                again / direct);
+                again / directTime);
     std::printf("burst of %d: longest pass %.0f us, direct %.0f us, ratio %.2f (target <= 3); sub-menus after: %d\n",
                 Burst, burstHandler, burstDirect, burstHandler / burstDirect, shownAfterBurst);
     QFile load(QStringLiteral("/proc/loadavg"));

@@ -107,7 +107,7 @@ QList<QMenu*> CommsParticipantsHandler::subMenus(const QMenu* menu) const
         return out;
     for (QAction* action : menu->actions()) {
         QMenu* sub = action->menu();
-        if (sub && sub->parent() == menu && sub->property("participantSubMenu").toBool())
+        if (sub && sub->parent() == menu && qobject_cast<ParticipantSubMenu*>(sub))
             out << sub;
     }
     return out;
@@ -256,9 +256,8 @@ void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store)
     QPointer<MenuActionStore> guarded(store);
     auto it = m_Entries.find(store);
     CHECK_RETURN(it != m_Entries.end());
-    QPointer<QMenu> sub = new QMenu(menu);
+    QPointer<QMenu> sub = new ParticipantSubMenu(menu);
     sub->setObjectName(QStringLiteral("participantBarMenu"));
-    sub->setProperty("participantSubMenu", true);
     it->menus.append(sub);
     m_MenuStores.insert(sub, store);
     setTitle(sub, *it);

@@ -33,6 +33,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 
@@ -61,6 +62,18 @@ namespace Actions {
 class ParticipantMenuActions;
 }
 class MenuActionStore;
+
+// A participant's sub-menu; its property "participantSubMenu" (always true)
+// tells it from the other sub-menus of a top-level menu.
+class ParticipantSubMenu : public QMenu
+{
+    Q_OBJECT
+    Q_PROPERTY(bool participantSubMenu READ isParticipantSubMenu CONSTANT)
+
+public:
+    using QMenu::QMenu;
+    bool isParticipantSubMenu() const { return true; }
+};
 
 class CommsParticipantsHandler : public SectionHandler
 {

@@ -622,7 +622,9 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     if (QAction* recorded = m_MenuBarActions.value(id))
         return new ProxyAction(recorded, parent);
 
-    QAction* action = new QAction(getText(id), this);
+    // A participant command's action holds its participant and room as members.
+    QAction* action = ParticipantCommands::isParticipantCommand(id) ? new ParticipantEntry(getText(id), this)
+                                                                    : new QAction(getText(id), this);
     QObject* owner = this->parent();
 
     switch (id) {

@@ -45,6 +45,24 @@ bool numberInRange(const QVariant& value, int* number)
     return true;
 }
 
+// The place of a participant command among the binder's entries (-1: none).
+int commandIndex(int id)
+{
+    switch (id) {
+    case ActionId::EMuteParticipant: return 0;
+    case ActionId::EUnmuteParticipant: return 1;
+    case ActionId::EPrivateChat: return 2;
+    case ActionId::EDismissParticipant: return 3;
+    case ActionId::EPromoteToModerator: return 4;
+    case ActionId::EDemoteFromModerator: return 5;
+    default: return -1;
+    }
+}
+
+constexpr ActionId::Value kCommandIds[]
+    = {ActionId::EMuteParticipant,    ActionId::EUnmuteParticipant,  ActionId::EPrivateChat,
+       ActionId::EDismissParticipant, ActionId::EPromoteToModerator, ActionId::EDemoteFromModerator};
+
 bool pendingGuest(int affiliation)
 {
     return affiliation == Participant::GuestPending || affiliation == Participant::GuestDeclined;
@@ -54,9 +72,7 @@ bool pendingGuest(int affiliation)
 
 bool ParticipantCommands::isParticipantCommand(int id)
 {
-    return id == ActionId::EMuteParticipant || id == ActionId::EUnmuteParticipant || id == ActionId::EPrivateChat
-           || id == ActionId::EDismissParticipant || id == ActionId::EPromoteToModerator
-           || id == ActionId::EDemoteFromModerator;
+    return commandIndex(id) >= 0;
 }
 
 bool ParticipantCommands::inRange(const Facts& facts, QString* problem)
@@ -169,19 +185,31 @@ ParticipantCommands::Facts ParticipantCommands::facts() const
 
 bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
 {
-    if (!action || !isParticipantCommand(id) || m_Enablers.contains(id))
+    const int index = commandIndex(id);
+    if (!action || index < 0 || m_Entries[index])
         return false;
-    // A vote among the entry's others (the contact section's, the menu's).
-    m_Enablers.insert(id, MenuActionStore::getCreateAggregator(action));
-    if (m_Participant)
-        Actions::ParticipantMenuActions::setParticipantIds(action, {m_Participant.data()});
-    // The room the entry acts in (its session's address).
-    if (m_Session
-        && (id == ActionId::EDismissParticipant || id == ActionId::EPromoteToModerator
-            || id == ActionId::EDemoteFromModerator || id == ActionId::EPrivateChat)) {
-        action->setProperty("roomJid", m_Session->getPeerAddress());
-        if (id == ActionId::EDismissParticipant)
-            action->setProperty("webcollab", QVariant::fromValue(m_Session->getWebCollab()));
+    m_Entries[index] = action;
+    // The participant and the room the entry acts in (its session's
+    // address); an entry the store made for a participant holds them as
+    // members.
+    const bool inRoom = id == ActionId::EDismissParticipant || id == ActionId::EPromoteToModerator
+                        || id == ActionId::EDemoteFromModerator || id == ActionId::EPrivateChat;
+    if (auto* entry = qobject_cast<ParticipantEntry*>(action)) {
+        if (m_Participant)
+            entry->setParticipantIds(QVariantList{m_Participant->getId()});
+        if (m_Session && inRoom) {
+            entry->setRoomJid(m_Session->getPeerAddress());
+            if (id == ActionId::EDismissParticipant)
+                entry->setWebCollab(QVariant::fromValue(m_Session->getWebCollab()));
+        }
+    } else {
+        if (m_Participant)
+            Actions::ParticipantMenuActions::setParticipantIds(action, {m_Participant.data()});
+        if (m_Session && inRoom) {
+            action->setProperty("roomJid", m_Session->getPeerAddress());
+            if (id == ActionId::EDismissParticipant)
+                action->setProperty("webcollab", QVariant::fromValue(m_Session->getWebCollab()));
+        }
     }
     using PMA = Actions::ParticipantMenuActions;
     if (m_Actions) {
@@ -209,7 +237,7 @@ bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
         LOG_ERROR() << "m_ParticipantMenuActions"
                     << " failed. Continuing/breaking with failed assertion";
     }
-    updateEntries(id);
+    updateEntries(index);
     return true;
 }
 
@@ -221,7 +249,7 @@ void ParticipantCommands::update()
     updateEntries(-1);
 }
 
-void ParticipantCommands::updateEntries(int onlyId)
+void ParticipantCommands::updateEntries(int onlyIndex)
 {
     const Facts& now = m_Facts;
     QString problem;
@@ -230,11 +258,19 @@ void ParticipantCommands::updateEntries(int onlyId)
         m_OutOfRangeLogged = true;
         LOG_ERROR() << "participant commands hidden, out of range: " << problem;
     }
-    for (auto it = m_Enablers.cbegin(); it != m_Enablers.cend(); ++it) {
-        if (onlyId >= 0 && it.key() != onlyId)
+    for (int index = 0; index < CommandCount; ++index) {
+        if (onlyIndex >= 0 && index != onlyIndex)
             continue;
-        if (it.value())
-            it.value()->setVisible(usable && isVisible(ActionId::Value(it.key()), now), this);
+        QAction* action = m_Entries[index];
+        if (!action)
+            continue;
+        const bool visible = usable && isVisible(kCommandIds[index], now);
+        // An entry others vote on too (its own enabler) gets this binder's
+        // vote; otherwise the binder alone decides.
+        if (AggregationEnabler* enabler = MenuActionStore::findAggregator(action))
+            enabler->setVisible(visible, this);
+        else if (action->isVisible() != visible)
+            action->setVisible(visible);
     }
 }
 

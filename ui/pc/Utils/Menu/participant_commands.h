@@ -23,12 +23,10 @@
 
 #include "Utils/Menu/menu_bar.h"
 
-#include <QMap>
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-
-class QAction;
 
 namespace Vyx {
 namespace Controllers {
@@ -43,7 +41,31 @@ namespace Utils {
 namespace Actions {
 class ParticipantMenuActions;
 }
-class AggregationEnabler;
+
+// A participant entry's action: what the participant actions read from it
+// (its participants' ids, the room and the room's shared session) are
+// declared properties, unset (invalid) until bound, so that binding one of
+// a conference's many entries sets members instead of adding properties by
+// name.
+class ParticipantEntry : public QAction
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant participantids MEMBER m_ParticipantIds)
+    Q_PROPERTY(QVariant roomJid MEMBER m_RoomJid)
+    Q_PROPERTY(QVariant webcollab MEMBER m_WebCollab)
+
+public:
+    using QAction::QAction;
+
+    void setParticipantIds(const QVariant& ids) { m_ParticipantIds = ids; }
+    void setRoomJid(const QVariant& room) { m_RoomJid = room; }
+    void setWebCollab(const QVariant& webCollab) { m_WebCollab = webCollab; }
+
+private:
+    QVariant m_ParticipantIds;
+    QVariant m_RoomJid;
+    QVariant m_WebCollab;
+};
 
 class ParticipantCommands : public QObject
 {
@@ -75,24 +97,28 @@ public:
                         QObject* parent);
 
     // Makes `action` the entry `id` of this participant (false for an id
-    // that is no participant command).
+    // that is no participant command, or one already bound). The binder
+    // shows and hides the entry itself; an entry that already has its own
+    // enabler (another binder votes on it) gets a vote there instead.
     bool bind(QAction* action, MenuBar::ActionId::Value id);
     Facts facts() const;
 
 private slots:
     void followRoom();
     void update();
-    // The entries' votes from the participant's and session's facts; only
-    // the one entry given, when one is (a new entry: the others' facts are
-    // unchanged).
-    void updateEntries(int onlyId);
+    // The entries shown or hidden from the participant's and session's
+    // facts; only the entry at the place given, when one is (a new entry:
+    // the others' facts are unchanged).
+    void updateEntries(int onlyIndex);
 
 private:
     QPointer<Vyx::Data::CommsSessionParticipant> m_Participant;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QPointer<Actions::ParticipantMenuActions> m_Actions;
     QPointer<QObject> m_Room;
-    QMap<int, QPointer<AggregationEnabler>> m_Enablers;
+    // The bound entries, by their place in the participant commands.
+    static constexpr int CommandCount = 6;
+    QPointer<QAction> m_Entries[CommandCount];
     bool m_OutOfRangeLogged = false;
     // The facts as last read (on construction and at each change).
     Facts m_Facts;
