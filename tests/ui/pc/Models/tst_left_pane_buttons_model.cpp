@@ -202,9 +202,10 @@ void TestLeftPaneButtonsModel::absentAreasHaveNoButton_data()
     QTest::newRow("history stored, absent: the first button")
         << Values{} << QList<int>{history} << "history" << QStringList{"contacts", "dialpad"}
         << int(LeftPaneButtonsModel::ContactsButton);
-    QTest::newRow("history the configured default and first, absent")
+    // The dial pad takes the running default 1, the contacts are at 2.
+    QTest::newRow("history the configured default and first, absent: the first by position")
         << Values{{16, "history"}, {19, "1"}, {17, "2"}} << QList<int>{history} << ""
-        << QStringList{"contacts", "dialpad"} << int(LeftPaneButtonsModel::ContactsButton);
+        << QStringList{"dialpad", "contacts"} << int(LeftPaneButtonsModel::DialpadButton);
     QTest::newRow("history absent, rooms and directory stay")
         << Values{{63, "true"}, {157, "true"}} << QList<int>{history} << "directory"
         << QStringList{"contacts", "rooms", "dialpad", "directory"} << int(LeftPaneButtonsModel::DirectoryButton);
