@@ -2,7 +2,9 @@
 // the test): anna signs in through the login window by keys and mouse; ben
 // is a second client (our XMPP back end without windows). Presence both
 // ways, a chat message each way shown in the transcript, a wrong password
-// and an unknown certificate authority, each with its message.
+// and an unknown certificate authority, each with its message; the server
+// stopped under the session, back again (signed in again by itself) or
+// away for good (the lost connection).
 
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
@@ -17,6 +19,7 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Vocabulary/Files.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
@@ -24,10 +27,13 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -122,6 +128,50 @@ struct Peer
         return 0;
     }
 };
+
+QVariant inPage(QQuickWidget* chat, const QString& script)
+{
+    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+    QVariant result;
+    if (!page
+        || !QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QString, script)))
+        return QVariant();
+    return result;
+}
+
+// Clicks the last file button of the transcript whose text is `text`;
+// empty on success.
+QString clickInPage(QQuickWidget* chat, const QString& text)
+{
+    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
+                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
+                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
+                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
+                              .arg(text);
+    const QStringList xy = inPage(chat, where).toString().split(QLatin1Char(','));
+    if (xy.size() != 2)
+        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
+    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
+    QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
+    return QString();
+}
+
+QFileDialog* shownChooser(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w))
+            if (dialog->objectName() == name && dialog->isVisible())
+                return dialog;
+    return nullptr;
+}
+
+QString textOf(QQuickWidget* view, const QString& name)
+{
+    QQuickItem* item = TestSupport::findItem(view, name);
+    return item ? item->property("text").toString() : QStringLiteral("<no item %1>").arg(name);
+}
 
 QList<Dialogs::MessageWindow*> sessionErrorBoxes()
 {
@@ -267,6 +317,108 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
+    // Over XMPP the left pane offers no history view (the server carries no
+    // history); a message from someone not on the roster pops up under the
+    // sender's XMPP address, not as a call address.
+    void unknownPeerAndNoHistoryView()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        QString why;
+        QVERIFY2(m_Server.registerUser(QStringLiteral("dora"), QStringLiteral("dora-pw"), &why), qPrintable(why));
+        Peer dora;
+        QVERIFY(dora.signIn(m_Server, QStringLiteral("dora"), QStringLiteral("dora-pw")));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QTRY_VERIFY(TestSupport::findItem(main->view(), QStringLiteral("contactsButton")));
+        QVERIFY(TestSupport::findItem(main->view(), QStringLiteral("leftPaneButtons")));
+        QVERIFY(!TestSupport::findItem(main->view(), QStringLiteral("historyButton")));
+        QVERIFY(!m_App->client()->currentSession()->timeline());
+
+        QVERIFY(dora.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                         {{ChatsWords::Field::To, jid(QStringLiteral("anna"))}, {Keys::Text, QStringLiteral("Hi")}})
+                    .success);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 10000);
+        QQuickWidget* popup = shownPopups().first();
+        QTRY_COMPARE(textOf(popup, QStringLiteral("headerText")), jid(QStringLiteral("dora")));
+        QVERIFY(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(commsWindows().size() == 1 && commsWindows().first()->isVisible(), 10000);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QVERIFY(!window->windowTitle().contains(QStringLiteral("sip:")));
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Ben offers a file over the server: Accept in Anna's transcript asks
+    // for a folder, and the file arrives there whole; Ben's side ends sent.
+    void fileFromBenIntoTheChosenFolder()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        namespace FilesWords = Vyx::Backend::Vocabulary::Files;
+        Peer ben;
+        QVERIFY(ben.signIn(m_Server, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QVERIFY(m_App->client()->currentSession()->fileTransferController());
+        QVERIFY(ben.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                        {{ChatsWords::Field::To, jid(QStringLiteral("anna"))}, {Keys::Text, QStringLiteral("A file")}})
+                    .success);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 10000);
+        QVERIFY(TestSupport::clickItem(shownPopups().first(), QStringLiteral("notificationArea")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(commsWindows().size() == 1 && commsWindows().first()->isVisible(), 10000);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+
+        QByteArray content(90000, Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7);
+        Reply offered;
+        // Offered once Anna's presence is known (refused before: not online).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                offered = ben.ask(FilesWords::Area, FilesWords::Verb::Offer, QString(),
+                                  {{FilesWords::Field::To, jid(QStringLiteral("anna"))},
+                                   {FilesWords::Field::Name, QStringLiteral("notes <1>.bin")},
+                                   {FilesWords::Field::Data, content}});
+                return offered.success;
+            },
+            10000));
+        const QString acceptShown = QStringLiteral("document.querySelectorAll('.ft_buttons').length");
+        QTRY_COMPARE_WITH_TIMEOUT(inPage(chat, acceptShown).toInt(), 1, 10000);
+        QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("from-ben"));
+        QVERIFY(QDir().mkpath(folder));
+        QTest::keyClicks(chooser->focusWidget(), folder);
+        QDialogButtonBox* buttons = chooser->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(choose && choose->isEnabled());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+        const QString path = QDir(folder).filePath(QStringLiteral("notes <1>.bin"));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(path).size(), qint64(content.size()), 20000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        const QString id = offered.data.value(Keys::Id).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(ben.find(FilesWords::Area, FilesWords::Event::State, id)
+                                     && ben.find(FilesWords::Area, FilesWords::Event::State, id)
+                                                ->data.value(FilesWords::Field::State)
+                                                .toInt()
+                                            == 7,
+                                 10000);
+
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+        QTRY_VERIFY(window.isNull());
+    }
+
     void refusedSignInsShowTheirMessage_data()
     {
         QTest::addColumn<QString>("password");
@@ -307,13 +459,95 @@ private slots:
         useServer(m_Server.caFile());
     }
 
-    // Last: the server stops under the open session. The session ends as a
-    // lost connection: its message, then the login window; the server
-    // started again takes the next sign-in.
-    void serverStoppedShowsTheLostConnection()
+    // The server stops under the open session and comes back on the same
+    // port: the main window shows the lost connection until the session has
+    // signed in again by itself; the chat window and its transcript stay,
+    // and a message sent meanwhile arrives.
+    void serverStoppedAndBackSignsInAgain()
     {
         if (!m_Running)
             QSKIP("no server");
+        Peer ben;
+        QVERIFY(ben.signIn(m_Server, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+        ben.session->setReconnectPolicy({200, 1000, 120000});
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QPointer<Vyx::Sessions::SessionManagerBase> session = m_App->client()->currentSession();
+        QVERIFY(session);
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+
+        QVERIFY(ben.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                        {{ChatsWords::Field::To, jid(QStringLiteral("anna"))},
+                         {Keys::Text, QStringLiteral("Before the break")}})
+                    .success);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 10000);
+        QVERIFY(TestSupport::clickItem(shownPopups().first(), QStringLiteral("notificationArea")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(commsWindows().size() == 1 && commsWindows().first()->isVisible(), 10000);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QPointer<Vyx::Controllers::ChatInterface> chat;
+        for (Vyx::Controllers::CommunicationSession* s : session->commsSessionController()->getSessions())
+            if (s->getChat())
+                chat = s->getChat();
+        QVERIFY(chat);
+        QTRY_VERIFY(!chat->messages().isEmpty());
+
+        m_Server.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(main->view(), QStringLiteral("errorInfoTitle0")),
+                                  QStringLiteral("Network connection lost"), 20000);
+        QVERIFY(sessionErrorBoxes().isEmpty());
+
+        QString why;
+        QVERIFY2(m_Server.restart(&why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::findItem(main->view(), QStringLiteral("errorInfoRow0")), 30000);
+        QVERIFY(sessionErrorBoxes().isEmpty());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(m_App->client()->currentSession(), session.data());
+        QVERIFY(main && main->isVisible());
+
+        // Ben (signed in again too) writes: the same window's transcript
+        // holds both messages.
+        QTRY_VERIFY_WITH_TIMEOUT(!ben.session->isReconnecting(), 30000);
+        QVERIFY(ben.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                        {{ChatsWords::Field::To, jid(QStringLiteral("anna"))},
+                         {Keys::Text, QStringLiteral("After the break")}})
+                    .success);
+        QVERIFY(window && chat);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            chat->messages().size() >= 2 && chat->messages().last().endsWith(QStringLiteral("After the break")), 15000);
+        bool before = false;
+        for (const QString& line : chat->messages())
+            before = before || line.endsWith(QStringLiteral("Before the break"));
+        QVERIFY2(before, qPrintable(chat->messages().join(QLatin1Char('\n'))));
+
+        // Anna answers by keys in the same window: Ben reads it.
+        QQuickWidget* pane = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(pane);
+        QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(pane, QStringLiteral("Welcome back"));
+        QTest::keyClick(pane, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Area, ChatsWords::Event::Message)
+                                     && ben.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text)
+                                            == QStringLiteral("Welcome back"),
+                                 15000);
+
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Last: the server stops and stays away longer than the configured
+    // reconnection time ("xmpp/reconnect", seconds). The session ends as a
+    // lost connection: its message, then the login window; the server
+    // started again takes the next sign-in.
+    void serverStoppedForGoodShowsTheLostConnection()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        {
+            Vyx::Settings settings(Vyx::Settings::Application);
+            settings.setValue(QStringLiteral("xmpp/reconnect"), 1);
+            QVERIFY(settings.save());
+        }
         QPointer<QML::MainWindow> main
             = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
         QVERIFY(main);

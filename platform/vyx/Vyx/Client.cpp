@@ -308,6 +308,14 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
     m_Session = manager;
     m_UserSettingsFolder.clear();
     Backend::Session* connection = m_BackEnd->open(request, manager);
+    // A back end that signs in again by itself after a lost connection is
+    // told how long to keep trying ("xmpp/reconnect", seconds).
+    if (connection && connection->metaObject()->indexOfMethod("setReconnectSeconds(int)") >= 0) {
+        bool given = false;
+        const int seconds = Settings(Settings::Application).value(QStringLiteral("xmpp/reconnect")).toInt(&given);
+        if (given && seconds >= 0)
+            QMetaObject::invokeMethod(connection, "setReconnectSeconds", Q_ARG(int, seconds));
+    }
     manager->attach(connection, configuration);
     follow(manager, connection);
     return true;

@@ -199,6 +199,8 @@ private slots:
     void ownPresenceLeavesThroughThePresenceController();
     void areasTheChannelDoesNotCarryStayNull_data();
     void areasTheChannelDoesNotCarryStayNull();
+    void unknownAddressShowsAsTheServerReachesIt_data();
+    void unknownAddressShowsAsTheServerReachesIt();
 };
 
 void TestBackendSeam::signsInThroughTheInterface_data()
@@ -433,9 +435,13 @@ void TestBackendSeam::areasTheChannelDoesNotCarryStayNull_data()
     QTest::addColumn<QStringList>("carried");
     QTest::addColumn<bool>("others");
     QTest::newRow("every area") << QStringList() << true;
-    // What an XMPP server carries.
     QTest::newRow("contacts, presence, chats")
         << QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")} << false;
+    // What an XMPP server carries.
+    QTest::newRow("contacts, presence, chats, files")
+        << QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats"),
+                       QStringLiteral("files")}
+        << false;
 }
 
 void TestBackendSeam::areasTheChannelDoesNotCarryStayNull()
@@ -461,7 +467,7 @@ void TestBackendSeam::areasTheChannelDoesNotCarryStayNull()
     QCOMPARE(manager->timeline() != nullptr, others);
     QCOMPARE(manager->messageWaiting() != nullptr, others);
     QCOMPARE(manager->webButtonHandler() != nullptr, others);
-    QCOMPARE(manager->fileTransferController() != nullptr, others);
+    QCOMPARE(manager->fileTransferController() != nullptr, others || carried.contains(QStringLiteral("files")));
     QCOMPARE(manager->blfServiceHolder() != nullptr, others);
     QCOMPARE(manager->searchController() != nullptr, others);
     QCOMPARE(manager->myroomController() != nullptr, others);
@@ -471,6 +477,56 @@ void TestBackendSeam::areasTheChannelDoesNotCarryStayNull()
     // Nothing was asked of an area the channel lacks.
     for (const Vyx::Backend::Request& request : backEnd.session->channel->sent)
         QVERIFY2(backEnd.session->channel->carries(request.area), qPrintable(request.area));
+}
+
+// A person not on the contact list (a chat from an unknown peer) gets a
+// temporary contact; over a server without calls (XMPP) it shows the chat
+// address as it is, not as a call address.
+void TestBackendSeam::unknownAddressShowsAsTheServerReachesIt_data()
+{
+    QTest::addColumn<QStringList>("carried");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("property");
+    const QStringList xmpp{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+    const int sip = Vyx::Contacts::Properties::Sip;
+    const int jid = Vyx::Contacts::Properties::Jid;
+    const int phone = Vyx::Contacts::Properties::Phone;
+    QTest::newRow("calls carried") << QStringList() << "dora@example.org"
+                                   << "sip:dora@example.org" << sip;
+    QTest::newRow("xmpp: bare address") << xmpp << "dora@example.org"
+                                        << "dora@example.org" << jid;
+    QTest::newRow("xmpp: upper case, scheme") << xmpp << "xmpp:Dora@Example.ORG"
+                                              << "dora@example.org" << jid;
+    QTest::newRow("xmpp: a sip scheme is dropped") << xmpp << "sip:dora@example.org"
+                                                   << "dora@example.org" << jid;
+    QTest::newRow("xmpp: a number stays a number") << xmpp << "+1 555 0100"
+                                                   << "+15550100" << phone;
+}
+
+void TestBackendSeam::unknownAddressShowsAsTheServerReachesIt()
+{
+    QFETCH(QStringList, carried);
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(int, property);
+    FakeBackEnd backEnd;
+    backEnd.carried = carried;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QTRY_COMPARE(opened, 1);
+    auto contacts = client.currentSession()->contactsManager();
+    QVERIFY(contacts);
+    const Vyx::Contacts::ContactPtr contact = contacts->getContactByAddress(address, true, true);
+    QVERIFY(contact);
+    QVERIFY(contact->isTemporary());
+    QCOMPARE(contact->getDisplayName(), shown);
+    QCOMPARE(contact->getProperty(Vyx::Contacts::Properties::Key(property)).toString(), shown);
+    // The same address finds the same contact.
+    QCOMPARE(contacts->getContactByAddress(address, true, true).data(), contact.data());
 }
 
 QTEST_MAIN(TestBackendSeam)

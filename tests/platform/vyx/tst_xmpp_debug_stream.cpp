@@ -6,6 +6,7 @@
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -40,6 +41,18 @@ QString nested(int depth)
     return QStringLiteral("<message to='bob@demo.tavo'>") + QString(QStringLiteral("<a>")).repeated(depth)
            + QString(QStringLiteral("</a>")).repeated(depth) + QStringLiteral("<body>x</body></message>");
 }
+
+// A back end that tells its own stanzas (a real server's), as the XMPP
+// back end does.
+class TellingChannel : public Vyx::Backend::RoutedChannel
+{
+public:
+    TellingChannel() { setTellsTraffic(true); }
+    using Channel::receiveEvent;
+
+protected:
+    bool transmit(const Vyx::Backend::Request&) override { return true; }
+};
 
 } // namespace
 
@@ -313,6 +326,34 @@ private slots:
                                       << QStringList{"first", "second"};
         QTest::newRow("empty") << QString() << QStringList();
         QTest::newRow("malformed") << "<message to='bob@demo.tavo'><body>first</body>" << QStringList();
+    }
+
+    // Over a back end that tells its stanzas, the stream shows exactly those,
+    // in order and as they are (secrets were hidden by the back end), and
+    // renders nothing of the areas' words beside them.
+    void aTellingBackEndShowsItsOwnStanzas()
+    {
+        TellingChannel channel;
+        XmppDebugStream stream(&channel, QStringLiteral("anna@example.org"));
+        QSignalSpy rows(&stream, &XmppDebugStream::logMessage);
+        emit channel.traffic(true, QStringLiteral("<message to='ben@example.org' id='m1'><body>hi</body></message>"));
+        emit channel.traffic(false, QStringLiteral("<presence from='ben@example.org/x'/>"));
+        QCOMPARE(rows.count(), 2);
+        QCOMPARE(rows.at(0).at(0).toInt(), int(XmppDebugStream::SentMessage));
+        QCOMPARE(rows.at(0).at(1).toString(),
+                 QStringLiteral("<message to='ben@example.org' id='m1'><body>hi</body></message>"));
+        QCOMPARE(rows.at(1).at(0).toInt(), int(XmppDebugStream::ReceivedMessage));
+        QCOMPARE(rows.at(1).at(1).toString(), QStringLiteral("<presence from='ben@example.org/x'/>"));
+        // The areas' words are not rendered as well.
+        rows.clear();
+        QVERIFY(channel.request(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                {{ChatsWords::Field::To, QStringLiteral("ben@example.org")},
+                                 {Vyx::Backend::Keys::Text, QStringLiteral("hello")}}));
+        channel.receiveEvent(Vyx::Backend::Event{ChatsWords::Area,
+                                                 ChatsWords::Event::Message,
+                                                 QStringLiteral("c"),
+                                                 {{Vyx::Backend::Keys::Text, QStringLiteral("hello back")}}});
+        QCOMPARE(rows.count(), 0);
     }
 
     void scripts()

@@ -28,8 +28,10 @@ const char* const kImageBases[kButtonCount] = {
 
 } // namespace
 
-LeftPaneButtonsModel::LeftPaneButtonsModel(const Vyx::Configuration::Config* config, QObject* parent)
+LeftPaneButtonsModel::LeftPaneButtonsModel(const Vyx::Configuration::Config* config, QObject* parent,
+                                           const QList<int>& absent)
     : QAbstractListModel(parent)
+    , m_Absent(absent)
     , m_Config(config)
 {
     buildButtons();
@@ -74,7 +76,7 @@ void LeftPaneButtonsModel::buildButtons()
                                         m_Config->isSet(kWebButton)};
     int runningDefault = 1;
     for (int type = 0; type < kButtonCount; ++type) {
-        if (!present[type])
+        if (!present[type] || m_Absent.contains(type))
             continue;
         int position = m_Config->getInt(kFirstPosition + type, 0);
         if (position == 0)

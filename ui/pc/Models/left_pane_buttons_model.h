@@ -14,7 +14,7 @@ namespace Models {
 
 // The view buttons of the main window's left pane: which exist (from the
 // service's configuration), in which order, their images, tool tips and
-// types; the view shown at start and the last active view, stored in the
+// types (a view whose area the session lacks has none); the view shown at start and the last active view, stored in the
 // user's settings ("mainWindow/leftpane") when the model goes.
 class LeftPaneButtonsModel : public QAbstractListModel
 {
@@ -34,8 +34,11 @@ public:
 
     enum Role { ButtonTypeRole = 292, PositionRole = 360 };
 
-    // Without a configuration the model has no buttons.
-    LeftPaneButtonsModel(const Vyx::Configuration::Config* config, QObject* parent);
+    // Without a configuration the model has no buttons. `absent`: the types
+    // whose area the session's server does not carry (history over XMPP):
+    // they get no button, whatever the configuration says.
+    LeftPaneButtonsModel(const Vyx::Configuration::Config* config, QObject* parent,
+                         const QList<int>& absent = QList<int>());
     ~LeftPaneButtonsModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -63,6 +66,7 @@ private:
     int startView() const;
 
     QList<Button> m_Buttons;
+    QList<int> m_Absent;
     int m_LastActiveView = 0;
     QPointer<const Vyx::Configuration::Config> m_Config;
 };

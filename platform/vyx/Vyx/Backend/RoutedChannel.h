@@ -31,11 +31,23 @@ public:
 
     bool carries(const QString& area) const override;
 
+    // Whether the session's links tell the stanzas they really exchange
+    // with their server (`traffic`); the debug console then shows those,
+    // not the areas' words rendered as stanzas.
+    bool tellsTraffic() const { return m_TellsTraffic; }
+    void setTellsTraffic(bool tells) { m_TellsTraffic = tells; }
+
+signals:
+    // What a link sent to its server or received from it, as it went,
+    // secrets hidden (the debug console); only where tellsTraffic().
+    void traffic(bool sent, const QString& text);
+
 protected:
     bool transmit(const Request& request) override;
 
 private:
     QHash<QString, QPointer<Channel>> m_Routes;
+    bool m_TellsTraffic = false;
 };
 
 } // namespace Backend

@@ -5,6 +5,7 @@
 #include <Vyx/Models/BlfContactsModel.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Models/PresenceRequests.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Presence/PresenceData.h>
 
 #include <QFile>
@@ -123,7 +124,15 @@ ContactPtr Contacts::createTemporaryContact(const QString& address)
     auto* contact = new IContact(m_NextTemporaryId++, this);
     contact->setTemporary(true);
     const bool phone = !key.contains(QLatin1Char('@'));
-    contact->setProperty(phone ? Properties::Phone : Properties::Sip, phone ? key : QStringLiteral("sip:") + key);
+    // A session without calls reaches people by their chat address only:
+    // the contact shows it as it is, not as a call address.
+    const bool calls = !channel() || channel()->carries(Backend::Vocabulary::Calls::Area);
+    if (phone)
+        contact->setProperty(Properties::Phone, key);
+    else if (calls)
+        contact->setProperty(Properties::Sip, QStringLiteral("sip:") + key);
+    else
+        contact->setProperty(Properties::Jid, key);
     m_Contacts.insert(contact->getId(), contact);
     m_Order.append(contact->getId());
     m_ByAddress.insert(key, contact->getId());

@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Controllers/XmppStanzas.h>
@@ -26,6 +27,16 @@ XmppDebugStream::XmppDebugStream(Backend::Channel* channel, const QString& ownJi
 {
     if (!channel)
         return;
+    // A back end that tells its real stanzas shows those; otherwise the
+    // areas' words stand for them.
+    auto* routed = qobject_cast<Backend::RoutedChannel*>(channel);
+    if (routed && routed->tellsTraffic()) {
+        CONNECT4(routed, &Backend::RoutedChannel::traffic, this, ([this](bool sent, const QString& text) {
+                     if (listened())
+                         emit logMessage(sent ? SentMessage : ReceivedMessage, text);
+                 }));
+        return;
+    }
     CONNECT4(channel, &Backend::Channel::requested, this, &XmppDebugStream::onRequested);
     CONNECT4(channel, &Backend::Channel::eventReceived, this, &XmppDebugStream::onEvent);
 }

@@ -13,9 +13,11 @@ class Channel;
 namespace Controllers {
 
 // The XMPP traffic of a session's chats and presence for the debug console,
-// whichever back end runs: every request and event of the two areas on the
-// session's channel, rendered as the stanza it stands for (XmppStanzas), is
-// told by logMessage() as sent or received; and stanzas typed by a developer
+// whichever back end runs: the stanzas a back end really exchanged with its
+// server where its channel tells them (RoutedChannel::tellsTraffic, a real
+// XMPP server), else every request and event of the two areas on the session's
+// channel, rendered as the stanza it stands for (XmppStanzas), is told by
+// logMessage() as sent or received; and stanzas typed by a developer
 // go in as if the client had sent them (emulateSentData: to the back end) or
 // as if the server had (emulateReceivedData: to the client's controllers),
 // or a script of stanzas is sent in order (emulateScriptedData). What cannot

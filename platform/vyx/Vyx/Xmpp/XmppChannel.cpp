@@ -224,7 +224,9 @@ QVariantMap XmppChannel::contactRecord(const QString& bareJid)
 {
     const QXmppRosterIq::Item item = m_Roster ? m_Roster->getRosterEntry(bareJid) : QXmppRosterIq::Item();
     const auto presence = presenceOf(bareJid);
-    const QString name = plain(item.name(), MaxNameLength);
+    QString name = plain(item.name(), MaxNameLength);
+    if (name.isEmpty() && m_NameOf)
+        name = plain(m_NameOf(bareJid.toLower()), MaxNameLength);
     const auto subscription = item.subscriptionType();
     return {{Backend::Keys::Id, idOf(bareJid)},
             {ContactsWords::Field::Name, name.isEmpty() ? bareJid : name},
@@ -253,8 +255,20 @@ void XmppChannel::sendOpening()
 
 void XmppChannel::onRosterReceived()
 {
-    if (m_Opened && !m_RosterSent)
+    if (m_Opened && !m_RosterSent) {
         sendRoster();
+        return;
+    }
+    // Signed in again after a lost connection: what the contacts show now
+    // comes anew (the presences told before the drop are gone).
+    if (m_RosterSent) {
+        for (auto it = m_Ids.cbegin(); it != m_Ids.cend(); ++it)
+            m_ChangedPresence.insert(it.key());
+        if (!m_FlushQueued && !m_ChangedPresence.isEmpty()) {
+            m_FlushQueued = true;
+            later([this] { flushPresence(); });
+        }
+    }
 }
 
 void XmppChannel::sendRoster()
@@ -315,6 +329,12 @@ void XmppChannel::onItem(const QString& bareJid, const QString& kind)
         groups.append(groupIdOf(plain(group, MaxNameLength)));
     record.insert(ContactsWords::Field::Groups, groups);
     event(ContactsWords::Area, kind, QString::number(id), record);
+}
+
+void XmppChannel::refreshContact(const QString& bareJid)
+{
+    if (m_Roster && m_Roster->getRosterBareJids().contains(bareJid, Qt::CaseInsensitive))
+        onItem(bareJid, ContactsWords::Event::ContactChanged);
 }
 
 void XmppChannel::onSubscriptionReceived(const QString& bareJid)
@@ -385,7 +405,12 @@ void XmppChannel::publishOwn()
     presence.setAvailableStatusType(statusTypeOf(published.show));
     presence.setPriority(published.priority);
     presence.setStatusText(m_OwnStatus);
-    m_Client->setClientPresence(presence);
+    // The client closes its stream when told an unavailable presence; the
+    // user only wants to look offline.
+    if (presence.type() == QXmppPresence::Unavailable)
+        m_Client->sendPacket(presence);
+    else
+        m_Client->setClientPresence(presence);
 }
 
 Backend::Reply XmppChannel::presence(const Backend::Request& request)

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 class QXmppClient;
 class QXmppMessage;
 class QXmppPresence;
@@ -42,6 +44,11 @@ public:
 
     // The contact id of a roster address (0 for none).
     int contactId(const QString& bareJid) const { return m_Ids.value(bareJid.toLower()); }
+    // Where a contact's name comes from when the roster gives none (the
+    // vCards); without it, the address is the name.
+    void setNameSource(std::function<QString(const QString& bareJid)> source) { m_NameOf = std::move(source); }
+    // Tells a roster contact's record anew (its name was learnt).
+    void refreshContact(const QString& bareJid);
 
 protected:
     bool transmit(const Backend::Request& request) override;
@@ -85,6 +92,7 @@ private:
     QString m_OwnStatus;
     bool m_OwnManual = false;
     quint64 m_NextMessage = 0;
+    std::function<QString(const QString&)> m_NameOf;
 };
 
 } // namespace Xmpp

@@ -1,9 +1,13 @@
 #include "XmppSession.h"
 
 #include "XmppChannel.h"
+#include "XmppTraffic.h"
+#include "XmppTransfers.h"
+#include "XmppVCards.h"
 
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/RoutedChannel.h>
+#include <Vyx/Backend/Vocabulary/Files.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -45,6 +49,10 @@ XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent)
         user = user.mid(5);
     m_Bare = QXmppUtils::jidToBareJid(user).toLower();
     m_Client = new QXmppClient(this);
+    // The stanzas from the first on, for the debug console.
+    m_Traffic = new XmppTraffic(m_Client, this);
+    m_Reconnect = new XmppReconnect(m_Client, this);
+    connect(m_Reconnect, &XmppReconnect::gaveUp, this, [this](const QString& why) { lose(why, ConnectionError); });
     connect(m_Client, &QXmppClient::connected, this, &XmppSession::onConnected);
     connect(m_Client, &QXmppClient::disconnected, this, &XmppSession::onDisconnected);
     connect(m_Client, &QXmppClient::error, this, [this](QXmppClient::Error error) { onError(int(error)); });
@@ -82,6 +90,15 @@ QMap<int, QVariant> XmppSession::configuration() const
 QList<int> XmppSession::subSessionTypes() const
 {
     return {Backend::Protocol::Xmpp};
+}
+
+void XmppSession::setReconnectSeconds(int seconds)
+{
+    if (seconds < 0)
+        return;
+    ReconnectPolicy policy = m_Reconnect->policy();
+    policy.giveUpMs = qMin(seconds, 24 * 3600) * 1000;
+    m_Reconnect->setPolicy(policy);
 }
 
 void XmppSession::setLink(int state)
@@ -137,8 +154,17 @@ void XmppSession::onConnected()
 {
     if (m_Finished || m_Closing)
         return;
-    if (m_Opened)
+    if (m_Opened) {
+        if (m_Reconnect->isActive()) {
+            m_Reconnect->finish();
+            m_TlsFailed = false;
+            setLink(LinkConnected);
+            LOG_INFO() << "XMPP: the connection of " << m_Bare << " is back";
+            emit reconnecting(false);
+            emit reconnected();
+        }
         return;
+    }
     for (int step : {Authenticating, FetchingConfiguration, ConfigurationReceived}) {
         m_State = step;
         emit stateChanged(step);
@@ -205,22 +231,54 @@ void XmppSession::onError(int error)
     }
     }
     if (m_Opened && !m_Closing) {
-        LOG_WARNING() << "XMPP: the connection of " << m_Bare << " is lost: " << text;
-        m_FailureText = text;
-        m_Finished = true;
-        setLink(LinkFailed);
-        emit failed(SignedIn, ConnectionError);
-        m_State = Failed;
-        emit stateChanged(Failed);
-        QTimer::singleShot(0, this, [this] {
-            emit closed();
-            emit finished();
-        });
+        // Another sign-in of the same resource, or an account the server
+        // no longer takes: no attempt mends that.
+        const bool lasting = kind == AuthenticationError
+                             || (QXmppClient::Error(error) == QXmppClient::XmppStreamError
+                                 && m_Client->xmppStreamError() == QXmppStanza::Error::Conflict);
+        if (lasting) {
+            m_Reconnect->stop();
+            lose(text, kind == AuthenticationError ? AuthenticationError : ConnectionError);
+        } else if (m_Reconnect->isActive()) {
+            m_Reconnect->attemptFailed(text);
+        } else {
+            beginReconnect(text);
+        }
         return;
     }
     if (m_Closing)
         return;
     fail(m_State < Connecting ? Connecting : m_State, kind, text);
+}
+
+void XmppSession::beginReconnect(const QString& text)
+{
+    m_TlsFailed = false;
+    setLink(LinkReconnecting);
+    emit reconnecting(true);
+    m_Reconnect->begin(text);
+}
+
+void XmppSession::lose(const QString& text, int error)
+{
+    if (m_Finished)
+        return;
+    LOG_WARNING() << "XMPP: the connection of " << m_Bare << " is lost: " << text;
+    m_FailureText = text;
+    m_Finished = true;
+    if (m_Reconnect->isActive())
+        m_Reconnect->stop();
+    setLink(LinkFailed);
+    emit reconnecting(false);
+    emit failed(SignedIn, error);
+    m_State = Failed;
+    emit stateChanged(Failed);
+    if (m_Client)
+        m_Client->disconnectFromServer();
+    QTimer::singleShot(0, this, [this] {
+        emit closed();
+        emit finished();
+    });
 }
 
 void XmppSession::fail(int state, int error, const QString& text)
@@ -242,8 +300,18 @@ void XmppSession::fail(int state, int error, const QString& text)
 
 void XmppSession::onDisconnected()
 {
-    if (m_Closing && !m_Finished)
+    if (m_Closing && !m_Finished) {
         close();
+        return;
+    }
+    // The server closed the stream without an error: lost as well.
+    if (!m_Opened || m_Finished || m_Closing)
+        return;
+    const QString why = QStringLiteral("the server closed the stream");
+    if (m_Reconnect->isActive())
+        m_Reconnect->attemptFailed(why);
+    else
+        beginReconnect(why);
 }
 
 bool XmppSession::signOut()
@@ -251,6 +319,7 @@ bool XmppSession::signOut()
     if (m_Finished || m_Closing)
         return false;
     m_Closing = true;
+    m_Reconnect->stop();
     LOG_INFO() << "XMPP: sign-out of " << m_Bare << " in state " << m_State;
     QTimer::singleShot(0, this, [this] {
         if (m_Finished)
@@ -260,7 +329,8 @@ bool XmppSession::signOut()
         setLink(LinkDisconnecting);
         if (m_Client && m_Client->state() != QXmppClient::DisconnectedState)
             m_Client->disconnectFromServer(); // "disconnected" follows
-        else
+        // A sign-in again that was still connecting ends at once.
+        if (!m_Client || m_Client->state() == QXmppClient::DisconnectedState)
             close();
     });
     return true;
@@ -284,6 +354,7 @@ void XmppSession::abandon()
         return;
     LOG_INFO() << "XMPP: sign-in of \"" << m_SignIn.user.left(256) << "\" abandoned in state " << m_State;
     m_Finished = true;
+    m_Reconnect->stop();
     if (m_Client) {
         m_Client->disconnect(this);
         m_Client->disconnectFromServer();
@@ -293,10 +364,19 @@ void XmppSession::abandon()
 Backend::Channel* XmppSession::createChannel(QObject* parent)
 {
     // The one place where this session's areas find their link: XMPP
-    // carries contacts, presence and chats; every other area stays without
-    // a channel, so the session makes no controller for it.
+    // carries contacts, presence, chats and files; every other area stays
+    // without a channel, so the session makes no controller for it.
     auto* routed = new Backend::RoutedChannel(parent);
-    routed->route(XmppChannel::carriedAreas(), new XmppChannel(m_Client, m_Bare));
+    auto* channel = new XmppChannel(m_Client, m_Bare);
+    routed->route(XmppChannel::carriedAreas(), channel);
+    // Files through the client's stream initiation.
+    routed->route({Backend::Vocabulary::Files::Area}, new XmppTransfers(m_Client));
+    // Names from the vCards where the roster gives none.
+    auto* cards = new XmppVCards(m_Client, channel, channel);
+    channel->setNameSource([cards](const QString& jid) { return cards->nameOf(jid); });
+    // The debug console shows the stanzas themselves.
+    routed->setTellsTraffic(true);
+    connect(m_Traffic, &XmppTraffic::stanza, routed, &Backend::RoutedChannel::traffic);
     return routed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmppReconnect.h"
+
 #include <Vyx/Backend/Session.h>
 
 #include <QPointer>
@@ -8,6 +10,8 @@ class QXmppClient;
 
 namespace Vyx {
 namespace Xmpp {
+
+class XmppTraffic;
 
 // One sign-in to an XMPP server and the session that follows, through a
 // QXmppClient: the same steps and signals as the embedded service's
@@ -23,7 +27,14 @@ namespace Xmpp {
 // | connection refused, timed out          | ServerError            |
 // | certificate not trusted, TLS refused   | ConfigurationError     |
 // | stream error of the server             | ServerError            |
-// | the link lost while open               | ConnectionError        |
+// | the link lost while open, for good     | ConnectionError        |
+//
+// A link lost while open (the server stopped, the network gone, a stream
+// error other than a conflict or a refused account) is not the session's
+// end: `reconnecting(true)`, then the client signs in again by itself
+// (XmppReconnect's policy) and the session goes on: `reconnected` and
+// `reconnecting(false)`. Only when the time is up, or the server refuses
+// the account, does the session fail with the lost connection.
 class XmppSession : public Backend::Session
 {
     Q_OBJECT
@@ -48,8 +59,16 @@ public:
 
     // The QXmppClient of the session (tests, the debug console).
     QXmppClient* client() const { return m_Client; }
+    // The stanzas the client exchanged, secrets hidden (the debug console).
+    XmppTraffic* traffic() const { return m_Traffic; }
     // The text of the last failure, as logged.
     QString failureText() const { return m_FailureText; }
+    // When and how long a lost link is tried again.
+    void setReconnectPolicy(const ReconnectPolicy& policy) { m_Reconnect->setPolicy(policy); }
+    // How long, in seconds, a lost link is tried again before the session
+    // ends (the program's setting "xmpp/reconnect"; negative: unchanged).
+    Q_INVOKABLE void setReconnectSeconds(int seconds);
+    bool isReconnecting() const { return m_Reconnect->isActive(); }
 
 private:
     void start();
@@ -59,10 +78,14 @@ private:
     void fail(int state, int error, const QString& text);
     void close();
     void setLink(int state);
+    void lose(const QString& text, int error);
+    void beginReconnect(const QString& text);
 
     Backend::SignIn m_SignIn;
     QString m_Bare;
     QXmppClient* m_Client = nullptr;
+    XmppReconnect* m_Reconnect = nullptr;
+    XmppTraffic* m_Traffic = nullptr;
     int m_State = 0;
     int m_LinkState = 0;
     bool m_Configured = false;

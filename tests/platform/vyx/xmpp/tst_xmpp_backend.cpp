@@ -9,11 +9,13 @@
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Xmpp/XmppPresenceTable.h>
 #include <Vyx/Xmpp/XmppSession.h>
+#include <Vyx/Xmpp/XmppTraffic.h>
 
 #include <QDateTime>
 #include <QProcess>
@@ -146,7 +148,11 @@ private slots:
     void hostileMessageBodies();
     void notCarriedAreasAndVerbs();
     void independentClient();
-    void serverStoppedEndsTheSession();
+    void redactHidesSecrets_data();
+    void redactHidesSecrets();
+    void trafficShowsStanzasButNoPassword();
+    void serverStoppedAndBackReconnects();
+    void serverStoppedForGoodEndsTheSession();
 
 private:
     SignIn signInFor(const QString& user, const QString& password) const;
@@ -263,12 +269,12 @@ void TestXmppBackend::signInOpens()
     QCOMPARE(session->subSessionTypes(), QList<int>{Protocol::Xmpp});
     QVERIFY(session->wasOpened());
 
-    // The channel carries contacts, presence and chats, nothing else.
+    // The channel carries contacts, presence, chats and files, nothing else.
     auto* channel = session->createChannel(&owner);
-    for (const QString& area : {ContactsWords::Area, PresenceWords::Area, ChatsWords::Area})
+    for (const QString& area : {ContactsWords::Area, PresenceWords::Area, ChatsWords::Area, QStringLiteral("files")})
         QVERIFY2(channel->carries(area), qPrintable(area));
     for (const QString& area :
-         {QStringLiteral("calls"), QStringLiteral("history"), QStringLiteral("timeline"), QStringLiteral("files"),
+         {QStringLiteral("calls"), QStringLiteral("history"), QStringLiteral("timeline"), QStringLiteral("share"),
           QStringLiteral("search"), QStringLiteral("my-room"), QStringLiteral("blf"), QStringLiteral("call-center")})
         QVERIFY2(!channel->carries(area), qPrintable(area));
     QVERIFY(session->signOut());
@@ -632,25 +638,207 @@ void TestXmppBackend::independentClient()
     QCOMPARE(peer.exitCode(), 0);
 }
 
-// Last: the server goes away under an open session, which ends as a lost
-// connection (the program's lost-connection box); the server started again
-// on the same data takes the next sign-in.
-void TestXmppBackend::serverStoppedEndsTheSession()
+void TestXmppBackend::redactHidesSecrets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString sasl = QStringLiteral("xmlns='urn:ietf:params:xml:ns:xmpp-sasl'");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("SASL PLAIN") << "<auth " + sasl + " mechanism='PLAIN'>AGFubmEAYW5uYS1wdw==</auth>"
+                                << "<auth " + sasl + " mechanism='PLAIN'>[hidden]</auth>";
+    QTest::newRow("SCRAM first message") << "<auth " + sasl + " mechanism='SCRAM-SHA-1'>biwsbj1hbm5hLHI9eHl6</auth>"
+                                         << "<auth " + sasl + " mechanism='SCRAM-SHA-1'>[hidden]</auth>";
+    QTest::newRow("challenge and response")
+        << "<challenge " + sasl + ">cj14eXosczE=</challenge><response " + sasl + ">Yz1iaXdz</response>"
+        << "<challenge " + sasl + ">[hidden]</challenge><response " + sasl + ">[hidden]</response>";
+    QTest::newRow("success with data") << "<success " + sasl + ">dj1zaWc=</success>"
+                                       << "<success " + sasl + ">[hidden]</success>";
+    QTest::newRow("success without data") << "<success " + sasl + "/>"
+                                          << "<success " + sasl + "/>";
+    QTest::newRow("old sign-in") << "<iq type='set' id='a1'><query xmlns='jabber:iq:auth'><username>anna</username>"
+                                    "<password>anna-pw</password><resource>r</resource></query></iq>"
+                                 << "<iq type='set' id='a1'><query xmlns='jabber:iq:auth'><username>anna</username>"
+                                    "<password>[hidden]</password><resource>r</resource></query></iq>";
+    QTest::newRow("prefixed") << "<sasl:auth xmlns:sasl='urn:ietf:params:xml:ns:xmpp-sasl'>c2VjcmV0</sasl:auth>"
+                              << "<sasl:auth xmlns:sasl='urn:ietf:params:xml:ns:xmpp-sasl'>[hidden]</sasl:auth>";
+    QTest::newRow("upper case") << "<AUTH>c2VjcmV0</AUTH>"
+                                << "<AUTH>[hidden]</AUTH>";
+    QTest::newRow("cut off") << "<auth mechanism='PLAIN'>AGFubmEAYW5u"
+                             << "<auth mechanism='PLAIN'>[hidden]";
+    QTest::newRow("closing tag of another name only") << "<password>anna-pw</passwd>"
+                                                      << "<password>[hidden]";
+    QTest::newRow("a quoted > in the tag") << "<auth mechanism='a>b'>c2VjcmV0</auth>"
+                                           << "<auth mechanism='a>[hidden]</auth>";
+    QTest::newRow("nested of the same name") << "<password><password>x</password>anna-pw</password><b/>"
+                                             << "<password>[hidden]</password><b/>";
+    QTest::newRow("words in a message stay") << "<message><body>auth, response, password</body></message>"
+                                             << "<message><body>auth, response, password</body></message>";
+    QTest::newRow("longer names stay") << "<authors>x</authors><responses/>"
+                                       << "<authors>x</authors><responses/>";
+    QTest::newRow("a message after a secret") << "<response>c2VjcmV0</response><message><body>hi</body></message>"
+                                              << "<response>[hidden]</response><message><body>hi</body></message>";
+}
+
+void TestXmppBackend::redactHidesSecrets()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(Vyx::Xmpp::XmppTraffic::redact(text), shown);
+}
+
+// The console's stanzas are the client's own, from the first of the
+// sign-in: the SASL exchange shows, its payload and the password never do.
+void TestXmppBackend::trafficShowsStanzasButNoPassword()
 {
     if (!m_Running)
         QSKIP("no server");
     User anna;
+    Vyx::Xmpp::XmppConnector connector;
+    anna.session = static_cast<Vyx::Xmpp::XmppSession*>(
+        connector.open(signInFor(QStringLiteral("anna"), QStringLiteral("anna-pw")), anna.owner.get()));
+    QStringList sent;
+    QStringList received;
+    connect(anna.session->traffic(), &Vyx::Xmpp::XmppTraffic::stanza, anna.owner.get(),
+            [&](bool out, const QString& text) { (out ? sent : received) << text; });
+    QSignalSpy opened(anna.session, &Vyx::Backend::Session::opened);
+    QVERIFY(opened.wait(15000));
+    const QString all = sent.join(QLatin1Char('\n')) + received.join(QLatin1Char('\n'));
+    QVERIFY2(sent.join(QString()).contains(QLatin1String("<auth")), qPrintable(sent.join(QLatin1Char('\n'))));
+    QVERIFY(sent.join(QString()).contains(Vyx::Xmpp::XmppTraffic::Hidden));
+    QVERIFY(all.contains(QLatin1String("jabber:iq:roster")));
+    // The password, and what SASL makes of the account and password.
+    const QList<QByteArray> secrets{
+        QByteArrayLiteral("anna-pw"), QByteArrayLiteral("anna-pw").toBase64(),
+        QByteArray("\0anna\0anna-pw", 14).toBase64(),
+        (QByteArray("\0", 1) + "anna@" + m_Server.domain().toLatin1() + QByteArray("\0", 1) + "anna-pw").toBase64(),
+        QByteArrayLiteral("n,,n=anna").toBase64().left(12)};
+    for (const QByteArray& secret : secrets)
+        QVERIFY2(!all.contains(QString::fromLatin1(secret)), secret.constData());
+
+    // A message goes out as its stanza, with the id the area was told.
+    anna.channel = anna.session->createChannel(anna.owner.get());
+    auto* routed = qobject_cast<Vyx::Backend::RoutedChannel*>(anna.channel);
+    QVERIFY(routed);
+    QVERIFY(routed->tellsTraffic());
+    QSignalSpy toldOnChannel(routed, &Vyx::Backend::RoutedChannel::traffic);
+    const Reply reply = anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                 {{ChatsWords::Field::To, QStringLiteral("ben@") + m_Server.domain()},
+                                  {Keys::Text, QStringLiteral("console check")}});
+    QVERIFY2(reply.success, qPrintable(reply.error));
+    QTRY_VERIFY(std::any_of(sent.cbegin(), sent.cend(), [&reply](const QString& text) {
+        return text.contains(QLatin1String("<body>console check</body>"))
+               && text.contains(reply.data.value(Keys::Id).toString());
+    }));
+    QVERIFY(!toldOnChannel.isEmpty());
+}
+
+// The server goes away under open sessions and comes back on the same port:
+// each session says it is reconnecting, signs in again by itself and goes
+// on with the same channel; a message sent meanwhile is not lost, and the
+// contacts' presence is told anew.
+void TestXmppBackend::serverStoppedAndBackReconnects()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    User ben;
     QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QVERIFY(signIn(ben, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+    const QString annaJid = QStringLiteral("anna@") + m_Server.domain();
+    const QString benJid = QStringLiteral("ben@") + m_Server.domain();
+    const int benId = anna.contactId(benJid);
+    QVERIFY(benId > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId), 10, 10000);
+    anna.session->setReconnectPolicy({200, 1000, 120000});
+    ben.session->setReconnectPolicy({200, 1000, 120000});
+    QSignalSpy reconnecting(anna.session, &Vyx::Backend::Session::reconnecting);
+    QSignalSpy reconnected(anna.session, &Vyx::Backend::Session::reconnected);
+    QSignalSpy links(anna.session, &Vyx::Backend::Session::subSessionStateChanged);
+    QSignalSpy failed(anna.session, &Vyx::Backend::Session::failed);
+    QSignalSpy finished(anna.session, &Vyx::Backend::Session::finished);
+    QSignalSpy benBack(ben.session, &Vyx::Backend::Session::reconnected);
+
+    m_Server.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(reconnecting.count(), 1, 20000);
+    QCOMPARE(reconnecting.at(0).at(0).toBool(), true);
+    QVERIFY(anna.session->isReconnecting());
+    QVERIFY(!links.isEmpty());
+    QCOMPARE(links.last().at(0).toInt(), int(Protocol::Xmpp));
+    QCOMPARE(links.last().at(1).toInt(), int(Protocol::LinkReconnecting));
+    // Nothing is sent while the link is away.
+    QCOMPARE(anna.channel->request(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                   {{ChatsWords::Field::To, benJid}, {Keys::Text, QStringLiteral("into the void")}}),
+             quint64(0));
+
+    QString why;
+    QVERIFY2(m_Server.restart(&why), qPrintable(why));
+    QVERIFY(benBack.count() == 1 || benBack.wait(30000));
+    // Ben writes while Anna may still be away: the server keeps it for her.
+    const Reply sent = ben.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                               {{ChatsWords::Field::To, annaJid}, {Keys::Text, QStringLiteral("still there?")}});
+    QVERIFY2(sent.success, qPrintable(sent.error));
+    QVERIFY(reconnected.count() == 1 || reconnected.wait(30000));
+    QCOMPARE(reconnecting.count(), 2);
+    QCOMPARE(reconnecting.at(1).at(0).toBool(), false);
+    QVERIFY(!anna.session->isReconnecting());
+    QCOMPARE(links.last().at(1).toInt(), int(Protocol::LinkConnected));
+    QVERIFY(failed.isEmpty());
+    QVERIFY(finished.isEmpty());
+    QVERIFY(!anna.session->isFinished());
+
+    QTRY_VERIFY_WITH_TIMEOUT(anna.find(ChatsWords::Area, ChatsWords::Event::Message)
+                                 && anna.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Id)
+                                        == sent.data.value(Keys::Id),
+                             20000);
+    QCOMPARE(anna.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text).toString(),
+             QStringLiteral("still there?"));
+    // Ben's presence is told again on the same channel.
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId), 10, 20000);
+    // And the channel sends again.
+    const Reply answer = anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                  {{ChatsWords::Field::To, benJid}, {Keys::Text, QStringLiteral("back again")}});
+    QVERIFY2(answer.success, qPrintable(answer.error));
+    QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Area, ChatsWords::Event::Message)
+                                 && ben.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text)
+                                        == QStringLiteral("back again"),
+                             20000);
+    QSignalSpy closed(anna.session, &Vyx::Backend::Session::closed);
+    QVERIFY(anna.session->signOut());
+    QVERIFY(closed.wait(10000));
+    QVERIFY(failed.isEmpty());
+}
+
+// Last: the server goes away and stays away. A session whose time is up
+// ends as a lost connection (the program's lost-connection box); one signed
+// out while reconnecting closes as a sign-out; the server started again on
+// the same data takes the next sign-in.
+void TestXmppBackend::serverStoppedForGoodEndsTheSession()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    User cleo;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QVERIFY(signIn(cleo, QStringLiteral("cleo"), QStringLiteral("cleo-pw")));
+    anna.session->setReconnectPolicy({100, 400, 2000});
+    cleo.session->setReconnectPolicy({100, 400, 120000});
+    QSignalSpy reconnecting(anna.session, &Vyx::Backend::Session::reconnecting);
     QSignalSpy failed(anna.session, &Vyx::Backend::Session::failed);
     QSignalSpy closed(anna.session, &Vyx::Backend::Session::closed);
     QSignalSpy finished(anna.session, &Vyx::Backend::Session::finished);
+    QSignalSpy cleoReconnecting(cleo.session, &Vyx::Backend::Session::reconnecting);
+    QSignalSpy cleoFailed(cleo.session, &Vyx::Backend::Session::failed);
+    QSignalSpy cleoStates(cleo.session, &Vyx::Backend::Session::stateChanged);
+    QSignalSpy cleoClosed(cleo.session, &Vyx::Backend::Session::closed);
     m_Server.stop();
     QVERIFY(finished.wait(20000));
+    QCOMPARE(reconnecting.count(), 2); // on, then off with the failure
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toInt(), int(Protocol::SignedIn));
     QCOMPARE(failed.at(0).at(1).toInt(), int(Protocol::ConnectionError));
     QCOMPARE(closed.count(), 1);
     QVERIFY(anna.session->isFinished());
+    QVERIFY(!anna.session->isReconnecting());
     QVERIFY(!anna.session->signOut());
     // Nothing more is sent on the ended session's channel.
     QCOMPARE(anna.channel->request(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
@@ -658,12 +846,24 @@ void TestXmppBackend::serverStoppedEndsTheSession()
                                     {Keys::Text, QStringLiteral("lost")}}),
              quint64(0));
 
+    // Cleo is still trying; she signs out.
+    QTRY_VERIFY(cleo.session->isReconnecting());
+    QCOMPARE(cleoReconnecting.count(), 1);
+    QVERIFY(cleo.session->signOut());
+    QVERIFY(cleoClosed.count() == 1 || cleoClosed.wait(10000));
+    QVERIFY(cleoFailed.isEmpty());
+    QCOMPARE(cleoStates.last().at(0).toInt(), int(Protocol::SignedOut));
+    QVERIFY(!cleo.session->isReconnecting());
+
     QString why;
     QVERIFY2(m_Server.restart(&why), qPrintable(why));
     User again;
     QVERIFY(signIn(again, QStringLiteral("anna"), QStringLiteral("anna-pw")));
     // The roster the server kept is back.
     QVERIFY(again.contactId(QStringLiteral("ben@") + m_Server.domain()) > 0);
+    // The ended sessions stayed ended.
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!cleo.session->isReconnecting());
 }
 
 QTEST_GUILESS_MAIN(TestXmppBackend)

@@ -70,6 +70,8 @@ private slots:
     void lastActiveViewIsStored_data();
     void lastActiveViewIsStored();
     void withoutConfiguration();
+    void absentAreasHaveNoButton_data();
+    void absentAreasHaveNoButton();
 };
 
 void TestLeftPaneButtonsModel::positions_data()
@@ -180,6 +182,50 @@ void TestLeftPaneButtonsModel::startView()
     storeLeftPane(stored);
     const auto config = configuration(values);
     LeftPaneButtonsModel model(config.get(), nullptr);
+    QCOMPARE(model.lastActiveView(), view);
+}
+
+// A view whose area the session's server does not carry (history over
+// XMPP) has no button, whatever the configuration and the stored view say.
+void TestLeftPaneButtonsModel::absentAreasHaveNoButton_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QList<int>>("absent");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("view");
+    const int history = LeftPaneButtonsModel::HistoryButton;
+    QTest::newRow("nothing absent") << Values{} << QList<int>{} << "" << QStringList{"contacts", "history", "dialpad"}
+                                    << int(LeftPaneButtonsModel::ContactsButton);
+    QTest::newRow("history absent") << Values{} << QList<int>{history} << "" << QStringList{"contacts", "dialpad"}
+                                    << int(LeftPaneButtonsModel::ContactsButton);
+    QTest::newRow("history stored, absent: the first button")
+        << Values{} << QList<int>{history} << "history" << QStringList{"contacts", "dialpad"}
+        << int(LeftPaneButtonsModel::ContactsButton);
+    // The dial pad takes the running default 1, the contacts are at 2.
+    QTest::newRow("history the configured default and first, absent: the first by position")
+        << Values{{16, "history"}, {19, "1"}, {17, "2"}} << QList<int>{history} << ""
+        << QStringList{"dialpad", "contacts"} << int(LeftPaneButtonsModel::DialpadButton);
+    QTest::newRow("history absent, rooms and directory stay")
+        << Values{{63, "true"}, {157, "true"}} << QList<int>{history} << "directory"
+        << QStringList{"contacts", "rooms", "dialpad", "directory"} << int(LeftPaneButtonsModel::DirectoryButton);
+    QTest::newRow("an unknown type absent changes nothing")
+        << Values{} << QList<int>{-1, 6, 99} << "" << QStringList{"contacts", "history", "dialpad"}
+        << int(LeftPaneButtonsModel::ContactsButton);
+}
+
+void TestLeftPaneButtonsModel::absentAreasHaveNoButton()
+{
+    QFETCH(Values, values);
+    QFETCH(QList<int>, absent);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, order);
+    QFETCH(int, view);
+    storeLeftPane(stored);
+    const auto config = configuration(values);
+    LeftPaneButtonsModel model(config.get(), nullptr, absent);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(sortedNames(model), order);
     QCOMPARE(model.lastActiveView(), view);
 }
 

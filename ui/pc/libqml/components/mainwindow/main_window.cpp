@@ -625,7 +625,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 
     // The left pane's buttons, from the service's configuration.
     step("left pane buttons model");
-    m_LeftPaneButtonsModel = new Models::LeftPaneButtonsModel(client ? client->getConfig() : nullptr, this);
+    // A session without the history area (an XMPP server) has no history
+    // view to offer.
+    QList<int> absentViews;
+    if (s && !s->timeline())
+        absentViews << Models::LeftPaneButtonsModel::HistoryButton;
+    m_LeftPaneButtonsModel
+        = new Models::LeftPaneButtonsModel(client ? client->getConfig() : nullptr, this, absentViews);
     m_LeftPaneButtonsSorted = new Models::LeftPaneButtonsSortModel(this);
     m_LeftPaneButtonsSorted->setSourceModel(m_LeftPaneButtonsModel);
     m_LeftPaneButtonsSorted->sort(0, Qt::AscendingOrder);
