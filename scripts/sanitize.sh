@@ -38,12 +38,13 @@ cd "$build"
 if [ "${1:-}" = "--ci" ]; then
   shift
   cmake --build . -j "$jobs" --target sanitizer_ci
-  # Left out here: the sound playback, and the XMPP back end against a real
-  # server (every sign-in of it takes about 11 s under the sanitizers, four
-  # minutes in all; it runs in the plain suite and by hand without --ci).
+  # Left out here: the sound playback, and the XMPP back end and its rooms
+  # against a real server (every sign-in of it takes about 11 s under the
+  # sanitizers, minutes in all; they run in the plain suite and by hand
+  # without --ci).
   ctest --output-on-failure -j "$jobs" \
     -R '^(tst_hyl_|tst_vyx_|fuzz_replay_(sip_uri|xml|function_name|configuration|ini_file|scenario)$)' \
-    -E '_playback$|^tst_vyx_xmpp_backend$' "$@"
+    -E '_playback$|^tst_vyx_xmpp_(backend|rooms)$' "$@"
 else
   cmake --build . -j "$jobs"
   ctest --output-on-failure -j "$jobs" "$@"
