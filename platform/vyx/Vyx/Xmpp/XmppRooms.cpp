@@ -159,10 +159,40 @@ bool isDestroyed(const QDomElement& element)
     return false;
 }
 
+// The stanza error conditions by their names, in QXmpp's order.
+const char* const ConditionNames[] = {"bad-request",
+                                      "conflict",
+                                      "feature-not-implemented",
+                                      "forbidden",
+                                      "gone",
+                                      "internal-server-error",
+                                      "item-not-found",
+                                      "jid-malformed",
+                                      "not-acceptable",
+                                      "not-allowed",
+                                      "not-authorized",
+                                      "payment-required",
+                                      "recipient-unavailable",
+                                      "redirect",
+                                      "registration-required",
+                                      "remote-server-not-found",
+                                      "remote-server-timeout",
+                                      "resource-constraint",
+                                      "service-unavailable",
+                                      "subscription-required",
+                                      "undefined-condition",
+                                      "unexpected-request",
+                                      "policy-violation"};
+
 QString errorText(const QXmppStanza::Error& error)
 {
+    const int condition = int(error.condition());
+    const QString name = condition >= 0 && condition < int(sizeof(ConditionNames) / sizeof(ConditionNames[0]))
+                             ? QString::fromLatin1(ConditionNames[condition])
+                             : QStringLiteral("condition %1").arg(condition);
     const QString text = clean(error.text(), 512);
-    return text.isEmpty() ? QStringLiteral("the server refused (condition %1)").arg(int(error.condition())) : text;
+    return text.isEmpty() ? QStringLiteral("the server refused: %1").arg(name)
+                          : QStringLiteral("the server refused: %1 (%2)").arg(name, text);
 }
 
 // Field types by their names on the envelope.

@@ -151,9 +151,8 @@ private slots:
     void joinRefusals_data();
     void joinRefusals();
     void ownerOnlyVerbs();
-    void sentAwayWhileOpen_data();
-    void sentAwayWhileOpen();
-    void hostileOccupant();
+    void hostileRoom_data();
+    void hostileRoom();
     void notInRoom_data();
     void notInRoom();
     void independentClientInRoom();
@@ -546,35 +545,92 @@ void TestXmppRooms::ownerOnlyVerbs()
     QTRY_VERIFY_WITH_TIMEOUT(cleo.find(ChatsWords::Event::RoomDestroyed, jid), 10000);
 }
 
-void TestXmppRooms::sentAwayWhileOpen_data()
+void TestXmppRooms::hostileRoom_data()
 {
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("benHears");
-    QTest::newRow("kicked") << QStringLiteral("kick") << ChatsWords::Event::OccupantLeft;
-    QTest::newRow("banned") << QStringLiteral("ban") << ChatsWords::Event::OccupantLeft;
-    QTest::newRow("destroyed") << QStringLiteral("destroy") << ChatsWords::Event::RoomDestroyed;
+    QTest::newRow("refuses the join") << QStringLiteral("refuse") << QStringLiteral("hostile-refuse") << QString();
+    QTest::newRow("kicks") << QStringLiteral("kick") << QStringLiteral("hostile-kick")
+                           << ChatsWords::Event::OccupantLeft;
+    QTest::newRow("bans") << QStringLiteral("ban") << QStringLiteral("hostile-ban") << ChatsWords::Event::OccupantLeft;
+    QTest::newRow("is destroyed while open")
+        << QStringLiteral("destroy") << QStringLiteral("hostile-destroy") << ChatsWords::Event::RoomDestroyed;
+    QTest::newRow("a nickname with markup")
+        << QStringLiteral("nick") << QStringLiteral("hostile-nick") << ChatsWords::Event::RoomMessage;
 }
 
-// A room that kicks, bans or goes while the user is in it: the user's
-// side hears it once (its window says so), is out of the room, and the
-// others hear that the user was sent away.
-void TestXmppRooms::sentAwayWhileOpen()
+// What a room may do to the user: refuse the join (nothing of it reaches
+// the user), send the user away by a kick or a ban or go while the user is
+// in it (the user's side hears it once, with who did it, and is out of the
+// room; the others hear that the user was sent away), or bring in someone
+// whose nick has markup and entities, from a client that is not ours (the
+// nick and its message with markup, a script link and a bidi override
+// arrive as the text they were).
+void TestXmppRooms::hostileRoom()
 {
     if (!m_Running)
         QSKIP("prosody cannot be started here");
-    QFETCH(QString, how);
+    QFETCH(QString, what);
+    QFETCH(QString, name);
     QFETCH(QString, benHears);
-    const QString jid = makeRoom(QStringLiteral("away-") + how, {});
+    QVariantMap configuration;
+    if (what == QLatin1String("refuse"))
+        configuration.insert(QStringLiteral("muc#roomconfig_membersonly"), true);
+    const QString jid = makeRoom(name, configuration);
     QVERIFY(!jid.isEmpty());
     User ben;
     QVERIFY(signIn(ben, QStringLiteral("ben"), QStringLiteral("ben-pw")));
-    QVERIFY(ben.ask(ChatsWords::Verb::Join, jid).success);
+    const Reply joined = ben.ask(ChatsWords::Verb::Join, jid);
+    if (what == QLatin1String("refuse")) {
+        QVERIFY(!joined.success);
+        QCOMPARE(errorOf(joined), ChatsWords::Value::MembersOnly);
+        QVERIFY(!ben.find(ChatsWords::Event::RoomOccupants));
+        QCOMPARE(errorOf(ben.ask(ChatsWords::Verb::RoomSend, jid, {{Keys::Text, QStringLiteral("in?")}})),
+                 ChatsWords::Value::NotInRoom);
+        return;
+    }
+    QVERIFY2(joined.success, qPrintable(joined.error));
     QTRY_VERIFY_WITH_TIMEOUT(m_Anna.find(ChatsWords::Event::OccupantChanged, jid), 10000);
 
-    if (how == QLatin1String("kick")) {
+    if (what == QLatin1String("nick")) {
+        QXmppClient dora;
+        auto* manager = new QXmppMucManager;
+        dora.addExtension(manager);
+        QXmppConfiguration config;
+        config.setJid(jidOf(QStringLiteral("dora")));
+        config.setPassword(QStringLiteral("dora-pw"));
+        config.setHost(m_Server.host());
+        config.setPort(m_Server.clientPort());
+        config.setCaCertificates(QSslCertificate::fromPath(m_Server.caFile()));
+        QSignalSpy connected(&dora, &QXmppClient::connected);
+        dora.connectToServer(config);
+        QVERIFY(connected.wait(15000));
+        QXmppMucRoom* muc = manager->addRoom(jid);
+        const QString nick = QStringLiteral("<b>dora</b> <script>x()</script> &amp;");
+        muc->setNickName(nick);
+        QSignalSpy entered(muc, &QXmppMucRoom::joined);
+        QVERIFY(muc->join());
+        QVERIFY(entered.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ben.find(ChatsWords::Event::OccupantChanged, jid)
+                && ben.find(ChatsWords::Event::OccupantChanged, jid)->data.value(ChatsWords::Field::Nick) == nick,
+            10000);
+        const QString text = QStringLiteral("<img src=x onerror=alert(1)> <a href=\"javascript:x()\">\u202e done</a>");
+        QVERIFY(muc->sendMessage(text));
+        QTRY_COMPARE_WITH_TIMEOUT(ben.messages(jid, text), 1, 10000);
+        QCOMPARE(ben.find(benHears, jid)->data.value(Keys::From).toString(), jid + QLatin1Char('/') + nick);
+        muc->leave();
+        QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Event::OccupantLeft, jid), 10000);
+        QCOMPARE(ben.find(ChatsWords::Event::OccupantLeft, jid)->data.value(ChatsWords::Field::Nick).toString(), nick);
+        dora.disconnectFromServer();
+        return;
+    }
+
+    if (what == QLatin1String("kick")) {
         QVERIFY(
             m_Anna.ask(ChatsWords::Verb::Kick, jid, {{ChatsWords::Field::Jid, jidOf(QStringLiteral("ben"))}}).success);
-    } else if (how == QLatin1String("ban")) {
+    } else if (what == QLatin1String("ban")) {
         QVERIFY(m_Anna.mucRoom(jid)->ban(jidOf(QStringLiteral("ben")), QStringLiteral("enough")));
     } else {
         QVERIFY(m_Anna.ask(ChatsWords::Verb::Destroy, jid).success);
@@ -598,48 +654,6 @@ void TestXmppRooms::sentAwayWhileOpen()
     for (const Event& event : qAsConst(ben.events))
         told += event.objectId == jid && event.kind == benHears;
     QCOMPARE(told, 1);
-}
-
-// A nickname with markup and entities, and a message of it with markup, a
-// script link and a bidi override, from a client that is not ours: both
-// arrive as the text they were.
-void TestXmppRooms::hostileOccupant()
-{
-    if (!m_Running)
-        QSKIP("prosody cannot be started here");
-    const QString jid = makeRoom(QStringLiteral("open"), {});
-    QVERIFY(!jid.isEmpty());
-    QXmppClient dora;
-    auto* manager = new QXmppMucManager;
-    dora.addExtension(manager);
-    QXmppConfiguration config;
-    config.setJid(jidOf(QStringLiteral("dora")));
-    config.setPassword(QStringLiteral("dora-pw"));
-    config.setHost(m_Server.host());
-    config.setPort(m_Server.clientPort());
-    config.setCaCertificates(QSslCertificate::fromPath(m_Server.caFile()));
-    QSignalSpy connected(&dora, &QXmppClient::connected);
-    dora.connectToServer(config);
-    QVERIFY(connected.wait(15000));
-    QXmppMucRoom* muc = manager->addRoom(jid);
-    const QString nick = QStringLiteral("<b>dora</b> <script>x()</script> &amp;");
-    muc->setNickName(nick);
-    QSignalSpy joined(muc, &QXmppMucRoom::joined);
-    QVERIFY(muc->join());
-    QVERIFY(joined.wait(10000));
-    const QString shown = nick;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_Anna.find(ChatsWords::Event::OccupantChanged, jid)
-            && m_Anna.find(ChatsWords::Event::OccupantChanged, jid)->data.value(ChatsWords::Field::Nick) == shown,
-        10000);
-    const QString text = QStringLiteral("<img src=x onerror=alert(1)> <a href=\"javascript:x()\">\u202e done</a>");
-    QVERIFY(muc->sendMessage(text));
-    QTRY_COMPARE_WITH_TIMEOUT(m_Anna.messages(jid, text), 1, 10000);
-    QCOMPARE(m_Anna.find(ChatsWords::Event::RoomMessage, jid)->data.value(Keys::From).toString(),
-             jid + QLatin1Char('/') + shown);
-    muc->leave();
-    QTRY_VERIFY_WITH_TIMEOUT(m_Anna.find(ChatsWords::Event::OccupantLeft, jid), 10000);
-    dora.disconnectFromServer();
 }
 
 void TestXmppRooms::notInRoom_data()
