@@ -292,6 +292,17 @@ XmppRooms::XmppRooms(QXmppClient* client, const QString& account, Tell teller, Q
                 }
                 if (m_Rooms.contains(jid))
                     return; // in the room already, or entering it
+                // A flood of invitations opens no flood of rooms.
+                if (!m_InvitationWindow.isValid() || m_InvitationWindow.elapsed() > InvitationWindowMs) {
+                    m_InvitationWindow.start();
+                    m_InvitationsInWindow = 0;
+                }
+                if (++m_InvitationsInWindow > MaxInvitationsInWindow) {
+                    if (m_InvitationsInWindow == MaxInvitationsInWindow + 1)
+                        LOG_WARNING() << "XMPP: more than " << MaxInvitationsInWindow
+                                      << " invitations in a minute; the rest are ignored";
+                    return;
+                }
                 LOG_INFO() << "XMPP: " << clean(QXmppUtils::jidToBareJid(inviter), MaxAddressLength)
                            << " invites the user into room " << jid;
                 tell(ChatsWords::Event::EnterRoom, jid, QVariantMap());

@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Envelope.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -39,7 +40,8 @@ class RoomLink;
 //   room-typing {from, typing}, room-subject {subject}, room-occupants,
 //   occupant-changed and occupant-left {jid, nick, reason, by} (the user's
 //   own record marked self: kicked or banned, it leaves with reason
-//   dismissed), room-destroyed.
+//   dismissed), room-destroyed; an invitation received is enter-room (the
+//   program enters the room), at most ten a minute.
 // Forms travel as the envelope's lists of fields and are turned into
 // QXmppDataForm through Vyx::Controllers::DataForm. Everything from the
 // server is cut to size and cleaned of control characters; a room that
@@ -65,6 +67,9 @@ public:
     // Longest nick and subject taken from the server.
     static constexpr int MaxNickLength = 1024;
     static constexpr int MaxSubjectLength = 4096;
+    // At most this many invitations a minute enter their rooms.
+    static constexpr int MaxInvitationsInWindow = 10;
+    static constexpr int InvitationWindowMs = 60000;
 
     // Forms: the envelope's lists of fields <-> our own DataForm <-> QXmpp's.
     static Controllers::DataForm formFromEnvelope(const QVariant& fields);
@@ -98,6 +103,8 @@ private:
     QHash<QString, Room*> m_Rooms;                                     // bare room address, lower case
     QHash<QString, std::function<void(const QDomElement&)>> m_Pending; // IQ id -> its answer
     quint64 m_NextMessage = 0;
+    QElapsedTimer m_InvitationWindow;
+    int m_InvitationsInWindow = 0;
 };
 
 } // namespace Xmpp

@@ -26,6 +26,7 @@
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
 #include <QXmppDataForm.h>
+#include <QXmppMessage.h>
 #include <QXmppMucManager.h>
 
 #include <memory>
@@ -156,6 +157,7 @@ private slots:
     void notInRoom_data();
     void notInRoom();
     void independentClientInRoom();
+    void invitationsWithinLimit();
 
 private:
     SignIn signInFor(const QString& user, const QString& password) const;
@@ -723,6 +725,53 @@ void TestXmppRooms::independentClientInRoom()
     QVERIFY2(peer.waitForFinished(20000), peer.readAll().constData());
     QCOMPARE(peer.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_Anna.find(ChatsWords::Event::OccupantLeft, jid), 10000);
+}
+
+// Invitations from a client that is not ours: each enters its room (the
+// program joins it), one to no room address is passed over, and a flood
+// enters no more than ten rooms a minute.
+void TestXmppRooms::invitationsWithinLimit()
+{
+    if (!m_Running)
+        QSKIP("prosody cannot be started here");
+    QXmppClient dora;
+    QXmppConfiguration config;
+    config.setJid(jidOf(QStringLiteral("dora")));
+    config.setPassword(QStringLiteral("dora-pw"));
+    config.setHost(m_Server.host());
+    config.setPort(m_Server.clientPort());
+    config.setCaCertificates(QSslCertificate::fromPath(m_Server.caFile()));
+    QSignalSpy connected(&dora, &QXmppClient::connected);
+    dora.connectToServer(config);
+    QVERIFY(connected.wait(15000));
+    auto invite = [&dora, this](const QString& roomJid) {
+        QXmppMessage message(QString(), jidOf(QStringLiteral("anna")));
+        message.setType(QXmppMessage::Normal);
+        message.setMucInvitationJid(roomJid);
+        return dora.sendPacket(message);
+    };
+    QVERIFY(invite(QStringLiteral("no room address")));
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(invite(room(QStringLiteral("flood-%1").arg(i))));
+    // A message after them: once it is read, so are they.
+    QXmppMessage marker(QString(), jidOf(QStringLiteral("anna")), QStringLiteral("after the invitations"));
+    marker.setType(QXmppMessage::Chat);
+    QVERIFY(dora.sendPacket(marker));
+    auto markerRead = [this] {
+        for (const Event& event : qAsConst(m_Anna.events))
+            if (event.kind == ChatsWords::Event::Message
+                && event.data.value(Keys::Text).toString() == QStringLiteral("after the invitations"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(markerRead(), 15000);
+    QStringList entered;
+    for (const Event& event : qAsConst(m_Anna.events))
+        if (event.kind == ChatsWords::Event::EnterRoom)
+            entered.append(event.objectId);
+    QCOMPARE(entered.size(), Vyx::Xmpp::XmppRooms::MaxInvitationsInWindow);
+    QCOMPARE(entered.first(), room(QStringLiteral("flood-0")));
+    dora.disconnectFromServer();
 }
 
 QTEST_GUILESS_MAIN(TestXmppRooms)
