@@ -39,12 +39,12 @@ if [ "${1:-}" = "--ci" ]; then
   shift
   cmake --build . -j "$jobs" --target sanitizer_ci
   # Left out here: the sound playback, and the XMPP back end's tests against
-  # a real server (every sign-in of them takes about 11 s under the
-  # sanitizers, minutes in all; they run in the plain suite and by hand
-  # without --ci).
+  # a real server, its files, cards and rooms (every sign-in of them takes
+  # about 11 s under the sanitizers, minutes in all; they run in the plain
+  # suite and by hand without --ci).
   ctest --output-on-failure -j "$jobs" \
     -R '^(tst_hyl_|tst_vyx_|fuzz_replay_(sip_uri|xml|function_name|configuration|ini_file|scenario)$)' \
-    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards)$' "$@"
+    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms)$' "$@"
 else
   cmake --build . -j "$jobs"
   ctest --output-on-failure -j "$jobs" "$@"

@@ -373,6 +373,9 @@ void TestRoomOccupants::kick()
     if (jid.isValid())
         arguments.insert(ChatsWords::Field::Jid, jid);
     SessionManagerBase* by = byBob ? m_Bob : m_Alice;
+    using Vyx::Controllers::XmppChatController;
+    QSignalSpy aliceSentAway(m_Alice->xmppChatController(), &XmppChatController::dismissedFromRoom);
+    QSignalSpy bobSentAway(m_Bob->xmppChatController(), &XmppChatController::dismissedFromRoom);
     const Vyx::Backend::Reply reply = ask(by, ChatsWords::Verb::Kick, arguments);
     QCOMPARE(reply.success, refusal.isEmpty());
     if (refusal != QLatin1String("error") && !refusal.isEmpty())
@@ -392,6 +395,19 @@ void TestRoomOccupants::kick()
             QCOMPARE(left.first().value(ChatsWords::Field::Reason).toString(), QStringLiteral("dismissed"));
             QCOMPARE(left.first().value(ChatsWords::Field::By).toString(), byBob ? Bob : Alice);
         }
+    }
+    // The dismissed user's own program is told once, with the room and by
+    // whom (its window says so); nobody else's.
+    settle();
+    const bool userSentAway = refusal.isEmpty() && (jid == Alice || jid == Bob);
+    QCOMPARE(aliceSentAway.count(), userSentAway && jid == Alice ? 1 : 0);
+    QCOMPARE(bobSentAway.count(), userSentAway && jid == Bob ? 1 : 0);
+    if (userSentAway) {
+        const QList<QVariant> told = (jid == Alice ? aliceSentAway : bobSentAway).first();
+        QCOMPARE(told.at(1).toString(), Lobby);
+        QCOMPARE(told.at(2).toString(), byBob ? Bob : Alice);
+        SessionManagerBase* gone = jid == Alice ? m_Alice : m_Bob;
+        QCOMPARE(gone->xmppChatController()->roomChat(Lobby)->getState(), int(Vyx::Controllers::XmppChat::Left));
     }
 }
 

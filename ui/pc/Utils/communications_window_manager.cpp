@@ -17,6 +17,7 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 namespace Utils {
@@ -95,6 +96,15 @@ bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* 
                          window->onMeetMeErrorReceived(kind);
                  }));
         CONNECT4(rooms, &Vyx::MyRoom::Controller::kicked, this, ([this](const QString& id, const QString& by) {
+                     if (QML::CommunicationsWindow* window = windowOfSession(id))
+                         window->onKickedFromChat(by);
+                 }));
+    }
+    // A room that sent the user out (kicked or banned) says so in its window.
+    if (Vyx::Controllers::XmppChatController* chats = sessionManager->xmppChatController()) {
+        CONNECT4(chats, &Vyx::Controllers::XmppChatController::dismissedFromRoom, this,
+                 ([this](const QString& id, const QString& room, const QString& by) {
+                     Q_UNUSED(room)
                      if (QML::CommunicationsWindow* window = windowOfSession(id))
                          window->onKickedFromChat(by);
                  }));

@@ -54,7 +54,12 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         onRoomMessage(event);
     else if (event.kind == ChatsWords::Event::RoomDestroyed)
         onRoomDestroyed(event);
-    else if (event.kind == ChatsWords::Event::RoomsChanged)
+    else if (event.kind == ChatsWords::Event::RoomSubject) {
+        const QString subject = event.data.value(ChatsWords::Field::Subject).toString();
+        XmppChat* chat = roomChat(event.objectId);
+        if (chat && !subject.trimmed().isEmpty())
+            chat->setSubject(subject.left(4096));
+    } else if (event.kind == ChatsWords::Event::RoomsChanged)
         emit roomsChanged();
     else if (event.kind == ChatsWords::Event::Classification)
         onClassification(event);
@@ -244,9 +249,17 @@ void XmppChatController::onOccupants(const Backend::Event& event)
     Data::CommsSessionParticipants* participants = session->getParticipants();
     if (event.kind == ChatsWords::Event::OccupantLeft) {
         const QVariantMap data = event.data;
-        if (data.value(ChatsWords::Field::Self).toBool())
-            return;
         const bool dismissed = data.value(ChatsWords::Field::Reason).toString() == ChatsWords::Value::Dismissed;
+        if (data.value(ChatsWords::Field::Self).toBool()) {
+            // The user was sent out: the room's window says so and by whom.
+            if (dismissed && chat->getState() == XmppChat::Active) {
+                const QString by = data.value(ChatsWords::Field::By).toString().left(1024);
+                LOG_INFO() << "XmppChatController: dismissed from " << chat->roomJid() << " by " << by;
+                chat->setState(XmppChat::Left);
+                emit dismissedFromRoom(session->getId(), chat->roomJid(), by);
+            }
+            return;
+        }
         participants->remove(data.value(ChatsWords::Field::Jid).toString(),
                              dismissed ? Data::CommsSessionParticipant::Dismissed
                                        : Data::CommsSessionParticipant::LeftByThemselves);

@@ -121,6 +121,9 @@ signals:
     void roomConfigurationApplied(const QString& roomJid);
     void roomDestructionFailed(const QString& roomJid);
     void roomDestroyed(const QString& roomJid);
+    // The user was sent out of a room (kicked or banned) by `by`; the room's
+    // session `sessionId` stays until its window lets it go.
+    void dismissedFromRoom(const QString& sessionId, const QString& roomJid, const QString& by);
     void memberListReceived(const QString& roomJid, const QStringList& members);
     // The rooms the account lists: maps {jid, name, owner, public, mine},
     // each checked (an entry without a room address is left out).

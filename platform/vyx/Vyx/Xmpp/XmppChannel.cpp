@@ -1,6 +1,7 @@
 #include "XmppChannel.h"
 
 #include "XmppPresenceTable.h"
+#include "XmppRooms.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
@@ -118,6 +119,8 @@ XmppChannel::XmppChannel(QXmppClient* client, const QString& account, QObject* p
         LOG_ERROR() << "XMPP: the client has no roster manager; contacts and presence stay empty";
     }
     connect(client, &QXmppClient::messageReceived, this, &XmppChannel::onMessage);
+    m_Rooms = new XmppRooms(
+        client, m_Account, [this](const Backend::Event& told) { receiveEvent(told); }, this);
     // The controllers join after the channel is made: what a session starts
     // with follows from the event loop.
     later([this] { sendOpening(); });
@@ -149,6 +152,15 @@ bool XmppChannel::transmit(const Backend::Request& request)
 {
     if (!m_Client || !m_Client->isConnected())
         return false;
+    if (request.area == ChatsWords::Area && XmppRooms::isRoomRequest(request)) {
+        m_Rooms->handle(request, [this, id = request.id, verb = request.verb](Backend::Reply answer) {
+            answer.id = id;
+            if (!answer.success)
+                LOG_WARNING() << "XMPP: chats/" << verb << " refused: " << answer.error;
+            later([this, answer] { receiveReply(answer); });
+        });
+        return true;
+    }
     Backend::Reply answer;
     if (request.area == ContactsWords::Area)
         answer = contacts(request);
@@ -529,7 +541,7 @@ void XmppChannel::onMessage(const QXmppMessage& message)
         return;
     }
     if (message.type() == QXmppMessage::GroupChat || message.type() == QXmppMessage::Headline)
-        return; // rooms come later; headlines are no chat
+        return; // rooms have their own path; headlines are no chat
     if (from.isEmpty() || from == m_Account || !from.contains(QLatin1Char('@')))
         return;
     const QVariantMap where{{Backend::Keys::Session, sessionIdOf(from)}, {Backend::Keys::Peer, from}};

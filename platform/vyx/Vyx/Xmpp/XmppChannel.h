@@ -27,10 +27,13 @@ namespace Xmpp {
 //   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
 //   one "changed-many" when several changed in one pass of the event loop;
 // - chats: one-to-one messages with their ids and the server's times
-//   (delayed delivery), and chat-state typing notices.
+//   (delayed delivery), and chat-state typing notices; rooms through
+//   XmppRooms (XmppRooms.h).
 // Every reply and event leaves from the event loop, never inside the call
 // that caused it. A verb of these areas that XMPP does not offer yet is
 // refused with a clear reply.
+class XmppRooms;
+
 class XmppChannel : public Backend::Channel
 {
     Q_OBJECT
@@ -93,6 +96,7 @@ private:
     bool m_OwnManual = false;
     quint64 m_NextMessage = 0;
     std::function<QString(const QString&)> m_NameOf;
+    XmppRooms* m_Rooms = nullptr;
 };
 
 } // namespace Xmpp

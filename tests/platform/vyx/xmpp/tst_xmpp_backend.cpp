@@ -582,7 +582,8 @@ void TestXmppBackend::notCarriedAreasAndVerbs()
                                    {{QStringLiteral("to"), QStringLiteral("x")}}),
              quint64(0));
     // A verb of a carried area not offered yet: refused with its reason.
-    const Reply refused = anna.ask(ChatsWords::Area, ChatsWords::Verb::Join, QStringLiteral("room@x"), {});
+    const Reply refused = anna.ask(ChatsWords::Area, ChatsWords::Verb::Classify, QStringLiteral("chat:x@y"),
+                                   {{ChatsWords::Field::Class, QStringLiteral("secret")}});
     QVERIFY(!refused.success);
     QVERIFY2(refused.error.contains(QStringLiteral("not offered over XMPP")), qPrintable(refused.error));
 }

@@ -46,6 +46,8 @@ inline const QString Typing = QStringLiteral("typing");
 inline const QString RoomMessage = QStringLiteral("room-message");
 inline const QString RoomTyping = QStringLiteral("room-typing");
 inline const QString RoomDestroyed = QStringLiteral("room-destroyed");
+// The room's subject changed {subject}.
+inline const QString RoomSubject = QStringLiteral("room-subject");
 inline const QString EnterRoom = QStringLiteral("enter-room");
 // The chat's security class changed {class}, on both sides.
 inline const QString Classification = QStringLiteral("classification");
@@ -99,6 +101,7 @@ inline const QString Rooms = QStringLiteral("rooms");
 inline const QString Public = QStringLiteral("public");
 inline const QString Mine = QStringLiteral("mine");
 inline const QString Invited = QStringLiteral("invited");
+inline const QString Subject = QStringLiteral("subject");
 } // namespace Field
 
 namespace Value {
