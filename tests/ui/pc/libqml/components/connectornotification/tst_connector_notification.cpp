@@ -83,7 +83,8 @@ private slots:
     // front, the last one's going hides it.
     void showsWhileAddinsWait()
     {
-        QPointer<QML::ConnectorNotification> window = new QML::ConnectorNotification(pending(), nullptr);
+        QPointer<QML::ConnectorNotification> window
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QVERIFY(!window->isVisible());
         ConnectorData* dialer = connect(QStringLiteral("Dialer"));
         QVERIFY(dialer);
@@ -142,7 +143,8 @@ private slots:
         QFETCH(int, state);
         QPointer<ConnectorData> first = connect(QStringLiteral("Dialer"));
         QPointer<ConnectorData> second = connect(QStringLiteral("Notes"));
-        QPointer<QML::ConnectorNotification> window = new QML::ConnectorNotification(pending(), nullptr);
+        QPointer<QML::ConnectorNotification> window
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QTRY_COMPARE(text(*window, QStringLiteral("connectorName_1")), QStringLiteral("Notes"));
 
         QVERIFY2(TestSupport::clickItem(window->view(), button).isEmpty(), qPrintable(button));
@@ -221,7 +223,8 @@ private slots:
     void closingDeletesTheWindow()
     {
         QVERIFY(connect(QStringLiteral("Dialer")));
-        QPointer<QML::ConnectorNotification> window = new QML::ConnectorNotification(pending(), nullptr);
+        QPointer<QML::ConnectorNotification> window
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QVERIFY(window->isVisible());
         window->close();
         QTRY_VERIFY(window.isNull());
