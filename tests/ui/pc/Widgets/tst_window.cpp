@@ -400,7 +400,7 @@ void TestWindow::closeKeyClosesWindow()
 
 void TestWindow::popupForm()
 {
-    PopupWindow popup(false, nullptr);
+    PopupWindow popup(false, Utils::WindowContext());
     QCOMPARE(popup.objectName(), QStringLiteral("popupWindow"));
     QCOMPARE(popup.size(), QSize(106, 64));
     auto* outer = qobject_cast<QVBoxLayout*>(popup.layout());
@@ -425,7 +425,7 @@ void TestWindow::popupForm()
 void TestWindow::popupWithTitleAndContent()
 {
     auto* content = new QLabel(QStringLiteral("Body"));
-    PopupWindow popup(QStringLiteral("Notice"), content, false, nullptr);
+    PopupWindow popup(QStringLiteral("Notice"), content, false, Utils::WindowContext());
     QCOMPARE(popup.windowTitle(), QStringLiteral("Notice"));
     QCOMPARE(popup.windowIconText(), QStringLiteral("Notice"));
     QCOMPARE(popup.content(), content);
@@ -436,7 +436,7 @@ void TestWindow::popupWithTitleAndContent()
 
 void TestWindow::setContentReplacesEverything()
 {
-    PopupWindow popup(false, nullptr);
+    PopupWindow popup(false, Utils::WindowContext());
     QPointer<QLabel> first = new QLabel(QStringLiteral("First"));
     popup.setContent(first, 12);
     QCOMPARE(popup.contentsLayout()->count(), 2);
@@ -469,7 +469,7 @@ void TestWindow::setContentReplacesEverything()
 
 void TestWindow::clearContentsMargins()
 {
-    PopupWindow popup(false, nullptr);
+    PopupWindow popup(false, Utils::WindowContext());
     popup.clearContentsMargins();
     QCOMPARE(popup.contentsLayout()->contentsMargins(), QMargins(0, 0, 0, 0));
 }

@@ -317,7 +317,7 @@ void TestContactActionsHandler::messageWindowLeavesTheBinding()
     buildSelectionMenu();
     m_Selection->setContacts({contactNamed(QStringLiteral("Bob Baker"))});
     QTRY_COMPARE(m_Handler->selectionAsString(), QStringLiteral("Bob Baker"));
-    Dialogs::MessageWindow message(nullptr, QStringLiteral("Title"), QStringLiteral("Text"), false, 0,
+    Dialogs::MessageWindow message(Utils::WindowContext(), QStringLiteral("Title"), QStringLiteral("Text"), false, 0,
                                    QDialogButtonBox::Ok, false, false, false);
     m_Handler->onWindowChanged(&message);
     QCOMPARE(m_Handler->selectionAsString(), QStringLiteral("Bob Baker"));

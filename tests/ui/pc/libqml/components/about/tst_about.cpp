@@ -38,7 +38,7 @@ private slots:
     void texts()
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Ardel Global"));
-        QML::About about(false, nullptr);
+        QML::About about(false, Utils::WindowContext(nullptr, m_Style));
         QCOMPARE(about.windowTitle(), QStringLiteral("About Ardel Telvano"));
         QCOMPARE(about.versionInfo(), QStringLiteral("Version: 21.3.0.1347"));
         QCOMPARE(about.productName(), QStringLiteral("Ardel Telvano"));
@@ -76,7 +76,7 @@ private slots:
         QFETCH(QString, organisation);
         QFETCH(QString, shown);
         QCoreApplication::setOrganizationName(organisation);
-        QML::About about(false, nullptr);
+        QML::About about(false, Utils::WindowContext(nullptr, m_Style));
         QCOMPARE(about.organizationName(), shown);
     }
 
@@ -131,7 +131,7 @@ private slots:
         const QString problem
             = TestSupport::makePseudoTranslation(QStringLiteral(TAVO_UI_TS), QStringLiteral(TAVO_LRELEASE), qm);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QML::About about(false, nullptr);
+        QML::About about(false, Utils::WindowContext(nullptr, m_Style));
         about.show();
         QSignalSpy versionChanged(&about, &QML::About::versionInfoChanged);
         QTranslator translator;

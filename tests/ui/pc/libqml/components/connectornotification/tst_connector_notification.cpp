@@ -68,7 +68,7 @@ private slots:
 
     void windowIsFixedAndTitled()
     {
-        QML::ConnectorNotification window(pending(), nullptr);
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QCOMPARE(window.windowTitle(), QStringLiteral("New Add-ins"));
         QVERIFY(!window.isResizable());
         QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
@@ -83,7 +83,8 @@ private slots:
     // front, the last one's going hides it.
     void showsWhileAddinsWait()
     {
-        QPointer<QML::ConnectorNotification> window = new QML::ConnectorNotification(pending(), nullptr);
+        QPointer<QML::ConnectorNotification> window
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QVERIFY(!window->isVisible());
         ConnectorData* dialer = connect(QStringLiteral("Dialer"));
         QVERIFY(dialer);
@@ -103,14 +104,14 @@ private slots:
     void addinsWaitingBeforeTheWindowShowIt()
     {
         QVERIFY(connect(QStringLiteral("Dialer")));
-        QML::ConnectorNotification window(pending(), nullptr);
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QVERIFY(window.isVisible());
     }
 
     void rowShowsTheAddin()
     {
         QVERIFY(connect(QStringLiteral("Dialer"), QStringLiteral("Dials from the CRM"), QStringLiteral("2.1")));
-        QML::ConnectorNotification window(pending(), nullptr);
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QTRY_COMPARE(text(window, QStringLiteral("connectorName_0")), QStringLiteral("Dialer"));
         QCOMPARE(text(window, QStringLiteral("vendorLine_0")), QStringLiteral("Vendor Name: Ardel Global"));
         QCOMPARE(text(window, QStringLiteral("descriptionLine_0")), QStringLiteral("Description: Dials from the CRM"));
@@ -142,7 +143,8 @@ private slots:
         QFETCH(int, state);
         QPointer<ConnectorData> first = connect(QStringLiteral("Dialer"));
         QPointer<ConnectorData> second = connect(QStringLiteral("Notes"));
-        QPointer<QML::ConnectorNotification> window = new QML::ConnectorNotification(pending(), nullptr);
+        QPointer<QML::ConnectorNotification> window
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QTRY_COMPARE(text(*window, QStringLiteral("connectorName_1")), QStringLiteral("Notes"));
 
         QVERIFY2(TestSupport::clickItem(window->view(), button).isEmpty(), qPrintable(button));
@@ -167,7 +169,8 @@ private slots:
     {
         QPointer<ConnectorData> dialer = connect(QStringLiteral("Dialer"));
         QAbstractItemModelTester all(m_Controller->getModel(0), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QML::ConnectorNotification window(m_Controller->getModel(0), nullptr);
+        QML::ConnectorNotification window(m_Controller->getModel(0),
+                                          Utils::WindowContext(nullptr, QML::Style::instance()));
         QQuickItem* root = window.view()->rootObject();
         root->setProperty("useAcceptanceButtons", false);
         QQuickItem* row = nullptr;
@@ -205,7 +208,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, description);
         QVERIFY(connect(name, description, description));
-        QML::ConnectorNotification window(pending(), nullptr);
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QVERIFY(window.isVisible());
         QTRY_COMPARE(text(window, QStringLiteral("connectorName_0")), name);
         QCOMPARE(text(window, QStringLiteral("descriptionLine_0")), QStringLiteral("Description: ") + description);
@@ -220,7 +223,8 @@ private slots:
     void closingDeletesTheWindow()
     {
         QVERIFY(connect(QStringLiteral("Dialer")));
-        QPointer<QML::ConnectorNotification> window = new QML::ConnectorNotification(pending(), nullptr);
+        QPointer<QML::ConnectorNotification> window
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
         QVERIFY(window->isVisible());
         window->close();
         QTRY_VERIFY(window.isNull());
