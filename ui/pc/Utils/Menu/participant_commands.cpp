@@ -121,6 +121,57 @@ bool ParticipantCommands::isVisible(MenuBar::ActionId::Value id, const Facts& fa
     }
 }
 
+// One per session with participant binders, a child of the session: it
+// follows the session's changes once and hands them to each binder (a
+// conference of 500 had 3,000 connections on its session). When the session
+// goes, each binder hides its entries from the event loop.
+class ParticipantSessionWatch : public QObject
+{
+public:
+    using Session = Vyx::Controllers::CommunicationSession;
+
+    static ParticipantSessionWatch* of(Session* session)
+    {
+        for (QObject* child : session->children())
+            if (auto* watch = dynamic_cast<ParticipantSessionWatch*>(child))
+                return watch;
+        return new ParticipantSessionWatch(session);
+    }
+
+    void add(ParticipantCommands* commands) { m_Binders.append(commands); }
+    void remove(ParticipantCommands* commands) { m_Binders.removeOne(commands); }
+
+    ~ParticipantSessionWatch() override
+    {
+        for (const QPointer<ParticipantCommands>& binder : qAsConst(m_Binders))
+            if (binder)
+                QMetaObject::invokeMethod(binder.data(), &ParticipantCommands::update, Qt::QueuedConnection);
+    }
+
+private:
+    explicit ParticipantSessionWatch(Session* session)
+        : QObject(session)
+    {
+        auto update = [this] { tell(&ParticipantCommands::update); };
+        CONNECT4(session, &Session::stateChanged, this, update);
+        CONNECT4(session, &Session::sessionOwnerChanged, this, update);
+        CONNECT4(session, &Session::myRoomChanged, this, update);
+        CONNECT4(session, &Session::meetMeConferenceChanged, this, update);
+        CONNECT4(session, &Session::chatActiveChanged, this, [this] { tell(&ParticipantCommands::followRoom); });
+    }
+
+    // A copy: a binder may go while another is told.
+    void tell(void (ParticipantCommands::*change)())
+    {
+        const QList<QPointer<ParticipantCommands>> binders = m_Binders;
+        for (const QPointer<ParticipantCommands>& binder : binders)
+            if (binder)
+                (binder.data()->*change)();
+    }
+
+    QList<QPointer<ParticipantCommands>> m_Binders;
+};
+
 ParticipantCommands::ParticipantCommands(Vyx::Data::CommsSessionParticipant* participant,
                                          Vyx::Controllers::CommunicationSession* session,
                                          Actions::ParticipantMenuActions* actions, QObject* parent)
@@ -136,15 +187,16 @@ ParticipantCommands::ParticipantCommands(Vyx::Data::CommsSessionParticipant* par
         CONNECT5(participant, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
     }
     if (session) {
-        using Session = Vyx::Controllers::CommunicationSession;
-        CONNECT4(session, &Session::stateChanged, this, &ParticipantCommands::update);
-        CONNECT4(session, &Session::sessionOwnerChanged, this, &ParticipantCommands::update);
-        CONNECT4(session, &Session::myRoomChanged, this, &ParticipantCommands::update);
-        CONNECT4(session, &Session::meetMeConferenceChanged, this, &ParticipantCommands::update);
-        CONNECT4(session, &Session::chatActiveChanged, this, &ParticipantCommands::followRoom);
-        CONNECT5(session, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
+        m_SessionWatch = ParticipantSessionWatch::of(session);
+        m_SessionWatch->add(this);
     }
     followRoom();
+}
+
+ParticipantCommands::~ParticipantCommands()
+{
+    if (m_SessionWatch)
+        m_SessionWatch->remove(this);
 }
 
 void ParticipantCommands::followRoom()

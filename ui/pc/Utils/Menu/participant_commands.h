@@ -41,6 +41,7 @@ namespace Utils {
 namespace Actions {
 class ParticipantMenuActions;
 }
+class ParticipantSessionWatch;
 
 // A participant entry's action: what the participant actions read from it
 // (its participants' ids, the room and the room's shared session) are
@@ -95,6 +96,7 @@ public:
     ParticipantCommands(Vyx::Data::CommsSessionParticipant* participant,
                         Vyx::Controllers::CommunicationSession* session, Actions::ParticipantMenuActions* actions,
                         QObject* parent);
+    ~ParticipantCommands() override;
 
     // Makes `action` the entry `id` of this participant (false for an id
     // that is no participant command, or one already bound). The binder
@@ -112,10 +114,15 @@ private slots:
     void updateEntries(int onlyIndex);
 
 private:
+    // The session's changes reach every binder of its participants through
+    // one watch of the session (a conference has many participants).
+    friend class ParticipantSessionWatch;
+
     QPointer<Vyx::Data::CommsSessionParticipant> m_Participant;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QPointer<Actions::ParticipantMenuActions> m_Actions;
     QPointer<QObject> m_Room;
+    QPointer<ParticipantSessionWatch> m_SessionWatch;
     // The bound entries, by their place in the participant commands.
     static constexpr int CommandCount = 6;
     QPointer<QAction> m_Entries[CommandCount];

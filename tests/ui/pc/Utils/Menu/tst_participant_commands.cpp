@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 using Utils::ParticipantCommands;
 using Utils::MenuBar::ActionId;
@@ -60,6 +61,8 @@ private slots:
     void storeEntriesFollowTheParticipant_data();
     void storeEntriesFollowTheParticipant();
     void entriesWithoutParticipantStayHidden();
+    void bindersOfOneSessionFollowIt_data();
+    void bindersOfOneSessionFollowIt();
     void entriesFollowTheOwnAffiliation_data();
     void entriesFollowTheOwnAffiliation();
 };
@@ -258,6 +261,70 @@ void TestParticipantCommands::entriesFollowTheOwnAffiliation()
     room->setOwnAffiliation(7);
     QVERIFY(dismiss->isVisible());
     QVERIFY(promote->isVisible());
+}
+
+void TestParticipantCommands::bindersOfOneSessionFollowIt_data()
+{
+    QTest::addColumn<int>("binders");
+    // A binder deleted before the session changes (-1: none).
+    QTest::addColumn<int>("goneFirst");
+    QTest::newRow("one") << 1 << -1;
+    QTest::newRow("three") << 3 << -1;
+    QTest::newRow("the middle one gone first") << 3 << 1;
+    QTest::newRow("the first gone first") << 3 << 0;
+    QTest::newRow("the only one gone first") << 1 << 0;
+}
+
+void TestParticipantCommands::bindersOfOneSessionFollowIt()
+{
+    QFETCH(int, binders);
+    QFETCH(int, goneFirst);
+    QObject owner;
+    auto session = std::make_unique<Vyx::Controllers::CommunicationSession>(
+        QStringLiteral("s1"), QStringLiteral("room@conference.demo.tavo"), QString(), false,
+        Vyx::Contacts::ContactPtr(), nullptr);
+    Utils::Actions::ParticipantMenuActions actions(nullptr, nullptr, nullptr);
+    QList<QPointer<ParticipantCommands>> commands;
+    QList<QPointer<QAction>> mutes;
+    for (int i = 0; i < binders; ++i) {
+        auto* participant = new Vyx::Data::CommsSessionParticipant(QStringLiteral("p%1@demo.tavo").arg(i),
+                                                                   QStringLiteral("P%1").arg(i), -1, &owner);
+        participant->setId(i + 1);
+        participant->setChatAffiliation(5);
+        participant->setState(2);
+        auto* binder = new ParticipantCommands(participant, session.get(), &actions, &owner);
+        // The store's own entries and plain actions alike name their participant.
+        QAction* mute = i % 2 ? new QAction(QStringLiteral("Mute"), &owner)
+                              : new Utils::ParticipantEntry(QStringLiteral("Mute"), &owner);
+        QVERIFY(binder->bind(mute, ActionId::EMuteParticipant));
+        QVERIFY(!binder->bind(mute, ActionId::EMuteParticipant));
+        QCOMPARE(mute->property("participantids"), QVariant(QVariantList{i + 1}));
+        // Not the session's owner: no Mute.
+        QVERIFY(!mute->isVisible());
+        commands << binder;
+        mutes << mute;
+    }
+    if (goneFirst >= 0)
+        delete commands.at(goneFirst);
+
+    // Every binder left hears the session's change.
+    session->setSessionOwner(true);
+    for (int i = 0; i < binders; ++i)
+        if (i != goneFirst)
+            QVERIFY2(mutes.at(i)->isVisible(), qPrintable(QString::number(i)));
+    session->setSessionOwner(false);
+    for (int i = 0; i < binders; ++i)
+        QVERIFY(!mutes.at(i)->isVisible());
+
+    // The session goes: the entries are hidden from the event loop.
+    session->setSessionOwner(true);
+    session.reset();
+    for (int i = 0; i < binders; ++i)
+        if (i != goneFirst)
+            QTRY_VERIFY(!mutes.at(i)->isVisible());
+    // The binders stay with their owner; only the one deleted is gone.
+    for (int i = 0; i < binders; ++i)
+        QCOMPARE(bool(commands.at(i)), i != goneFirst);
 }
 
 QTEST_MAIN(TestParticipantCommands)
