@@ -173,7 +173,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr);
+    Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(&app);
     auto* timer = new ManualTimer;
     QML::MainWindow window(&client, &factory, menus, nullptr, nullptr, false, Utils::WindowContext(nullptr, &style),

@@ -135,7 +135,8 @@ int main(int argc, char** argv)
     all = all.mid(0, Windows + 1);
     const QList<CommunicationSession*> windows = all.mid(0, Windows);
     CommunicationSession* extra = all.last();
-    Utils::CommunicationsWindowManager manager(nullptr, demo.session->contactsManager(), nullptr);
+    Utils::CommunicationsWindowManager manager(nullptr, demo.session->contactsManager(), nullptr,
+                                               Utils::WindowContext());
 
     std::vector<qint64> created;
     std::vector<qint64> removed;

@@ -189,7 +189,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "alice did not sign in\n");
         return 1;
     }
-    Providers::Factory factory(demo.session, demo.session->contactsManager(), nullptr, nullptr);
+    Providers::Factory factory(demo.session, demo.session->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     CommunicationSession session(QStringLiteral("s1"), QStringLiteral("conf@conference.demo.tavo"), QString(), false,
                                  Vyx::Contacts::ContactPtr(), nullptr);
     session.setState(CommunicationSession::CallMedia | CommunicationSession::GroupMedia);

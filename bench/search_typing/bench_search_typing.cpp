@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     Vyx::Client& client = *roster.client;
     Vyx::Sessions::SessionManagerBase* session = roster.session;
 
-    Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr);
+    Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(&app);
     auto* timer = new ManualTimer;
     QML::MainWindow window(&client, &factory, menus, nullptr, nullptr, false, Utils::WindowContext(nullptr, &style),

@@ -200,7 +200,7 @@ void TestLocationPublish::placeText()
 
 void TestLocationPublish::formFromTheTheme()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     QCOMPARE(dialog.windowTitle(), QStringLiteral("My Location"));
     auto* zones = child<QComboBox>(dialog, "timeComboBox");
     QVERIFY(zones);
@@ -227,7 +227,7 @@ void TestLocationPublish::reopensTheLastManualChoice()
                           QStringLiteral("+02:00"));
         settings.setValue(QStringLiteral("presence/location_publish/dontAskAgain"), true);
     }
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     QVERIFY(child<QRadioButton>(dialog, "manualLocation")->isChecked());
     QCOMPARE(child<QLineEdit>(dialog, "regionEdit")->text(), QStringLiteral("Office 3"));
@@ -240,7 +240,7 @@ void TestLocationPublish::reopensTheLastManualChoice()
 
 void TestLocationPublish::choosingAZoneSwitchesToManual()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -261,7 +261,7 @@ void TestLocationPublish::choosingAZoneSwitchesToManual()
 
 void TestLocationPublish::publishNeedsSomethingToPublish()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -280,7 +280,7 @@ void TestLocationPublish::publishNeedsSomethingToPublish()
 
 void TestLocationPublish::publishAutomatic()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     // As the presence helper does it: the locations, then the settings.
     dialog.locationsReceived(automaticHelsinki(), Info());
     dialog.loadSettings();
@@ -305,7 +305,7 @@ void TestLocationPublish::publishAutomatic()
 
 void TestLocationPublish::publishManualWithDaylightSaving()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -338,7 +338,7 @@ void TestLocationPublish::publishManualWithDaylightSaving()
 
 void TestLocationPublish::noLocation()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     dialog.locationsReceived(automaticHelsinki(), Info());
     dialog.show();
@@ -353,7 +353,7 @@ void TestLocationPublish::noLocation()
 
 void TestLocationPublish::closeButtonSendsNoAnswer()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -456,7 +456,7 @@ void TestLocationPublish::computerTimeFiveHoursBehind()
     qputenv("TZ", "EST5");
     ::tzset();
     {
-        LocationPublish dialog;
+        LocationPublish dialog{Utils::WindowContext()};
         auto* zones = child<QComboBox>(dialog, "timeComboBox");
         QCOMPARE(zones->itemText(3), QStringLiteral("(UTC-05:00) (Computer time)"));
     }
@@ -469,7 +469,7 @@ void TestLocationPublish::computerTimeFiveHoursBehind()
 
 void TestLocationPublish::noTimeDisablesDaylightSaving()
 {
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -512,7 +512,7 @@ void TestLocationPublish::hostileServiceTexts()
     QFETCH(QString, country);
     QFETCH(QString, state);
     QFETCH(QString, place);
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     Info automatic;
     automatic.city = city;
     automatic.country = country;
@@ -555,7 +555,7 @@ void TestLocationPublish::hostileManualText()
         settings.setValue(QStringLiteral("presence/location_publish/last_published_timezone"),
                           QStringLiteral("+02:00</b>"));
     }
-    LocationPublish dialog;
+    LocationPublish dialog{Utils::WindowContext()};
     dialog.loadSettings();
     auto* edit = child<QLineEdit>(dialog, "regionEdit");
     QCOMPARE(edit->text().left(100), shown.left(100));

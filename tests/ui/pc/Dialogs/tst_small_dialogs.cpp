@@ -186,7 +186,8 @@ void TestSmallDialogs::teamTelephonyClose()
     QFETCH(bool, keepAsking);
     const QString key = QStringLiteral("settings/closeTeamTelephonyWindow");
     Vyx::Settings(Vyx::Settings::User).remove(key);
-    QPointer<Dialogs::TeamTelephonyCloseDialog> dialog = new Dialogs::TeamTelephonyCloseDialog(false, nullptr);
+    QPointer<Dialogs::TeamTelephonyCloseDialog> dialog
+        = new Dialogs::TeamTelephonyCloseDialog(false, Utils::WindowContext());
     dialog->show();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Warning"));
     QVERIFY(child<QLabel>(dialog, "warningText")

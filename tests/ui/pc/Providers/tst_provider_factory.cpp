@@ -408,7 +408,8 @@ void TestProviderFactory::callSettingsWaitForTheServices()
 // Hidden while nothing was told; each later report decides again.
 void TestProviderFactory::callSettingsFollowLaterReports()
 {
-    Providers::Factory bare(nullptr, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), nullptr, nullptr);
+    Providers::Factory bare(nullptr, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), nullptr, nullptr,
+                            Utils::WindowContext());
     QAction untold(QStringLiteral("Call Settings..."));
     bare.getCallSettingsEnabler()->aggregate(&untold);
     QVERIFY(!untold.isEnabled());

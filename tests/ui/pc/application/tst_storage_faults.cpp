@@ -186,7 +186,7 @@ private slots:
         QVERIFY(disk.makeReadOnly());
         const auto before = snapshot(disk.path());
         TestSupport::LogCapture log;
-        StorageNotice notice;
+        StorageNotice notice{Utils::WindowContext()};
         QVERIFY(!notice.checkDataFolder(disk.path()));
         QCOMPARE(log.countAtLeast(ApacheLogger::EError, QStringLiteral("cannot be written in")), 1);
         {
@@ -206,7 +206,7 @@ private slots:
     {
         QTemporaryDir dir;
         Settings::setPath(Settings::Application, dir.path());
-        StorageNotice notice;
+        StorageNotice notice{Utils::WindowContext()};
         QVERIFY(notice.checkDataFolder(dir.path()));
         QVERIFY(boxes().isEmpty());
         TestSupport::LogCapture log;
@@ -281,7 +281,7 @@ private slots:
 
     void anUnusableLogFolderIsShown()
     {
-        StorageNotice notice;
+        StorageNotice notice{Utils::WindowContext()};
         TestSupport::LogCapture log;
         notice.reportLogFolder(QStringLiteral("/nowhere/logs/spirit"), QStringLiteral("the folder cannot be created"));
         notice.reportLogFolder(QStringLiteral("/nowhere/logs/spirit"), QStringLiteral("the folder cannot be created"));

@@ -252,7 +252,7 @@ void TestSectionHandlers::commsActionsOneLinkPerEntry()
     QFETCH(int, passes);
     CommunicationSession* call = callTo(QStringLiteral("bob"));
     QVERIFY(call);
-    Providers::Factory factory(m_Alice, m_Alice->contactsManager(), nullptr, nullptr);
+    Providers::Factory factory(m_Alice, m_Alice->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     QWidget window;
     window.setProperty("session", QVariant::fromValue<QObject*>(call));
     auto* store = new Utils::MenuBarHandler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Alice,
@@ -316,7 +316,7 @@ void TestSectionHandlers::commsActionsWithoutProvider()
     QFETCH(int, errors);
     CommunicationSession* call = callTo(QStringLiteral("bob"));
     QVERIFY(call);
-    Providers::Factory factory(m_Alice, m_Alice->contactsManager(), nullptr, nullptr);
+    Providers::Factory factory(m_Alice, m_Alice->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     QWidget window;
     window.setProperty("session", QVariant::fromValue<QObject*>(call));
     auto* store = new Utils::MenuBarHandler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Alice,
@@ -543,7 +543,7 @@ void TestSectionHandlers::activeCommunicationsCountsOpenSessions()
         sessions << callTo(user);
         QVERIFY(sessions.last());
     }
-    Utils::CommunicationsWindowManager windows(nullptr, m_Alice->contactsManager(), nullptr);
+    Utils::CommunicationsWindowManager windows(nullptr, m_Alice->contactsManager(), nullptr, Utils::WindowContext());
     QMenu menu;
     Utils::CurrentCommunicationsHandler handler(&menu, nullptr, &windows, m_Alice->commsSessionController(), nullptr,
                                                 &menu);
