@@ -34,11 +34,14 @@ bool XmppChat::becomeRoom(const QString& roomJid)
 
 void XmppChat::close()
 {
-    if (m_State == Left)
+    if (m_CloseRequested)
         return;
+    m_CloseRequested = true;
+    const bool ended = m_State == Left;
     setState(Left);
     emit closeRequested(this);
-    emit closed(this, 0);
+    if (!ended)
+        emit closed(this, 0);
 }
 
 } // namespace Controllers

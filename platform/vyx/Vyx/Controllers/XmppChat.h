@@ -40,7 +40,9 @@ public:
     }
 
 public slots:
-    // Ends the chat: a room is left and its session closed.
+    // Ends the chat: a room is left and its session closed. A chat the room
+    // already ended (dismissed, destroyed) is still closed once, so that its
+    // session lets it go.
     void close();
 
 signals:
@@ -51,6 +53,7 @@ signals:
 private:
     QString m_Room;
     State m_State = Idle;
+    bool m_CloseRequested = false;
     int m_OwnAffiliation = 0;
 };
 
