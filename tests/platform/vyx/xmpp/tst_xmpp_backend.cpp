@@ -5,6 +5,7 @@
 // independent client (python3-slixmpp) on the other side.
 
 #include "prosody_fixture.h"
+#include "xmpp_test_user.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Keys.h>
@@ -39,24 +40,8 @@ namespace Table = Vyx::Xmpp::PresenceTable;
 namespace {
 
 // One signed-in user: the session, its channel and what the channel told.
-struct User
+struct User : TestSupport::XmppUser
 {
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    Vyx::Xmpp::XmppSession* session = nullptr;
-    Vyx::Backend::Channel* channel = nullptr;
-    QList<Event> events;
-
-    // The last event of that area and kind (and object when given), or none.
-    const Event* find(const QString& area, const QString& kind, const QString& object = QString()) const
-    {
-        for (int i = events.size() - 1; i >= 0; --i) {
-            const Event& event = events.at(i);
-            if (event.area == area && event.kind == kind && (object.isNull() || event.objectId == object))
-                return &event;
-        }
-        return nullptr;
-    }
-
     // The contact id the roster gave an address.
     int contactId(const QString& jid) const
     {
@@ -165,30 +150,14 @@ private:
 
 SignIn TestXmppBackend::signInFor(const QString& user, const QString& password) const
 {
-    SignIn signIn;
-    signIn.user = user + QLatin1Char('@') + m_Server.domain();
-    signIn.password = password;
-    signIn.serverHost = m_Server.host();
-    signIn.serverPort = m_Server.clientPort();
-    signIn.tlsPolicy = SignIn::TlsRequired;
-    signIn.caCertificatesFile = m_Server.caFile();
-    return signIn;
+    return TestSupport::xmppSignIn(m_Server, user, password);
 }
 
 bool TestXmppBackend::signIn(User& user, const QString& name, const QString& password)
 {
-    Vyx::Xmpp::XmppConnector connector;
-    user.session = static_cast<Vyx::Xmpp::XmppSession*>(connector.open(signInFor(name, password), user.owner.get()));
-    QSignalSpy opened(user.session, &Vyx::Backend::Session::opened);
-    if (!opened.wait(15000))
+    if (!TestSupport::openXmppSession(user, signInFor(name, password)))
         return false;
-    user.channel = user.session->createChannel(user.owner.get());
-    QObject::connect(user.channel, &Vyx::Backend::Channel::eventReceived, user.owner.get(),
-                     [&user](const Event& event) { user.events.append(event); });
-    QSignalSpy events(user.channel, &Vyx::Backend::Channel::eventReceived);
-    for (int i = 0; i < 20 && !user.find(ContactsWords::Area, ContactsWords::Event::Complete); ++i)
-        events.wait(500);
-    return user.find(ContactsWords::Area, ContactsWords::Event::Complete) != nullptr;
+    return TestSupport::waitForXmppRoster(user);
 }
 
 void TestXmppBackend::initTestCase()

@@ -7,6 +7,7 @@
 // that lies, a transfer cut mid-way); and contacts named by their vCards.
 
 #include "prosody_fixture.h"
+#include "xmpp_test_user.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Keys.h>
@@ -44,13 +45,9 @@ namespace {
 
 // One user as the program has it: the session, its channel, and the
 // file-transfer controller on it, which puts accepted files into `folder`.
-struct User
+struct User : TestSupport::XmppUser
 {
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    Vyx::Xmpp::XmppSession* session = nullptr;
-    Vyx::Backend::Channel* channel = nullptr;
     Vyx::Controllers::FileTransferController* files = nullptr;
-    QList<Event> events;
     QList<QPointer<FTAdapter>> incoming;
 
     Vyx::Xmpp::XmppTransfers* transfers() const
@@ -134,37 +131,18 @@ private:
 
 Vyx::Backend::SignIn TestXmppFilesCards::signInFor(const QString& user, const QString& password) const
 {
-    Vyx::Backend::SignIn signIn;
-    signIn.user = jid(user);
-    signIn.password = password;
-    signIn.serverHost = m_Server.host();
-    signIn.serverPort = m_Server.clientPort();
-    signIn.caCertificatesFile = m_Server.caFile();
-    return signIn;
+    return TestSupport::xmppSignIn(m_Server, user, password);
 }
 
 bool TestXmppFilesCards::signIn(User& user, const QString& name, const QString& password)
 {
-    Vyx::Xmpp::XmppConnector connector;
-    user.session = static_cast<Vyx::Xmpp::XmppSession*>(connector.open(signInFor(name, password), user.owner.get()));
-    QSignalSpy opened(user.session, &Vyx::Backend::Session::opened);
-    if (!opened.wait(15000))
+    if (!TestSupport::openXmppSession(user, signInFor(name, password)))
         return false;
-    user.channel = user.session->createChannel(user.owner.get());
-    QObject::connect(user.channel, &Vyx::Backend::Channel::eventReceived, user.owner.get(),
-                     [&user](const Event& event) { user.events.append(event); });
     user.files = new Vyx::Controllers::FileTransferController(user.owner.get());
     user.channel->addController(user.files);
     QObject::connect(user.files, &Vyx::Controllers::FileTransferController::incomingTransfer, user.owner.get(),
                      [&user](FTAdapter* transfer) { user.incoming.append(transfer); });
-    return QTest::qWaitFor(
-        [&user] {
-            for (const Event& event : user.events)
-                if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Complete)
-                    return true;
-            return false;
-        },
-        10000);
+    return TestSupport::waitForXmppRoster(user);
 }
 
 void TestXmppFilesCards::initTestCase()

@@ -8,6 +8,7 @@
 // client (python3-slixmpp) in the room.
 
 #include "prosody_fixture.h"
+#include "xmpp_test_user.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Keys.h>
@@ -42,13 +43,8 @@ namespace Keys = Vyx::Backend::Keys;
 namespace {
 
 // One signed-in user: the session, its channel and what the channel told.
-struct User
+struct User : TestSupport::XmppUser
 {
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    Vyx::Xmpp::XmppSession* session = nullptr;
-    Vyx::Backend::Channel* channel = nullptr;
-    QList<Event> events;
-
     // The last chats event of that kind about `room` (any room when null).
     const Event* find(const QString& kind, const QString& room = QString()) const
     {
@@ -175,34 +171,14 @@ private:
 
 SignIn TestXmppRooms::signInFor(const QString& user, const QString& password) const
 {
-    SignIn signIn;
-    signIn.user = jidOf(user);
-    signIn.password = password;
-    signIn.serverHost = m_Server.host();
-    signIn.serverPort = m_Server.clientPort();
-    signIn.tlsPolicy = SignIn::TlsRequired;
-    signIn.caCertificatesFile = m_Server.caFile();
-    return signIn;
+    return TestSupport::xmppSignIn(m_Server, user, password);
 }
 
 bool TestXmppRooms::signIn(User& user, const QString& name, const QString& password)
 {
-    Vyx::Xmpp::XmppConnector connector;
-    user.session = static_cast<Vyx::Xmpp::XmppSession*>(connector.open(signInFor(name, password), user.owner.get()));
-    QSignalSpy opened(user.session, &Vyx::Backend::Session::opened);
-    if (!opened.wait(15000))
+    if (!TestSupport::openXmppSession(user, signInFor(name, password)))
         return false;
-    user.channel = user.session->createChannel(user.owner.get());
-    QObject::connect(user.channel, &Vyx::Backend::Channel::eventReceived, user.owner.get(),
-                     [&user](const Event& event) { user.events.append(event); });
-    QSignalSpy events(user.channel, &Vyx::Backend::Channel::eventReceived);
-    for (int i = 0; i < 20; ++i) {
-        for (const Event& event : qAsConst(user.events))
-            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Complete)
-                return true;
-        events.wait(500);
-    }
-    return false;
+    return TestSupport::waitForXmppRoster(user);
 }
 
 QString TestXmppRooms::makeRoom(const QString& name, const QVariantMap& values)

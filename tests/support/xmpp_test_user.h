@@ -1,0 +1,80 @@
+#pragma once
+
+// One user of the XMPP back end as the back end's tests drive it, signed in
+// to the test's own server (ProsodyFixture) without any window: the
+// session, its channel and every event the channel told, in order.
+
+#include "prosody_fixture.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Session.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Xmpp/XmppSession.h>
+
+#include <QList>
+#include <QObject>
+#include <QSignalSpy>
+#include <QString>
+#include <QtTest>
+
+#include <memory>
+
+namespace TestSupport {
+
+struct XmppUser
+{
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    Vyx::Xmpp::XmppSession* session = nullptr;
+    Vyx::Backend::Channel* channel = nullptr;
+    QList<Vyx::Backend::Event> events;
+
+    // The last event of that area and kind (and object when given), or none.
+    const Vyx::Backend::Event* find(const QString& area, const QString& kind, const QString& object = QString()) const
+    {
+        for (int i = events.size() - 1; i >= 0; --i) {
+            const Vyx::Backend::Event& event = events.at(i);
+            if (event.area == area && event.kind == kind && (object.isNull() || event.objectId == object))
+                return &event;
+        }
+        return nullptr;
+    }
+};
+
+// The sign-in of `name` (the address's user part) on `server`, its TLS
+// verified against the server's own certificate authority.
+inline Vyx::Backend::SignIn xmppSignIn(const ProsodyFixture& server, const QString& name, const QString& password)
+{
+    Vyx::Backend::SignIn signIn;
+    signIn.user = name + QLatin1Char('@') + server.domain();
+    signIn.password = password;
+    signIn.serverHost = server.host();
+    signIn.serverPort = server.clientPort();
+    signIn.tlsPolicy = Vyx::Backend::SignIn::TlsRequired;
+    signIn.caCertificatesFile = server.caFile();
+    return signIn;
+}
+
+// Opens `user`'s session with `signIn` and makes its channel, whose events
+// `user` keeps from then on; false when the session did not open.
+inline bool openXmppSession(XmppUser& user, const Vyx::Backend::SignIn& signIn)
+{
+    Vyx::Xmpp::XmppConnector connector;
+    user.session = static_cast<Vyx::Xmpp::XmppSession*>(connector.open(signIn, user.owner.get()));
+    QSignalSpy opened(user.session, &Vyx::Backend::Session::opened);
+    if (!opened.wait(15000))
+        return false;
+    user.channel = user.session->createChannel(user.owner.get());
+    QObject::connect(user.channel, &Vyx::Backend::Channel::eventReceived, user.owner.get(),
+                     [&user](const Vyx::Backend::Event& event) { user.events.append(event); });
+    return true;
+}
+
+// Waits until the channel told the whole roster; false after 10 s.
+inline bool waitForXmppRoster(XmppUser& user)
+{
+    namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
+    return QTest::qWaitFor(
+        [&user] { return user.find(ContactsWords::Area, ContactsWords::Event::Complete) != nullptr; }, 10000);
+}
+
+} // namespace TestSupport
