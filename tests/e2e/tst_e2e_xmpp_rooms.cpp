@@ -8,6 +8,7 @@
 
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
+#include "xmpp_test_user.h"
 #include "ui_driver.h"
 
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -42,52 +43,17 @@ namespace Keys = Vyx::Backend::Keys;
 namespace {
 
 // A client of the server without windows.
-struct Peer
+struct Peer : TestSupport::XmppUser
 {
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    Vyx::Xmpp::XmppSession* session = nullptr;
-    Vyx::Backend::Channel* channel = nullptr;
-    QList<Event> events;
-
     bool signIn(const TestSupport::ProsodyFixture& server, const QString& user, const QString& password)
     {
-        Vyx::Backend::SignIn signIn;
-        signIn.user = user + QLatin1Char('@') + server.domain();
-        signIn.password = password;
-        signIn.serverHost = server.host();
-        signIn.serverPort = server.clientPort();
-        signIn.caCertificatesFile = server.caFile();
-        session = new Vyx::Xmpp::XmppSession(signIn, owner.get());
-        QSignalSpy opened(session, &Vyx::Backend::Session::opened);
-        if (!opened.wait(15000))
-            return false;
-        channel = session->createChannel(owner.get());
-        QObject::connect(channel, &Vyx::Backend::Channel::eventReceived, owner.get(),
-                         [this](const Event& event) { events.append(event); });
-        return QTest::qWaitFor([this] { return find(ContactsWords::Area, ContactsWords::Event::Complete); }, 10000);
-    }
-
-    const Event* find(const QString& area, const QString& kind, const QString& object = QString()) const
-    {
-        for (int i = events.size() - 1; i >= 0; --i) {
-            const Event& event = events.at(i);
-            if (event.area == area && event.kind == kind && (object.isNull() || event.objectId == object))
-                return &event;
-        }
-        return nullptr;
+        return TestSupport::openXmppSession(*this, TestSupport::xmppSignIn(server, user, password))
+               && TestSupport::waitForXmppRoster(*this);
     }
 
     Reply ask(const QString& verb, const QString& target, const QVariantMap& arguments = {})
     {
-        Reply answer;
-        bool answered = false;
-        if (!channel->request(ChatsWords::Area, verb, target, arguments, owner.get(), [&](const Reply& reply) {
-                answer = reply;
-                answered = true;
-            }))
-            return Reply{0, false, QStringLiteral("not sent"), {}};
-        (void)QTest::qWaitFor([&answered] { return answered; }, 15000);
-        return answer;
+        return XmppUser::ask(ChatsWords::Area, verb, target, arguments);
     }
 
     // Makes the room and configures it with a password; false when it failed.

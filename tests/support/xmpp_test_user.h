@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
+#include <QVariantMap>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +38,23 @@ struct XmppUser
                 return &event;
         }
         return nullptr;
+    }
+
+    // Asks the channel, in `area`, and waits for the answer; a failed reply
+    // ("not sent", or none after `timeoutMs`) when there is none.
+    Vyx::Backend::Reply ask(const QString& area, const QString& verb, const QString& target,
+                            const QVariantMap& arguments = {}, int timeoutMs = 15000)
+    {
+        Vyx::Backend::Reply answer{0, false, QStringLiteral("no answer"), {}};
+        bool answered = false;
+        if (!channel
+            || !channel->request(area, verb, target, arguments, owner.get(), [&](const Vyx::Backend::Reply& reply) {
+                   answer = reply;
+                   answered = true;
+               }))
+            return Vyx::Backend::Reply{0, false, QStringLiteral("not sent"), {}};
+        (void)QTest::qWaitFor([&answered] { return answered; }, timeoutMs);
+        return answer;
     }
 };
 

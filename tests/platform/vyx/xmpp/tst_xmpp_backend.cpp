@@ -89,23 +89,6 @@ struct User : TestSupport::XmppUser
         }
         return 0;
     }
-
-    // Sends a request and waits for its reply.
-    Reply ask(const QString& area, const QString& verb, const QString& target, const QVariantMap& arguments)
-    {
-        Reply answer;
-        bool answered = false;
-        const quint64 id = channel->request(area, verb, target, arguments, owner.get(), [&](const Reply& reply) {
-            answer = reply;
-            answered = true;
-        });
-        if (id == 0)
-            return Reply{0, false, QStringLiteral("not sent"), {}};
-        QSignalSpy replied(channel, &Vyx::Backend::Channel::replied);
-        if (!answered)
-            replied.wait(10000);
-        return answer;
-    }
 };
 
 } // namespace

@@ -64,19 +64,6 @@ struct User : TestSupport::XmppUser
                 return &events.at(i);
         return nullptr;
     }
-
-    Reply ask(const QString& area, const QString& verb, const QString& target, const QVariantMap& arguments)
-    {
-        Reply answer;
-        bool answered = false;
-        if (!channel->request(area, verb, target, arguments, owner.get(), [&](const Reply& reply) {
-                answer = reply;
-                answered = true;
-            }))
-            return Reply{0, false, QStringLiteral("not sent"), {}};
-        (void)QTest::qWaitFor([&answered] { return answered; }, 10000);
-        return answer;
-    }
 };
 
 QStringList entries(const QString& folder)

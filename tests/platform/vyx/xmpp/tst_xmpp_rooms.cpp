@@ -75,19 +75,7 @@ struct User : TestSupport::XmppUser
 
     Reply ask(const QString& verb, const QString& target, const QVariantMap& arguments = {})
     {
-        Reply answer;
-        bool answered = false;
-        const quint64 id
-            = channel->request(ChatsWords::Area, verb, target, arguments, owner.get(), [&](const Reply& reply) {
-                  answer = reply;
-                  answered = true;
-              });
-        if (id == 0)
-            return Reply{0, false, QStringLiteral("not sent"), {}};
-        QSignalSpy replied(channel, &Vyx::Backend::Channel::replied);
-        for (int i = 0; i < 30 && !answered; ++i)
-            replied.wait(1000);
-        return answer;
+        return XmppUser::ask(ChatsWords::Area, verb, target, arguments, 30000);
     }
 
     // The room's manager on the user's own client (the server's side of
