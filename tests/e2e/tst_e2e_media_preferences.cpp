@@ -131,14 +131,18 @@ private:
         return window->findChild<T*>(QLatin1String(name));
     }
 
-    // Moves a combo box's choice with the arrow keys, as a person would.
-    static void stepTo(QComboBox* box, int row)
+    // Moves a combo box's choice with the arrow keys, as a person would;
+    // false when the row is not there or the keys do not reach it (one key
+    // a row at most, so that a list that does not follow ends the test
+    // rather than hanging it).
+    [[nodiscard]] static bool stepTo(QComboBox* box, int row)
     {
+        if (row < 0 || row >= box->count())
+            return false;
         box->setFocus(Qt::MouseFocusReason);
-        while (box->currentIndex() < row)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > row)
-            QTest::keyClick(box, Qt::Key_Up);
+        for (int keys = box->count(); box->currentIndex() != row && keys > 0; --keys)
+            QTest::keyClick(box, box->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+        return box->currentIndex() == row;
     }
 
     void pressOk(QPointer<Dialogs::PreferencesWindow>& window)
@@ -206,7 +210,7 @@ private slots:
         QTRY_VERIFY(recording->findData((sink + QStringLiteral(".monitor")).toUtf8()) > 0);
         QCOMPARE(playback->itemText(0), QStringLiteral("Use Default"));
 
-        stepTo(recording, recording->findData((sink + QStringLiteral(".monitor")).toUtf8()));
+        QVERIFY(stepTo(recording, recording->findData((sink + QStringLiteral(".monitor")).toUtf8())));
         auto* meter = child<Widgets::LevelIndicatorWidget>(window, "levelMicrophone");
         QVERIFY(meter);
         QVERIFY(play(QStringLiteral("mic-level 50\n")));
@@ -321,9 +325,12 @@ private slots:
         // sounds (which may play on the usual sink meanwhile).
         const QString ring = writeSquareWave(QStringLiteral("square ring.wav"));
         QVERIFY(!ring.isEmpty());
-        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/sounds/defaultRinger"), ring);
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
+        // Stored in alice's own settings, which exist once she is signed in
+        // (the test may be her first sign-in); the OK on the Audio page
+        // below makes the ring player read it again.
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/sounds/defaultRinger"), ring);
         // The engine hears of the sink as of a device plugged in (a device
         // it already lists changes nothing).
         QVERIFY(play(QStringLiteral("audio-device-plugged output %1 \"Ring sink\"\n").arg(other)));
@@ -332,7 +339,7 @@ private slots:
         QVERIFY(window);
         auto* box = child<QComboBox>(window, choice.toLatin1().constData());
         QTRY_VERIFY(box->findData(other.toUtf8()) > 0);
-        stepTo(box, box->findData(other.toUtf8()));
+        QVERIFY(stepTo(box, box->findData(other.toUtf8())));
         pressOk(window);
 
         TestSupport::SinkRecorder chosen;
@@ -367,7 +374,9 @@ private slots:
         QPointer<Dialogs::PreferencesWindow> window = openTab(main, QStringLiteral("videoTab"));
         QVERIFY(window);
         auto* cameras = child<QComboBox>(window, "videoCaptureSelect");
-        stepTo(cameras, cameras->findText(QStringLiteral("Desk Camera")));
+        // The page may list the camera a moment after it shows.
+        QTRY_VERIFY(cameras->findText(QStringLiteral("Desk Camera")) >= 0);
+        QVERIFY(stepTo(cameras, cameras->findText(QStringLiteral("Desk Camera"))));
         QCOMPARE(cameras->currentText(), QStringLiteral("Desk Camera"));
         // Its sizes are offered; Large is clicked.
         QRadioButton* large = nullptr;
