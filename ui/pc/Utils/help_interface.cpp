@@ -10,9 +10,12 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QPair>
 #include <QShortcut>
 #include <QUrlQuery>
 #include <QVector>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -160,7 +163,7 @@ void QObjectLanguageChange::registerObject(QObject* object)
         s_Instance = new QObjectLanguageChange();
     if (s_Instance->m_Objects.contains(object))
         return;
-    s_Instance->m_Objects.append(object);
+    s_Instance->m_Objects.insert(object, s_Instance->m_NextPlace++);
     CONNECT4(object, &QObject::destroyed, s_Instance, &QObjectLanguageChange::objectDestroyed);
 }
 
@@ -172,18 +175,28 @@ void QObjectLanguageChange::destroyInstance()
 
 QList<QObject*> QObjectLanguageChange::registeredObjects() const
 {
-    return m_Objects;
+    QVector<QPair<quint64, QObject*>> ordered;
+    ordered.reserve(m_Objects.size());
+    for (auto it = m_Objects.cbegin(); it != m_Objects.cend(); ++it)
+        ordered.append({it.value(), it.key()});
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QPair<quint64, QObject*>& a, const QPair<quint64, QObject*>& b) { return a.first < b.first; });
+    QList<QObject*> objects;
+    objects.reserve(ordered.size());
+    for (const auto& each : qAsConst(ordered))
+        objects.append(each.second);
+    return objects;
 }
 
 void QObjectLanguageChange::objectDestroyed(QObject* obj)
 {
-    m_Objects.removeOne(obj);
+    m_Objects.remove(obj);
 }
 
 void QObjectLanguageChange::forwardLanguageChange(QEvent* event)
 {
     // A copy: objects may register or go away while the event is handed on.
-    const QList<QObject*> objects = m_Objects;
+    const QList<QObject*> objects = registeredObjects();
     for (QObject* object : objects) {
         // Skip an object destroyed by an earlier receiver.
         if (!m_Objects.contains(object))

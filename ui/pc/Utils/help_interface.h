@@ -3,6 +3,7 @@
 #include "Utils/application_shell.h"
 #include "Utils/window_context.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -88,7 +89,11 @@ private:
 
     void forwardLanguageChange(QEvent* event);
 
-    QList<QObject*> m_Objects;
+    // Each registered object with its place in the registration order: a
+    // conference registers a store per participant, so registering and
+    // forgetting one must not walk all the others.
+    QHash<QObject*, quint64> m_Objects;
+    quint64 m_NextPlace = 0;
     PocketWidget* m_PocketWidget = nullptr;
 
     static QObjectLanguageChange* s_Instance;
