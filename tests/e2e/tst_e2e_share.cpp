@@ -343,7 +343,7 @@ private slots:
         const int second = 64;
         QVERIFY(play(QStringLiteral("display-added %1\n").arg(second)));
         QTRY_COMPARE(displays->property("count").toInt(), 2);
-        QCOMPARE(displays->property("columns").toInt(), 2);
+        QTRY_COMPARE(displays->property("columns").toInt(), 2);
         QTRY_VERIFY(TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay1")));
         // Chosen, then unplugged: the first display is chosen instead.
         QQuickItem* document = TestSupport::findItem(selector, QStringLiteral("shareSelector"));
