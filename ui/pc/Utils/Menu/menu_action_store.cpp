@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QWidget>
@@ -222,13 +223,21 @@ const TextEntry kMenuTitles[] = {
     {MenuId::EDefaultCallType, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Default Call Type", "In Calls/ menus")},
 };
 
-template <size_t N>
-const TextEntry* findEntry(const TextEntry (&table)[N], int id)
+// The entry of `id` in one of the tables above (the first, should an id
+// come twice): the tables are long, and the stores of a conference look up
+// the text of every entry of every participant, so each table's ids are
+// indexed on the first look-up.
+template <const auto& Table>
+const TextEntry* findEntry(int id)
 {
-    for (const TextEntry& e : table)
-        if (e.id == id)
-            return &e;
-    return nullptr;
+    static const QHash<int, const TextEntry*> index = [] {
+        QHash<int, const TextEntry*> made;
+        for (const TextEntry& e : Table)
+            if (!made.contains(e.id))
+                made.insert(e.id, &e);
+        return made;
+    }();
+    return index.value(id, nullptr);
 }
 
 } // namespace
@@ -256,7 +265,7 @@ QString MenuActionStore::getText(MenuBar::ActionId::Value id)
     // Two commands take their text from elsewhere.
     if (id == ActionId::EStopParticipantShare || id == ActionId::ETransferToExecutive)
         return QString();
-    const TextEntry* entry = findEntry(kActionTexts, id);
+    const TextEntry* entry = findEntry<kActionTexts>(id);
     if (!entry) {
         LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
         CHECK_STATEMENT(false);
@@ -331,7 +340,7 @@ QString MenuActionStore::fillName(const char* source, const QString& translated,
 
 QString MenuActionStore::getText(MenuBar::MenuId::Value id)
 {
-    const TextEntry* entry = findEntry(kMenuTitles, id);
+    const TextEntry* entry = findEntry<kMenuTitles>(id);
     if (!entry) {
         LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
         CHECK_STATEMENT(false);

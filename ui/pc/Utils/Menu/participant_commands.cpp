@@ -75,37 +75,45 @@ bool ParticipantCommands::isParticipantCommand(int id)
     return commandIndex(id) >= 0;
 }
 
-bool ParticipantCommands::inRange(const Facts& facts, QString* problem)
+ParticipantCommands::Numbers ParticipantCommands::numbersOf(const Facts& facts)
 {
-    int n = 0;
-    auto fail = [problem](const char* what, const QVariant& value) {
-        if (problem)
-            *problem = QString::fromLatin1(what) + QStringLiteral(": ") + value.toString().left(40);
-        return false;
+    Numbers numbers;
+    auto fail = [&numbers](const char* what, const QVariant& value) {
+        numbers.problem = QString::fromLatin1(what) + QStringLiteral(": ") + value.toString().left(40);
+        return numbers;
     };
-    if (!numberInRange(facts.state, &n))
+    if (!numberInRange(facts.state, &numbers.state))
         return fail("state", facts.state);
-    if (!numberInRange(facts.chatAffiliation, &n))
+    if (!numberInRange(facts.chatAffiliation, &numbers.chatAffiliation))
         return fail("chatAffiliation", facts.chatAffiliation);
     // No room: no own affiliation, which is no fault.
-    if (facts.ownAffiliation.isValid() && !numberInRange(facts.ownAffiliation, &n))
+    if (facts.ownAffiliation.isValid() && !numberInRange(facts.ownAffiliation, &numbers.ownAffiliation))
         return fail("ownAffiliation", facts.ownAffiliation);
-    return true;
+    numbers.valid = true;
+    return numbers;
+}
+
+bool ParticipantCommands::inRange(const Facts& facts, QString* problem)
+{
+    const Numbers numbers = numbersOf(facts);
+    if (problem && !numbers.valid)
+        *problem = numbers.problem;
+    return numbers.valid;
 }
 
 bool ParticipantCommands::isVisible(MenuBar::ActionId::Value id, const Facts& facts)
 {
-    if (!isParticipantCommand(id) || !inRange(facts))
+    return isVisible(id, facts, numbersOf(facts));
+}
+
+bool ParticipantCommands::isVisible(MenuBar::ActionId::Value id, const Facts& facts, const Numbers& numbers)
+{
+    if (!isParticipantCommand(id) || !numbers.valid)
         return false;
-    int state = 0;
-    int affiliation = 0;
-    int own = -1;
-    numberInRange(facts.state, &state);
-    numberInRange(facts.chatAffiliation, &affiliation);
-    if (facts.ownAffiliation.isValid())
-        numberInRange(facts.ownAffiliation, &own);
-    const bool inCall = state & Participant::Call;
-    const bool inChat = state & Participant::Chat;
+    const int affiliation = numbers.chatAffiliation;
+    const int own = numbers.ownAffiliation;
+    const bool inCall = numbers.state & Participant::Call;
+    const bool inChat = numbers.state & Participant::Chat;
     switch (id) {
     case ActionId::EMuteParticipant: return inCall && facts.sessionOwner && !facts.muted;
     case ActionId::EUnmuteParticipant: return inCall && facts.sessionOwner && facts.muted;
@@ -298,17 +306,16 @@ void ParticipantCommands::update()
     // Every change of the facts comes through here: read them once for all
     // the entries bound until the next.
     m_Facts = facts();
+    m_Numbers = numbersOf(m_Facts);
     updateEntries(-1);
 }
 
 void ParticipantCommands::updateEntries(int onlyIndex)
 {
-    const Facts& now = m_Facts;
-    QString problem;
     const bool usable = m_Participant && m_Session && m_Actions;
-    if (usable && !inRange(now, &problem) && !m_OutOfRangeLogged) {
+    if (usable && !m_Numbers.valid && !m_OutOfRangeLogged) {
         m_OutOfRangeLogged = true;
-        LOG_ERROR() << "participant commands hidden, out of range: " << problem;
+        LOG_ERROR() << "participant commands hidden, out of range: " << m_Numbers.problem;
     }
     for (int index = 0; index < CommandCount; ++index) {
         if (onlyIndex >= 0 && index != onlyIndex)
@@ -316,7 +323,7 @@ void ParticipantCommands::updateEntries(int onlyIndex)
         QAction* action = m_Entries[index];
         if (!action)
             continue;
-        const bool visible = usable && isVisible(kCommandIds[index], now);
+        const bool visible = usable && isVisible(kCommandIds[index], m_Facts, m_Numbers);
         // An entry others vote on too (its own enabler) gets this binder's
         // vote; otherwise the binder alone decides.
         if (AggregationEnabler* enabler = MenuActionStore::findAggregator(action))

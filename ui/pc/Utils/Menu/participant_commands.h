@@ -86,10 +86,24 @@ public:
         bool group = false;
     };
 
+    // The numbers of the facts, read once: each in its range, or the first
+    // that is not named in `problem`.
+    struct Numbers
+    {
+        bool valid = false;
+        int state = 0;
+        int chatAffiliation = 0;
+        // -1: no room.
+        int ownAffiliation = -1;
+        QString problem;
+    };
+
     static bool isParticipantCommand(int id);
+    static Numbers numbersOf(const Facts& facts);
     // Whether every number is in its range; `problem` names the first that is not.
     static bool inRange(const Facts& facts, QString* problem = nullptr);
     static bool isVisible(MenuBar::ActionId::Value id, const Facts& facts);
+    static bool isVisible(MenuBar::ActionId::Value id, const Facts& facts, const Numbers& numbers);
 
     // All three are guarded: an entry whose participant or session went
     // stays hidden and does nothing.
@@ -127,8 +141,10 @@ private:
     static constexpr int CommandCount = 6;
     QPointer<QAction> m_Entries[CommandCount];
     bool m_OutOfRangeLogged = false;
-    // The facts as last read (on construction and at each change).
+    // The facts as last read (on construction and at each change), and
+    // their numbers.
     Facts m_Facts;
+    Numbers m_Numbers;
 };
 
 } // namespace Utils
