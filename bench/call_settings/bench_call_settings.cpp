@@ -91,13 +91,13 @@ void scrollToEnd(QQuickWidget* view, QQuickItem* list, Figures* f)
     f->scrolled = end > 0 && list->property("atYEnd").toBool();
 }
 
-Figures window(Vyx::Sessions::SessionManagerBase* session)
+Figures window(QML::Style* theme, Vyx::Sessions::SessionManagerBase* session)
 {
     Figures f;
     QElapsedTimer timer;
     timer.start();
     const double cpu = threadCpuMs();
-    auto* settings = new QML::CallSettings(session, false, Utils::WindowContext(nullptr, QML::Style::instance()));
+    auto* settings = new QML::CallSettings(session, false, Utils::WindowContext(nullptr, theme));
     settings->showPage(1);
     settings->show();
     QQuickItem* list = find(settings->view()->rootObject(), QStringLiteral("locationList"));
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
 
     // Warm Qt Quick up once so that first-use costs stay out of both sides.
     bare(theme, model);
-    window(session);
+    window(theme, session);
     tellAgain();
 
     QObject* controller = session->orvantaAnywhereController();
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
             else if (only == QLatin1String("page"))
                 page(theme, controller);
             else
-                window(session);
+                window(theme, session);
             tellAgain();
         }
         return 0;
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
         const Figures a = bare(theme, model, Floor::Alone);
         const Figures n = bare(theme, model, Floor::InSight);
         const Figures p = page(theme, controller);
-        const Figures w = window(session);
+        const Figures w = window(theme, session);
         tellAgain();
         bareOpen << b.openMs;
         bareCpu << b.openCpuMs;

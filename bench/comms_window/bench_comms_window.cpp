@@ -143,8 +143,7 @@ int child(const QString& side, int count)
         CommunicationSession* s = makeSession(i, &contacts, &owner);
         QWidget* top = nullptr;
         if (side == QLatin1String("panes")) {
-            auto* w = new QML::CommunicationsWindow(nullptr, s, nullptr, false,
-                                                    Utils::WindowContext(nullptr, QML::Style::instance()));
+            auto* w = new QML::CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext(nullptr, theme));
             watch(w);
             w->Activate();
             top = w;

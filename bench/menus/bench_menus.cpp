@@ -149,7 +149,7 @@ void benchMenuBars(QObject* owner)
         return;
     }
     auto* factory = new Providers::Factory(demo.session, demo.session->contactsManager(), nullptr, nullptr,
-                                           Utils::WindowContext(nullptr, QML::Style::instance()));
+                                           Utils::WindowContext());
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(owner);
     demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
     demo.service->scheduler()->runUntilIdle();

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? qMax(2, QString::fromLatin1(argv[1]).toInt()) : 10;
     ApplicationInfo::initResources();
     registerQmlTypes();
-    new QML::Style(&app);
+    auto* theme = new QML::Style(&app);
 
     BenchSupport::RosterSignIn alice = BenchSupport::signInWithRoster(1);
     if (!alice.session)
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     // The selector.
     Result selector;
     {
-        QML::BrevShareSelector window(QML::Style::instance(), session);
+        QML::BrevShareSelector window(theme, session);
         if (!window.loadDocument()) {
             std::fprintf(stderr, "the selector did not load\n");
             return 1;

@@ -282,7 +282,7 @@ int run(Application& app, int rounds)
         QMenu counter;
         entries = fill(&counter, bar);
     }
-    QML::Style* style = QML::Style::instance();
+    QML::Style* style = app.windowContext().theme();
     Times program;
     Times floor;
     // One of each first: the compiled document and the fonts are cached

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         Figures console;
         {
             QML::XmppDebugConsole window(static_cast<Vyx::Controllers::XmppDebugStream*>(nullptr),
-                                         Utils::WindowContext(nullptr, QML::Style::instance()));
+                                         Utils::WindowContext(nullptr, &theme));
             window.connectAndShow();
             window.view()->grabFramebuffer();
             console = measure(

@@ -821,7 +821,7 @@ private slots:
         for (Vyx::Contacts::IContact* given : {result, bob.data()}) {
             auto* card
                 = new QML::ContactCard(false, session->contactsManager(), given, session->getConfig(), nullptr, nullptr,
-                                       nullptr, false, Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       nullptr, false, Utils::WindowContext(nullptr, m_App->windowContext().theme()));
             QPointer<Vyx::Contacts::IContact> shown = card->getContact();
             QVERIFY(shown);
             QCOMPARE(card->ownsContact(), given == result);

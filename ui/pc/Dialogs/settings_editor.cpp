@@ -1,5 +1,7 @@
 #include "Dialogs/settings_editor.h"
 
+#include "Widgets/Preferences/preferences_widget.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -35,9 +37,15 @@ SettingsEditor::SettingsEditor(Utils::WindowOwner parent, bool alwaysOnTop)
 void SettingsEditor::setContent(QWidget* content, int bottomSpacing)
 {
     Q_UNUSED(bottomSpacing)
-    if (content) {
-        // By signature: the content is any page, whose optional signals are
-        // found by name at run time.
+    if (auto* form = qobject_cast<Widgets::PreferencesWidget*>(content)) {
+        CONNECT4(form, &Widgets::PreferencesWidget::enableSave, this, &SettingsEditor::enableSave);
+        CONNECT4(this, &SettingsEditor::saveSettings, form, &Widgets::PreferencesWidget::saveSettings);
+        CONNECT4(this, &SettingsEditor::cancelSettings, form, &Widgets::PreferencesWidget::cancelSettings);
+        CONNECT4(form, &Widgets::PreferencesWidget::qualityDetectionEnabled, this,
+                 &SettingsEditor::cbQualityDetectionEnabled);
+    } else if (content) {
+        // By signature: any other page, whose optional signals are found by
+        // name at run time.
         if (content->metaObject()->indexOfSignal("enableSave(bool)") >= 0)
             connect(content, SIGNAL(enableSave(bool)), this, SLOT(enableSave(bool)));
         if (content->metaObject()->indexOfSignal("saveSettings()") >= 0)

@@ -24,10 +24,13 @@ NotificationManager::NotificationManager(QML::Style* theme)
     m_TimeLine->setEasingCurve(QEasingCurve::InCurve);
     CONNECT3(m_TimeLine, &QTimeLine::frameChanged, &NotificationManager::moveNotifications);
     CONNECT3(m_TimeLine, &QTimeLine::finished, &NotificationManager::repositionNotifications);
-    // The desktop's own signals (by signature: Qt marks them deprecated).
+    // The desktop's own signals (Qt marks them deprecated).
     QDesktopWidget* desktop = QApplication::desktop();
-    CONNECT4(desktop, SIGNAL(resized(int)), this, SLOT(repositionNotifications()));
-    CONNECT4(desktop, SIGNAL(screenCountChanged(int)), this, SLOT(repositionNotifications()));
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    CONNECT4(desktop, &QDesktopWidget::resized, this, &NotificationManager::repositionNotifications);
+    CONNECT4(desktop, &QDesktopWidget::screenCountChanged, this, &NotificationManager::repositionNotifications);
+    QT_WARNING_POP
 }
 
 NotificationManager::~NotificationManager()

@@ -55,6 +55,16 @@ bool isCall(int actionId)
            || actionId == Vyx::Actions::Action::VideoCall;
 }
 
+// A reordering command on the group itself.
+QAction* moveCommand(const QString& text, Vyx::Contacts::IGroup* group, void (Vyx::Contacts::IGroup::*move)(),
+                     QObject* parent)
+{
+    auto* action = new QAction(text, parent);
+    action->setData(group->getId());
+    CONNECT4(action, &QAction::triggered, group, move);
+    return action;
+}
+
 } // namespace
 
 ActionsHelper::ActionsHelper(Vyx::Contacts::Contacts* contactsManager, QObject* parent)
@@ -281,8 +291,8 @@ QAction* ActionsHelper::groupCommand(const QString& text, Vyx::Contacts::IGroup*
         return nullptr;
     auto* action = new QAction(text, parent);
     action->setData(group->getId());
-    // By signature: the target (the group, or the factory above this layer)
-    // is asked by name whether it carries the command out.
+    // By signature: the target, the factory of a layer above this one, is
+    // asked by name whether it carries the command out.
     connect(action, SIGNAL(triggered()), target, slot);
     return action;
 }
@@ -330,18 +340,13 @@ QList<QAction*> ActionsHelper::createGroupActions(Vyx::Contacts::IGroup* group, 
     const int at = order.indexOf(group->getId());
     if (at < 0)
         return commands;
-    QList<QAction*> moves;
     if (at > 0) {
-        moves << groupCommand(tr("Move First"), group, SLOT(moveFirst()), group, parent)
-              << groupCommand(tr("Move Up"), group, SLOT(moveUp()), group, parent);
+        commands << moveCommand(tr("Move First"), group, &Vyx::Contacts::IGroup::moveFirst, parent)
+                 << moveCommand(tr("Move Up"), group, &Vyx::Contacts::IGroup::moveUp, parent);
     }
     if (at < order.size() - 1) {
-        moves << groupCommand(tr("Move Down"), group, SLOT(moveDown()), group, parent)
-              << groupCommand(tr("Move Last"), group, SLOT(moveLast()), group, parent);
-    }
-    for (QAction* move : moves) {
-        if (move)
-            commands << move;
+        commands << moveCommand(tr("Move Down"), group, &Vyx::Contacts::IGroup::moveDown, parent)
+                 << moveCommand(tr("Move Last"), group, &Vyx::Contacts::IGroup::moveLast, parent);
     }
     return commands;
 }

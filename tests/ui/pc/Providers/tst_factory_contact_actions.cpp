@@ -139,8 +139,8 @@ bool TestFactoryContactActions::signIn(bool multipleShares)
     m_Session = m_Client->currentSession();
     if (!m_Session || !m_Session->isSignedIn())
         return false;
-    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+    m_Factory
+        = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     return true;
 }
 

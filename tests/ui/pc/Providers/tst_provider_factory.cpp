@@ -155,8 +155,7 @@ SessionManagerBase* TestProviderFactory::signIn(const QString& user)
 
 Providers::Factory* TestProviderFactory::makeFactory(SessionManagerBase* session)
 {
-    m_Factory = new Providers::Factory(session, session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+    m_Factory = new Providers::Factory(session, session->contactsManager(), nullptr, nullptr, Utils::WindowContext());
     return m_Factory;
 }
 

@@ -48,20 +48,22 @@ public slots:
     void removeGroupTriggered() { removed << qobject_cast<QAction*>(sender())->data().toInt(); }
 };
 
-// A group that can be moved.
+// A group that records the moves it asks of the service.
 class MovableGroup : public Vyx::Contacts::IGroup
 {
     Q_OBJECT
 
 public:
-    using IGroup::IGroup;
+    MovableGroup(int id, const QString& name)
+        : IGroup(id, name)
+    {
+        connect(this, &IGroup::moveRequested, this, [this](int move) {
+            static const QStringList names{QStringLiteral("first"), QStringLiteral("up"), QStringLiteral("down"),
+                                           QStringLiteral("last")};
+            moves << names.value(move, QStringLiteral("?"));
+        });
+    }
     QStringList moves;
-
-public slots:
-    void moveFirst() { moves << QStringLiteral("first"); }
-    void moveUp() { moves << QStringLiteral("up"); }
-    void moveDown() { moves << QStringLiteral("down"); }
-    void moveLast() { moves << QStringLiteral("last"); }
 };
 
 QStringList texts(const QMenu* menu)

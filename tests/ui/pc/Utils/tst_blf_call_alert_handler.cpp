@@ -377,7 +377,7 @@ void TestBlfCallAlertHandler::windowShowsForARingAndHidesAfter()
     // The user closed the window earlier; it opens when a line rings.
     setUser(QStringLiteral("settings/showTeamTelephonyWindow"), false);
     QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false,
-                          Utils::WindowContext(nullptr, QML::Style::instance()));
+                          Utils::WindowContext(nullptr, m_Style));
     window.applySettings();
     QVERIFY(!window.isVisible());
     QQuickItem* lines = TestSupport::findItem(window.view(), QStringLiteral("blfLines"));
@@ -395,7 +395,7 @@ void TestBlfCallAlertHandler::windowClosedByTheUserHides()
     // Closing without the question (the user turned it off) hides at once.
     setUser(QStringLiteral("settings/closeTeamTelephonyWindow"), false);
     QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false,
-                          Utils::WindowContext(nullptr, QML::Style::instance()));
+                          Utils::WindowContext(nullptr, m_Style));
     window.applySettings();
     QVERIFY(window.isVisible());
     window.close();

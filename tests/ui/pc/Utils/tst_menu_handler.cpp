@@ -181,7 +181,7 @@ void TestMenuHandler::initTestCase()
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext());
     m_Menus = Providers::MenuActionProvider::create(this);
     m_Rooms = new RoomActions;
 }

@@ -147,7 +147,7 @@ void TestWindow::constructionDefaults()
 void TestWindow::ownerKeepsItAWindow()
 {
     QWidget owner;
-    auto* window = new Window(&owner, false, false);
+    auto* window = new Window(Utils::WindowOwner(Utils::WindowContext(), &owner), false, false);
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), &owner);
 }

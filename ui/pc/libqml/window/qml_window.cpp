@@ -26,7 +26,8 @@ using Hyl::Core::Logging::ApacheLogger;
 
 Style* Window::themeFor(QWidget* parent)
 {
-    return Utils::WindowOwner(parent).context().theme();
+    Utils::WindowContext context;
+    return Utils::WindowOwner::contextAbove(parent, &context) ? context.theme() : nullptr;
 }
 
 Window::Window(bool alwaysOnTop, Utils::WindowOwner parent)
@@ -61,8 +62,11 @@ Window::Window(bool alwaysOnTop, Style* theme, Utils::WindowOwner parent)
     CONNECT4(this, &Window::minimizableChanged, this, qOverload<>(&Window::setMinMaxSizes));
     CONNECT4(this, &Window::maximizableChanged, this, qOverload<>(&Window::setMinMaxSizes));
     CONNECT4(this, &Window::resizableChanged, this, qOverload<>(&Window::setMinMaxSizes));
-    // By signature: Qt marks the desktop's own signals deprecated.
-    CONNECT4(QApplication::desktop(), SIGNAL(resized(int)), this, SLOT(setMinMaxSizes()));
+    // The desktop's own signal (Qt marks it deprecated).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    CONNECT4(QApplication::desktop(), &QDesktopWidget::resized, this, qOverload<>(&Window::setMinMaxSizes));
+    QT_WARNING_POP
 }
 
 Style* Window::theme() const

@@ -56,8 +56,8 @@ public:
 
     // The theme object of the window's views (null when there is none).
     Style* theme() const;
-    // The theme a window made under `parent` takes: that of its context
-    // (Utils::WindowOwner(parent)).
+    // The theme of the nearest window among `parent` and its ancestors; null
+    // when there is none.
     static Style* themeFor(QWidget* parent);
 
     // Loads a document into the view and sizes the window from its root

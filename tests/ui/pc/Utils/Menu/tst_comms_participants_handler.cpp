@@ -127,7 +127,7 @@ void TestCommsParticipantsHandler::initTestCase()
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, this,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext());
 }
 
 void TestCommsParticipantsHandler::init()

@@ -103,7 +103,7 @@ void TestCommsWindowMenuBar::initTestCase()
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext());
     m_Menus = Providers::MenuActionProvider::create(this);
     m_Demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
     m_Demo.service->scheduler()->runUntilIdle();

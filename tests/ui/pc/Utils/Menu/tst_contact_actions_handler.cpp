@@ -105,7 +105,7 @@ void TestContactActionsHandler::initTestCase()
     QVERIFY(m_Demo.session);
     QVERIFY(m_Demo.session->contactsManager()->contacts().size() >= 3);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext());
     m_Menus = Providers::MenuActionProvider::create(this);
 }
 

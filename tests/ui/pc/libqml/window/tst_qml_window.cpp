@@ -37,9 +37,9 @@ const QString Pixels = QStringLiteral("qrc:/windows/TestWindow/Pixels.qml");
 class TestWindow : public QML::Window
 {
 public:
-    explicit TestWindow(bool alwaysOnTop = false)
-        // Made with no owner: the running application's context.
-        : QML::Window(alwaysOnTop, static_cast<QWidget*>(nullptr))
+    // A top-level window in a context of the test's theme and no shell.
+    explicit TestWindow(QML::Style* theme, bool alwaysOnTop = false)
+        : QML::Window(alwaysOnTop, Utils::WindowContext(nullptr, theme))
     {}
 
     QSize minimum{-1, -1};
@@ -139,7 +139,7 @@ void TestQmlWindow::initTestCase()
 void TestQmlWindow::viewTakesApplicationTheme()
 {
     QCOMPARE(QML::Style::instance(), m_Style);
-    QScopedPointer<TestWindow> window(new TestWindow);
+    QScopedPointer<TestWindow> window(new TestWindow(m_Style));
     QCOMPARE(window->theme(), m_Style);
     QCOMPARE(window->view()->style(), static_cast<QObject*>(m_Style));
     QVERIFY(window->loadQML(Sized));
@@ -174,7 +174,7 @@ void TestQmlWindow::themeFromEnclosingWindow()
 
 void TestQmlWindow::lifeCycle()
 {
-    QPointer<TestWindow> window = new TestWindow;
+    QPointer<TestWindow> window = new TestWindow(m_Style);
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!window->isVisible());
     QPointer<QML::View> view = window->view();
@@ -208,7 +208,7 @@ void TestQmlWindow::lifeCycle()
 
 void TestQmlWindow::loadSizesFromRootItem()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     QCOMPARE(window.size(), QSize(200, 150));
@@ -221,7 +221,7 @@ void TestQmlWindow::loadSizesFromRootItem()
 
 void TestQmlWindow::loadWithoutSizeUsesMinimum()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.minimum = QSize(290, 210);
     QVERIFY(window.loadQML(NoSize));
@@ -231,7 +231,7 @@ void TestQmlWindow::loadWithoutSizeUsesMinimum()
 
 void TestQmlWindow::loadWidthOnly()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.minimum = QSize(100, 100);
     QVERIFY(window.loadQML(WidthOnly));
@@ -241,7 +241,7 @@ void TestQmlWindow::loadWidthOnly()
 
 void TestQmlWindow::contextPropertiesSeenFromQml()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setWindowTitle2(QStringLiteral("Probe"));
     QVERIFY(window.loadQML(Sized));
@@ -267,7 +267,7 @@ void TestQmlWindow::contextPropertiesSeenFromQml()
 void TestQmlWindow::brokenDocumentLoggedAndWindowUsable()
 {
     LogCapture log;
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.minimum = QSize(120, 90);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Broken\\.qml"));
@@ -303,7 +303,7 @@ void TestQmlWindow::brokenDocumentLoggedAndWindowUsable()
 void TestQmlWindow::missingDocument()
 {
     LogCapture log;
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("NoSuchDocument\\.qml"));
     QVERIFY(!window.loadQML(QStringLiteral("qrc:/windows/TestWindow/NoSuchDocument.qml")));
@@ -312,7 +312,7 @@ void TestQmlWindow::missingDocument()
 
 void TestQmlWindow::pixelsOfLoadedDocument()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Pixels));
     window.show();
@@ -337,7 +337,7 @@ void TestQmlWindow::pixelsOfLoadedDocument()
 
 void TestQmlWindow::sizeLimits()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.minimum = QSize(150, 120);
     window.maximum = QSize(400, 300);
@@ -355,7 +355,7 @@ void TestQmlWindow::sizeLimits()
     QCOMPARE(window.maximumSize(), QSize(500, 500));
 
     // Windows that keep one fixed size.
-    TestWindow fixed;
+    TestWindow fixed(m_Style);
     fixed.setAttribute(Qt::WA_DeleteOnClose, false);
     fixed.minimum = QSize(285, 425);
     fixed.maximum = QSize(285, 425);
@@ -367,7 +367,7 @@ void TestQmlWindow::sizeLimits()
 
 void TestQmlWindow::resizableOffFixesSize()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.minimum = QSize(100, 100);
     QVERIFY(window.loadQML(Sized));
@@ -398,7 +398,7 @@ void TestQmlWindow::resizableOffFixesSize()
 
 void TestQmlWindow::closeVeto()
 {
-    QPointer<TestWindow> window = new TestWindow;
+    QPointer<TestWindow> window = new TestWindow(m_Style);
     window->allowClose = false;
     QVERIFY(window->loadQML(Sized));
     window->show();
@@ -413,7 +413,7 @@ void TestQmlWindow::closeVeto()
 
 void TestQmlWindow::closeAllowedDeletes()
 {
-    QPointer<TestWindow> window = new TestWindow;
+    QPointer<TestWindow> window = new TestWindow(m_Style);
     window->resize(100, 80);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -425,7 +425,7 @@ void TestQmlWindow::closeAllowedDeletes()
 
 void TestQmlWindow::alwaysOnTopFromConstructor()
 {
-    TestWindow window(true);
+    TestWindow window(m_Style, true);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.isAlwaysOnTop());
     // The window system is told once the event loop runs.
@@ -439,7 +439,7 @@ void TestQmlWindow::alwaysOnTopFromConstructor()
 
 void TestQmlWindow::alwaysOnTopToggleKeepsPlaceAndFocus()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     window.move(120, 90);
@@ -476,7 +476,7 @@ void TestQmlWindow::alwaysOnTopToggleKeepsPlaceAndFocus()
 
 void TestQmlWindow::fullScreen()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     window.show();
@@ -504,7 +504,7 @@ void TestQmlWindow::fullScreen()
 
 void TestQmlWindow::aspectRatio()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     QSignalSpy changed(&window, &QML::Window::aspectRatioChanged);
@@ -521,7 +521,7 @@ void TestQmlWindow::aspectRatio()
 
 void TestQmlWindow::aspectRatioWhileFullScreen()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     window.show();
@@ -537,7 +537,7 @@ void TestQmlWindow::aspectRatioWhileFullScreen()
 
 void TestQmlWindow::windowTitle2()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QSignalSpy changed(&window, &QML::Window::windowTitle2Changed);
     window.setWindowTitle2(QStringLiteral("Tavo"));
@@ -550,7 +550,7 @@ void TestQmlWindow::windowTitle2()
 
 void TestQmlWindow::languageAndStateChanges()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QSignalSpy language(&window, &QML::Window::languageChanged);
     QSignalSpy state(&window, &QML::Window::windowStateChanged);
@@ -568,7 +568,7 @@ void TestQmlWindow::languageAndStateChanges()
 
 void TestQmlWindow::positionChanged()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(100, 80);
     window.show();
@@ -580,7 +580,7 @@ void TestQmlWindow::positionChanged()
 
 void TestQmlWindow::moveBy()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     window.move(100, 100);
@@ -602,7 +602,7 @@ void TestQmlWindow::moveBy()
 void TestQmlWindow::openMenu()
 {
     LogCapture log;
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(100, 80);
     window.show();
@@ -637,7 +637,7 @@ void TestQmlWindow::openMenu()
 
 void TestQmlWindow::setItemCursor()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     QQuickItem* root = window.view()->rootObject();
@@ -664,14 +664,14 @@ void TestQmlWindow::boundSizeToLimit()
     QFETCH(QSize, original);
     QFETCH(QSize, limit);
     QFETCH(QSize, expected);
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(window.boundSizeToLimit(original, limit), expected);
 }
 
 void TestQmlWindow::elideToFitWithOtherText()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QFont font;
     font.setPixelSize(12);
@@ -695,7 +695,7 @@ void TestQmlWindow::elideToFitWithOtherText()
 
 void TestQmlWindow::menuBarAboveView()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     auto* menuBar = new QMenuBar(&window);
     menuBar->addMenu(QStringLiteral("&File"));
@@ -719,7 +719,7 @@ void TestQmlWindow::menuBarAboveView()
 void TestQmlWindow::setLayoutAfterView()
 {
     LogCapture log;
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(window.loadQML(Sized));
     auto* layout = new QVBoxLayout;
@@ -737,7 +737,7 @@ void TestQmlWindow::setLayoutAfterView()
 void TestQmlWindow::setLayoutBelowMenuBar()
 {
     LogCapture log;
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setMenuBar(new QMenuBar(&window));
     window.setLayout(new QVBoxLayout);
@@ -747,7 +747,7 @@ void TestQmlWindow::setLayoutBelowMenuBar()
 
 void TestQmlWindow::textFieldActionsHandler()
 {
-    TestWindow window;
+    TestWindow window(m_Style);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(!window.textFieldActionsHandler());
     // A window with text fields keeps its handler here, made with the window as parent.

@@ -101,10 +101,13 @@ BlfWindow::BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBas
         CONNECT4(model, &QAbstractItemModel::rowsInserted, this, &BlfWindow::onRowsInserted);
         CONNECT4(model, &QAbstractItemModel::modelReset, this, &BlfWindow::onRowsInserted);
     }
-    // The desktop's own signals (by signature: Qt marks them deprecated).
+    // The desktop's own signals (Qt marks them deprecated).
     QDesktopWidget* desktop = QApplication::desktop();
-    CONNECT4(desktop, SIGNAL(resized(int)), this, SLOT(repositionOnDesktopResized()));
-    CONNECT4(desktop, SIGNAL(screenCountChanged(int)), this, SLOT(repositionOnDesktopResized()));
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    CONNECT4(desktop, &QDesktopWidget::resized, this, &BlfWindow::repositionOnDesktopResized);
+    CONNECT4(desktop, &QDesktopWidget::screenCountChanged, this, &BlfWindow::repositionOnDesktopResized);
+    QT_WARNING_POP
 
     QQmlContext* context = view()->rootContext();
     context->setContextProperty(QStringLiteral("blfSelectionModel"), m_SelectionModel);

@@ -138,6 +138,7 @@ void CallSettings::loadQml()
 
     if (loadQML(QStringLiteral("qrc:/windows/CallSettings/SettingsDialog.qml"))) {
         QQuickItem* root = view()->rootObject();
+        // By signature: the document's root signals are known by name only.
         auto connectRoot = [root](const char* signal, QObject* receiver, const char* slot) {
             if (!QObject::connect(root, signal, receiver, slot))
                 LOG_ERROR() << "Call settings: the connection of " << signal << " to " << slot << " failed";
@@ -162,6 +163,7 @@ void CallSettings::loadQml()
     if (m_SessionManager)
         CONNECT4(m_SessionManager.data(), &Vyx::Sessions::SessionManagerBase::stateChange, this,
                  &CallSettings::sessionStateChange);
+    // By signature: the document's root signal is known by name only.
     if (QQuickItem* root = view()->rootObject())
         if (!connect(root, SIGNAL(stateChanged(QString)), this, SLOT(pageChanged(QString))))
             LOG_ERROR() << "Call settings: the page changes do not reach the window";

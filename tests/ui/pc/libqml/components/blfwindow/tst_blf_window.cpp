@@ -68,6 +68,7 @@ class TestBlfWindow : public QObject
 private:
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
 
     void run() { m_Demo.service->scheduler()->runUntilIdle(); }
     bool play(const QString& line)
@@ -91,7 +92,7 @@ private:
     QML::BlfWindow* newWindow(QAbstractItemModel* model = nullptr, bool drops = true)
     {
         return new QML::BlfWindow(model ? model : lines(), m_Demo.session, nullptr, m_Factory, nullptr, false, drops,
-                                  Utils::WindowContext(nullptr, QML::Style::instance()));
+                                  Utils::WindowContext(nullptr, m_Theme));
     }
     int rowOf(QML::BlfWindow* window, const QString& name) const
     {
@@ -107,7 +108,7 @@ private slots:
     {
         ApplicationInfo::initResources();
         registerQmlTypes();
-        new QML::Style(this);
+        m_Theme = new QML::Style(this);
         g_Previous = qInstallMessageHandler(collectWarnings);
     }
 
@@ -118,7 +119,7 @@ private slots:
         m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
         QVERIFY(m_Demo.session);
         m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                           Utils::WindowContext(nullptr, QML::Style::instance()));
+                                           Utils::WindowContext(nullptr, m_Theme));
     }
 
     void cleanup()

@@ -148,8 +148,7 @@ CommunicationSession* TestCommsWindowDrops::aliceCallsBob(bool answer)
 
 CommunicationsWindow* TestCommsWindowDrops::window(CommunicationSession* session)
 {
-    auto* w = new CommunicationsWindow(m_Alice, session, nullptr, false,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+    auto* w = new CommunicationsWindow(m_Alice, session, nullptr, false, Utils::WindowContext());
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

@@ -193,8 +193,7 @@ CommunicationSession* TestCommsWindowMenuActions::session(const QString& letters
 
 CommunicationsWindow* TestCommsWindowMenuActions::window(CommunicationSession* s)
 {
-    auto* w
-        = new CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext(nullptr, QML::Style::instance()));
+    auto* w = new CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext());
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

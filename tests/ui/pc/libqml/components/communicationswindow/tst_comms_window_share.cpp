@@ -147,6 +147,7 @@ private:
     std::unique_ptr<Vyx::Service::Script> m_Script;
     QList<Vyx::Client*> m_Clients;
     SessionManagerBase* m_Alice = nullptr;
+    QML::Style* m_Theme = nullptr;
     SessionManagerBase* m_Bob = nullptr;
     CommunicationSession* m_Hers = nullptr;
     CommunicationSession* m_His = nullptr;
@@ -159,7 +160,7 @@ void TestCommsWindowShare::initTestCase()
     registerQmlTypes();
     // The application's theme, as the program makes it: the floating
     // windows' documents are laid out with its sizes.
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
 }
 
 void TestCommsWindowShare::init()
@@ -220,8 +221,7 @@ bool TestCommsWindowShare::aliceCallsBob()
 
 CommunicationsWindow* TestCommsWindowShare::window(SessionManagerBase* manager, CommunicationSession* session)
 {
-    auto* w = new CommunicationsWindow(manager, session, nullptr, false,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+    auto* w = new CommunicationsWindow(manager, session, nullptr, false, Utils::WindowContext(nullptr, m_Theme));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

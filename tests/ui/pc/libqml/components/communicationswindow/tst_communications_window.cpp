@@ -198,8 +198,7 @@ CommunicationSession* TestCommunicationsWindow::session(const QString& letters)
 
 CommunicationsWindow* TestCommunicationsWindow::window(CommunicationSession* s)
 {
-    auto* w
-        = new CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext(nullptr, QML::Style::instance()));
+    auto* w = new CommunicationsWindow(nullptr, s, nullptr, false, Utils::WindowContext(nullptr, m_Style));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

@@ -86,6 +86,7 @@ private:
     QMap<QString, SessionManagerBase*> m_Users;
     QList<QPointer<CommunicationsWindow>> m_Windows;
     std::unique_ptr<TestSupport::LogCapture> m_Log;
+    QML::Style* m_Theme = nullptr;
 };
 
 void TestNotificationsStrip::initTestCase()
@@ -93,7 +94,7 @@ void TestNotificationsStrip::initTestCase()
     ApplicationInfo::initResources();
     registerQmlTypes();
     // The theme the windows' documents read ("tavoStyle").
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
 }
 
 void TestNotificationsStrip::init()
@@ -165,7 +166,7 @@ CommunicationSession* TestNotificationsStrip::aliceCalls(const QString& name, Co
 CommunicationsWindow* TestNotificationsStrip::window(CommunicationSession* session, bool show)
 {
     auto* w = new CommunicationsWindow(m_Users.value(QStringLiteral("alice")), session, nullptr, false,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext(nullptr, m_Theme));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();

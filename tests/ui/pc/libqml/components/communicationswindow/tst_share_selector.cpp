@@ -101,6 +101,7 @@ private:
     std::unique_ptr<Vyx::Service::Service> m_Service;
     QList<Vyx::Client*> m_Clients;
     CommunicationSession* m_Hers = nullptr;
+    QML::Style* m_Theme = nullptr;
     QPointer<BrevShareSelector> m_Selector;
     DrivenViewTimer* m_Hover = nullptr;
     DrivenViewTimer* m_TooltipHide = nullptr;
@@ -110,7 +111,7 @@ void TestShareSelector::initTestCase()
 {
     ApplicationInfo::initResources();
     registerQmlTypes();
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
 }
 
 void TestShareSelector::init()
@@ -159,7 +160,7 @@ BrevShareSelector* TestShareSelector::openSelector()
 {
     m_Hover = new DrivenViewTimer;
     m_TooltipHide = new DrivenViewTimer;
-    m_Selector = new BrevShareSelector(QML::Style::instance(), m_Hers, nullptr, m_Hover, m_TooltipHide);
+    m_Selector = new BrevShareSelector(m_Theme, m_Hers, nullptr, m_Hover, m_TooltipHide);
     if (!m_Selector->loadDocument())
         return nullptr;
     m_Selector->resize(BrevShareSelector::MinimumWidth, BrevShareSelector::MinimumHeight);
@@ -402,7 +403,7 @@ void TestShareSelector::tooltipImageUrl()
 {
     QFETCH(int, kind);
     QFETCH(QString, url);
-    ShareSelectorTooltip tooltip(QML::Style::instance(), nullptr, new DrivenViewTimer);
+    ShareSelectorTooltip tooltip(m_Theme, nullptr, new DrivenViewTimer);
     BrevClient::ScrapingObject application(BrevClient::ScrapingObject::Application, Notes, "Notes", false);
     BrevClient::ScrapingObject display(BrevClient::ScrapingObject::Display, 0, "1", true);
     BrevClient::WindowInformationObject window(0x7100001, "Meeting notes", "Notes");

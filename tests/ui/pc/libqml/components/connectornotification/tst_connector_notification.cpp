@@ -68,7 +68,7 @@ private slots:
 
     void windowIsFixedAndTitled()
     {
-        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, m_Style));
         QCOMPARE(window.windowTitle(), QStringLiteral("New Add-ins"));
         QVERIFY(!window.isResizable());
         QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
@@ -84,7 +84,7 @@ private slots:
     void showsWhileAddinsWait()
     {
         QPointer<QML::ConnectorNotification> window
-            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, m_Style));
         QVERIFY(!window->isVisible());
         ConnectorData* dialer = connect(QStringLiteral("Dialer"));
         QVERIFY(dialer);
@@ -104,14 +104,14 @@ private slots:
     void addinsWaitingBeforeTheWindowShowIt()
     {
         QVERIFY(connect(QStringLiteral("Dialer")));
-        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, m_Style));
         QVERIFY(window.isVisible());
     }
 
     void rowShowsTheAddin()
     {
         QVERIFY(connect(QStringLiteral("Dialer"), QStringLiteral("Dials from the CRM"), QStringLiteral("2.1")));
-        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, m_Style));
         QTRY_COMPARE(text(window, QStringLiteral("connectorName_0")), QStringLiteral("Dialer"));
         QCOMPARE(text(window, QStringLiteral("vendorLine_0")), QStringLiteral("Vendor Name: Ardel Global"));
         QCOMPARE(text(window, QStringLiteral("descriptionLine_0")), QStringLiteral("Description: Dials from the CRM"));
@@ -144,7 +144,7 @@ private slots:
         QPointer<ConnectorData> first = connect(QStringLiteral("Dialer"));
         QPointer<ConnectorData> second = connect(QStringLiteral("Notes"));
         QPointer<QML::ConnectorNotification> window
-            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, m_Style));
         QTRY_COMPARE(text(*window, QStringLiteral("connectorName_1")), QStringLiteral("Notes"));
 
         QVERIFY2(TestSupport::clickItem(window->view(), button).isEmpty(), qPrintable(button));
@@ -169,8 +169,7 @@ private slots:
     {
         QPointer<ConnectorData> dialer = connect(QStringLiteral("Dialer"));
         QAbstractItemModelTester all(m_Controller->getModel(0), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QML::ConnectorNotification window(m_Controller->getModel(0),
-                                          Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::ConnectorNotification window(m_Controller->getModel(0), Utils::WindowContext(nullptr, m_Style));
         QQuickItem* root = window.view()->rootObject();
         root->setProperty("useAcceptanceButtons", false);
         QQuickItem* row = nullptr;
@@ -208,7 +207,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, description);
         QVERIFY(connect(name, description, description));
-        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::ConnectorNotification window(pending(), Utils::WindowContext(nullptr, m_Style));
         QVERIFY(window.isVisible());
         QTRY_COMPARE(text(window, QStringLiteral("connectorName_0")), name);
         QCOMPARE(text(window, QStringLiteral("descriptionLine_0")), QStringLiteral("Description: ") + description);
@@ -224,7 +223,7 @@ private slots:
     {
         QVERIFY(connect(QStringLiteral("Dialer")));
         QPointer<QML::ConnectorNotification> window
-            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::ConnectorNotification(pending(), Utils::WindowContext(nullptr, m_Style));
         QVERIFY(window->isVisible());
         window->close();
         QTRY_VERIFY(window.isNull());

@@ -410,12 +410,12 @@ struct SignInRig
     QList<int> states;
 
     SignInRig(const QString& folder, Hyl::Crypto::Blowfish& cipher, Vyx::ConfigContainer* container,
-              Providers::MenuActionProvider* provider)
+              Providers::MenuActionProvider* provider, QML::Style* theme)
     {
         client = std::make_unique<Vyx::Client>(&signOut, &exit, folder, &service);
         client->Initialize(container, folder + "/credentials_encrypted.db", folder + "/credentials.dat", cipher);
         window = std::make_unique<QML::LoginWindow>(client->getConfigContainer(), client->getCredentialsManager(),
-                                                    Utils::WindowContext(nullptr, QML::Style::instance()), provider);
+                                                    Utils::WindowContext(nullptr, theme), provider);
         QObject::connect(&signOut, &QAction::triggered, window.get(), &QML::LoginWindow::cbActionSignout);
         QObject::connect(&exit, &QAction::triggered, window.get(), [this]() { window->cbActionQuit(); });
         QObject::connect(client.get(), &Vyx::Client::sessionClosed, window.get(), &QML::LoginWindow::cbSessionClosed);
@@ -456,7 +456,7 @@ struct SignInRig
 
 void TestLoginWindow::serviceDrivesSignIn()
 {
-    SignInRig rig(m_Dir->path(), m_Cipher, m_Container.get(), m_Provider);
+    SignInRig rig(m_Dir->path(), m_Cipher, m_Container.get(), m_Provider, m_Style);
     QSignalSpy signingIn(rig.window.get(), &QML::LoginWindow::showSigningin);
     QSignalSpy opened(rig.client.get(), &Vyx::Client::sessionOpened);
 
@@ -478,7 +478,7 @@ void TestLoginWindow::serviceDrivesSignIn()
 
 void TestLoginWindow::serviceRefusesSignIn()
 {
-    SignInRig rig(m_Dir->path(), m_Cipher, m_Container.get(), m_Provider);
+    SignInRig rig(m_Dir->path(), m_Cipher, m_Container.get(), m_Provider, m_Style);
     rig.script.refuseNextSignin(SessionManagerBase::AuthenticationError);
     QSignalSpy error(rig.client.get(), &Vyx::Client::sessionError);
     QSignalSpy signin(rig.window.get(), &QML::LoginWindow::showSignin);
@@ -495,7 +495,7 @@ void TestLoginWindow::serviceRefusesSignIn()
 
 void TestLoginWindow::serviceSignOutAndExit()
 {
-    SignInRig rig(m_Dir->path(), m_Cipher, m_Container.get(), m_Provider);
+    SignInRig rig(m_Dir->path(), m_Cipher, m_Container.get(), m_Provider, m_Style);
     QSignalSpy opened(rig.client.get(), &Vyx::Client::sessionOpened);
     QSignalSpy closed(rig.client.get(), &Vyx::Client::sessionClosed);
     QSignalSpy signin(rig.window.get(), &QML::LoginWindow::showSignin);

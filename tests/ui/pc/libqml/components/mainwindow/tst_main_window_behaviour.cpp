@@ -85,6 +85,7 @@ private:
     QStringList m_Images;
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     Providers::MenuActionProvider* m_Menus = nullptr;
     QPointer<QML::MainWindow> m_Main;
 };
@@ -93,7 +94,7 @@ void TestMainWindowBehaviour::initTestCase()
 {
     ApplicationInfo::initResources();
     registerQmlTypes();
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
     m_Menus = Providers::MenuActionProvider::create(this);
     // The three call buttons: 30, 20 and 12 pixels wide.
     const int widths[] = {30, 20, 12};
@@ -138,9 +139,9 @@ QML::MainWindow* TestMainWindowBehaviour::makeWindow(const QString& user, const 
     if (!m_Demo.session)
         return nullptr;
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext(nullptr, m_Theme));
     m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
-                                 Utils::WindowContext(nullptr, QML::Style::instance()));
+                                 Utils::WindowContext(nullptr, m_Theme));
     return m_Main;
 }
 

@@ -53,6 +53,7 @@ private:
 
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     Providers::MenuActionProvider* m_Menus = nullptr;
     QPointer<QML::MainWindow> m_Main;
     std::unique_ptr<QAbstractItemModelTester> m_Tester;
@@ -62,11 +63,11 @@ void TestMainWindowExecutives::initTestCase()
 {
     ApplicationInfo::initResources();
     registerQmlTypes();
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext(nullptr, m_Theme));
     m_Menus = Providers::MenuActionProvider::create(this);
     Vyx::Service::Script script(m_Demo.service);
     QString error;
@@ -77,7 +78,7 @@ void TestMainWindowExecutives::initTestCase()
 void TestMainWindowExecutives::init()
 {
     m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
-                                 Utils::WindowContext(nullptr, QML::Style::instance()));
+                                 Utils::WindowContext(nullptr, m_Theme));
     QVERIFY(m_Main->executivesModel());
     m_Tester = std::make_unique<QAbstractItemModelTester>(m_Main->executivesModel(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -97,6 +97,7 @@ private:
 
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     Providers::MenuActionProvider* m_Menus = nullptr;
     QPointer<QML::MainWindow> m_Main;
     DrivenViewTimer* m_Timer = nullptr;
@@ -109,11 +110,11 @@ void TestMainWindowRules::initTestCase()
     ApplicationInfo::initResources();
     registerQmlTypes();
     // The theme of the views made without a window.
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext(nullptr, m_Theme));
     m_Menus = Providers::MenuActionProvider::create(this);
 }
 
@@ -121,7 +122,7 @@ void TestMainWindowRules::init()
 {
     m_Timer = new DrivenViewTimer;
     m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
-                                 Utils::WindowContext(nullptr, QML::Style::instance()), m_Timer);
+                                 Utils::WindowContext(nullptr, m_Theme), m_Timer);
     QCOMPARE(m_Timer->parent(), m_Main.data());
     m_ContactTester = std::make_unique<QAbstractItemModelTester>(
         m_Main->contactListModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);

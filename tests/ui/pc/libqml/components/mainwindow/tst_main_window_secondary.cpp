@@ -38,6 +38,7 @@ class TestMainWindowSecondary : public QObject
 private:
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     Providers::MenuActionProvider* m_Menus = nullptr;
     QPointer<QML::MainWindow> m_Main;
 
@@ -47,9 +48,9 @@ private:
         if (!m_Demo.session)
             return nullptr;
         m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                           Utils::WindowContext(nullptr, QML::Style::instance()));
+                                           Utils::WindowContext(nullptr, m_Theme));
         m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false,
-                                     Utils::WindowContext(nullptr, QML::Style::instance()));
+                                     Utils::WindowContext(nullptr, m_Theme));
         return m_Main;
     }
 
@@ -72,7 +73,7 @@ private slots:
     {
         ApplicationInfo::initResources();
         registerQmlTypes();
-        new QML::Style(this);
+        m_Theme = new QML::Style(this);
         m_Menus = Providers::MenuActionProvider::create(this);
     }
 

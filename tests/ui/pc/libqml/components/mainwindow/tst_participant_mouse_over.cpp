@@ -55,6 +55,7 @@ private:
 
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     QPointer<QML::CommunicationsWindow> m_Window;
     Vyx::Controllers::CommunicationSession* m_Session = nullptr;
 };
@@ -64,11 +65,11 @@ void TestParticipantMouseOver::initTestCase()
     ApplicationInfo::initResources();
     QVERIFY(QResource::registerResource(QStringLiteral(TAVO_DEFAULT_THEME_RCC)));
     registerQmlTypes();
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                       Utils::WindowContext(nullptr, QML::Style::instance()));
+                                       Utils::WindowContext(nullptr, m_Theme));
 
     // Alice enters a room on the service; bob takes part in it, with his
     // devices and location as the service tells them.
@@ -90,7 +91,7 @@ void TestParticipantMouseOver::initTestCase()
     QVERIFY(bob());
 
     m_Window = new QML::CommunicationsWindow(m_Demo.session, m_Session, m_Factory, false,
-                                             Utils::WindowContext(nullptr, QML::Style::instance()));
+                                             Utils::WindowContext(nullptr, m_Theme));
     m_Window->show();
     QApplication::setActiveWindow(m_Window);
     QTRY_COMPARE(QApplication::activeWindow(), m_Window.data());

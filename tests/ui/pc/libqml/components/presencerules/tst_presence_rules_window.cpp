@@ -51,6 +51,7 @@ class TestPresenceRulesWindow : public QObject
 private:
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     PresenceRulesHandler* m_Handler = nullptr;
     std::unique_ptr<QAbstractItemModelTester> m_Tester;
 
@@ -70,8 +71,7 @@ private:
     // A window over fetched rules, shown.
     QPointer<QML::PresenceRulesWindow> openWindow(Providers::Factory* factory)
     {
-        auto* window
-            = new QML::PresenceRulesWindow(m_Handler, factory, Utils::WindowContext(nullptr, QML::Style::instance()));
+        auto* window = new QML::PresenceRulesWindow(m_Handler, factory, Utils::WindowContext(nullptr, m_Theme));
         m_Handler->requestPresenceRules();
         run();
         window->showAndActivate();
@@ -84,7 +84,7 @@ private slots:
     {
         ApplicationInfo::initResources();
         registerQmlTypes();
-        new QML::Style(this);
+        m_Theme = new QML::Style(this);
         g_Previous = qInstallMessageHandler(collectWarnings);
     }
 
@@ -94,7 +94,7 @@ private slots:
         m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
         QVERIFY(m_Demo.session);
         m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
-                                           Utils::WindowContext(nullptr, QML::Style::instance()));
+                                           Utils::WindowContext(nullptr, m_Theme));
         m_Handler = new PresenceRulesHandler(m_Demo.session, m_Demo.session);
         m_Tester = std::make_unique<QAbstractItemModelTester>(m_Handler->rulesModel(),
                                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -115,7 +115,7 @@ private slots:
     void formAndDocument()
     {
         QPointer<QML::PresenceRulesWindow> window
-            = new QML::PresenceRulesWindow(m_Handler, m_Factory, Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::PresenceRulesWindow(m_Handler, m_Factory, Utils::WindowContext(nullptr, m_Theme));
         QCOMPARE(m_Handler->transactionState(), int(PresenceRulesHandler::None));
         QCOMPARE(window->windowTitle(), QStringLiteral("Configure Presence"));
         QCOMPARE(window->objectName(), QStringLiteral("PresenceRulesDialog"));
@@ -200,7 +200,7 @@ private slots:
     {
         QVERIFY(play(QStringLiteral("rules-fail load 503 \"busy\"")));
         QPointer<QML::PresenceRulesWindow> window
-            = new QML::PresenceRulesWindow(m_Handler, m_Factory, Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::PresenceRulesWindow(m_Handler, m_Factory, Utils::WindowContext(nullptr, m_Theme));
         m_Handler->requestPresenceRules();
         run();
         QTRY_COMPARE(m_Handler->transactionState(), int(PresenceRulesHandler::ErrorFetching));
@@ -213,11 +213,10 @@ private slots:
     // Without a presence helper the states have no text.
     void noPresenceHelperGivesAnEmptyText()
     {
-        QML::PresenceRulesWindow window(m_Handler, nullptr, Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::PresenceRulesWindow window(m_Handler, nullptr, Utils::WindowContext(nullptr, m_Theme));
         for (int state : {0, 2, 4, 5, 3, -1})
             QCOMPARE(window.getPresenceStateAsString(state), QString());
-        QML::PresenceRulesWindow withHelper(m_Handler, m_Factory,
-                                            Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::PresenceRulesWindow withHelper(m_Handler, m_Factory, Utils::WindowContext(nullptr, m_Theme));
         QCOMPARE(withHelper.getPresenceStateAsString(4), QStringLiteral("Away"));
         QCOMPARE(withHelper.getPresenceStateAsString(5), QStringLiteral("Offline"));
     }

@@ -66,8 +66,8 @@ private:
 
     QPointer<QML::XmppDebugConsole> openConsole()
     {
-        QPointer<QML::XmppDebugConsole> console = new QML::XmppDebugConsole(
-            m_Alice.session->xmppDebugStream(), Utils::WindowContext(nullptr, QML::Style::instance()));
+        QPointer<QML::XmppDebugConsole> console
+            = new QML::XmppDebugConsole(m_Alice.session->xmppDebugStream(), Utils::WindowContext(nullptr, m_Style));
         console->connectAndShow();
         TestSupport::activate(console);
         return console;

@@ -55,7 +55,7 @@ private slots:
         QXmppClient client;
         QXmppLogger* original = client.logger();
         QPointer<QML::XmppDebugConsole> console
-            = new QML::XmppDebugConsole(&client, Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::XmppDebugConsole(&client, Utils::WindowContext(nullptr, m_Style));
         console->connectAndShow();
         QVERIFY(console->isVisible());
         QVERIFY(console->xmppTypesAvailable());
@@ -101,7 +101,7 @@ private slots:
     {
         QXmppClient client;
         QPointer<QML::XmppDebugConsole> console
-            = new QML::XmppDebugConsole(&client, Utils::WindowContext(nullptr, QML::Style::instance()));
+            = new QML::XmppDebugConsole(&client, Utils::WindowContext(nullptr, m_Style));
         console->connectAndShow();
         QTRY_VERIFY(console->attached());
         const int total = QML::XmppDebugConsole::MaxEntries + 25;
@@ -115,7 +115,7 @@ private slots:
     void closeButtonHides()
     {
         QXmppClient client;
-        QML::XmppDebugConsole console(&client, Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::XmppDebugConsole console(&client, Utils::WindowContext(nullptr, m_Style));
         console.connectAndShow();
         PRESS(console.view(), "closeButton");
         QTRY_VERIFY(!console.isVisible());
@@ -126,8 +126,7 @@ private slots:
 
     void withoutClient()
     {
-        QML::XmppDebugConsole console(static_cast<QObject*>(nullptr),
-                                      Utils::WindowContext(nullptr, QML::Style::instance()));
+        QML::XmppDebugConsole console(static_cast<QObject*>(nullptr), Utils::WindowContext(nullptr, m_Style));
         console.connectAndShow();
         QVERIFY(console.isVisible());
         QVERIFY(!console.attached());
