@@ -25,7 +25,9 @@
 
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/CallsConference.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -77,6 +79,9 @@ public:
 private:
     QPointer<QML::CommunicationsWindow> m_Window;
     QString m_SessionId;
+    // Who calls in: bob by his call address, or (data rows tagged "plain
+    // caller") by a bare name the contacts know no address for.
+    QString m_Caller = QStringLiteral("sip:bob@demo.tavo");
 
     QML::View* pane() const { return m_Window ? m_Window->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
 
@@ -103,7 +108,7 @@ private:
         alice->configuration[70] = QStringLiteral("true");
         QPointer<QML::MainWindow> main = signInAlice();
         alice->configuration[70] = QStringLiteral("false");
-        if (!main || !play(QStringLiteral("conference sip:bob@demo.tavo 2\n"))) {
+        if (!main || !play(QStringLiteral("conference %1 2\n").arg(m_Caller))) {
             qWarning() << "alice did not sign in or the scenario did not play";
             return false;
         }
@@ -137,7 +142,28 @@ private:
     }
 
     // bob's row: the address he called in from.
-    static QString sipBob() { return QStringLiteral("bob@demo.tavo"); }
+    QString sipBob() const { return Vyx::Service::CallsArea::accountOf(m_Caller); }
+
+    // The names the participants pane shows, row by row.
+    QStringList paneNames() const
+    {
+        QStringList names;
+        auto* list = qobject_cast<QQuickItem*>(TestSupport::findItem(pane(), QStringLiteral("participantsList")));
+        if (!list || !m_Window->participants())
+            return names;
+        for (int row = 0; row < m_Window->participants()->rowCount(); ++row) {
+            const QString jid = m_Window->participants()->participant(row)->address();
+            QQuickItem* name
+                = childNamed(TestSupport::findItem(pane(), rowName(jid)), QStringLiteral("participantName"));
+            names << (name ? name->property("text").toString() : QStringLiteral("<no row for %1>").arg(jid));
+        }
+        return names;
+    }
+
+    QQuickItem* rowPart(const QString& jid, const QString& name) const
+    {
+        return childNamed(TestSupport::findItem(pane(), rowName(jid)), name);
+    }
 
     QString clickInRow(const QString& jid, const QString& name)
     {
@@ -167,6 +193,9 @@ private slots:
 
     void init()
     {
+        m_Caller = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("plain caller"))
+                       ? QStringLiteral("bob")
+                       : QStringLiteral("sip:bob@demo.tavo");
         QVERIFY(hostConference());
         new QAbstractItemModelTester(m_Window->participants(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m_Window);
@@ -327,6 +356,104 @@ private slots:
                                               QStringLiteral("Unlock Audio Conference"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(!CallsConference::locked(service(), m_SessionId));
+    }
+
+    // The conference's window is titled as a group session without a
+    // chat room, whoever called in: not by the caller it began with (a
+    // caller the contacts do not know once left it "(Unknown)", the title
+    // the ringing window had held).
+    void windowTitleNamesTheConference_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("caller a contact") << QStringLiteral("Group Communications");
+        QTest::newRow("plain caller") << QStringLiteral("Group Communications");
+    }
+
+    void windowTitleNamesTheConference()
+    {
+        QFETCH(QString, title);
+        QVERIFY(m_Window->getSession()->isGroup());
+        QTRY_COMPARE(m_Window->windowTitle2(), title);
+        // The same once the user has come to the window (its alert over).
+        QVERIFY(TestSupport::activate(m_Window));
+        QTRY_COMPARE(m_Window->windowTitle2(), title);
+        QCOMPARE(m_Window->windowTitle(), title);
+    }
+
+    // The Communication menu's sub-menu of each participant is named as the
+    // participants pane names the participant's row.
+    void participantMenusNamedAsThePane_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("caller a contact")
+            << QStringList{QStringLiteral("Bob Baker"), QStringLiteral("Party 1"), QStringLiteral("Party 2")};
+        QTest::newRow("plain caller") << QStringList{QStringLiteral("bob"), QStringLiteral("Party 1"),
+                                                     QStringLiteral("Party 2")};
+    }
+
+    void participantMenusNamedAsThePane()
+    {
+        QFETCH(QStringList, names);
+        QTRY_COMPARE(paneNames(), names);
+        QMenu* communication = TestSupport::barMenu(TestSupport::menuBarOf(m_Window), QStringLiteral("Communication"));
+        QVERIFY(communication);
+        QStringList titles;
+        for (QAction* action : communication->actions())
+            if (action->menu() && action->menu()->objectName() == QLatin1String("participantBarMenu"))
+                titles << action->menu()->title();
+        QStringList expected;
+        for (const QString& name : qAsConst(names))
+            expected << Utils::SectionHandler::menuTitle(name);
+        QCOMPARE(titles, expected);
+    }
+
+    // A participant who is one of the user's contacts shows the contact's
+    // presence in its row; the others show none.
+    void contactRowShowsPresence()
+    {
+        QTRY_VERIFY(rowPart(sipBob(), QStringLiteral("participantPresence")));
+        QQuickItem* presence = rowPart(sipBob(), QStringLiteral("participantPresence"));
+        QTRY_VERIFY(presence->isVisible());
+        QVERIFY(presence->property("source").toUrl().isValid());
+        QVERIFY(!presence->property("source").toUrl().isEmpty());
+        QVERIFY(!rowPart(Party1, QStringLiteral("participantPresence")));
+        QVERIFY(!rowPart(Party2, QStringLiteral("participantPresence")));
+    }
+
+    // A participant added to the contacts (from another device of the
+    // user) flashes "Contact Added" in its row, then shows its presence and
+    // the contact's name; the Communication menu names it alike.
+    void participantAddedToContactsFlashes()
+    {
+        QQuickItem* place = rowPart(Party1, QStringLiteral("participantAffiliation"));
+        QVERIFY(place);
+        QVERIFY(place->property("text").toString() != QLatin1String("Contact Added"));
+        QVERIFY(!rowPart(Party1, QStringLiteral("participantPresence")));
+        TestSupport::DrivenClock clock(pane()->engine());
+        const QString error = Vyx::Service::ContactsArea::addContactFor(service(), QStringLiteral("alice@demo.tavo"),
+                                                                        QStringLiteral("Pat Partyman"), Party1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_COMPARE(place->property("text").toString(), QStringLiteral("Contact Added"));
+        QTRY_VERIFY(rowPart(Party1, QStringLiteral("participantPresence")));
+        QCOMPARE(childNamed(TestSupport::findItem(pane(), rowName(Party1)), QStringLiteral("participantName"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("Pat Partyman"));
+        // The flash: 300 ms in, 1400 ms held, 300 ms out.
+        clock.advanceBy(1600);
+        QCOMPARE(place->property("text").toString(), QStringLiteral("Contact Added"));
+        clock.advanceBy(200);
+        QTRY_VERIFY(place->property("text").toString() != QLatin1String("Contact Added"));
+        // Bob keeps his row as it was: only the new contact flashed.
+        QVERIFY(rowPart(sipBob(), QStringLiteral("participantAffiliation"))->property("text").toString()
+                != QLatin1String("Contact Added"));
+        QStringList titles;
+        QMenu* communication = TestSupport::barMenu(TestSupport::menuBarOf(m_Window), QStringLiteral("Communication"));
+        QVERIFY(communication);
+        for (QAction* action : communication->actions())
+            if (action->menu() && action->menu()->objectName() == QLatin1String("participantBarMenu"))
+                titles << action->menu()->title();
+        QVERIFY2(titles.contains(QStringLiteral("Pat Partyman")), qPrintable(titles.join(QLatin1Char('|'))));
     }
 
     // Resting on a participant's row shows its hover pop-up; leaving hides it.

@@ -2,7 +2,12 @@
 // pane reads, one dataChanged of the participant's row (with the role) per
 // change of affiliation, state, mute or talking, nothing for a value set
 // again, the row kind and object roles of the selection handlers, and a row
-// taken out quietly (forget) or as a departure (remove).
+// taken out quietly (forget) or as a departure (remove); each party's
+// contact following the contacts list.
+#include <Vyx/Backend/Envelope.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 
 #include <QAbstractItemModelTester>
@@ -23,7 +28,84 @@ private slots:
     void oneDataChangedPerChange();
     void forgetTellsNoDeparture();
     void hasParticipantsFollowsTheRows();
+    void contactsFollowTheList();
 };
+
+namespace {
+
+namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
+
+void addToList(Vyx::Contacts::Contacts* contacts, int id, const QString& name, const QString& jid)
+{
+    contacts->handleEvent({ContactsWords::Area,
+                           ContactsWords::Event::ContactAdded,
+                           QString::number(id),
+                           {{QStringLiteral("name"), name}, {QStringLiteral("jid"), jid}}});
+}
+
+Vyx::Contacts::IContact* contactOfRow(const CommsSessionParticipants& model, int row)
+{
+    return qobject_cast<Vyx::Contacts::IContact*>(model.data(model.index(row), 327).value<QObject*>());
+}
+
+} // namespace
+
+// Role 327 "contact": the listed contact of the party's id or address (a
+// temporary one only by its id), new when the list gains or loses one, each
+// change one dataChanged of the row's contact role; a contact the list gains
+// reaches the row before it tells it was added.
+void TestSessionParticipantsModel::contactsFollowTheList()
+{
+    Vyx::Contacts::Contacts contacts;
+    addToList(&contacts, 7, QStringLiteral("Ann Archer"), QStringLiteral("ann@demo.tavo"));
+    const Vyx::Contacts::ContactPtr zedTemporary = contacts.createTemporaryContact(QStringLiteral("zed@far.example"));
+    // Someone else's temporary contact (a call's conference address) is
+    // nobody's contact here.
+    contacts.createTemporaryContact(QStringLiteral("cid@demo.tavo"));
+    QVERIFY(zedTemporary);
+    CommsSessionParticipants model(&contacts, nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.roleNames().value(327), QByteArray("contact"));
+    model.add(QStringLiteral("ann@demo.tavo"), QStringLiteral("ann"), -1);
+    model.add(QStringLiteral("zed@far.example"), QStringLiteral("zed"), zedTemporary->getId());
+    model.add(QStringLiteral("cid@demo.tavo"), QStringLiteral("cid"), -1);
+    QCOMPARE(contactOfRow(model, 0), contacts.getContact(7).data());
+    QCOMPARE(contactOfRow(model, 1), zedTemporary.data());
+    QCOMPARE(contactOfRow(model, 2), nullptr);
+    QCOMPARE(model.participant(0)->contact(), contacts.getContact(7).data());
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // Told on the new contact itself, after the row has it.
+    int addedTold = 0;
+    connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& at) {
+        if (Vyx::Contacts::IContact* contact = contactOfRow(model, at.row()))
+            connect(contact, &Vyx::Contacts::IContact::contactAdded, this, [&addedTold] { ++addedTold; });
+    });
+    addToList(&contacts, 8, QStringLiteral("Cid Cole"), QStringLiteral("cid@demo.tavo"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 2);
+    QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int>{327});
+    QCOMPARE(contactOfRow(model, 2), contacts.getContact(8).data());
+    QCOMPARE(addedTold, 1);
+
+    // The temporary contact gives way to the listed one.
+    changed.clear();
+    addToList(&contacts, 9, QStringLiteral("Zed"), QStringLiteral("zed@far.example"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(contactOfRow(model, 1), contacts.getContact(9).data());
+
+    // A contact taken off the list leaves its row at once.
+    changed.clear();
+    contacts.handleEvent({ContactsWords::Area, ContactsWords::Event::ContactRemoved, QStringLiteral("7"), {}});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(contactOfRow(model, 0), nullptr);
+    // The second look that follows (queued) finds none either.
+    QVERIFY(!contacts.getContact(7));
+    QCoreApplication::sendPostedEvents(&model, QEvent::MetaCall);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(contactOfRow(model, 0), nullptr);
+}
 
 void TestSessionParticipantsModel::rolesAndKinds()
 {

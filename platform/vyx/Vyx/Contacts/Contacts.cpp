@@ -859,6 +859,9 @@ void Contacts::handleContactEvent(const Backend::Event& event)
         rebuildBuiltInGroups();
         emit contactAdded(id);
         emit membershipsChanged();
+        // Then the contact itself tells it: the views that took it up on
+        // the manager's word (a session's participant) show it as added.
+        emit contact->contactAdded();
     } else if (kind == ContactsWords::Event::ContactRemoved) {
         IContact* contact = m_Contacts.value(id);
         if (!contact || contact->isTemporary())

@@ -79,6 +79,9 @@ public:
     // The controller of the area "share" (screen sharing in the sessions);
     // the session manager adds it to the channel as well.
     Webcollab::ShareController* shareController() const { return m_Share; }
+    // The contacts manager the sessions' parties are looked up in (null
+    // when none).
+    Contacts::Contacts* contactsManager() const { return m_Contacts.data(); }
     // The session a share names, made when new (the party shares first).
     CommunicationSession* shareSessionFor(const QString& id, const QString& peer) { return sessionFor(id, peer, true); }
 

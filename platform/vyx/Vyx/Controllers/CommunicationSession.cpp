@@ -25,7 +25,7 @@ CommunicationSession::CommunicationSession(const QString& id, const QString& pee
     , m_Incoming(incoming)
     , m_Contact(contact)
     , m_Controller(controller)
-    , m_Participants(new Data::CommsSessionParticipants(this))
+    , m_Participants(new Data::CommsSessionParticipants(controller ? controller->contactsManager() : nullptr, this))
     // Only a session of the service shares screens; a chat room's session
     // does not (its participants are the room's occupants).
     , m_BrevHandler(controller && !id.startsWith(QLatin1String("local-room:")) ? new BrevHandler(this) : nullptr)

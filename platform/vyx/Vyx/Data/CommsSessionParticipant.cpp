@@ -1,5 +1,8 @@
 #include "CommsSessionParticipant.h"
 
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+
 namespace Vyx {
 namespace Data {
 
@@ -10,6 +13,24 @@ CommsSessionParticipant::CommsSessionParticipant(const QString& address, const Q
     , m_Name(name)
     , m_ContactId(contactId)
 {}
+
+Contacts::IContact* CommsSessionParticipant::contact() const
+{
+    return m_Contact.data();
+}
+
+QObject* CommsSessionParticipant::contactObject() const
+{
+    return m_Contact.data();
+}
+
+void CommsSessionParticipant::setContact(Contacts::IContact* contact)
+{
+    if (contact == m_Contact.data())
+        return;
+    m_Contact = contact;
+    emit contactChanged();
+}
 
 void CommsSessionParticipant::setChatAffiliation(int affiliation)
 {
@@ -55,8 +76,63 @@ void CommsSessionParticipant::setActiveTalker(bool talking)
 }
 
 CommsSessionParticipants::CommsSessionParticipants(QObject* parent)
-    : QAbstractListModel(parent)
+    : CommsSessionParticipants(nullptr, parent)
 {}
+
+CommsSessionParticipants::CommsSessionParticipants(Contacts::Contacts* contacts, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_Contacts(contacts)
+{
+    if (!contacts)
+        return;
+    using Contacts::Contacts;
+    connect(contacts, &Contacts::contactAdded, this, &CommsSessionParticipants::refreshContacts);
+    connect(contacts, &Contacts::contactsAdded, this, &CommsSessionParticipants::refreshContacts);
+    connect(contacts, &Contacts::contactChanged, this, &CommsSessionParticipants::refreshContacts);
+    connect(contacts, &Contacts::contactRemoved, this, &CommsSessionParticipants::contactLeaving);
+    connect(contacts, &QObject::destroyed, this, [this]() {
+        for (CommsSessionParticipant* participant : qAsConst(m_Participants))
+            participant->setContact(nullptr);
+    });
+}
+
+Contacts::IContact* CommsSessionParticipants::contactOf(const CommsSessionParticipant* participant) const
+{
+    return contactFor(m_Contacts.data(), participant);
+}
+
+Contacts::IContact* CommsSessionParticipants::contactFor(Contacts::Contacts* contacts,
+                                                         const CommsSessionParticipant* participant)
+{
+    if (!participant || !contacts)
+        return nullptr;
+    Contacts::IContact* byId
+        = participant->contactId() >= 0 ? contacts->contactById(participant->contactId()) : nullptr;
+    if (byId && !byId->isTemporary())
+        return byId;
+    // The address as the list has it (a display name, parameters and
+    // "sip:" do not count). A temporary contact made for some other address
+    // (a call's conference address) stands for nobody here.
+    if (const Contacts::ContactPtr listed = contacts->getMatchingContact(participant->address(), false, false))
+        return listed.data();
+    return byId;
+}
+
+void CommsSessionParticipants::refreshContacts()
+{
+    for (CommsSessionParticipant* participant : qAsConst(m_Participants))
+        participant->setContact(contactOf(participant));
+}
+
+void CommsSessionParticipants::contactLeaving(int id)
+{
+    for (CommsSessionParticipant* participant : qAsConst(m_Participants)) {
+        if (participant->contact() && participant->contact()->getId() == id)
+            participant->setContact(nullptr);
+    }
+    // Another contact may stand for them once the list has let it go.
+    QMetaObject::invokeMethod(this, &CommsSessionParticipants::refreshContacts, Qt::QueuedConnection);
+}
 
 int CommsSessionParticipants::rowCount(const QModelIndex& parent) const
 {
@@ -79,6 +155,7 @@ QVariant CommsSessionParticipants::data(const QModelIndex& index, int role) cons
     case MutedRole: return participant->isMuted();
     case ActiveTalkerRole: return participant->isActiveTalker();
     case RowKindRole: return 3;
+    case ContactRole: return QVariant::fromValue(participant->contactObject());
     default: return QVariant();
     }
 }
@@ -91,7 +168,8 @@ QHash<int, QByteArray> CommsSessionParticipants::roleNames() const
             {ChatAffiliationRole, "chataffiliation"},
             {CallRoleRole, "callparticipantrole"},
             {MutedRole, "muted"},
-            {ActiveTalkerRole, "activeTalker"}};
+            {ActiveTalkerRole, "activeTalker"},
+            {ContactRole, "contact"}};
 }
 
 bool CommsSessionParticipants::contains(const QString& address) const
@@ -118,6 +196,9 @@ int CommsSessionParticipants::add(const QString& address, const QString& name, i
             [this, participant]() { rowChanged(participant, {MutedRole}); });
     connect(participant, &CommsSessionParticipant::activeTalkerChanged, this,
             [this, participant]() { rowChanged(participant, {ActiveTalkerRole}); });
+    participant->setContact(contactOf(participant));
+    connect(participant, &CommsSessionParticipant::contactChanged, this,
+            [this, participant]() { rowChanged(participant, {ContactRole}); });
     beginInsertRows(QModelIndex(), row, row);
     m_Participants.append(participant);
     endInsertRows();

@@ -8,16 +8,23 @@
 #include <QStringList>
 
 namespace Vyx {
+namespace Contacts {
+class Contacts;
+class IContact;
+} // namespace Contacts
 namespace Data {
 
 // One party of a communication session, by address; `contactId` is the
-// contacts manager's id of the party (-1: no contact).
+// contacts manager's id of the party (-1: no contact). `contact` is the
+// contact that stands for the party now (its list sets it, see
+// CommsSessionParticipants::contactOf), null when there is none.
 class CommsSessionParticipant : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString address READ address CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(int contactId READ contactId CONSTANT)
+    Q_PROPERTY(QObject* contact READ contactObject NOTIFY contactChanged)
     Q_PROPERTY(int chatAffiliation READ getChatAffiliation NOTIFY chatAffiliationChanged)
     // What the participant takes part in (State bits), its place in the
     // call, whether the call mutes it and whether it talks now.
@@ -56,6 +63,9 @@ public:
     QString address() const { return m_Address; }
     QString name() const { return m_Name; }
     int contactId() const { return m_ContactId; }
+    Contacts::IContact* contact() const;
+    QObject* contactObject() const;
+    void setContact(Contacts::IContact* contact);
     // The participant's place in the chat room (ChatAffiliation).
     int getChatAffiliation() const { return m_ChatAffiliation; }
     void setChatAffiliation(int affiliation);
@@ -81,6 +91,7 @@ public:
 
 signals:
     void chatAffiliationChanged(int affiliation);
+    void contactChanged();
     void stateChanged();
     void participantMuteChanged();
     void activeTalkerChanged();
@@ -93,6 +104,7 @@ private:
     QString m_Address;
     QString m_Name;
     int m_ContactId;
+    QPointer<Contacts::IContact> m_Contact;
     int m_ChatAffiliation = NoAffiliation;
     int m_Id = -1;
     int m_LeaveReason = LeftByThemselves;
@@ -104,10 +116,15 @@ private:
 
 // The parties of a session, one row each (roles "name", "address",
 // "participant", "chataffiliation", "callparticipantrole", "muted",
-// "activeTalker"; the selection handlers' row kind 3 in role 317 and the
-// participant again in role 328). A change of a participant's affiliation,
-// state, mute or talking is one dataChanged of its row. The model owns its
+// "activeTalker", "contact" (327: the party's contact object, null when
+// none); the selection handlers' row kind 3 in role 317 and the participant
+// again in role 328). A change of a participant's affiliation, state, mute,
+// talking or contact is one dataChanged of its row. The model owns its
 // participants.
+//
+// With a contacts manager the model keeps each party's contact current: a
+// party added to the contacts, or taken off them, gets its new contact (a
+// row whose contact is new is one dataChanged of role 327).
 class CommsSessionParticipants : public QAbstractListModel
 {
     Q_OBJECT
@@ -123,10 +140,14 @@ public:
         MutedRole,
         ActiveTalkerRole,
         RowKindRole = 317,
+        ContactRole = 327,
         ObjectRole = 328
     };
 
     explicit CommsSessionParticipants(QObject* parent = nullptr);
+    // `contacts` (may be null: no party has a contact) resolves the parties'
+    // contacts; it outlives the model or is watched going.
+    CommsSessionParticipants(Contacts::Contacts* contacts, QObject* parent);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -145,6 +166,13 @@ public:
     // Every party but the user (the model holds only the others).
     QList<CommsSessionParticipant*> getParticipantsExcludeSelf() const { return m_Participants; }
     bool hasParticipants() const { return !m_Participants.isEmpty(); }
+    // The contact that stands for a party, as every view of the session
+    // names and shows it: the contact of its contact id when that is on the
+    // list, else the listed contact with the party's address, else the
+    // (temporary) contact of its id; null without one.
+    Contacts::IContact* contactOf(const CommsSessionParticipant* participant) const;
+    // The same rule for any contacts manager (null: no contact).
+    static Contacts::IContact* contactFor(Contacts::Contacts* contacts, const CommsSessionParticipant* participant);
 
 signals:
     void hasParticipantsChanged();
@@ -158,7 +186,12 @@ signals:
 
 private:
     void rowChanged(CommsSessionParticipant* participant, const QVector<int>& roles);
+    // Every party's contact looked up again (the contacts changed).
+    void refreshContacts();
+    // A contact leaves the list: the parties it stood for lose it at once.
+    void contactLeaving(int id);
 
+    QPointer<Contacts::Contacts> m_Contacts;
     QList<CommsSessionParticipant*> m_Participants;
     int m_NextId = 1;
 };

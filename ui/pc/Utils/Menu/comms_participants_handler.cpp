@@ -164,14 +164,13 @@ CommsSessionParticipant* CommsParticipantsHandler::participantAt(int row) const
 
 Vyx::Contacts::IContact* CommsParticipantsHandler::contactOf(const CommsSessionParticipant* participant) const
 {
+    // The participants' list keeps each one's contact; a list without a
+    // contacts manager of its own is read by the same rule here.
     if (!participant || m_Contacts.isNull())
         return nullptr;
-    Vyx::Contacts::ContactPtr contact;
-    if (participant->contactId() >= 0)
-        contact = m_Contacts->getContact(participant->contactId());
-    if (!contact)
-        contact = m_Contacts->getMatchingContact(participant->address(), true, false);
-    return contact.data();
+    if (Vyx::Contacts::IContact* contact = participant->contact())
+        return contact;
+    return Vyx::Data::CommsSessionParticipants::contactFor(m_Contacts.data(), participant);
 }
 
 void CommsParticipantsHandler::onRowsInserted(const QModelIndex& parent, int start, int end)
@@ -210,15 +209,26 @@ void CommsParticipantsHandler::addParticipant(CommsSessionParticipant* participa
     if (contact && m_Profile.bind)
         entry.profile = m_Profile.bind(store, contact, m_Layout);
     CONNECT4(store, &QObject::destroyed, this, &CommsParticipantsHandler::onStoreDestroyed);
-    if (contact) {
+    {
+        // The sub-menus' titles follow the participant's contact and its name.
         QPointer<MenuActionStore> guarded(store);
-        CONNECT4(contact, &Vyx::Contacts::IContact::nameChanged, store, ([this, guarded] {
-                     if (!guarded)
+        const auto retitle = [this, guarded] {
+            if (!guarded)
+                return;
+            const Entry entry = m_Entries.value(guarded.data());
+            for (const QPointer<QMenu>& sub : entry.menus)
+                if (sub)
+                    setTitle(sub, entry);
+        };
+        if (contact)
+            CONNECT4(contact, &Vyx::Contacts::IContact::nameChanged, store, retitle);
+        QPointer<CommsSessionParticipant> party(participant);
+        CONNECT4(participant, &CommsSessionParticipant::contactChanged, store, ([this, party, guarded, retitle] {
+                     if (!party || !guarded)
                          return;
-                     const Entry entry = m_Entries.value(guarded.data());
-                     for (const QPointer<QMenu>& sub : entry.menus)
-                         if (sub)
-                             setTitle(sub, entry);
+                     if (Vyx::Contacts::IContact* now = contactOf(party))
+                         CONNECT4(now, &Vyx::Contacts::IContact::nameChanged, guarded.data(), retitle);
+                     retitle();
                  }));
     }
     m_Entries.insert(store, entry);
@@ -237,12 +247,14 @@ void CommsParticipantsHandler::addParticipant(CommsSessionParticipant* participa
 
 void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry) const
 {
-    QString name = entry.contact ? entry.contact->getDisplayName() : QString();
+    // The name the participants pane shows: its contact's, else its own.
+    const Vyx::Contacts::IContact* contact = entry.participant ? contactOf(entry.participant) : entry.contact.data();
+    QString name = contact ? contact->getDisplayName() : QString();
     if (name.trimmed().isEmpty() && entry.participant)
         name = entry.participant->name();
     // The fallback name: the address the participant is reached at.
-    if (name.trimmed().isEmpty() && entry.contact)
-        name = entry.contact->getPrimaryText();
+    if (name.trimmed().isEmpty() && contact)
+        name = contact->getPrimaryText();
     if (name.trimmed().isEmpty() && entry.participant)
         name = entry.participant->address();
     subMenu->setTitle(menuTitle(name));

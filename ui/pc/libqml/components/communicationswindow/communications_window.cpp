@@ -365,7 +365,9 @@ void CommunicationsWindow::connectState()
 {
     using S = CommsSessionState;
     CONNECT4(m_State, &S::titleChanged, this, &CommunicationsWindow::applyTitle);
-    CONNECT4(m_State, &S::roomTitleChanged, this, &CommunicationsWindow::setWindowTitle2);
+    // A room's title too is held while the window is alerted: the title
+    // the alert keeps is the session's latest, whichever kind it is.
+    CONNECT4(m_State, &S::roomTitleChanged, this, &CommunicationsWindow::applyTitle);
     CONNECT4(m_State, &S::sessionUpdated, this, &CommunicationsWindow::sessionUpdated);
     CONNECT4(m_State, &S::chatEnded, this, &CommunicationsWindow::dropMessageModel);
     CONNECT4(m_State, &S::arrangementChanged, this, &CommunicationsWindow::setWindowState);

@@ -145,6 +145,7 @@ Item {
             width: list.width
             rowIndex: index
             participant: model.participant
+            contact: model.contact
             name: model.name
             affiliation: model.chataffiliation
             callRole: model.callparticipantrole
