@@ -639,7 +639,7 @@ void CommsSessionController::createChat(const QList<Vyx::Contacts::ContactPtr>& 
         // A back end that keeps an archive brings the chat's recent history.
         if (Backend::Channel* channel = m_Session ? m_Session->channel() : nullptr)
             channel->request(Backend::Vocabulary::Chats::Area, Backend::Vocabulary::Chats::Verb::Open, QString(),
-                             {{Backend::Vocabulary::Chats::Field::To, address}}, this,
+                             {{Backend::Vocabulary::Chats::Field::To, Vyx::Utils::Jid::fromAddress(address)}}, this,
                              [address](const Backend::Reply& reply) {
                                  if (!reply.success)
                                      LOG_WARNING() << "CommsSessionController: the history of the chat with "
