@@ -27,6 +27,7 @@
 #include <QXmppElement.h>
 #include <QXmppIq.h>
 #include <QXmppMessage.h>
+#include <QXmppPresence.h>
 
 #include <memory>
 
@@ -54,7 +55,7 @@ struct User : TestSupport::XmppUser
 
 // A client that is not the program: another device of a user, or a peer.
 std::unique_ptr<QXmppClient> bareClient(const TestSupport::ProsodyFixture& server, const QString& user,
-                                        const QString& resource)
+                                        const QString& resource, bool available = true)
 {
     auto client = std::make_unique<QXmppClient>();
     QXmppConfiguration config;
@@ -65,7 +66,9 @@ std::unique_ptr<QXmppClient> bareClient(const TestSupport::ProsodyFixture& serve
     config.setPort(server.clientPort());
     config.setCaCertificates(QSslCertificate::fromPath(server.caFile()));
     QSignalSpy connected(client.get(), &QXmppClient::connected);
-    client->connectToServer(config);
+    // Unavailable, the client gets nothing sent to the user's address: that
+    // waits on the server for the user's next sign-in.
+    client->connectToServer(config, QXmppPresence(available ? QXmppPresence::Available : QXmppPresence::Unavailable));
     if (!connected.wait(15000))
         return nullptr;
     return client;
@@ -232,15 +235,12 @@ void TestXmppArchive::historyOnOpening()
     const QString dinoJid = jid(srv, QStringLiteral("dino"));
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     {
-        auto phone = bareClient(srv, QStringLiteral("cleo"), QStringLiteral("phone"));
+        auto phone = bareClient(srv, QStringLiteral("cleo"), QStringLiteral("phone"), false);
         auto dino = bareClient(srv, QStringLiteral("dino"), QStringLiteral("desk"));
         QVERIFY(phone && dino);
         QSignalSpy dinoRead(dino.get(), &QXmppClient::messageReceived);
         QVERIFY(sendText(*phone, dinoJid, QStringLiteral("cleo's old message"), "cleo-old"));
         QVERIFY(dinoRead.wait(10000));
-        QSignalSpy gone(phone.get(), &QXmppClient::disconnected);
-        phone->disconnectFromServer();
-        QVERIFY(gone.count() == 1 || gone.wait(10000));
         for (const QString& text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
             QVERIFY(sendText(*dino, cleoJid, text, QStringLiteral("dino-") + text));
         // Kept for cleo once the server read them: dino asks it something.
