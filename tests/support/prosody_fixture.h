@@ -51,6 +51,11 @@ public:
     bool restart(QString* why);
     bool isRunning() const;
 
+    // Which optional features the server offers, set before start():
+    // message carbons (on by default) and the archive of chats (off).
+    void setCarbons(bool on) { m_Carbons = on; }
+    void setArchive(bool on) { m_Archive = on; }
+
     bool registerUser(const QString& user, const QString& password, QString* why = nullptr);
 
     QString domain() const { return m_Domain; }
@@ -83,6 +88,8 @@ private:
     quint16 m_ClientPort = 0;
     quint16 m_ComponentPort = 0;
     quint16 m_ProxyPort = 0;
+    bool m_Carbons = true;
+    bool m_Archive = false;
 };
 
 } // namespace TestSupport

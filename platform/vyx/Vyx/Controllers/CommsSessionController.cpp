@@ -25,7 +25,9 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
@@ -634,6 +636,15 @@ void CommsSessionController::createChat(const QList<Vyx::Contacts::ContactPtr>& 
             session = sessionFor(id, address, false);
         session->ensureChat(QString());
         session->setState(session->getState() | CommunicationSession::ChatMedia);
+        // A back end that keeps an archive brings the chat's recent history.
+        if (Backend::Channel* channel = m_Session ? m_Session->channel() : nullptr)
+            channel->request(Backend::Vocabulary::Chats::Area, Backend::Vocabulary::Chats::Verb::Open, QString(),
+                             {{Backend::Vocabulary::Chats::Field::To, Vyx::Utils::Jid::fromAddress(address)}}, this,
+                             [address](const Backend::Reply& reply) {
+                                 if (!reply.success)
+                                     LOG_WARNING() << "CommsSessionController: the history of the chat with "
+                                                   << address.left(256) << " was not brought: " << reply.error;
+                             });
     }
 }
 

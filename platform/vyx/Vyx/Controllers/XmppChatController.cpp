@@ -90,10 +90,14 @@ void XmppChatController::onMessage(const Backend::Event& event)
         && roomSession(Vyx::Utils::Jid::toBare(peer)) && roomSession(Vyx::Utils::Jid::toBare(peer)) != session)
         session->setPrivateChatNick(Vyx::Utils::Jid::resource(peer));
     ChatInterface* chat = session->ensureChat(event.objectId);
-    const QString from = event.data.value(Backend::Keys::From).toString();
     const QString text = event.data.value(Backend::Keys::Text).toString();
-    const Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
-                                      timeOf(event.data), from, text);
+    // The user's own message, written in another program of theirs or
+    // brought from the archive: shown as sent, announced to nobody.
+    const bool sent = event.data.value(ChatsWords::Field::Sent).toBool();
+    const QString from = sent ? QString() : event.data.value(Backend::Keys::From).toString();
+    const Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(),
+                                      sent ? Data::Message::Sent : Data::Message::Received, timeOf(event.data), from,
+                                      text);
     if (!chat->addMessage(message)) {
         LOG_INFO() << "XmppChatController: message " << message.getId() << " came twice; dropped";
         return;
@@ -101,6 +105,8 @@ void XmppChatController::onMessage(const Backend::Event& event)
     // A chat the user folded away stays folded: the window counts its
     // messages until the user shows it again.
     session->setState(session->getState() | CommunicationSession::ChatMedia);
+    if (sent)
+        return;
     applyShareTags(session, text);
     emit messageReceived(chat, from, text);
 }

@@ -1,5 +1,6 @@
 #include "XmppChannel.h"
 
+#include "XmppArchive.h"
 #include "XmppPresenceTable.h"
 #include "XmppRooms.h"
 
@@ -10,11 +11,13 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimer>
 #include <QUuid>
 
 #include <QXmppClient.h>
+#include <QXmppElement.h>
 #include <QXmppMessage.h>
 #include <QXmppPresence.h>
 #include <QXmppRosterManager.h>
@@ -37,16 +40,8 @@ const int MaxNameLength = 1024;
 const int MaxStatusLength = 4096;
 // The longest message text sent (the chats area's limit).
 const int MaxTextLength = 64 * 1024;
-
-QString chatIdOf(const QString& bareJid)
-{
-    return QStringLiteral("chat:") + bareJid;
-}
-
-QString sessionIdOf(const QString& bareJid)
-{
-    return QStringLiteral("xmpp-session:") + bareJid;
-}
+// Message ids remembered to tell each message once.
+const int MaxToldIds = 20000;
 
 // Text from outside: no control characters but line breaks and tabs, at
 // most `limit` characters, cut at a character's end.
@@ -121,12 +116,29 @@ XmppChannel::XmppChannel(QXmppClient* client, const QString& account, QObject* p
     connect(client, &QXmppClient::messageReceived, this, &XmppChannel::onMessage);
     m_Rooms = new XmppRooms(
         client, m_Account, [this](const Backend::Event& told) { receiveEvent(told); }, this);
+    m_Archive = new XmppArchive(
+        client, m_Account,
+        [this](const QXmppMessage& message, const QString& peer, bool sent, bool archived) {
+            if (!m_Rooms->isRoom(peer)) // copies of private chats through rooms are left out
+                tellMessage(message, peer, sent, archived);
+        },
+        this);
     // The controllers join after the channel is made: what a session starts
     // with follows from the event loop.
     later([this] { sendOpening(); });
 }
 
 XmppChannel::~XmppChannel() = default;
+
+QString XmppChannel::chatIdOf(const QString& peer)
+{
+    return QStringLiteral("chat:") + peer;
+}
+
+QString XmppChannel::sessionIdOf(const QString& peer)
+{
+    return QStringLiteral("xmpp-session:") + peer;
+}
 
 QStringList XmppChannel::carriedAreas()
 {
@@ -496,8 +508,7 @@ void XmppChannel::flushPresence()
 Backend::Reply XmppChannel::chats(const Backend::Request& request)
 {
     if (request.verb == ChatsWords::Verb::Send) {
-        const QString to
-            = QXmppUtils::jidToBareJid(request.arguments.value(ChatsWords::Field::To).toString().trimmed());
+        const QString to = addressee(request.arguments.value(ChatsWords::Field::To).toString());
         const QString text = request.arguments.value(Backend::Keys::Text).toString();
         if (to.isEmpty() || text.isEmpty())
             return refused(QStringLiteral("a chat message needs an address and a text"));
@@ -508,23 +519,33 @@ Backend::Reply XmppChannel::chats(const Backend::Request& request)
         message.setState(QXmppMessage::Active);
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         message.setId(id);
+        markPrivate(message);
         if (!m_Client->sendPacket(message))
             return refused(QStringLiteral("the message could not be sent"));
+        m_Told.insert(to + QLatin1Char('\n') + id);
         return ok({{ChatsWords::Field::Chat, chatIdOf(to)},
                    {Backend::Keys::Session, sessionIdOf(to)},
                    {Backend::Keys::Id, id},
                    {Backend::Keys::Time, QDateTime::currentMSecsSinceEpoch()}});
     }
     if (request.verb == ChatsWords::Verb::Typing && request.target.isEmpty()) {
-        const QString to
-            = QXmppUtils::jidToBareJid(request.arguments.value(ChatsWords::Field::To).toString().trimmed());
+        const QString to = addressee(request.arguments.value(ChatsWords::Field::To).toString());
         if (to.isEmpty())
             return refused(QStringLiteral("a typing notice needs an address"));
         QXmppMessage message(QString(), to);
         message.setType(QXmppMessage::Chat);
         message.setState(request.arguments.value(ChatsWords::Field::Typing).toBool() ? QXmppMessage::Composing
                                                                                      : QXmppMessage::Paused);
+        markPrivate(message);
         m_Client->sendPacket(message);
+        return ok();
+    }
+    if (request.verb == ChatsWords::Verb::Open) {
+        const QString with
+            = QXmppUtils::jidToBareJid(request.arguments.value(ChatsWords::Field::To).toString().trimmed());
+        if (with.isEmpty())
+            return refused(QStringLiteral("a chat needs an address"));
+        m_Archive->fetch(with);
         return ok();
     }
     if (request.verb == ChatsWords::Verb::Close || request.verb == ChatsWords::Verb::DeleteHistory)
@@ -542,30 +563,80 @@ void XmppChannel::onMessage(const QXmppMessage& message)
     }
     if (message.type() == QXmppMessage::GroupChat || message.type() == QXmppMessage::Headline)
         return; // rooms have their own path; headlines are no chat
-    if (from.isEmpty() || from == m_Account || !from.contains(QLatin1Char('@')))
-        return;
-    const QVariantMap where{{Backend::Keys::Session, sessionIdOf(from)}, {Backend::Keys::Peer, from}};
-    if (message.body().isEmpty()) {
-        if (message.state() == QXmppMessage::None)
-            return;
-        QVariantMap data = where;
-        data.insert(Backend::Keys::From, from);
-        data.insert(ChatsWords::Field::Typing, message.state() == QXmppMessage::Composing);
-        event(ChatsWords::Area, ChatsWords::Event::Typing, chatIdOf(from), data);
+    // An occupant of a room the user is in, in private.
+    const QString occupant = m_Rooms->privateAddress(message.from());
+    if (!occupant.isEmpty()) {
+        tellMessage(message, occupant, false, false);
         return;
     }
-    // The server's time when it kept the message for us (delayed delivery).
+    if (m_Rooms->isRoom(from))
+        return; // the room itself, or the user's own place in it
+    if (from.isEmpty() || from == m_Account || !from.contains(QLatin1Char('@')))
+        return;
+    tellMessage(message, from, false, false);
+}
+
+QString XmppChannel::addressee(const QString& to) const
+{
+    const QString trimmed = to.trimmed();
+    const QString occupant = m_Rooms->privateAddress(trimmed);
+    return occupant.isEmpty() ? QXmppUtils::jidToBareJid(trimmed).toLower() : occupant;
+}
+
+void XmppChannel::markPrivate(QXmppMessage& message) const
+{
+    // A private message through a room says so (multi-user chat's user
+    // extension), as other clients expect.
+    if (!m_Rooms->isRoom(QXmppUtils::jidToBareJid(message.to())))
+        return;
+    QXmppElement x;
+    x.setTagName(QStringLiteral("x"));
+    x.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://jabber.org/protocol/muc#user"));
+    message.setExtensions({x});
+}
+
+void XmppChannel::tellMessage(const QXmppMessage& message, const QString& peer, bool sent, bool archived)
+{
+    const QVariantMap where{{Backend::Keys::Session, sessionIdOf(peer)}, {Backend::Keys::Peer, peer}};
+    if (message.body().isEmpty()) {
+        // Typing elsewhere is no typing here.
+        if (message.state() == QXmppMessage::None || sent || archived)
+            return;
+        QVariantMap data = where;
+        data.insert(Backend::Keys::From, peer);
+        data.insert(ChatsWords::Field::Typing, message.state() == QXmppMessage::Composing);
+        event(ChatsWords::Area, ChatsWords::Event::Typing, chatIdOf(peer), data);
+        return;
+    }
+    // The server's time when it kept the message for us (delayed delivery,
+    // or the archive's).
     const QDateTime stamp = message.stamp();
     const qint64 time = stamp.isValid() ? stamp.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
     QString id = message.id().left(256);
+    if (id.isEmpty() && archived) {
+        // The same archived message gets the same id every time.
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(peer.toUtf8());
+        hash.addData(QByteArray::number(time));
+        hash.addData(message.body().toUtf8());
+        id = QStringLiteral("archived-") + QString::fromLatin1(hash.result().toHex().left(24));
+    }
     if (id.isEmpty())
         id = QStringLiteral("xmpp-%1-%2").arg(time).arg(++m_NextMessage);
+    const QString key = peer + QLatin1Char('\n') + id;
+    if (m_Told.contains(key))
+        return; // the live message and its copy or archived self are one
+    if (m_Told.size() >= MaxToldIds)
+        m_Told.clear();
+    m_Told.insert(key);
     QVariantMap data = where;
     data.insert(Backend::Keys::Id, id);
-    data.insert(Backend::Keys::From, from);
+    data.insert(Backend::Keys::From, sent ? m_Account : peer);
     data.insert(Backend::Keys::Text, plain(message.body(), MaxTextLength));
     data.insert(Backend::Keys::Time, time);
-    event(ChatsWords::Area, ChatsWords::Event::Message, chatIdOf(from), data);
+    if (sent)
+        data.insert(ChatsWords::Field::Sent, true);
+    event(ChatsWords::Area, ChatsWords::Event::Message, chatIdOf(peer), data);
 }
 
 } // namespace Xmpp

@@ -27,11 +27,14 @@ namespace Xmpp {
 //   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
 //   one "changed-many" when several changed in one pass of the event loop;
 // - chats: one-to-one messages with their ids and the server's times
-//   (delayed delivery), and chat-state typing notices; rooms through
-//   XmppRooms (XmppRooms.h).
+//   (delayed delivery), and chat-state typing notices; copies of the
+//   user's messages from their other programs and the archive's history
+//   when the server offers them (XmppArchive.h); rooms through XmppRooms
+//   (XmppRooms.h).
 // Every reply and event leaves from the event loop, never inside the call
 // that caused it. A verb of these areas that XMPP does not offer yet is
 // refused with a clear reply.
+class XmppArchive;
 class XmppRooms;
 
 class XmppChannel : public Backend::Channel
@@ -43,6 +46,10 @@ public:
     ~XmppChannel() override;
 
     static QStringList carriedAreas();
+    // The chat and session of a one-to-one chat with `peer` (a bare address,
+    // or a room's address and an occupant's nick).
+    static QString chatIdOf(const QString& peer);
+    static QString sessionIdOf(const QString& peer);
     bool carries(const QString& area) const override;
 
     // The contact id of a roster address (0 for none).
@@ -79,6 +86,14 @@ private:
     void onSubscriptionReceived(const QString& bareJid);
     void onItem(const QString& bareJid, const QString& kind);
     void onMessage(const QXmppMessage& message);
+    // A one-to-one message or typing notice with `peer` as an event; `sent`
+    // when the user wrote it (elsewhere), `archived` when the archive
+    // brought it. Each message is told once.
+    void tellMessage(const QXmppMessage& message, const QString& peer, bool sent, bool archived);
+    // Where a chat message to `to` goes: an occupant's "room/nick" of a room
+    // the user is in, else the bare address.
+    QString addressee(const QString& to) const;
+    void markPrivate(QXmppMessage& message) const;
 
     QPointer<QXmppClient> m_Client;
     QXmppRosterManager* m_Roster = nullptr;
@@ -97,6 +112,8 @@ private:
     quint64 m_NextMessage = 0;
     std::function<QString(const QString&)> m_NameOf;
     XmppRooms* m_Rooms = nullptr;
+    XmppArchive* m_Archive = nullptr;
+    QSet<QString> m_Told; // peer and message id of every message told
 };
 
 } // namespace Xmpp

@@ -1,5 +1,7 @@
 #include "XmppRooms.h"
 
+#include "XmppChannel.h"
+
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Controllers/DataForm.h>
@@ -280,32 +282,11 @@ XmppRooms::XmppRooms(QXmppClient* client, const QString& account, Tell teller, Q
         m_Manager = new QXmppMucManager;
         client->addExtension(m_Manager);
     }
-    // An invitation enters the room, as the chats area's invitations do;
-    // a room with a password asks the user for it.
+    // A direct invitation enters the room, as the chats area's invitations
+    // do (one through the room comes to onStanza).
     connect(m_Manager, &QXmppMucManager::invitationReceived, this,
             [this](const QString& roomJid, const QString& inviter, const QString& reason) {
-                Q_UNUSED(reason)
-                const QString jid = QXmppUtils::jidToBareJid(roomJid).toLower();
-                if (jid.isEmpty() || jid.size() > MaxAddressLength || !jid.contains(QLatin1Char('@'))) {
-                    LOG_WARNING() << "XMPP: an invitation to no room address ignored";
-                    return;
-                }
-                if (m_Rooms.contains(jid))
-                    return; // in the room already, or entering it
-                // A flood of invitations opens no flood of rooms.
-                if (!m_InvitationWindow.isValid() || m_InvitationWindow.elapsed() > InvitationWindowMs) {
-                    m_InvitationWindow.start();
-                    m_InvitationsInWindow = 0;
-                }
-                if (++m_InvitationsInWindow > MaxInvitationsInWindow) {
-                    if (m_InvitationsInWindow == MaxInvitationsInWindow + 1)
-                        LOG_WARNING() << "XMPP: more than " << MaxInvitationsInWindow
-                                      << " invitations in a minute; the rest are ignored";
-                    return;
-                }
-                LOG_INFO() << "XMPP: " << clean(QXmppUtils::jidToBareJid(inviter), MaxAddressLength)
-                           << " invites the user into room " << jid;
-                tell(ChatsWords::Event::EnterRoom, jid, QVariantMap());
+                onInvitation(roomJid, inviter, reason, QString());
             });
     m_Link = new RoomLink([this](const QDomElement& element) { return onStanza(element); });
     client->insertExtension(0, m_Link);
@@ -428,7 +409,23 @@ void XmppRooms::handle(const Backend::Request& request, Answer answer)
         return;
     }
     if (verb == ChatsWords::Verb::PrivateChat) {
-        answer(refused(QString(), QStringLiteral("private chats through a room are not offered over XMPP")));
+        const QString nick = request.arguments.value(ChatsWords::Field::Nick).toString();
+        if (!room || !room->joined) {
+            answer(refused(ChatsWords::Value::NotInRoom, QStringLiteral("not in the room")));
+            return;
+        }
+        if (nick == room->nick) {
+            answer(refused(ChatsWords::Value::Forbidden, QStringLiteral("no private chat with oneself")));
+            return;
+        }
+        if (nick.isEmpty() || !room->occupants.contains(nick)) {
+            answer(refused(ChatsWords::Value::NotFound, QStringLiteral("nobody of that nick in the room")));
+            return;
+        }
+        const QString to = jid + QLatin1Char('/') + nick;
+        answer(ok({{ChatsWords::Field::Chat, XmppChannel::chatIdOf(to)},
+                   {Backend::Keys::Session, XmppChannel::sessionIdOf(to)},
+                   {ChatsWords::Field::To, to}}));
         return;
     }
     const bool inRoom = room && room->joined;
@@ -768,6 +765,20 @@ bool XmppRooms::onStanza(const QDomElement& element)
         done(element);
         return true;
     }
+    if (tag == QLatin1String("message") && element.attribute(QStringLiteral("type")) != QLatin1String("error")
+        && element.attribute(QStringLiteral("type")) != QLatin1String("groupchat")) {
+        // An invitation through the room: the room tells who invites.
+        for (QDomElement x = element.firstChildElement(QStringLiteral("x")); !x.isNull();
+             x = x.nextSiblingElement(QStringLiteral("x"))) {
+            const QDomElement invite = x.firstChildElement(QStringLiteral("invite"));
+            if (x.namespaceURI() != MucUserNs || invite.isNull())
+                continue;
+            onInvitation(element.attribute(QStringLiteral("from")), invite.attribute(QStringLiteral("from")),
+                         invite.firstChildElement(QStringLiteral("reason")).text(),
+                         x.firstChildElement(QStringLiteral("password")).text());
+            return true;
+        }
+    }
     Room* room = roomOf(element.attribute(QStringLiteral("from")));
     if (!room)
         return false;
@@ -780,6 +791,69 @@ bool XmppRooms::onStanza(const QDomElement& element)
         return false;
     }
     return false;
+}
+
+QString XmppRooms::privateAddress(const QString& jid) const
+{
+    const Room* room = roomOf(jid);
+    const QString nick = clean(QXmppUtils::jidToResource(jid), MaxNickLength);
+    if (!room || !room->joined || nick.isEmpty() || nick == room->nick)
+        return QString();
+    return room->jid + QLatin1Char('/') + nick;
+}
+
+bool XmppRooms::isRoomAddress(const QString& jid)
+{
+    if (jid.isEmpty() || jid.size() > MaxAddressLength)
+        return false;
+    const QString node = QXmppUtils::jidToUser(jid);
+    const QString domain = QXmppUtils::jidToDomain(jid);
+    if (node.isEmpty() || domain.isEmpty() || !QXmppUtils::jidToResource(jid).isEmpty())
+        return false;
+    static const QString NotInNode = QStringLiteral("\"&'/:<>@");
+    for (const QChar c : node) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || NotInNode.contains(c))
+            return false;
+    }
+    for (const QChar c : domain) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || NotInNode.contains(c))
+            return false;
+    }
+    return true;
+}
+
+void XmppRooms::onInvitation(const QString& roomJid, const QString& inviter, const QString& reason,
+                             const QString& password)
+{
+    const QString jid = roomJid.trimmed().toLower();
+    // An account, or an occupant's place in the room ("room/nick").
+    const QString who = clean(inviter, MaxAddressLength).left(256);
+    if (!isRoomAddress(jid)) {
+        LOG_WARNING() << "XMPP: an invitation from " << who << " to no room address ("
+                      << clean(roomJid, MaxAddressLength).left(256) << ") ignored";
+        return;
+    }
+    if (m_Rooms.contains(jid))
+        return; // in the room already, or entering it
+    // Anyone may invite, not only contacts; a flood of invitations opens no
+    // flood of rooms.
+    if (!m_InvitationWindow.isValid() || m_InvitationWindow.elapsed() > InvitationWindowMs) {
+        m_InvitationWindow.start();
+        m_InvitationsInWindow = 0;
+    }
+    if (++m_InvitationsInWindow > MaxInvitationsInWindow) {
+        LOG_WARNING() << "XMPP: the invitation from " << who << " into room " << jid << " dropped: more than "
+                      << MaxInvitationsInWindow << " invitations in a minute";
+        return;
+    }
+    LOG_INFO() << "XMPP: " << who << " invites the user into room " << jid << " ("
+               << clean(reason, MaxSubjectLength).left(256) << ")";
+    QVariantMap data;
+    if (!password.isEmpty())
+        data.insert(ChatsWords::Field::Password, password.left(MaxNameLength));
+    tell(ChatsWords::Event::EnterRoom, jid, data);
 }
 
 void XmppRooms::onPresence(Room& room, const QDomElement& element)

@@ -33,15 +33,19 @@ class RoomLink;
 // - leave, room-send {text} -> {id, time}, typing <room> {typing};
 // - get-config -> {form}, configure {form} -> {name}, get-members ->
 //   {members}, remove-members {jids}, destroy, kick {jid}, set-affiliation
-//   {jid, affiliation}, invite {jids} -> {invited}, list-rooms -> {rooms}
+//   {jid, affiliation}, invite {jids} -> {invited}, list-rooms -> {rooms},
+//   private-chat {nick} -> {chat, session, to: room/nick} (a one-to-one
+//   chat with an occupant through the room, which the channel carries)
 //   (the rooms the server's room service lists); refused with {error:
 //   forbidden} where the server says no, {error: not-in-room} before joining;
 // - events room-message {id, from (room/nick), text, time, session, peer},
 //   room-typing {from, typing}, room-subject {subject}, room-occupants,
 //   occupant-changed and occupant-left {jid, nick, reason, by} (the user's
 //   own record marked self: kicked or banned, it leaves with reason
-//   dismissed), room-destroyed; an invitation received is enter-room (the
-//   program enters the room), at most ten a minute.
+//   dismissed), room-destroyed; an invitation received, from anyone,
+//   directly or through the room (with the room's password), is enter-room
+//   (the program enters the room), at most ten a minute (the rest are
+//   logged and dropped).
 // Forms travel as the envelope's lists of fields and are turned into
 // QXmppDataForm through Vyx::Controllers::DataForm. Everything from the
 // server is cut to size and cleaned of control characters; a room that
@@ -71,6 +75,16 @@ public:
     static constexpr int MaxInvitationsInWindow = 10;
     static constexpr int InvitationWindowMs = 60000;
 
+    // "room/nick" when `jid` is an occupant (not the user) of a room the
+    // user is in: a private chat through the room; else empty.
+    QString privateAddress(const QString& jid) const;
+    // Whether `bareJid` is a room the user is in or entering.
+    bool isRoom(const QString& bareJid) const { return roomOf(bareJid) != nullptr; }
+
+    // Whether `jid` may name a room: a bare address whose parts hold no
+    // space, control character or markup.
+    static bool isRoomAddress(const QString& jid);
+
     // Forms: the envelope's lists of fields <-> our own DataForm <-> QXmpp's.
     static Controllers::DataForm formFromEnvelope(const QVariant& fields);
     static QVariantList formToEnvelope(const Controllers::DataForm& form);
@@ -83,6 +97,9 @@ private:
     bool onStanza(const QDomElement& element);
     void onPresence(Room& room, const QDomElement& element);
     void onRoomMessage(Room& room, const QDomElement& element);
+    // An invitation into `roomJid` (direct, or through the room with its
+    // password): enters the room, at most ten a minute.
+    void onInvitation(const QString& roomJid, const QString& inviter, const QString& reason, const QString& password);
     void joined(Room& room, int affiliation);
     void finishJoin(Room& room, const Backend::Reply& reply);
     void drop(const QString& jid);

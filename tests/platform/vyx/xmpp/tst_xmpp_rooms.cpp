@@ -15,10 +15,13 @@
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Controllers/DataForm.h>
+#include <Vyx/Xmpp/XmppChannel.h>
 #include <Vyx/Xmpp/XmppRooms.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
+#include <QDomDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -26,6 +29,7 @@
 
 #include <QXmppClient.h>
 #include <QXmppConfiguration.h>
+#include <QXmppElement.h>
 #include <QXmppDataForm.h>
 #include <QXmppMessage.h>
 #include <QXmppMucManager.h>
@@ -142,6 +146,11 @@ private slots:
     void notInRoom();
     void independentClientInRoom();
     void invitationsWithinLimit();
+    void invitationsFromAnyone_data();
+    void invitationsFromAnyone();
+    void privateChatsBothWays();
+    void privateChatRefusals_data();
+    void privateChatRefusals();
 
 private:
     SignIn signInFor(const QString& user, const QString& password) const;
@@ -639,7 +648,7 @@ void TestXmppRooms::notInRoom_data()
     QTest::newRow("join of an address too long")
         << ChatsWords::Verb::Join << QString(2000, QLatin1Char('r')) + QStringLiteral("@conference.tavo.test")
         << ChatsWords::Value::NotFound;
-    QTest::newRow("private chat") << ChatsWords::Verb::PrivateChat << somewhere << QString();
+    QTest::newRow("private chat") << ChatsWords::Verb::PrivateChat << somewhere << ChatsWords::Value::NotInRoom;
 }
 
 // Verbs about a room the user is not in, or about no room, are refused
@@ -736,6 +745,226 @@ void TestXmppRooms::invitationsWithinLimit()
     QCOMPARE(entered.size(), Vyx::Xmpp::XmppRooms::MaxInvitationsInWindow);
     QCOMPARE(entered.first(), room(QStringLiteral("flood-0")));
     dora.disconnectFromServer();
+}
+
+void TestXmppRooms::invitationsFromAnyone_data()
+{
+    QTest::addColumn<bool>("contact");     // anna is on ben's roster
+    QTest::addColumn<bool>("throughRoom"); // else a direct invitation
+    QTest::addColumn<QString>("room");     // the room's name; empty: anna's configured room of the row
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("count"); // invitations sent
+    QTest::addColumn<int>("entered");
+    QTest::addColumn<QString>("password"); // the password the enter-room carries
+    const QString none;
+    QTest::newRow("contact, direct") << true << false << none << QStringLiteral("join us") << 1 << 1 << none;
+    QTest::newRow("contact, through the room") << true << true << none << QStringLiteral("join us") << 1 << 1 << none;
+    QTest::newRow("stranger, direct") << false << false << none << QStringLiteral("hello") << 1 << 1 << none;
+    QTest::newRow("stranger, through a room with a password")
+        << false << true << none << QStringLiteral("hello") << 1 << 1 << QStringLiteral("open-sesame");
+    QTest::newRow("eleven in a minute") << false << false << none << none << 11 << 10 << none;
+    QTest::newRow("room name with markup") << false << false << QStringLiteral("<b>x</b>") << none << 1 << 0 << none;
+    QTest::newRow("room name with a space") << false << false << QStringLiteral("a b") << none << 1 << 0 << none;
+    QTest::newRow("room name with a bidi override")
+        << false << false << QStringLiteral("a\u202Eb") << none << 1 << 0 << none;
+    QTest::newRow("room name of 5000 characters")
+        << false << false << QString(5000, QLatin1Char('r')) << none << 1 << 0 << none;
+    QTest::newRow("reason with markup and a bidi override")
+        << false << false << none << QStringLiteral("<script>alert(1)</script>\u202E & <b>come</b>") << 1 << 1 << none;
+    QTest::newRow("reason of 100 KB") << false << true << none << QString(100 * 1024, QLatin1Char('x')) << 1 << 1
+                                      << none;
+}
+
+// Anna invites ben, directly or through the room, whether or not she is
+// on his roster: each invitation within ten a minute enters its room (the
+// rest are dropped), one to no room address enters nothing, and reasons
+// of any kind change nothing.
+void TestXmppRooms::invitationsFromAnyone()
+{
+    QFETCH(bool, contact);
+    QFETCH(bool, throughRoom);
+    QFETCH(QString, room);
+    QFETCH(QString, reason);
+    QFETCH(int, count);
+    QFETCH(int, entered);
+    QFETCH(QString, password);
+    if (!m_Running)
+        QSKIP("prosody cannot be started here");
+    static int row = 0;
+    ++row;
+    User ben;
+    QVERIFY(signIn(ben, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+    int annaId = 0;
+    // Anna leaves ben's roster again whatever happens.
+    auto forget = qScopeGuard([&ben, &annaId] {
+        if (annaId)
+            ben.XmppUser::ask(ContactsWords::Area, ContactsWords::Verb::RemoveContacts, QString(),
+                              {{ContactsWords::Field::Ids, QVariantList{annaId}}});
+    });
+    if (contact) {
+        const Reply added
+            = ben.XmppUser::ask(ContactsWords::Area, ContactsWords::Verb::AddContact, QString(),
+                                {{ContactsWords::Field::Properties,
+                                  QVariantMap{{ContactsWords::Field::Jid, jidOf(QStringLiteral("anna"))}}}});
+        QVERIFY2(added.success, qPrintable(added.error));
+        annaId = added.data.value(Keys::Id).toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ben.TestSupport::XmppUser::find(ContactsWords::Area, ContactsWords::Event::ContactAdded), 10000);
+    }
+    QXmppClient* anna = m_Anna.session->client();
+    QStringList rooms;
+    if (room.isEmpty() && throughRoom) {
+        QVariantMap values;
+        if (!password.isEmpty())
+            values.insert(QStringLiteral("muc#roomconfig_roomsecret"), password);
+        const QString made = makeRoom(QStringLiteral("asked-%1").arg(row), values);
+        QVERIFY(!made.isEmpty());
+        rooms.append(made);
+    } else {
+        for (int i = 0; i < count; ++i)
+            rooms.append(room.isEmpty() ? this->room(QStringLiteral("direct-%1-%2").arg(row).arg(i))
+                                        : room + QLatin1Char('@') + m_Server.mucDomain());
+    }
+    for (const QString& jid : qAsConst(rooms)) {
+        if (throughRoom) {
+            QDomDocument document;
+            QDomElement x
+                = document.createElementNS(QStringLiteral("http://jabber.org/protocol/muc#user"), QStringLiteral("x"));
+            QDomElement invite = document.createElement(QStringLiteral("invite"));
+            invite.setAttribute(QStringLiteral("to"), jidOf(QStringLiteral("ben")));
+            QDomElement why = document.createElement(QStringLiteral("reason"));
+            why.appendChild(document.createTextNode(reason));
+            invite.appendChild(why);
+            x.appendChild(invite);
+            QXmppMessage message(QString(), jid);
+            message.setType(QXmppMessage::Normal);
+            message.setExtensions({QXmppElement(x)});
+            QVERIFY(anna->sendPacket(message));
+        } else {
+            QXmppMessage message(QString(), jidOf(QStringLiteral("ben")));
+            message.setType(QXmppMessage::Normal);
+            message.setMucInvitationJid(jid);
+            message.setMucInvitationReason(reason);
+            QVERIFY(anna->sendPacket(message));
+        }
+    }
+    // A chat message after them through the room's service and directly:
+    // once ben has read it, he has read the invitations.
+    QXmppMessage marker(QString(), jidOf(QStringLiteral("ben")), QStringLiteral("after the invitations"));
+    marker.setType(QXmppMessage::Chat);
+    QVERIFY(anna->sendPacket(marker));
+    QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Event::Message) != nullptr, 15000);
+    auto enteredRooms = [&ben] {
+        QStringList found;
+        for (const Event& event : qAsConst(ben.events))
+            if (event.kind == ChatsWords::Event::EnterRoom)
+                found.append(event.objectId);
+        return found;
+    };
+    // An invitation through the room leaves by the room's service: the
+    // direct marker may overtake it.
+    if (throughRoom)
+        QTRY_COMPARE_WITH_TIMEOUT(enteredRooms().size(), entered, 10000);
+    QCOMPARE(enteredRooms().size(), entered);
+    if (entered > 0)
+        QCOMPARE(enteredRooms().first(), rooms.first().toLower());
+    for (const Event& event : qAsConst(ben.events))
+        if (event.kind == ChatsWords::Event::EnterRoom)
+            QCOMPARE(event.data.value(ChatsWords::Field::Password).toString(), password);
+}
+
+// Ben and anna, both in a room, talk in private through it: ben opens the
+// chat with anna's nick, each side reads the other under "room/nick" in
+// one chat of its own, typing included, and nobody else in the room sees it.
+void TestXmppRooms::privateChatsBothWays()
+{
+    if (!m_Running)
+        QSKIP("prosody cannot be started here");
+    const QString jid = makeRoom(QStringLiteral("whispers"), {});
+    QVERIFY(!jid.isEmpty());
+    User ben;
+    QVERIFY(signIn(ben, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+    QVERIFY(ben.ask(ChatsWords::Verb::Join, jid).success);
+    QTRY_VERIFY_WITH_TIMEOUT(m_Anna.find(ChatsWords::Event::OccupantChanged, jid), 10000);
+
+    const Reply opened
+        = ben.ask(ChatsWords::Verb::PrivateChat, jid, {{ChatsWords::Field::Nick, QStringLiteral("anna")}});
+    QVERIFY2(opened.success, qPrintable(opened.error));
+    const QString toAnna = jid + QStringLiteral("/anna");
+    QCOMPARE(opened.data.value(ChatsWords::Field::To).toString(), toAnna);
+    const Reply again
+        = ben.ask(ChatsWords::Verb::PrivateChat, jid, {{ChatsWords::Field::Nick, QStringLiteral("anna")}});
+    QCOMPARE(again.data, opened.data);
+
+    // Ben to anna.
+    const Reply sent = ben.ask(ChatsWords::Verb::Send, QString(),
+                               {{ChatsWords::Field::To, toAnna}, {Keys::Text, QStringLiteral("just between us")}});
+    QVERIFY2(sent.success, qPrintable(sent.error));
+    QCOMPARE(sent.data.value(ChatsWords::Field::Chat), opened.data.value(ChatsWords::Field::Chat));
+    QCOMPARE(sent.data.value(Keys::Session), opened.data.value(Keys::Session));
+    auto told = [](const User& user, const QString& text) -> const Event* {
+        for (const Event& event : user.events)
+            if (event.kind == ChatsWords::Event::Message && event.data.value(Keys::Text).toString() == text)
+                return &event;
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(m_Anna, QStringLiteral("just between us")), 10000);
+    const Event atAnna = *told(m_Anna, QStringLiteral("just between us"));
+    const QString fromBen = jid + QStringLiteral("/ben");
+    QCOMPARE(atAnna.data.value(Keys::Peer).toString(), fromBen);
+    QCOMPARE(atAnna.data.value(Keys::From).toString(), fromBen);
+    QCOMPARE(atAnna.data.value(Keys::Session).toString(), Vyx::Xmpp::XmppChannel::sessionIdOf(fromBen));
+    QCOMPARE(m_Anna.messages(jid, QStringLiteral("just between us")), 0); // not in the room
+
+    // Anna types and answers.
+    QVERIFY(m_Anna
+                .ask(ChatsWords::Verb::Typing, QString(),
+                     {{ChatsWords::Field::To, fromBen}, {ChatsWords::Field::Typing, true}})
+                .success);
+    QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Event::Typing), 10000);
+    QCOMPARE(ben.find(ChatsWords::Event::Typing)->data.value(Keys::Session), opened.data.value(Keys::Session));
+    QVERIFY(m_Anna
+                .ask(ChatsWords::Verb::Send, QString(),
+                     {{ChatsWords::Field::To, fromBen}, {Keys::Text, QStringLiteral("<b>agreed</b>")}})
+                .success);
+    QTRY_VERIFY_WITH_TIMEOUT(told(ben, QStringLiteral("<b>agreed</b>")), 10000);
+    const Event atBen = *told(ben, QStringLiteral("<b>agreed</b>"));
+    QCOMPARE(atBen.objectId, opened.data.value(ChatsWords::Field::Chat).toString());
+    QCOMPARE(atBen.data.value(Keys::Session), opened.data.value(Keys::Session));
+    QCOMPARE(atBen.data.value(Keys::Peer).toString(), toAnna);
+    QVERIFY(ben.ask(ChatsWords::Verb::Leave, jid).success);
+}
+
+void TestXmppRooms::privateChatRefusals_data()
+{
+    QTest::addColumn<QString>("room"); // "joined" or "elsewhere"
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nobody of that nick") << "joined"
+                                         << "nobody" << ChatsWords::Value::NotFound;
+    QTest::newRow("no nick") << "joined"
+                             << "" << ChatsWords::Value::NotFound;
+    QTest::newRow("the user's own nick") << "joined"
+                                         << "anna" << ChatsWords::Value::Forbidden;
+    QTest::newRow("a nick with markup") << "joined"
+                                        << "<b>ben</b>" << ChatsWords::Value::NotFound;
+    QTest::newRow("a room the user is not in") << "elsewhere"
+                                               << "ben" << ChatsWords::Value::NotInRoom;
+}
+
+void TestXmppRooms::privateChatRefusals()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, nick);
+    QFETCH(QString, error);
+    if (!m_Running)
+        QSKIP("prosody cannot be started here");
+    static const QString joined = makeRoom(QStringLiteral("private-refusals"), {});
+    QVERIFY(!joined.isEmpty());
+    const QString target = room == QLatin1String("joined") ? joined : this->room(QStringLiteral("not-entered"));
+    const Reply reply = m_Anna.ask(ChatsWords::Verb::PrivateChat, target, {{ChatsWords::Field::Nick, nick}});
+    QVERIFY(!reply.success);
+    QCOMPARE(errorOf(reply), error);
 }
 
 QTEST_GUILESS_MAIN(TestXmppRooms)

@@ -38,6 +38,10 @@ inline const QString Invite = QStringLiteral("invite");
 // room {nick} -> {chat, session, to: the room's address, a slash and the
 // nick}; only someone in the room, never with oneself.
 inline const QString PrivateChat = QStringLiteral("private-chat");
+// The user opened a one-to-one chat {to}: a back end that keeps an archive
+// of the user's chats brings the chat's recent history as message events
+// (each message once); one that keeps none just answers.
+inline const QString Open = QStringLiteral("open");
 } // namespace Verb
 
 namespace Event {
@@ -102,6 +106,9 @@ inline const QString Public = QStringLiteral("public");
 inline const QString Mine = QStringLiteral("mine");
 inline const QString Invited = QStringLiteral("invited");
 inline const QString Subject = QStringLiteral("subject");
+// A message event about a message the user sent (from another program of
+// theirs, or from the archive): shown as the user's own, never as received.
+inline const QString Sent = QStringLiteral("sent");
 } // namespace Field
 
 namespace Value {

@@ -904,6 +904,10 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
         return vcard(from, request);
     if (request.verb == ChatsWords::Verb::ListRooms)
         return ok(request, {{ChatsWords::Field::Rooms, roomsFor(svc, from->accountName())}});
+    // The user's programs here share no archive: an opened chat starts as
+    // the program has it.
+    if (request.verb == ChatsWords::Verb::Open)
+        return ok(request);
     static const QStringList RoomVerbs{
         ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,          ChatsWords::Verb::RoomSend,
         ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,      ChatsWords::Verb::Configure,
