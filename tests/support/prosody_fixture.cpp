@@ -39,6 +39,36 @@ QString luaString(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A Lua string literal of any text: its UTF-8 bytes, with quotes,
+// backslashes and control characters as decimal escapes.
+QByteArray luaBytes(const QString& text)
+{
+    QByteArray quoted("\"");
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\')
+            quoted += '\\' + QByteArray::number(byte).rightJustified(3, '0');
+        else
+            quoted += c;
+    }
+    return quoted + '"';
+}
+
+// A name as prosody's file storage writes it into a path: every character
+// but letters and digits as %xx.
+QString storageName(const QString& name)
+{
+    QString encoded;
+    for (const char c : name.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))
+            encoded += QLatin1Char(c);
+        else
+            encoded += QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return encoded;
+}
+
 } // namespace
 
 ProsodyFixture::ProsodyFixture(const QString& domain)
@@ -193,6 +223,40 @@ bool ProsodyFixture::registerUser(const QString& user, const QString& password, 
     if (!ok && why)
         *why = reason;
     return ok;
+}
+
+bool ProsodyFixture::writeRoster(const QString& user, const QList<RosterItem>& items, QString* why) const
+{
+    if (!m_Dir || user.isEmpty()) {
+        if (why)
+            *why = m_Dir ? QStringLiteral("a roster needs its user") : QStringLiteral("prosody was never started");
+        return false;
+    }
+    const QString folder = path(QStringLiteral("data/%1/roster").arg(storageName(m_Domain)));
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(storageName(user) + QStringLiteral(".dat")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (why)
+            *why = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    QByteArray text("return {\n\t[false] = { version = 1; pending = {}; };\n");
+    for (const RosterItem& item : items) {
+        text += "\t[" + luaBytes(item.jid) + "] = { subscription = " + luaBytes(item.subscription);
+        if (!item.name.isEmpty())
+            text += "; name = " + luaBytes(item.name);
+        text += "; groups = {";
+        for (const QString& group : item.groups)
+            text += " [" + luaBytes(group) + "] = true;";
+        text += " }; };\n";
+    }
+    text += "};\n";
+    if (file.write(text) != text.size() || !file.flush()) {
+        if (why)
+            *why = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool ProsodyFixture::waitUntilListening(int timeoutMs) const

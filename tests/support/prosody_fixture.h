@@ -58,6 +58,20 @@ public:
 
     bool registerUser(const QString& user, const QString& password, QString* why = nullptr);
 
+    // One entry of a roster written straight into the server's storage.
+    struct RosterItem
+    {
+        QString jid;
+        QString name;
+        QStringList groups;
+        QString subscription = QStringLiteral("both"); // none, to, from or both
+    };
+    // Replaces the stored roster of `user` (of this domain; the user needs
+    // no account) with `items`, without the server: thousands of entries in
+    // a moment. The server reads a roster when its user first needs it and
+    // keeps it then, so write it before that user signs in or is probed.
+    bool writeRoster(const QString& user, const QList<RosterItem>& items, QString* why = nullptr) const;
+
     QString domain() const { return m_Domain; }
     QString mucDomain() const { return QStringLiteral("conference.") + m_Domain; }
     QString proxyDomain() const { return QStringLiteral("proxy.") + m_Domain; }
