@@ -26,6 +26,7 @@ CommsParticipantsHandler::CommsParticipantsHandler(QMenu* menu, QAbstractItemMod
                                                    const Vyx::Configuration::Config* configuration, QObject* parent)
     : SectionHandler(menu, parent)
     , m_Contacts(contacts)
+    , m_ContactsAlive(m_Contacts.data())
     , m_Session(session)
     , m_ActionsSource(actions)
     , m_Profile(profile)
@@ -166,7 +167,7 @@ Vyx::Contacts::IContact* CommsParticipantsHandler::contactOf(const CommsSessionP
 {
     // The participants' list keeps each one's contact; a list without a
     // contacts manager of its own is read by the same rule here.
-    if (!participant || m_Contacts.isNull())
+    if (!participant || m_Contacts.isNull() || !m_ContactsAlive)
         return nullptr;
     if (Vyx::Contacts::IContact* contact = participant->contact())
         return contact;
@@ -211,9 +212,11 @@ void CommsParticipantsHandler::addParticipant(CommsSessionParticipant* participa
     CONNECT4(store, &QObject::destroyed, this, &CommsParticipantsHandler::onStoreDestroyed);
     {
         // The sub-menus' titles follow the participant's contact and its name.
+        // The store is the participant's and may outlive this handler.
         QPointer<MenuActionStore> guarded(store);
-        const auto retitle = [this, guarded] {
-            if (!guarded)
+        QPointer<CommsParticipantsHandler> self(this);
+        const auto retitle = [this, self, guarded] {
+            if (!guarded || !self)
                 return;
             const Entry entry = m_Entries.value(guarded.data());
             for (const QPointer<QMenu>& sub : entry.menus)
@@ -223,8 +226,8 @@ void CommsParticipantsHandler::addParticipant(CommsSessionParticipant* participa
         if (contact)
             CONNECT4(contact, &Vyx::Contacts::IContact::nameChanged, store, retitle);
         QPointer<CommsSessionParticipant> party(participant);
-        CONNECT4(participant, &CommsSessionParticipant::contactChanged, store, ([this, party, guarded, retitle] {
-                     if (!party || !guarded)
+        CONNECT4(participant, &CommsSessionParticipant::contactChanged, store, ([this, self, party, guarded, retitle] {
+                     if (!party || !guarded || !self)
                          return;
                      if (Vyx::Contacts::IContact* now = contactOf(party))
                          CONNECT4(now, &Vyx::Contacts::IContact::nameChanged, guarded.data(), retitle);

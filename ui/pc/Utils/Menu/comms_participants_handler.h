@@ -169,6 +169,10 @@ private:
 
     QPointer<QAbstractItemModel> m_Participants;
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
+    // Empty from the moment the contacts manager starts going: while it is
+    // destroyed, the participants let their contacts go and the sub-menus
+    // are retitled, and the handle above may still point at it.
+    QPointer<Vyx::Contacts::Contacts> m_ContactsAlive;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     ActionsSource m_ActionsSource;
     ProfileServices m_Profile;
