@@ -39,14 +39,14 @@ if [ "${1:-}" = "--ci" ]; then
   shift
   cmake --build . -j "$jobs" --target sanitizer_ci
   # Left out here: the sound playback, the XMPP back end's tests against a
-  # real server, its files, cards and rooms (every sign-in of them takes
+  # real server, its files, cards, rooms and archive (every sign-in of them takes
   # about 11 s under the sanitizers, minutes in all), and the contact list's
   # slice tables (their model checks over thousands of rows take minutes
   # under the sanitizers against 4 s without); they run in the plain suite
   # and by hand without --ci.
   ctest --output-on-failure -j "$jobs" \
     -R '^(tst_hyl_|tst_vyx_|fuzz_replay_(sip_uri|xml|function_name|configuration|ini_file|scenario)$)' \
-    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms)$|^tst_vyx_contact_list_slices$' "$@"
+    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms|archive)$|^tst_vyx_contact_list_slices$' "$@"
 else
   cmake --build . -j "$jobs"
   ctest --output-on-failure -j "$jobs" "$@"
