@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString FallbackRecord = QStringLiteral("Window made without a context, took the application's: ");
+const QString FallbackRecord = QStringLiteral("Window made without a context: ");
 
 // Keeps the records of windows made without a context, from any thread,
 // from the start of the program on.
@@ -46,7 +46,7 @@ public:
     FallbackRecords(const FallbackRecords&) = delete;
     FallbackRecords& operator=(const FallbackRecords&) = delete;
 
-    // The classes of the windows that took the application's context.
+    // The classes of the windows made without a context.
     QStringList windows() const
     {
         QMutexLocker lock(&m_Mutex);

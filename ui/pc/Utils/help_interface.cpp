@@ -44,14 +44,11 @@ HelpInterface::HelpInterface(WindowOwner owner, const ActionLookup& actions)
     : QWidget(owner)
     , m_Context(owner.context())
 {
-    if (owner.tookApplicationContext()) {
+    if (owner.madeWithoutContext()) {
         // Named once the window is whole: during construction the class is
         // still this base.
         QMetaObject::invokeMethod(
-            this,
-            [this]() {
-                LOG_DEBUG() << "Window made without a context, took the application's: " << metaObject()->className();
-            },
+            this, [this]() { LOG_DEBUG() << "Window made without a context: " << metaObject()->className(); },
             Qt::QueuedConnection);
     }
     for (const auto& row : windowShortcutTable()) {

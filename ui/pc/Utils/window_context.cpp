@@ -34,18 +34,11 @@ QAction* WindowContext::windowAction(ApplicationShell::WindowAction action) cons
     return m_Shell ? m_Shell->windowAction(action) : nullptr;
 }
 
-WindowContext WindowContext::application()
-{
-    return WindowContext(ApplicationShell::instance(), QML::Style::instance());
-}
-
 WindowOwner::WindowOwner(QWidget* parent)
     : m_Owner(parent)
 {
-    if (!contextAbove(parent, &m_Context)) {
-        m_Context = WindowContext::application();
-        m_ApplicationFallback = true;
-    }
+    if (!contextAbove(parent, &m_Context))
+        m_WithoutContext = true;
 }
 
 WindowOwner::WindowOwner(const WindowContext& context, QWidget* owner)
@@ -56,7 +49,7 @@ WindowOwner::WindowOwner(const WindowContext& context, QWidget* owner)
 WindowOwner WindowOwner::withTheme(QML::Style* theme) const
 {
     WindowOwner owner(m_Context.withTheme(theme), m_Owner);
-    owner.m_ApplicationFallback = m_ApplicationFallback;
+    owner.m_WithoutContext = m_WithoutContext;
     return owner;
 }
 

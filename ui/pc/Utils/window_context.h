@@ -40,12 +40,6 @@ public:
     // One of the shell's window actions; null without a shell.
     QAction* windowAction(ApplicationShell::WindowAction action) const;
 
-    // The context the running application registered (its shell and the
-    // theme made at start-up). The program hands every window its context;
-    // this is only what a window made in a plain widget, with no window
-    // above it, falls back to (see WindowOwner(QWidget*)), and says so.
-    static WindowContext application();
-
 private:
     ApplicationShell* m_Shell = nullptr;
     QPointer<QML::Style> m_Theme;
@@ -62,8 +56,8 @@ class WindowOwner
 {
 public:
     // The owner widget; its window's context (or, with no window above that
-    // has one, the application's, see WindowContext::application(); the
-    // window made with it then says so in a debug record naming its class).
+    // has one, an empty context: no shell and no theme; the window made with
+    // it then says so in a debug record naming its class).
     WindowOwner(QWidget* parent); // NOLINT: converts like the parent it replaces
     // A window in `context`, optionally owned by `owner`.
     WindowOwner(const WindowContext& context, QWidget* owner = nullptr);
@@ -73,9 +67,9 @@ public:
     operator QWidget*() const { return m_Owner; } // NOLINT
     QWidget* widget() const { return m_Owner; }
     const WindowContext& context() const { return m_Context; }
-    // Whether the context is the application's because neither the creator
-    // nor a window above the owner gave one.
-    bool tookApplicationContext() const { return m_ApplicationFallback; }
+    // Whether the context is empty because neither the creator nor a window
+    // above the owner gave one.
+    bool madeWithoutContext() const { return m_WithoutContext; }
     // The same owner, in its context with another theme.
     WindowOwner withTheme(QML::Style* theme) const;
 
@@ -86,7 +80,7 @@ public:
 private:
     QWidget* m_Owner = nullptr;
     WindowContext m_Context;
-    bool m_ApplicationFallback = false;
+    bool m_WithoutContext = false;
 };
 
 } // namespace Utils

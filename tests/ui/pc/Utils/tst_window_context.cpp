@@ -91,8 +91,8 @@ private slots:
     void windowTakesItsCreatorsContext_data();
     void windowTakesItsCreatorsContext();
     void contextWithoutShellRegistersNothing();
-    void windowWithoutAContextTakesTheApplicationsAndSaysSo_data();
-    void windowWithoutAContextTakesTheApplicationsAndSaysSo();
+    void windowWithoutAContextGetsAnEmptyOneAndSaysSo_data();
+    void windowWithoutAContextGetsAnEmptyOneAndSaysSo();
 
 private:
     QTemporaryDir m_Folder;
@@ -190,7 +190,7 @@ void TestWindowContext::contextWithoutShellRegistersNothing()
     QVERIFY(!child->theme());
 }
 
-void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo_data()
+void TestWindowContext::windowWithoutAContextGetsAnEmptyOneAndSaysSo_data()
 {
     QTest::addColumn<bool>("qmlWindow");
     QTest::addColumn<int>("owner");
@@ -205,7 +205,7 @@ void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo_data(
     QTest::newRow("QML window under a window") << true << int(UnderAWindow) << QString();
 }
 
-void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo()
+void TestWindowContext::windowWithoutAContextGetsAnEmptyOneAndSaysSo()
 {
     QFETCH(bool, qmlWindow);
     QFETCH(int, owner);
@@ -225,7 +225,7 @@ void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo()
     if (top)
         top->setAttribute(Qt::WA_DeleteOnClose, false);
     const WindowOwner made(top.get());
-    QCOMPARE(made.tookApplicationContext(), !recorded.isEmpty());
+    QCOMPARE(made.madeWithoutContext(), !recorded.isEmpty());
 
     QPointer<QWidget> window;
     if (qmlWindow)
@@ -238,12 +238,14 @@ void TestWindowContext::windowWithoutAContextTakesTheApplicationsAndSaysSo()
     auto* context = qobject_cast<Utils::HelpInterface*>(window.data());
     QVERIFY(context);
     const bool fallback = !recorded.isEmpty();
-    QCOMPARE(context->windowContext().shell(), fallback ? static_cast<ApplicationShell*>(&globalShell) : &shell);
-    QCOMPARE(context->windowContext().theme(), fallback ? &globalTheme : &theme);
+    // Never the globally registered shell and theme.
+    QCOMPARE(context->windowContext().shell(), fallback ? nullptr : static_cast<ApplicationShell*>(&shell));
+    QCOMPARE(context->windowContext().theme(), fallback ? nullptr : &theme);
+    QVERIFY(globalShell.registered.isEmpty());
 
     // The record names the window once it is whole (queued); nothing is
     // said of a window that had a context.
-    const QString text = QStringLiteral("Window made without a context, took the application's: ");
+    const QString text = QStringLiteral("Window made without a context: ");
     const auto records = [&log, &text] { return log.find(Hyl::Core::Logging::ApacheLogger::EDebug, text); };
     if (fallback) {
         QTRY_COMPARE(records().size(), 1);

@@ -37,9 +37,9 @@ MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> co
     : QObject(parent)
     , m_Contacts(contacts)
     , m_LinksOn(linksOn)
-    , m_OwnName(tr("Me"))
     , m_Theme(theme)
     , m_Config(std::move(config))
+    , m_OwnName(tr("Me"))
 {
     m_MaxLength = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("chat/maxMessageLength"), 0).toInt();
     if (m_MaxLength < 0)

@@ -32,7 +32,9 @@ class StyleMetricsMap;
 // once, that documents cannot write to), so that a read is a plain look-up.
 //
 // `main` creates the object before the application's initialisation; the
-// constructor makes it the instance that `instance()` returns.
+// constructor makes it the instance that `instance()` returns. Every window
+// is handed the theme by its creator (Utils::WindowContext); only the items
+// QML makes with no arguments (QML::QComboBoxQmlAdapter, QML::QmlToolTip) look it up.
 class Style : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     ~Style() override;
 
     // The live theme object, or null before it is made and after it is gone.
+    // Only for the items QML makes with no arguments; everything else is
+    // handed its theme by its creator.
     static Style* instance();
 
     // The colour table: colour texts, or QColor values after invertAll() or

@@ -154,6 +154,8 @@ void TestQmlWindow::themeFromEnclosingWindow_data()
 
     QTest::newRow("under a themed window") << true << false << true;
     QTest::newRow("in a widget of a themed window") << true << true << true;
+    // No window above: no theme at all, never the one registered for the
+    // items QML makes itself.
     QTest::newRow("under a plain widget") << false << true << false;
 }
 
@@ -166,7 +168,7 @@ void TestQmlWindow::themeFromEnclosingWindow()
     QScopedPointer<QWidget> top(themedAbove ? static_cast<QWidget*>(new ThemedWindow(m_OtherStyle)) : new QWidget);
     QWidget* parent = widgetBetween ? new QWidget(top.data()) : top.data();
     auto* child = new ChildWindow(parent);
-    QML::Style* expected = expectOther ? m_OtherStyle : m_Style;
+    QML::Style* expected = expectOther ? m_OtherStyle : nullptr;
     QCOMPARE(child->theme(), expected);
     QCOMPARE(child->view()->style(), static_cast<QObject*>(expected));
     QCOMPARE(child->view()->rootContext()->contextProperty("tavoStyle").value<QObject*>(), expected);
