@@ -67,7 +67,8 @@ private:
         if (!main)
             return main;
         const int patience = 30000;
-        QTest::qWaitFor(
+        // A button that never becomes clickable is reported by the click below.
+        (void)QTest::qWaitFor(
             [main] {
                 return main
                        && TestSupport::clickable(main->view(),

@@ -413,9 +413,9 @@ void TestConfigureRoom::acceptWritesTheFields()
     if (sent)
         QCOMPARE(sent->value().toString(), sentHistory.toString());
     // Every field outside the dialog's goes back as it came.
-    for (const QString key : {QStringLiteral("FORM_TYPE"), QStringLiteral("muc#roomconfig_roomdesc"),
-                              QStringLiteral("muc#roomconfig_roomsecret"), QStringLiteral("muc#roomconfig_roomadmins"),
-                              QStringLiteral("note")}) {
+    for (const QString& key : {QStringLiteral("FORM_TYPE"), QStringLiteral("muc#roomconfig_roomdesc"),
+                               QStringLiteral("muc#roomconfig_roomsecret"), QStringLiteral("muc#roomconfig_roomadmins"),
+                               QStringLiteral("note")}) {
         QVERIFY2(find(form, key), qPrintable(key));
         QCOMPARE(find(form, key)->type(), find(original, key)->type());
         QCOMPARE(find(form, key)->value(), find(original, key)->value());

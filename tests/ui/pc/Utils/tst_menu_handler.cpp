@@ -582,8 +582,8 @@ void TestMenuHandler::groupMenuByKind()
             visible << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(visible, shown);
     // No core action of a contact reaches a group's menu.
-    for (const QString& core : {"Chat", "Call", "Video Call", "Delete Contact", "Add Contact"})
-        QVERIFY2(!visible.contains(core), qPrintable(core));
+    for (const char* core : {"Chat", "Call", "Video Call", "Delete Contact", "Add Contact"})
+        QVERIFY2(!visible.contains(QLatin1String(core)), core);
     // Not a group at all: nothing.
     menus->popupGroupMenu(nullptr);
     menus->popupGroupMenu(menus.data());

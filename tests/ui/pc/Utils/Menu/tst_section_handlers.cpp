@@ -70,16 +70,6 @@ QStandardItemModel* classes(const QStringList& names, const QList<int>& current,
     return model;
 }
 
-void resetTo(QStandardItemModel* model, const QStringList& names, const QList<int>& current)
-{
-    model->clear();
-    for (int row = 0; row < names.size(); ++row) {
-        auto* item = new QStandardItem(names.at(row));
-        item->setData(current.contains(row), CurrentRole);
-        model->appendRow(item);
-    }
-}
-
 QStringList texts(const QMenu* menu)
 {
     QStringList out;

@@ -123,8 +123,9 @@ private:
         return found ? found->property(property) : QVariant();
     }
 
-    // The account's services become these (the service's "services" event).
-    void tellServices(const QVariantList& ids)
+    // The account's services become these (the service's "services" event);
+    // false when the list never shows the new tabs.
+    bool tellServices(const QVariantList& ids)
     {
         services()->handleEvent(
             Vyx::Backend::Event{Words::Area, Words::Event::Services, QString(), {{Words::Field::Services, ids}}});
@@ -133,7 +134,7 @@ private:
         // anything is pressed.
         QQuickItem* list = item(QStringLiteral("tabList"));
         const int rows = m_Window->tabs()->rowCount();
-        QTest::qWaitFor([list, rows] {
+        return QTest::qWaitFor([list, rows] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return tabDelegates(list) == rows;
         });
@@ -263,7 +264,7 @@ private slots:
         QVERIFY(open());
         QAbstractItemModelTester tester(m_Window->tabs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy unblocked(m_Window.data(), &CallSettings::unblockUi);
-        tellServices(ids);
+        QVERIFY(tellServices(ids));
         QCOMPARE(titlesOf(m_Window->tabs()), titles);
         QCOMPARE(unblocked.count(), 1);
         // The tab list shows the rows.
@@ -313,7 +314,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(QList<int>, changeTab);
         QVERIFY(open());
-        tellServices(ids);
+        QVERIFY(tellServices(ids));
         QVERIFY(unshaded());
         QSignalSpy changes(m_Window.data(), &CallSettings::changeTab);
         const QString before = view()->rootObject()->state();
@@ -637,7 +638,7 @@ private slots:
     void forwardingRowsOfTheAccount()
     {
         QVERIFY(open());
-        tellServices({2, 18});
+        QVERIFY(tellServices({2, 18}));
         CHOOSE_PAGE(2, QStringLiteral("callForwarding"));
         QTRY_VERIFY(itemProperty(QStringLiteral("forwardBusyRow"), "visible").toBool());
         QVERIFY(!itemProperty(QStringLiteral("forwardAlwaysRow"), "visible").toBool());
