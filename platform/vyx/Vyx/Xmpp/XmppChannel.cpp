@@ -310,10 +310,12 @@ void XmppChannel::sendRoster()
     }
     QVariantList groups;
     for (auto it = members.begin(); it != members.end(); ++it) {
+        m_ToldGroups.insert(it.key());
+        m_GroupOrder.append(it.key());
         groups.append(QVariantMap{{Backend::Keys::Id, groupIdOf(it.key())},
                                   {ContactsWords::Field::Name, it.key()},
-                                  {ContactsWords::Field::Contacts, it.value()}});
-        m_ToldGroups.insert(it.key());
+                                  {ContactsWords::Field::Contacts, it.value()},
+                                  {ContactsWords::Field::Q, m_GroupOrder.size()}});
     }
     event(ContactsWords::Area, ContactsWords::Event::Groups, QString(),
           {{ContactsWords::Field::Groups, groups},
@@ -398,11 +400,13 @@ void XmppChannel::tellNewGroups(const QSet<QString>& names)
         if (m_ToldGroups.contains(name))
             continue;
         m_ToldGroups.insert(name);
+        m_GroupOrder.append(name);
         const int id = groupIdOf(name);
         event(ContactsWords::Area, ContactsWords::Event::GroupAdded, ContactsWords::Value::GroupTarget.arg(id),
               {{Backend::Keys::Id, id},
                {ContactsWords::Field::Name, name},
-               {ContactsWords::Field::Contacts, QVariantList()}});
+               {ContactsWords::Field::Contacts, QVariantList()},
+               {ContactsWords::Field::Q, m_GroupOrder.size()}});
     }
 }
 
@@ -418,6 +422,7 @@ void XmppChannel::dropEmptyGroups()
         if (used.contains(name) || m_OwnGroups.contains(name))
             continue;
         m_ToldGroups.remove(name);
+        m_GroupOrder.removeAll(name);
         event(ContactsWords::Area, ContactsWords::Event::GroupRemoved,
               ContactsWords::Value::GroupTarget.arg(groupIdOf(name)), QVariantMap());
     }
@@ -456,11 +461,13 @@ Backend::Reply XmppChannel::groups(const Backend::Request& request)
             m_OwnGroups.insert(name);
             const int id = groupIdOf(name);
             m_ToldGroups.insert(name);
-            later([this, id, name] {
+            m_GroupOrder.append(name);
+            later([this, id, name, q = m_GroupOrder.size()] {
                 event(ContactsWords::Area, ContactsWords::Event::GroupAdded, ContactsWords::Value::GroupTarget.arg(id),
                       {{Backend::Keys::Id, id},
                        {ContactsWords::Field::Name, name},
-                       {ContactsWords::Field::Contacts, QVariantList()}});
+                       {ContactsWords::Field::Contacts, QVariantList()},
+                       {ContactsWords::Field::Q, q}});
             });
             return ok({{ContactsWords::Field::Group, ContactsWords::Value::GroupTarget.arg(id)}});
         }
@@ -471,6 +478,9 @@ Backend::Reply XmppChannel::groups(const Backend::Request& request)
         m_GroupIds.insert(name, id);
         m_ToldGroups.remove(old);
         m_ToldGroups.insert(name);
+        const int place = m_GroupOrder.indexOf(old);
+        if (place >= 0)
+            m_GroupOrder[place] = name;
         // Kept while the members' pushes are on their way.
         m_OwnGroups.remove(old);
         m_OwnGroups.insert(name);
@@ -491,6 +501,7 @@ Backend::Reply XmppChannel::groups(const Backend::Request& request)
             return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
         m_ToldGroups.remove(name);
         m_OwnGroups.remove(name);
+        m_GroupOrder.removeAll(name);
         for (const QString& jid : m_Roster->getRosterBareJids()) {
             QSet<QString> names = groupsOf(jid);
             if (names.remove(name))
@@ -499,6 +510,29 @@ Backend::Reply XmppChannel::groups(const Backend::Request& request)
         const QString target = ContactsWords::Value::GroupTarget.arg(groupIdOf(name));
         later(
             [this, target] { event(ContactsWords::Area, ContactsWords::Event::GroupRemoved, target, QVariantMap()); });
+        return ok();
+    }
+    if (verb == ContactsWords::Verb::MoveFirst || verb == ContactsWords::Verb::MoveUp
+        || verb == ContactsWords::Verb::MoveDown || verb == ContactsWords::Verb::MoveLast) {
+        const int at = m_GroupOrder.indexOf(groupNamed(request.target));
+        if (at < 0)
+            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
+        const int last = m_GroupOrder.size() - 1;
+        const int to = verb == ContactsWords::Verb::MoveFirst  ? 0
+                       : verb == ContactsWords::Verb::MoveUp   ? qMax(0, at - 1)
+                       : verb == ContactsWords::Verb::MoveDown ? qMin(last, at + 1)
+                                                               : last;
+        if (to == at)
+            return ok();
+        m_GroupOrder.move(at, to);
+        QVariantList order;
+        for (int i = 0; i < m_GroupOrder.size(); ++i)
+            order.append(
+                QVariantMap{{Backend::Keys::Id, groupIdOf(m_GroupOrder.at(i))}, {ContactsWords::Field::Q, i + 1}});
+        later([this, order] {
+            event(ContactsWords::Area, ContactsWords::Event::GroupOrder, QString(),
+                  {{ContactsWords::Field::Groups, order}});
+        });
         return ok();
     }
     // add-to-group and remove-from-group
@@ -592,7 +626,9 @@ Backend::Reply XmppChannel::contacts(const Backend::Request& request)
         return ok(); // kept by the contact list only
     if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup
         || verb == ContactsWords::Verb::RemoveGroup || verb == ContactsWords::Verb::AddToGroup
-        || verb == ContactsWords::Verb::RemoveFromGroup)
+        || verb == ContactsWords::Verb::RemoveFromGroup || verb == ContactsWords::Verb::MoveFirst
+        || verb == ContactsWords::Verb::MoveUp || verb == ContactsWords::Verb::MoveDown
+        || verb == ContactsWords::Verb::MoveLast)
         return groups(request);
     return notOffered(request);
 }

@@ -26,6 +26,7 @@ namespace Xmpp {
 //   removed and filled by roster edits (a group the roster gains comes as
 //   "group-added" before its member, one no entry has any more goes as
 //   "group-removed", but one made or emptied here stays for the session);
+//   the groups' order, moved by the user, for the session ("group-order");
 // - presence: "publish" and "set-status-text" through the one presence
 //   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
 //   one "changed-many" when several changed in one pass of the event loop;
@@ -74,7 +75,8 @@ private:
 
     Backend::Reply contacts(const Backend::Request& request);
     // The user's groups by roster edits: add-group, rename-group,
-    // remove-group, add-to-group and remove-from-group.
+    // remove-group, add-to-group and remove-from-group; and their order
+    // for the session: move-first, move-up, move-down and move-last.
     Backend::Reply groups(const Backend::Request& request);
     Backend::Reply presence(const Backend::Request& request);
     Backend::Reply chats(const Backend::Request& request);
@@ -120,6 +122,9 @@ private:
     int m_NextId = 1;
     QHash<QString, int> m_GroupIds;
     QSet<QString> m_ToldGroups; // the groups the contact list has
+    // Their order in the list, first first (a server keeps none: sorted by
+    // name at sign-in, moved by the user for the session).
+    QStringList m_GroupOrder;
     // Groups made or emptied by the user here: a roster keeps no group
     // without members, the contact list keeps them for the session.
     QSet<QString> m_OwnGroups;

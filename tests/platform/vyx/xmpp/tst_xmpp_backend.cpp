@@ -114,6 +114,7 @@ private slots:
 
     void subscriptionRosterAndPresence();
     void groupsByRosterEdits();
+    void groupOrderForTheSession();
     void groupVerbsRefused_data();
     void groupVerbsRefused();
     void chatMessagesBothWays();
@@ -569,6 +570,67 @@ void TestXmppBackend::groupsByRosterEdits()
                     .success);
         QTRY_VERIFY_WITH_TIMEOUT(!roster->getRosterBareJids().contains(emilJid), 10000);
     }
+}
+
+// The groups' order moves as the user asks, for the session (a server
+// keeps no order of groups): each move tells every group's new place.
+void TestXmppBackend::groupOrderForTheSession()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QHash<int, QString> names;
+    QHash<QString, QString> targets;
+    for (const QString name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        const Reply made = anna.ask(ContactsWords::Area, ContactsWords::Verb::AddGroup, QString(),
+                                    {{ContactsWords::Field::Name, name}});
+        QVERIFY2(made.success, qPrintable(made.error));
+        targets.insert(name, made.data.value(ContactsWords::Field::Group).toString());
+        QTRY_VERIFY(groupIdOf(anna, name) > 0);
+        names.insert(groupIdOf(anna, name), name);
+    }
+    // New groups go last, in the order made.
+    const auto qOf = [&anna](const QString& name) {
+        for (const Event& event : anna.events)
+            if (event.kind == ContactsWords::Event::GroupAdded
+                && event.data.value(ContactsWords::Field::Name).toString() == name)
+                return event.data.value(ContactsWords::Field::Q).toInt();
+        return -1;
+    };
+    QVERIFY(qOf(QStringLiteral("A")) > 0);
+    QCOMPARE(qOf(QStringLiteral("B")), qOf(QStringLiteral("A")) + 1);
+    QCOMPARE(qOf(QStringLiteral("C")), qOf(QStringLiteral("B")) + 1);
+
+    // The order the last "group-order" told, of these three.
+    const auto order = [&anna, &names] {
+        const Event* told = anna.find(ContactsWords::Area, ContactsWords::Event::GroupOrder);
+        QMap<int, QString> byQ;
+        for (const QVariant& value : told ? told->data.value(ContactsWords::Field::Groups).toList() : QVariantList()) {
+            const QString name = names.value(value.toMap().value(Keys::Id).toInt());
+            if (!name.isEmpty())
+                byQ.insert(value.toMap().value(ContactsWords::Field::Q).toInt(), name);
+        }
+        return QStringList(byQ.values()).join(QString());
+    };
+    const QList<QPair<QString, QString>> moves{{ContactsWords::Verb::MoveFirst, QStringLiteral("C")},
+                                               {ContactsWords::Verb::MoveLast, QStringLiteral("C")},
+                                               {ContactsWords::Verb::MoveUp, QStringLiteral("C")},
+                                               {ContactsWords::Verb::MoveDown, QStringLiteral("A")}};
+    const QStringList expected{QStringLiteral("CAB"), QStringLiteral("ABC"), QStringLiteral("ACB"),
+                               QStringLiteral("CAB")};
+    for (int i = 0; i < moves.size(); ++i) {
+        QVERIFY(anna.ask(ContactsWords::Area, moves.at(i).first, targets.value(moves.at(i).second)).success);
+        QTRY_COMPARE(order(), expected.at(i));
+    }
+    // Up from the top: nothing to tell.
+    const int told = anna.events.size();
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::MoveUp, targets.value(QStringLiteral("C"))).success);
+    for (int i = told; i < anna.events.size(); ++i)
+        QVERIFY(anna.events.at(i).kind != ContactsWords::Event::GroupOrder);
+    QVERIFY(!anna.ask(ContactsWords::Area, ContactsWords::Verb::MoveDown, QStringLiteral("g424242")).success);
+    for (const QString& target : targets)
+        QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::RemoveGroup, target).success);
 }
 
 void TestXmppBackend::groupVerbsRefused_data()
