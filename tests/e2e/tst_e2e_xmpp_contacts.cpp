@@ -295,6 +295,33 @@ private:
         return problem;
     }
 
+    // Right button on a group's header row, then `entry` of its menu.
+    QString chooseFromGroupMenu(QML::MainWindow* main, const QString& name, const QString& entry) const
+    {
+        const QString key = QStringLiteral("group:") + name;
+        QQuickItem* list = TestSupport::findItem(main->view(), QStringLiteral("contactList"));
+        QQuickItem* area = nullptr;
+        (void)QTest::qWaitFor([this, main, list, key, &area] {
+            const int row = rows(main).indexOf(key);
+            if (row < 0)
+                return false;
+            if (list)
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+            QQuickItem* item = TestSupport::findItem(main->view(), QStringLiteral("groupRow%1").arg(row));
+            area = item ? TestSupport::findVisualChild(item, QStringLiteral("groupHeaderArea")) : nullptr;
+            return area && TestSupport::clickable(main->view(), area).isEmpty();
+        });
+        const QString problem = TestSupport::clickable(main->view(), area);
+        if (!problem.isEmpty())
+            return key + QStringLiteral(": ") + problem;
+        const QPoint centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint();
+        QTest::mouseMove(main->view(), centre);
+        QTest::mouseClick(main->view(), Qt::RightButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([] { return TestSupport::openPopupMenu(QStringLiteral("groupMenu")) != nullptr; }))
+            return QStringLiteral("no menu opened on ") + key;
+        return TestSupport::clickMenuEntry(TestSupport::openPopupMenu(QStringLiteral("groupMenu")), entry);
+    }
+
     // Ben writes `text`; its pop-up, clicked, opens anna's chat window.
     QPointer<QML::CommunicationsWindow> chatFromBen(Peer& ben, const QString& text)
     {
@@ -411,7 +438,8 @@ private slots:
     // From ben's menu anna puts him into "Team" and into a group she makes
     // with Contacts > New Group, then takes him out of "Team": the list
     // shows it, and the server keeps it (her phone, another client of her
-    // account, reads the roster from there).
+    // account, reads the roster from there). The group's own menu moves it
+    // up and renames it, on the server too.
     void rosterGroupsShownAndEditedFromTheMenu()
     {
         if (!m_Running)
@@ -465,6 +493,31 @@ private slots:
         // The program is still signed in beside it.
         QVERIFY(main && main->isVisible());
         QCOMPARE(session()->backendSession()->isFinished(), false);
+
+        // The group's menu: Move Up puts the new group first (for the
+        // session); Edit renames it on the server.
+        const auto before = [this, main](const QString& first, const QString& second) {
+            const QStringList all = rows(main);
+            const int a = all.indexOf(QStringLiteral("group:") + first);
+            const int b = all.indexOf(QStringLiteral("group:") + second);
+            return a >= 0 && b >= 0 && a < b;
+        };
+        QVERIFY(before(QStringLiteral("Team"), QStringLiteral("Partners")));
+        problem = chooseFromGroupMenu(main, QStringLiteral("Partners"), QStringLiteral("Move Up"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY_WITH_TIMEOUT(before(QStringLiteral("Partners"), QStringLiteral("Team")), 10000);
+        problem = chooseFromGroupMenu(main, QStringLiteral("Partners"), QStringLiteral("Edit Partners"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(input = shownGroupInput());
+        QCOMPARE(input->findChild<QLineEdit*>()->selectedText(), QStringLiteral("Partners"));
+        QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("Suppliers"));
+        QTest::mouseClick(buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
+        QTRY_VERIFY(!shownGroupInput());
+        QTRY_COMPARE_WITH_TIMEOUT(roster->getRosterEntry(jid(QStringLiteral("ben"))).groups(),
+                                  QSet<QString>{QStringLiteral("Suppliers")}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOfRows(main, benRow), QStringList{QStringLiteral("Suppliers")}, 10000);
+        QVERIFY(!rows(main).contains(QStringLiteral("group:Partners")));
+        QVERIFY(before(QStringLiteral("Suppliers"), QStringLiteral("Team")));
 
         QVERIFY(TestSupport::signOutByMenu(m_App));
     }
