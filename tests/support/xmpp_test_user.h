@@ -12,11 +12,16 @@
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QList>
+#include <QSslCertificate>
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
 #include <QVariantMap>
 #include <QtTest>
+
+#include <QXmppClient.h>
+#include <QXmppConfiguration.h>
+#include <QXmppPresence.h>
 
 #include <memory>
 
@@ -93,6 +98,29 @@ inline bool waitForXmppRoster(XmppUser& user)
     namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
     return QTest::qWaitFor(
         [&user] { return user.find(ContactsWords::Area, ContactsWords::Event::Complete) != nullptr; }, 10000);
+}
+
+// A plain client of the server that is not our back end, signed in as
+// `name` with its own `resource` (another device of the same user, say):
+// null when it did not sign in within 15 s. Its roster manager is there;
+// other extensions are the caller's to add.
+inline std::unique_ptr<QXmppClient> bareXmppClient(const ProsodyFixture& server, const QString& name,
+                                                   const QString& password, const QString& resource)
+{
+    auto client = std::make_unique<QXmppClient>();
+    QXmppConfiguration config;
+    config.setJid(name + QLatin1Char('@') + server.domain());
+    config.setPassword(password);
+    config.setResource(resource);
+    config.setHost(server.host());
+    config.setPort(server.clientPort());
+    config.setCaCertificates(QSslCertificate::fromPath(server.caFile()));
+    config.setAutoAcceptSubscriptions(false);
+    QSignalSpy connected(client.get(), &QXmppClient::connected);
+    client->connectToServer(config, QXmppPresence(QXmppPresence::Available));
+    if (!connected.wait(15000))
+        return nullptr;
+    return client;
 }
 
 } // namespace TestSupport

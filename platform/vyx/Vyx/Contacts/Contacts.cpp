@@ -27,6 +27,11 @@ namespace Contacts {
 
 namespace {
 
+// Ids from this side (temporary contacts, and one a person kept from a
+// presence request) start here, where m_NextTemporaryId starts; the back
+// end's contacts have the ids below.
+const int FirstLocalId = 1000000000;
+
 // "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
 QString addressKey(QString text)
 {
@@ -784,7 +789,11 @@ void Contacts::indexAddresses(IContact* contact)
         if (!address.isEmpty()) {
             const auto it = m_ByAddress.constFind(address);
             const IContact* holder = it == m_ByAddress.constEnd() ? nullptr : m_Contacts.value(it.value());
-            if (!holder || holder->isTemporary())
+            // A roster contact takes its address from one made on this side
+            // (a requester kept on accepting, say): lookups by address then
+            // find the contact whose presence and changes the back end tells.
+            const bool fromRoster = contact->getId() < FirstLocalId && contact->getId() > 0;
+            if (!holder || holder->isTemporary() || (fromRoster && it.value() >= FirstLocalId))
                 m_ByAddress.insert(address, contact->getId());
         }
     }

@@ -309,10 +309,14 @@ void XmppChannel::sendRoster()
         }
     }
     QVariantList groups;
-    for (auto it = members.begin(); it != members.end(); ++it)
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        m_ToldGroups.insert(it.key());
+        m_GroupOrder.append(it.key());
         groups.append(QVariantMap{{Backend::Keys::Id, groupIdOf(it.key())},
                                   {ContactsWords::Field::Name, it.key()},
-                                  {ContactsWords::Field::Contacts, it.value()}});
+                                  {ContactsWords::Field::Contacts, it.value()},
+                                  {ContactsWords::Field::Q, m_GroupOrder.size()}});
+    }
     event(ContactsWords::Area, ContactsWords::Event::Groups, QString(),
           {{ContactsWords::Field::Groups, groups},
            {ContactsWords::Field::Favourites, QVariantList()},
@@ -345,14 +349,218 @@ void XmppChannel::onItem(const QString& bareJid, const QString& kind)
     const int id = idOf(bareJid);
     if (kind == ContactsWords::Event::ContactRemoved) {
         event(ContactsWords::Area, kind, QString::number(id), {{Backend::Keys::Id, id}});
+        dropEmptyGroups();
         return;
     }
+    // A group the contact list does not know yet comes before its member.
+    const QSet<QString> names = groupsOf(bareJid);
+    tellNewGroups(names);
     QVariantMap record = contactRecord(bareJid);
     QVariantList groups;
-    for (const QString& group : m_Roster->getRosterEntry(bareJid).groups())
-        groups.append(groupIdOf(plain(group, MaxNameLength)));
+    for (const QString& name : names)
+        groups.append(groupIdOf(name));
     record.insert(ContactsWords::Field::Groups, groups);
     event(ContactsWords::Area, kind, QString::number(id), record);
+    dropEmptyGroups();
+}
+
+QString XmppChannel::rosterJidOf(int id) const
+{
+    const QString key = m_Ids.key(id);
+    if (key.isEmpty() || !m_Roster)
+        return QString();
+    for (const QString& jid : m_Roster->getRosterBareJids())
+        if (jid.toLower() == key)
+            return jid;
+    return QString();
+}
+
+QSet<QString> XmppChannel::groupsOf(const QString& bareJid) const
+{
+    QSet<QString> names;
+    if (!m_Roster)
+        return names;
+    for (const QString& group : m_Roster->getRosterEntry(bareJid).groups()) {
+        const QString name = plain(group, MaxNameLength);
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    return names;
+}
+
+void XmppChannel::editGroups(const QString& bareJid, const QSet<QString>& groups)
+{
+    // A roster set of the whole item: the name goes along unchanged.
+    m_Roster->addItem(bareJid, m_Roster->getRosterEntry(bareJid).name(), groups);
+}
+
+void XmppChannel::tellNewGroups(const QSet<QString>& names)
+{
+    for (const QString& name : names) {
+        if (m_ToldGroups.contains(name))
+            continue;
+        m_ToldGroups.insert(name);
+        m_GroupOrder.append(name);
+        const int id = groupIdOf(name);
+        event(ContactsWords::Area, ContactsWords::Event::GroupAdded, ContactsWords::Value::GroupTarget.arg(id),
+              {{Backend::Keys::Id, id},
+               {ContactsWords::Field::Name, name},
+               {ContactsWords::Field::Contacts, QVariantList()},
+               {ContactsWords::Field::Q, m_GroupOrder.size()}});
+    }
+}
+
+void XmppChannel::dropEmptyGroups()
+{
+    if (!m_Roster)
+        return;
+    QSet<QString> used;
+    for (const QString& jid : m_Roster->getRosterBareJids())
+        used.unite(groupsOf(jid));
+    const QSet<QString> told = m_ToldGroups;
+    for (const QString& name : told) {
+        if (used.contains(name) || m_OwnGroups.contains(name))
+            continue;
+        m_ToldGroups.remove(name);
+        m_GroupOrder.removeAll(name);
+        event(ContactsWords::Area, ContactsWords::Event::GroupRemoved,
+              ContactsWords::Value::GroupTarget.arg(groupIdOf(name)), QVariantMap());
+    }
+}
+
+Backend::Reply XmppChannel::groups(const Backend::Request& request)
+{
+    const QString& verb = request.verb;
+    if (!m_Roster)
+        return refused(QStringLiteral("no roster"));
+    // A group of the list by its id ("g<id>" or the number).
+    const auto groupNamed = [this](const QVariant& value) {
+        bool number = false;
+        int id = value.toInt(&number);
+        if (!number && value.toString().startsWith(QLatin1Char('g')))
+            id = value.toString().mid(1).toInt(&number);
+        const QString name = number ? m_GroupIds.key(id) : QString();
+        return m_ToldGroups.contains(name) ? name : QString();
+    };
+    const auto nameRefused = [](const QString& reason) {
+        return Backend::Reply{0, false, reason, {{ContactsWords::Field::Error, reason}}};
+    };
+    if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup) {
+        const QString name
+            = plain(request.arguments.value(ContactsWords::Field::Name).toString(), MaxNameLength + 1).simplified();
+        if (name.isEmpty() || name.size() > 256)
+            return refused(QStringLiteral("a group needs a name of 1 to 256 characters"));
+        const QString old = verb == ContactsWords::Verb::RenameGroup ? groupNamed(request.target) : QString();
+        if (verb == ContactsWords::Verb::RenameGroup && old.isEmpty())
+            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
+        if (name == old)
+            return ok();
+        if (m_ToldGroups.contains(name))
+            return nameRefused(ContactsWords::Value::GroupExists);
+        if (verb == ContactsWords::Verb::AddGroup) {
+            m_OwnGroups.insert(name);
+            const int id = groupIdOf(name);
+            m_ToldGroups.insert(name);
+            m_GroupOrder.append(name);
+            later([this, id, name, q = m_GroupOrder.size()] {
+                event(ContactsWords::Area, ContactsWords::Event::GroupAdded, ContactsWords::Value::GroupTarget.arg(id),
+                      {{Backend::Keys::Id, id},
+                       {ContactsWords::Field::Name, name},
+                       {ContactsWords::Field::Contacts, QVariantList()},
+                       {ContactsWords::Field::Q, q}});
+            });
+            return ok({{ContactsWords::Field::Group, ContactsWords::Value::GroupTarget.arg(id)}});
+        }
+        // The group keeps its id under the new name: the members' pushes
+        // find it there.
+        const int id = groupIdOf(old);
+        m_GroupIds.remove(old);
+        m_GroupIds.insert(name, id);
+        m_ToldGroups.remove(old);
+        m_ToldGroups.insert(name);
+        const int place = m_GroupOrder.indexOf(old);
+        if (place >= 0)
+            m_GroupOrder[place] = name;
+        // Kept while the members' pushes are on their way.
+        m_OwnGroups.remove(old);
+        m_OwnGroups.insert(name);
+        for (const QString& jid : m_Roster->getRosterBareJids()) {
+            QSet<QString> names = groupsOf(jid);
+            if (names.remove(old))
+                editGroups(jid, names << name);
+        }
+        later([this, id, name] {
+            event(ContactsWords::Area, ContactsWords::Event::GroupRenamed, ContactsWords::Value::GroupTarget.arg(id),
+                  {{ContactsWords::Field::Name, name}});
+        });
+        return ok();
+    }
+    if (verb == ContactsWords::Verb::RemoveGroup) {
+        const QString name = groupNamed(request.target);
+        if (name.isEmpty())
+            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
+        m_ToldGroups.remove(name);
+        m_OwnGroups.remove(name);
+        m_GroupOrder.removeAll(name);
+        for (const QString& jid : m_Roster->getRosterBareJids()) {
+            QSet<QString> names = groupsOf(jid);
+            if (names.remove(name))
+                editGroups(jid, names);
+        }
+        const QString target = ContactsWords::Value::GroupTarget.arg(groupIdOf(name));
+        later(
+            [this, target] { event(ContactsWords::Area, ContactsWords::Event::GroupRemoved, target, QVariantMap()); });
+        return ok();
+    }
+    if (verb == ContactsWords::Verb::MoveFirst || verb == ContactsWords::Verb::MoveUp
+        || verb == ContactsWords::Verb::MoveDown || verb == ContactsWords::Verb::MoveLast) {
+        const int at = m_GroupOrder.indexOf(groupNamed(request.target));
+        if (at < 0)
+            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
+        const int last = m_GroupOrder.size() - 1;
+        const int to = verb == ContactsWords::Verb::MoveFirst  ? 0
+                       : verb == ContactsWords::Verb::MoveUp   ? qMax(0, at - 1)
+                       : verb == ContactsWords::Verb::MoveDown ? qMin(last, at + 1)
+                                                               : last;
+        if (to == at)
+            return ok();
+        m_GroupOrder.move(at, to);
+        QVariantList order;
+        for (int i = 0; i < m_GroupOrder.size(); ++i)
+            order.append(
+                QVariantMap{{Backend::Keys::Id, groupIdOf(m_GroupOrder.at(i))}, {ContactsWords::Field::Q, i + 1}});
+        later([this, order] {
+            event(ContactsWords::Area, ContactsWords::Event::GroupOrder, QString(),
+                  {{ContactsWords::Field::Groups, order}});
+        });
+        return ok();
+    }
+    // add-to-group and remove-from-group
+    const QString name = groupNamed(request.arguments.value(ContactsWords::Field::Group));
+    if (name.isEmpty())
+        return refused(QStringLiteral("no group %1")
+                           .arg(request.arguments.value(ContactsWords::Field::Group).toString().left(64)));
+    const bool add = verb == ContactsWords::Verb::AddToGroup;
+    int edited = 0;
+    for (const QVariant& value : request.arguments.value(ContactsWords::Field::Ids).toList()) {
+        const QString jid = rosterJidOf(value.toInt());
+        if (jid.isEmpty())
+            continue;
+        QSet<QString> names = groupsOf(jid);
+        if (add == names.contains(name))
+            continue;
+        if (add)
+            names.insert(name);
+        else
+            names.remove(name);
+        editGroups(jid, names);
+        ++edited;
+    }
+    if (!add)
+        m_OwnGroups.insert(name); // emptied here: it stays for the session
+    if (edited == 0)
+        LOG_INFO() << "XMPP: no roster entry to " << (add ? "add to" : "take out of") << " a group";
+    return ok();
 }
 
 void XmppChannel::refreshContact(const QString& bareJid)
@@ -416,6 +624,12 @@ Backend::Reply XmppChannel::contacts(const Backend::Request& request)
     }
     if (verb == ContactsWords::Verb::SetGroupOpen)
         return ok(); // kept by the contact list only
+    if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup
+        || verb == ContactsWords::Verb::RemoveGroup || verb == ContactsWords::Verb::AddToGroup
+        || verb == ContactsWords::Verb::RemoveFromGroup || verb == ContactsWords::Verb::MoveFirst
+        || verb == ContactsWords::Verb::MoveUp || verb == ContactsWords::Verb::MoveDown
+        || verb == ContactsWords::Verb::MoveLast)
+        return groups(request);
     return notOffered(request);
 }
 

@@ -22,7 +22,11 @@ namespace Xmpp {
 // - contacts: the roster (names, groups, subscription) as "own", "groups",
 //   "batch" and "complete"; roster pushes as contact-added, -changed and
 //   -removed; subscription requests as "presence-request", answered by
-//   accept-request and decline-request;
+//   accept-request and decline-request; the user's groups made, renamed,
+//   removed and filled by roster edits (a group the roster gains comes as
+//   "group-added" before its member, one no entry has any more goes as
+//   "group-removed", but one made or emptied here stays for the session);
+//   the groups' order, moved by the user, for the session ("group-order");
 // - presence: "publish" and "set-status-text" through the one presence
 //   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
 //   one "changed-many" when several changed in one pass of the event loop;
@@ -70,11 +74,27 @@ private:
     void event(const QString& area, const QString& kind, const QString& objectId, const QVariantMap& data);
 
     Backend::Reply contacts(const Backend::Request& request);
+    // The user's groups by roster edits: add-group, rename-group,
+    // remove-group, add-to-group and remove-from-group; and their order
+    // for the session: move-first, move-up, move-down and move-last.
+    Backend::Reply groups(const Backend::Request& request);
     Backend::Reply presence(const Backend::Request& request);
     Backend::Reply chats(const Backend::Request& request);
 
     int idOf(const QString& bareJid);
     int groupIdOf(const QString& name);
+    // The roster's own spelling of a contact's address (empty for none).
+    QString rosterJidOf(int id) const;
+    // The groups of a roster entry, as the contact list shows their names.
+    QSet<QString> groupsOf(const QString& bareJid) const;
+    // Sets the groups of a roster entry on the server (its name and
+    // subscription stay); the server's push tells the result.
+    void editGroups(const QString& bareJid, const QSet<QString>& groups);
+    // Tells the groups among `names` that the contact list has not heard of
+    // yet, and takes back the told ones that no roster entry has any more
+    // (but those the user made here).
+    void tellNewGroups(const QSet<QString>& names);
+    void dropEmptyGroups();
     QVariantMap contactRecord(const QString& bareJid);
     // The best presence of a contact: state and status text.
     QPair<int, QString> presenceOf(const QString& bareJid) const;
@@ -101,6 +121,13 @@ private:
     QHash<QString, int> m_Ids; // bare address -> contact id
     int m_NextId = 1;
     QHash<QString, int> m_GroupIds;
+    QSet<QString> m_ToldGroups; // the groups the contact list has
+    // Their order in the list, first first (a server keeps none: sorted by
+    // name at sign-in, moved by the user for the session).
+    QStringList m_GroupOrder;
+    // Groups made or emptied by the user here: a roster keeps no group
+    // without members, the contact list keeps them for the session.
+    QSet<QString> m_OwnGroups;
     int m_NextGroupId = 1;
     bool m_Opened = false;
     bool m_RosterSent = false;

@@ -1,6 +1,7 @@
 // The XMPP back end against a real server (prosody on loopback, one per run
 // of this test): sign-in and each of its failures, the roster and a
-// subscription request, presence both ways through the one presence table,
+// subscription request, the user's groups as roster edits, presence both
+// ways through the one presence table,
 // chat messages with ids and the server's times, typing notices, and an
 // independent client (python3-slixmpp) on the other side.
 
@@ -24,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <QXmppRosterManager.h>
 
 #include <memory>
 
@@ -110,6 +113,10 @@ private slots:
     void signOutCloses();
 
     void subscriptionRosterAndPresence();
+    void groupsByRosterEdits();
+    void groupOrderForTheSession();
+    void groupVerbsRefused_data();
+    void groupVerbsRefused();
     void chatMessagesBothWays();
     void offlineMessageKeepsServerTime();
     void hostileMessageBodies_data();
@@ -403,6 +410,273 @@ void TestXmppBackend::subscriptionRosterAndPresence()
     // Ben signs out: Anna sees him offline.
     QVERIFY(ben.session->signOut());
     QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId), 2, 10000);
+}
+
+namespace {
+
+// The group id a channel told for `name` ("group-added", or "groups" at
+// sign-in), 0 for none.
+int groupIdOf(const User& user, const QString& name)
+{
+    int id = 0;
+    for (const Event& event : user.events) {
+        if (event.area != ContactsWords::Area)
+            continue;
+        if (event.kind == ContactsWords::Event::GroupAdded
+            && event.data.value(ContactsWords::Field::Name).toString() == name)
+            id = event.data.value(Keys::Id).toInt();
+        if (event.kind == ContactsWords::Event::Groups)
+            for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList())
+                if (value.toMap().value(ContactsWords::Field::Name).toString() == name)
+                    id = value.toMap().value(Keys::Id).toInt();
+    }
+    return id;
+}
+
+// The groups last told for a contact (contact-added or -changed).
+QVariantList groupsTold(const User& user, int contactId)
+{
+    for (int i = user.events.size() - 1; i >= 0; --i) {
+        const Event& event = user.events.at(i);
+        if (event.area == ContactsWords::Area
+            && (event.kind == ContactsWords::Event::ContactChanged || event.kind == ContactsWords::Event::ContactAdded)
+            && event.objectId.toInt() == contactId)
+            return event.data.value(ContactsWords::Field::Groups).toList();
+    }
+    return {QStringLiteral("none told")};
+}
+
+bool told(const User& user, const QString& kind, const QString& objectId)
+{
+    return user.find(ContactsWords::Area, kind, objectId) != nullptr;
+}
+
+} // namespace
+
+// Anna's groups are roster edits on the server, which her phone (a plain
+// client of another resource) reads: a group she makes is hers for the
+// session until a contact is in it; a group that comes with a roster push
+// is told before its member, and one no entry has any more goes.
+void TestXmppBackend::groupsByRosterEdits()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    std::unique_ptr<QXmppClient> phone = TestSupport::bareXmppClient(
+        m_Server, QStringLiteral("anna"), QStringLiteral("anna-pw"), QStringLiteral("phone"));
+    QVERIFY(phone);
+    auto* roster = phone->findExtension<QXmppRosterManager>();
+    QVERIFY(roster);
+    QTRY_VERIFY_WITH_TIMEOUT(roster->isRosterReceived(), 10000);
+    const QString emilJid = QStringLiteral("emil@") + m_Server.domain();
+    const auto onPhone = [roster, emilJid] {
+        QStringList groups = roster->getRosterEntry(emilJid).groups().values();
+        groups.sort();
+        return groups;
+    };
+    const Reply added = anna.ask(
+        ContactsWords::Area, ContactsWords::Verb::AddContact, QString(),
+        {{ContactsWords::Field::Properties,
+          QVariantMap{{ContactsWords::Field::Jid, emilJid}, {ContactsWords::Field::Name, QStringLiteral("Emil")}}}});
+    QVERIFY2(added.success, qPrintable(added.error));
+    QTRY_VERIFY_WITH_TIMEOUT(anna.contactId(emilJid) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(roster->getRosterBareJids().contains(emilJid), 10000);
+    const int emil = anna.contactId(emilJid);
+
+    // A new group: told here, not on the server yet.
+    const Reply made = anna.ask(ContactsWords::Area, ContactsWords::Verb::AddGroup, QString(),
+                                {{ContactsWords::Field::Name, QStringLiteral("Friends")}});
+    QVERIFY2(made.success, qPrintable(made.error));
+    const QString target = made.data.value(ContactsWords::Field::Group).toString();
+    QTRY_VERIFY(told(anna, ContactsWords::Event::GroupAdded, target));
+    const int friends = groupIdOf(anna, QStringLiteral("Friends"));
+    QCOMPARE(ContactsWords::Value::GroupTarget.arg(friends), target);
+    QCOMPARE(onPhone(), QStringList());
+
+    // Emil into it: the server's roster has him there.
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::AddToGroup, QString(),
+                     {{ContactsWords::Field::Group, friends}, {ContactsWords::Field::Ids, QVariantList{emil}}})
+                .success);
+    QTRY_COMPARE_WITH_TIMEOUT(groupsTold(anna, emil), QVariantList{friends}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(onPhone(), QStringList{QStringLiteral("Friends")}, 10000);
+    QCOMPARE(roster->getRosterEntry(emilJid).name(), QStringLiteral("Emil"));
+
+    // Renamed: the same group here under its new name, on the server too.
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::RenameGroup, target,
+                     {{ContactsWords::Field::Name, QStringLiteral("Close friends")}})
+                .success);
+    QTRY_VERIFY(told(anna, ContactsWords::Event::GroupRenamed, target));
+    QCOMPARE(anna.find(ContactsWords::Area, ContactsWords::Event::GroupRenamed, target)
+                 ->data.value(ContactsWords::Field::Name)
+                 .toString(),
+             QStringLiteral("Close friends"));
+    QTRY_COMPARE_WITH_TIMEOUT(onPhone(), QStringList{QStringLiteral("Close friends")}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(groupsTold(anna, emil), QVariantList{friends}, 10000);
+    QVERIFY(!told(anna, ContactsWords::Event::GroupRemoved, target));
+
+    // A name taken already is refused, saying so.
+    const Reply taken = anna.ask(ContactsWords::Area, ContactsWords::Verb::AddGroup, QString(),
+                                 {{ContactsWords::Field::Name, QStringLiteral("Close friends")}});
+    QVERIFY(!taken.success);
+    QCOMPARE(taken.data.value(ContactsWords::Field::Error).toString(), ContactsWords::Value::GroupExists);
+
+    // The phone puts Emil into a group of its own: told before him; taken
+    // out again, the group goes.
+    QVERIFY(roster->addItem(emilJid, QStringLiteral("Emil"),
+                            {QStringLiteral("Close friends"), QStringLiteral("From the phone")}));
+    QTRY_VERIFY_WITH_TIMEOUT(groupIdOf(anna, QStringLiteral("From the phone")) > 0, 10000);
+    const int fromPhone = groupIdOf(anna, QStringLiteral("From the phone"));
+    QTRY_COMPARE_WITH_TIMEOUT(groupsTold(anna, emil).size(), 2, 10000);
+    QVERIFY(groupsTold(anna, emil).contains(fromPhone) && groupsTold(anna, emil).contains(friends));
+    int groupAt = -1;
+    int memberAt = -1;
+    for (int i = 0; i < anna.events.size(); ++i) {
+        const Event& event = anna.events.at(i);
+        if (event.kind == ContactsWords::Event::GroupAdded && event.data.value(Keys::Id).toInt() == fromPhone)
+            groupAt = i;
+        if (event.kind == ContactsWords::Event::ContactChanged && event.objectId.toInt() == emil && memberAt < 0
+            && event.data.value(ContactsWords::Field::Groups).toList().contains(fromPhone))
+            memberAt = i;
+    }
+    QVERIFY2(groupAt >= 0 && groupAt < memberAt, qPrintable(QStringLiteral("%1 %2").arg(groupAt).arg(memberAt)));
+    QVERIFY(roster->addItem(emilJid, QStringLiteral("Emil"), {QStringLiteral("Close friends")}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        told(anna, ContactsWords::Event::GroupRemoved, ContactsWords::Value::GroupTarget.arg(fromPhone)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(groupsTold(anna, emil), QVariantList{friends}, 10000);
+
+    // A fresh sign-in is told the group with its member, as the server
+    // keeps it (its sign-in takes the place of the first one).
+    anna.session->signOut();
+    {
+        User fresh;
+        QVERIFY(signIn(fresh, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+        const Event* groups = fresh.find(ContactsWords::Area, ContactsWords::Event::Groups);
+        QVERIFY(groups);
+        QCOMPARE(groups->data.value(ContactsWords::Field::Groups).toList().size(), 1);
+        const QVariantMap group = groups->data.value(ContactsWords::Field::Groups).toList().first().toMap();
+        QCOMPARE(group.value(ContactsWords::Field::Name).toString(), QStringLiteral("Close friends"));
+        QCOMPARE(group.value(ContactsWords::Field::Contacts).toList(), QVariantList{fresh.contactId(emilJid)});
+
+        // Removed: gone here, and Emil is in no group on the server.
+        const QString close = ContactsWords::Value::GroupTarget.arg(group.value(Keys::Id).toInt());
+        QVERIFY(fresh.ask(ContactsWords::Area, ContactsWords::Verb::RemoveGroup, close).success);
+        QTRY_VERIFY(told(fresh, ContactsWords::Event::GroupRemoved, close));
+        QTRY_COMPARE_WITH_TIMEOUT(groupsTold(fresh, fresh.contactId(emilJid)), QVariantList(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(onPhone(), QStringList(), 10000);
+        QVERIFY(fresh
+                    .ask(ContactsWords::Area, ContactsWords::Verb::RemoveContacts, QString(),
+                         {{ContactsWords::Field::Ids, QVariantList{fresh.contactId(emilJid)}}})
+                    .success);
+        QTRY_VERIFY_WITH_TIMEOUT(!roster->getRosterBareJids().contains(emilJid), 10000);
+    }
+}
+
+// The groups' order moves as the user asks, for the session (a server
+// keeps no order of groups): each move tells every group's new place.
+void TestXmppBackend::groupOrderForTheSession()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QHash<int, QString> names;
+    QHash<QString, QString> targets;
+    for (const QString name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        const Reply made = anna.ask(ContactsWords::Area, ContactsWords::Verb::AddGroup, QString(),
+                                    {{ContactsWords::Field::Name, name}});
+        QVERIFY2(made.success, qPrintable(made.error));
+        targets.insert(name, made.data.value(ContactsWords::Field::Group).toString());
+        QTRY_VERIFY(groupIdOf(anna, name) > 0);
+        names.insert(groupIdOf(anna, name), name);
+    }
+    // New groups go last, in the order made.
+    const auto qOf = [&anna](const QString& name) {
+        for (const Event& event : anna.events)
+            if (event.kind == ContactsWords::Event::GroupAdded
+                && event.data.value(ContactsWords::Field::Name).toString() == name)
+                return event.data.value(ContactsWords::Field::Q).toInt();
+        return -1;
+    };
+    QVERIFY(qOf(QStringLiteral("A")) > 0);
+    QCOMPARE(qOf(QStringLiteral("B")), qOf(QStringLiteral("A")) + 1);
+    QCOMPARE(qOf(QStringLiteral("C")), qOf(QStringLiteral("B")) + 1);
+
+    // The order the last "group-order" told, of these three.
+    const auto order = [&anna, &names] {
+        const Event* told = anna.find(ContactsWords::Area, ContactsWords::Event::GroupOrder);
+        QMap<int, QString> byQ;
+        for (const QVariant& value : told ? told->data.value(ContactsWords::Field::Groups).toList() : QVariantList()) {
+            const QString name = names.value(value.toMap().value(Keys::Id).toInt());
+            if (!name.isEmpty())
+                byQ.insert(value.toMap().value(ContactsWords::Field::Q).toInt(), name);
+        }
+        return QStringList(byQ.values()).join(QString());
+    };
+    const QList<QPair<QString, QString>> moves{{ContactsWords::Verb::MoveFirst, QStringLiteral("C")},
+                                               {ContactsWords::Verb::MoveLast, QStringLiteral("C")},
+                                               {ContactsWords::Verb::MoveUp, QStringLiteral("C")},
+                                               {ContactsWords::Verb::MoveDown, QStringLiteral("A")}};
+    const QStringList expected{QStringLiteral("CAB"), QStringLiteral("ABC"), QStringLiteral("ACB"),
+                               QStringLiteral("CAB")};
+    for (int i = 0; i < moves.size(); ++i) {
+        QVERIFY(anna.ask(ContactsWords::Area, moves.at(i).first, targets.value(moves.at(i).second)).success);
+        QTRY_COMPARE(order(), expected.at(i));
+    }
+    // Up from the top: nothing to tell.
+    const int told = anna.events.size();
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::MoveUp, targets.value(QStringLiteral("C"))).success);
+    for (int i = told; i < anna.events.size(); ++i)
+        QVERIFY(anna.events.at(i).kind != ContactsWords::Event::GroupOrder);
+    QVERIFY(!anna.ask(ContactsWords::Area, ContactsWords::Verb::MoveDown, QStringLiteral("g424242")).success);
+    for (const QString& target : targets)
+        QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::RemoveGroup, target).success);
+}
+
+void TestXmppBackend::groupVerbsRefused_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::newRow("no name") << ContactsWords::Verb::AddGroup << QString() << QVariantMap();
+    QTest::newRow("blanks and controls only")
+        << ContactsWords::Verb::AddGroup << QString()
+        << QVariantMap{{ContactsWords::Field::Name, QStringLiteral("  \x01\x1b\t ")}};
+    QTest::newRow("257 characters") << ContactsWords::Verb::AddGroup << QString()
+                                    << QVariantMap{{ContactsWords::Field::Name, QString(257, QLatin1Char('g'))}};
+    QTest::newRow("rename no group") << ContactsWords::Verb::RenameGroup << QStringLiteral("g999999")
+                                     << QVariantMap{{ContactsWords::Field::Name, QStringLiteral("x")}};
+    QTest::newRow("rename garbage target") << ContactsWords::Verb::RenameGroup << QStringLiteral("g<b>")
+                                           << QVariantMap{{ContactsWords::Field::Name, QStringLiteral("x")}};
+    QTest::newRow("remove no group") << ContactsWords::Verb::RemoveGroup << QStringLiteral("zzz") << QVariantMap();
+    QTest::newRow("add to no group") << ContactsWords::Verb::AddToGroup << QString()
+                                     << QVariantMap{{ContactsWords::Field::Group, 999999},
+                                                    {ContactsWords::Field::Ids, QVariantList{1}}};
+    QTest::newRow("take out of a garbage group")
+        << ContactsWords::Verb::RemoveFromGroup << QString()
+        << QVariantMap{{ContactsWords::Field::Group, QStringLiteral("<script>")},
+                       {ContactsWords::Field::Ids, QVariantList{1}}};
+}
+
+// Group verbs with no group or no usable name are refused with a reason;
+// nothing is told.
+void TestXmppBackend::groupVerbsRefused()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    QFETCH(QString, verb);
+    QFETCH(QString, target);
+    QFETCH(QVariantMap, arguments);
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    const int before = anna.events.size();
+    const Reply refused = anna.ask(ContactsWords::Area, verb, target, arguments);
+    QVERIFY(!refused.success);
+    QVERIFY(!refused.error.isEmpty());
+    QVERIFY2(!refused.error.contains(QStringLiteral("not offered")), qPrintable(refused.error));
+    // The reply comes after anything told in the same pass: no group was.
+    for (int i = before; i < anna.events.size(); ++i)
+        QVERIFY2(!anna.events.at(i).kind.startsWith(QLatin1String("group")), qPrintable(anna.events.at(i).kind));
 }
 
 void TestXmppBackend::chatMessagesBothWays()

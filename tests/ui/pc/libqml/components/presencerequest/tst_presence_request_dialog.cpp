@@ -187,6 +187,40 @@ private slots:
         QCOMPARE(window->height(), 80);
     }
 
+    // Accepted, the requester is kept; when the back end then puts the
+    // requester on the roster (as a server does once both agreed), lookups
+    // by address find the roster contact (the one whose presence the back
+    // end tells), no longer the kept one.
+    void rosterContactTakesTheAcceptedRequestersAddress()
+    {
+        auto window = dialog();
+        request(QStringLiteral("ben@xmpp.example"), QStringLiteral("Ben"));
+        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("acceptButton_0")));
+        const Vyx::Contacts::ContactPtr kept
+            = m_Manager->getContactByAddress(QStringLiteral("ben@xmpp.example"), true, false);
+        QVERIFY(kept);
+        QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("acceptButton_0")).isEmpty(), "Accept");
+        QTRY_COMPARE(m_Channel->sent.size(), 1);
+        QVERIFY(!kept->isTemporary());
+        answered(QStringLiteral("ben@xmpp.example"), true);
+
+        m_Channel->deliver(Event{QStringLiteral("contacts"),
+                                 QStringLiteral("contact-added"),
+                                 QStringLiteral("7"),
+                                 {{QStringLiteral("id"), 7},
+                                  {QStringLiteral("name"), QStringLiteral("Ben Brook")},
+                                  {QStringLiteral("jid"), QStringLiteral("BEN@xmpp.example")},
+                                  {QStringLiteral("presence"), 2}}});
+        for (bool includeTemporary : {false, true}) {
+            const Vyx::Contacts::ContactPtr found
+                = m_Manager->getContactByAddress(QStringLiteral("ben@xmpp.example"), includeTemporary, false);
+            QVERIFY(found);
+            QCOMPARE(found->getId(), 7);
+            QCOMPARE(found->getName(), QStringLiteral("Ben Brook"));
+        }
+        QCOMPARE(m_Manager->getContactByJid(QStringLiteral("ben@xmpp.example"))->getId(), 7);
+    }
+
     // Closing only hides the window; the next request shows it again.
     void closingHides()
     {
