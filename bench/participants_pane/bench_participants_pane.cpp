@@ -139,6 +139,13 @@ __attribute__((noinline)) void loadAndDraw(QML::View* view, const QString& docum
     view->grabFramebuffer();
 }
 
+// One mute change up to its frame (apart, for a profiler: --toggle-collect=*muteAndDraw*).
+__attribute__((noinline)) void muteAndDraw(QML::View* view, Vyx::Data::CommsSessionParticipant* participant)
+{
+    participant->setMuted(!participant->isMuted());
+    view->grabFramebuffer();
+}
+
 // One round of one side: load and render, then mute changes rendered.
 Figures round(QML::Style* theme, const QString& document, const char* listName)
 {
@@ -166,8 +173,7 @@ Figures round(QML::Style* theme, const QString& document, const char* listName)
         if (!participant)
             break;
         timer.restart();
-        participant->setMuted(!participant->isMuted());
-        view.grabFramebuffer();
+        muteAndDraw(&view, participant);
         mutes << timer.nsecsElapsed() / 1e6;
     }
     f.muteMs = median(mutes);
