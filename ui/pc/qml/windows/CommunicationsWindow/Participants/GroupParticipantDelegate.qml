@@ -180,7 +180,9 @@ Rectangle {
     Text {
         objectName: "participantName"
         x: row.contact !== null ? 56 : 34
-        width: callButton.x - 4 - x
+        // Up to the marks (a chat state without a call keeps the call
+        // button's gap as well).
+        width: marks.x - (marks.glyph === "" && marks.label !== "" ? 8 : 4) - x
         height: 17.5
         verticalAlignment: Text.AlignBottom
         text: row.contact && row.contact.uiName !== undefined && row.contact.uiName !== ""
@@ -195,7 +197,9 @@ Rectangle {
         objectName: "participantAffiliation"
         x: row.contact !== null ? 56 : 34
         y: 17.5
-        width: callButton.x - 4 - x
+        // Up to the marks (a chat state without a call keeps the call
+        // button's gap as well).
+        width: marks.x - (marks.glyph === "" && marks.label !== "" ? 8 : 4) - x
         text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + row.common.languageChange
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -217,29 +221,34 @@ Rectangle {
         source: active ? "ParticipantGuestButtons.qml" : ""
         onLoaded: item.row = row
     }
-    // In the chat or the share.
-    Text {
-        id: chatState
-        objectName: "participantChatState"
+    // The call state's glyph and, after it, the chat state ("In Chat", "In
+    // Share"), painted as one item: two texts on every row cost more to make
+    // and to draw than the rest of the row.
+    StatusMarks {
+        id: marks
+        objectName: "participantMarks"
+        readonly property bool inCall: (row.partState & CommsSessionParticipant.Call) !== 0 && !row.pendingGuest
         x: guestButtons.x - (guestButtons.width > 0 ? 4 : 0) - width
+        width: implicitWidth
         height: 35
-        verticalAlignment: Text.AlignVCenter
-        visible: (row.partState & CommsSessionParticipant.Chat) !== 0 && !row.pendingGuest
-        width: visible ? implicitWidth : 0
-        text: visible ? (row.partState & CommsSessionParticipant.Webcollab) !== 0 ? row.common.inShareText
-                                                                                  : row.common.inChatText
-                      : ""
-        textFormat: Text.PlainText
-        color: row.common.mediumText
-        font: row.common.smallFont
+        glyph: inCall ? row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E" : ""
+        glyphColor: row.talking ? row.common.activeBackground : row.common.darkText
+        glyphFont: row.common.callFont
+        glyphOpacity: talkingPulse.item ? talkingPulse.item.level : 1.0
+        label: (row.partState & CommsSessionParticipant.Chat) === 0 || row.pendingGuest ? ""
+               : (row.partState & CommsSessionParticipant.Webcollab) !== 0 ? row.common.inShareText
+                                                                          : row.common.inChatText
+        labelColor: row.common.mediumText
+        labelFont: row.common.smallFont
     }
-    // In the call: mute or unmute for those who may, else what it is.
-    Text {
+    // In the call: mute or unmute for those who may, else what it is (the
+    // marks show its glyph).
+    Item {
         id: callButton
         objectName: "participantCallButton"
-        x: chatState.x - (chatState.width > 0 ? 4 : 0) - width
+        x: marks.x
         y: 6.5
-        visible: (row.partState & CommsSessionParticipant.Call) !== 0 && !row.pendingGuest
+        visible: marks.inCall
         width: visible ? 22 : 0
         height: 22
         enabled: row.common.mayMute && !row.muteWaiting && row.common.muteActions
@@ -247,13 +256,6 @@ Rectangle {
                                       : row.common.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
                                                                                                 : qsTr("Mute"))
                                       : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
-        textFormat: Text.PlainText
-        color: row.talking ? row.common.activeBackground : row.common.darkText
-        font: row.common.callFont
-        opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
         Loader {
             width: 22
             height: 22
