@@ -97,6 +97,17 @@ Rectangle {
                 interval: 1700
                 onTriggered: row.added = false
             }
+            // A contact's own picture may be partly transparent: it lies on
+            // white inside the frame, under the picture (the default picture
+            // is opaque and needs none).
+            Rectangle {
+                parent: avatarFrame
+                x: 1
+                y: 1
+                width: 24
+                height: 24
+                color: row.common.whiteBackground
+            }
         }
     }
 
@@ -143,23 +154,19 @@ Rectangle {
         y: 4
         width: 26
         height: 26
-        // The frame is a divider-coloured square under a white one (a
-        // bordered rectangle costs a stroke on every frame drawn). Not quite
+        // The frame is a divider-coloured square under the picture (and, for
+        // a contact, a white one: a bordered rectangle costs a stroke on
+        // every frame drawn). Not quite
         // opaque (0.999, no visible difference): an opaque item over the
         // row would cut the row's background into pieces, which the
         // software renderer draws through a clip mask on every frame.
         color: row.common.mediumDivider
         opacity: 0.999
-        Rectangle {
-            x: 1
-            y: 1
-            width: 24
-            height: 24
-            color: row.common.whiteBackground
-        }
         Image {
             x: 1
             y: 1
+            // Over a contact's white square, which comes later.
+            z: 1
             width: 24
             height: 24
             source: row.contact && row.contact.presence && row.contact.presence.avatar !== ""
@@ -216,9 +223,9 @@ Rectangle {
         x: row.width - 4 - width
         y: 7.5
         active: row.pendingGuest && row.common.mayAdmit
-        visible: active
         width: active && item ? item.implicitWidth : 0
-        source: active ? "ParticipantGuestButtons.qml" : ""
+        // An inactive loader loads nothing: the document is read only when shown.
+        source: "ParticipantGuestButtons.qml"
         onLoaded: item.row = row
     }
     // The call state's glyph and, after it, the chat state ("In Chat", "In
@@ -252,23 +259,28 @@ Rectangle {
         width: visible ? 22 : 0
         height: 22
         enabled: row.common.mayMute && !row.muteWaiting && row.common.muteActions
-        readonly property string tip: !visible ? ""
-                                      : row.common.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
-                                                                                                : qsTr("Mute"))
-                                      : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
+        // The button's tip, worked out when asked for (a mute change then
+        // runs no more than the glyph's binding).
+        function tip() {
+            if (!visible)
+                return ""
+            if (row.common.mayMute)
+                return qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute") : qsTr("Mute"))
+            return row.muted ? qsTr("Muted Participant") : qsTr("In Call")
+        }
         Loader {
             width: 22
             height: 22
             z: -1
             active: row.common.mayMute && callButton.visible
-            source: active ? "ParticipantMuteControl.qml" : ""
+            source: "ParticipantMuteControl.qml"
             onLoaded: item.row = row
         }
         // The active speaker's pulse, made while the participant talks.
         Loader {
             id: talkingPulse
             active: row.talking
-            source: active ? "ParticipantTalkingPulse.qml" : ""
+            source: "ParticipantTalkingPulse.qml"
         }
     }
 
