@@ -68,49 +68,36 @@ Rectangle {
     }
 
     onMutedChanged: muteWaiting = false
-    // What only a row with a contact shows: the presence beside the picture
-    // and the "Contact Added" flash (300 ms in, 1400 ms held, 300 ms out).
-    // Rows of people without a contact make none of it.
-    Loader {
-        active: row.contact !== null
-        // Beside the picture, centred in the row's height.
-        x: 34
-        y: 9
-        sourceComponent: Item {
-            width: 18
-            height: 17
-            Image {
-                objectName: "participantPresence"
-                visible: !row.isGuest() && row.contact.presence !== undefined && row.contact.presence !== null
-                source: visible ? qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false) : ""
-            }
-            Connections {
-                target: row.contact
-                ignoreUnknownSignals: true
-                function onContactAdded() {
-                    row.added = true
-                    addedTimer.restart()
-                }
-            }
-            Timer {
-                id: addedTimer
-                interval: 1700
-                onTriggered: row.added = false
-            }
-            // A contact's own picture may be partly transparent: it lies on
-            // white inside the frame, under the picture (the default picture
-            // is opaque and needs none).
-            Rectangle {
-                parent: avatarFrame
-                x: 1
-                y: 1
-                width: 24
-                height: 24
-                color: row.common.whiteBackground
-            }
-        }
-    }
 
+    // What a row rarely shows is made by the row only while it shows (no
+    // loader waits on every row of a long list): a contact's presence and
+    // the "Contact Added" flash, a pending guest's "Accept" and "Decline"
+    // for those who may let guests in, the call button's mute control for
+    // those who may mute, the talking pulse. A bit of rareParts each.
+    readonly property int rareParts: (contact !== null ? 1 : 0) | (pendingGuest && common.mayAdmit ? 2 : 0)
+                                     | (common.mayMute && marks.inCall ? 4 : 0) | (talking ? 8 : 0)
+    property Item presencePart: null
+    property Item guestPart: null
+    property Item mutePart: null
+    property Item pulsePart: null
+    onRarePartsChanged: {
+        presencePart = syncPart(presencePart, 1, "ParticipantPresence.qml", row,
+                                { row: row, frame: avatarFrame })
+        guestPart = syncPart(guestPart, 2, "ParticipantGuestButtons.qml", row, { row: row })
+        mutePart = syncPart(mutePart, 4, "ParticipantMuteControl.qml", callButton, { row: row, z: -1 })
+        pulsePart = syncPart(pulsePart, 8, "ParticipantTalkingPulse.qml", row, {})
+    }
+    // The part for `bit` made when wanted, let go (later) when no longer.
+    function syncPart(part, bit, document, parentItem, properties) {
+        var wanted = (rareParts & bit) !== 0
+        if (wanted && !part)
+            return Qt.createComponent(document).createObject(parentItem, properties)
+        if (!wanted && part) {
+            part.destroy()
+            return null
+        }
+        return part
+    }
     MouseArea {
         id: rowMouse
         objectName: "participantRowArea"
@@ -215,19 +202,6 @@ Rectangle {
         font: row.common.smallFont
     }
 
-    // What a row rarely shows (the mute control of those who may mute, the
-    // talking pulse, a guest's buttons) is made only while it shows, so that
-    // a long list stays quick to show.
-    Loader {
-        id: guestButtons
-        x: row.width - 4 - width
-        y: 7.5
-        active: row.pendingGuest && row.common.mayAdmit
-        width: active && item ? item.implicitWidth : 0
-        // An inactive loader loads nothing: the document is read only when shown.
-        source: "ParticipantGuestButtons.qml"
-        onLoaded: item.row = row
-    }
     // The call state's glyph and, after it, the chat state ("In Chat", "In
     // Share"), painted as one item: two texts on every row cost more to make
     // and to draw than the rest of the row.
@@ -235,13 +209,14 @@ Rectangle {
         id: marks
         objectName: "participantMarks"
         readonly property bool inCall: (row.partState & CommsSessionParticipant.Call) !== 0 && !row.pendingGuest
-        x: guestButtons.x - (guestButtons.width > 0 ? 4 : 0) - width
+        // Left of a guest's buttons, if any.
+        x: row.width - 4 - (row.guestPart ? row.guestPart.width + 4 : 0) - width
         width: implicitWidth
         height: 35
         glyph: inCall ? row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E" : ""
         glyphColor: row.talking ? row.common.activeBackground : row.common.darkText
         glyphFont: row.common.callFont
-        glyphOpacity: talkingPulse.item ? talkingPulse.item.level : 1.0
+        glyphOpacity: row.pulsePart ? row.pulsePart.level : 1.0
         label: (row.partState & CommsSessionParticipant.Chat) === 0 || row.pendingGuest ? ""
                : (row.partState & CommsSessionParticipant.Webcollab) !== 0 ? row.common.inShareText
                                                                           : row.common.inChatText
@@ -267,20 +242,6 @@ Rectangle {
             if (row.common.mayMute)
                 return qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute") : qsTr("Mute"))
             return row.muted ? qsTr("Muted Participant") : qsTr("In Call")
-        }
-        Loader {
-            width: 22
-            height: 22
-            z: -1
-            active: row.common.mayMute && callButton.visible
-            source: "ParticipantMuteControl.qml"
-            onLoaded: item.row = row
-        }
-        // The active speaker's pulse, made while the participant talks.
-        Loader {
-            id: talkingPulse
-            active: row.talking
-            source: "ParticipantTalkingPulse.qml"
         }
     }
 
