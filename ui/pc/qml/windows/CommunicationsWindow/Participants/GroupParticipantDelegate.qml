@@ -41,9 +41,11 @@ Rectangle {
     readonly property bool pendingGuest: affiliation === CommsSessionParticipant.GuestPending
 
     height: 35
+    // A row at rest shows the list's white backdrop (one drawn piece for
+    // the list rather than one a row); only a marked row draws its own.
     color: added ? common.activeBackground
                  : (selected && hovered) ? common.selectedHoverBackground
-                 : (selected || hovered) ? common.lightActiveBackground : common.whiteBackground
+                 : (selected || hovered) ? common.lightActiveBackground : "transparent"
     function isGuest() {
         return affiliation === CommsSessionParticipant.Guest || pendingGuest
     }
