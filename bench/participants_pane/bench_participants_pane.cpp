@@ -164,6 +164,11 @@ Figures round(QML::Style* theme, const QString& document, const char* listName)
     loadAndDraw(&view, document);
     f.showMs = timer.nsecsElapsed() / 1e6;
     f.showCpuMs = threadCpuMs() - cpu;
+    // The first frame as a picture, to compare how the pane looks before
+    // and after a change (TAVO_BENCH_SHOT names the folder).
+    const QString shots = qEnvironmentVariable("TAVO_BENCH_SHOT");
+    if (!shots.isEmpty())
+        view.grabFramebuffer().save(QStringLiteral("%1/%2.png").arg(shots, QLatin1String(listName)));
 
     QQuickItem* listView = listOf(&view, listName);
     const QSet<QQuickItem*> before = delegatesOf(listView);
