@@ -139,6 +139,13 @@ __attribute__((noinline)) void loadAndDraw(QML::View* view, const QString& docum
     view->grabFramebuffer();
 }
 
+// One mute change up to its frame (apart, for a profiler: --toggle-collect=*muteAndDraw*).
+__attribute__((noinline)) void muteAndDraw(QML::View* view, Vyx::Data::CommsSessionParticipant* participant)
+{
+    participant->setMuted(!participant->isMuted());
+    view->grabFramebuffer();
+}
+
 // One round of one side: load and render, then mute changes rendered.
 Figures round(QML::Style* theme, const QString& document, const char* listName)
 {
@@ -157,6 +164,11 @@ Figures round(QML::Style* theme, const QString& document, const char* listName)
     loadAndDraw(&view, document);
     f.showMs = timer.nsecsElapsed() / 1e6;
     f.showCpuMs = threadCpuMs() - cpu;
+    // The first frame as a picture, to compare how the pane looks before
+    // and after a change (TAVO_BENCH_SHOT names the folder).
+    const QString shots = qEnvironmentVariable("TAVO_BENCH_SHOT");
+    if (!shots.isEmpty())
+        view.grabFramebuffer().save(QStringLiteral("%1/%2.png").arg(shots, QLatin1String(listName)));
 
     QQuickItem* listView = listOf(&view, listName);
     const QSet<QQuickItem*> before = delegatesOf(listView);
@@ -166,8 +178,7 @@ Figures round(QML::Style* theme, const QString& document, const char* listName)
         if (!participant)
             break;
         timer.restart();
-        participant->setMuted(!participant->isMuted());
-        view.grabFramebuffer();
+        muteAndDraw(&view, participant);
         mutes << timer.nsecsElapsed() / 1e6;
     }
     f.muteMs = median(mutes);

@@ -9,6 +9,7 @@
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/qml_tool_tip.h"
+#include "libqml/items/status_marks.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
@@ -18,6 +19,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -35,6 +37,7 @@
 
 #include "log_capture.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace QML;
@@ -107,6 +110,12 @@ private slots:
 
     void pixmapCropPaintsTheMiddle();
     void pixmapStretches();
+
+    void statusMarksTexts_data();
+    void statusMarksTexts();
+    void statusMarksLayout_data();
+    void statusMarksLayout();
+    void statusMarksPaint();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -812,6 +821,158 @@ void TestQmlItems::pixmapStretches()
     blankPainter.end();
     QCOMPARE(blank.pixelColor(5, 5), QColor(Qt::white));
     QCOMPARE(empty.pixmapSize(), QSize(0, 0));
+}
+
+namespace {
+
+// Columns of dark pixels (any channel under 128) in x range [from, to) of an image painted on white.
+int inkColumns(const QImage& image, int from, int to)
+{
+    int columns = 0;
+    for (int x = qMax(0, from); x < qMin(to, image.width()); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 128 || c.green() < 128 || c.blue() < 128) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+// What the marks show comes from inside the program, but they stay one line
+// of plain text whatever they are given.
+void TestQmlItems::statusMarksTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString huge(10000, QLatin1Char('w'));
+    QTest::newRow("plain") << QStringLiteral("In Chat") << QStringLiteral("In Chat");
+    QTest::newRow("markup") << QStringLiteral("<b>In</b> &amp; <img src=x>")
+                            << QStringLiteral("<b>In</b> &amp; <img src=x>");
+    QTest::newRow("line breaks") << QStringLiteral("In\nChat\r\u2028x") << QStringLiteral("In Chat  x");
+    QTest::newRow("controls") << QStringLiteral("a\u0001\u0007\tb") << QStringLiteral("a   b");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Eta\u05D0 \u0645")
+                                   << QStringLiteral("\u202Eta\u05D0 \u0645");
+    QTest::newRow("10,000 characters") << huge << huge;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestQmlItems::statusMarksTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    StatusMarks marks;
+    QFont font;
+    font.setPixelSize(9);
+    marks.setLabelFont(font);
+    marks.setLabel(text);
+    marks.setGlyph(text);
+    QCOMPARE(marks.label(), shown);
+    QCOMPARE(marks.glyph(), shown);
+    QVERIFY(std::isfinite(marks.implicitWidth()));
+    if (shown.isEmpty()) {
+        QCOMPARE(marks.implicitWidth(), 0.0);
+        return;
+    }
+    // The label is measured as the text it is, not as its markup's result.
+    const qreal advance = std::ceil(QFontMetricsF(font).horizontalAdvance(shown));
+    QVERIFY2(qAbs(marks.labelWidth() - advance) <= 1, qPrintable(QString::number(marks.labelWidth())));
+    QCOMPARE(marks.implicitWidth(), marks.glyphBox() + marks.spacing() + marks.labelWidth());
+    // Painting any of it is safe.
+    marks.setSize(QSizeF(qMin<qreal>(marks.implicitWidth(), 400), 35));
+    QImage image(400, 35, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    marks.paint(&painter);
+}
+
+// The glyph's box comes first, then the label after the spacing; what is
+// empty takes no room.
+void TestQmlItems::statusMarksLayout_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<qreal>("labelX");
+    QTest::addColumn<bool>("labelShown");
+
+    QTest::newRow("both") << QStringLiteral("\u260E") << QStringLiteral("In Chat") << 26.0 << true;
+    QTest::newRow("glyph only") << QStringLiteral("\u2715") << QString() << 22.0 << false;
+    QTest::newRow("label only") << QString() << QStringLiteral("In Share") << 0.0 << true;
+    QTest::newRow("nothing") << QString() << QString() << 0.0 << false;
+}
+
+void TestQmlItems::statusMarksLayout()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, label);
+    QFETCH(qreal, labelX);
+    QFETCH(bool, labelShown);
+    StatusMarks marks;
+    QSignalSpy widthSpy(&marks, &QQuickItem::implicitWidthChanged);
+    marks.setGlyphBox(22);
+    marks.setSpacing(4);
+    marks.setGlyph(glyph);
+    marks.setLabel(label);
+    QCOMPARE(marks.labelX(), labelX);
+    QCOMPARE(marks.labelWidth() > 0, labelShown);
+    QCOMPARE(marks.implicitWidth(), labelX + marks.labelWidth());
+    QCOMPARE(widthSpy.isEmpty(), glyph.isEmpty() && label.isEmpty());
+}
+
+// The glyph is drawn in its box and the label after it, each in its own
+// colour; a faded-out glyph leaves its box empty, and the marks themselves
+// leave the background as it was.
+void TestQmlItems::statusMarksPaint()
+{
+    StatusMarks marks;
+    QFont font;
+    font.setPixelSize(13);
+    marks.setGlyphFont(font);
+    font.setPixelSize(11);
+    marks.setLabelFont(font);
+    marks.setGlyph(QStringLiteral("\u2715"));
+    marks.setGlyphColor(Qt::blue);
+    marks.setLabel(QStringLiteral("In Chat"));
+    marks.setLabelColor(Qt::red);
+    marks.setSize(QSizeF(marks.implicitWidth(), 35));
+    const int box = int(marks.glyphBox());
+    const int width = int(std::ceil(marks.implicitWidth()));
+
+    auto paint = [&marks, width]() {
+        QImage image(width + 10, 35, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        marks.paint(&painter);
+        painter.end();
+        return image;
+    };
+    QImage image = paint();
+    QVERIFY(inkColumns(image, 0, box) > 0);
+    QVERIFY(inkColumns(image, int(marks.labelX()), width) > 0);
+    QCOMPARE(inkColumns(image, width + 1, image.width()), 0);
+    // The top and bottom rows stay untouched: the marks are centred.
+    QCOMPARE(image.pixelColor(box / 2, 0), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(box / 2, 34), QColor(Qt::white));
+    bool blueGlyph = false;
+    bool redLabel = false;
+    for (int y = 0; y < 35; ++y) {
+        for (int x = 0; x < box; ++x)
+            blueGlyph = blueGlyph || (image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 100);
+        for (int x = int(marks.labelX()); x < width; ++x)
+            redLabel = redLabel || (image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).blue() < 100);
+    }
+    QVERIFY(blueGlyph);
+    QVERIFY(redLabel);
+
+    marks.setGlyphOpacity(0);
+    image = paint();
+    QCOMPARE(inkColumns(image, 0, box), 0);
+    QVERIFY(inkColumns(image, int(marks.labelX()), width) > 0);
 }
 
 void TestQmlItems::toolTipDuration_data()

@@ -41,9 +41,11 @@ Rectangle {
     readonly property bool pendingGuest: affiliation === CommsSessionParticipant.GuestPending
 
     height: 35
+    // A row at rest shows the list's white backdrop (one drawn piece for
+    // the list rather than one a row); only a marked row draws its own.
     color: added ? common.activeBackground
                  : (selected && hovered) ? common.selectedHoverBackground
-                 : (selected || hovered) ? common.lightActiveBackground : common.whiteBackground
+                 : (selected || hovered) ? common.lightActiveBackground : "transparent"
     function isGuest() {
         return affiliation === CommsSessionParticipant.Guest || pendingGuest
     }
@@ -68,38 +70,36 @@ Rectangle {
     }
 
     onMutedChanged: muteWaiting = false
-    // What only a row with a contact shows: the presence beside the picture
-    // and the "Contact Added" flash (300 ms in, 1400 ms held, 300 ms out).
-    // Rows of people without a contact make none of it.
-    Loader {
-        active: row.contact !== null
-        // Beside the picture, centred in the row's height.
-        x: 34
-        y: 9
-        sourceComponent: Item {
-            width: 18
-            height: 17
-            Image {
-                objectName: "participantPresence"
-                visible: !row.isGuest() && row.contact.presence !== undefined && row.contact.presence !== null
-                source: visible ? qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false) : ""
-            }
-            Connections {
-                target: row.contact
-                ignoreUnknownSignals: true
-                function onContactAdded() {
-                    row.added = true
-                    addedTimer.restart()
-                }
-            }
-            Timer {
-                id: addedTimer
-                interval: 1700
-                onTriggered: row.added = false
-            }
-        }
-    }
 
+    // What a row rarely shows is made by the row only while it shows (no
+    // loader waits on every row of a long list): a contact's presence and
+    // the "Contact Added" flash, a pending guest's "Accept" and "Decline"
+    // for those who may let guests in, the call button's mute control for
+    // those who may mute, the talking pulse. A bit of rareParts each.
+    readonly property int rareParts: (contact !== null ? 1 : 0) | (pendingGuest && common.mayAdmit ? 2 : 0)
+                                     | (common.mayMute && marks.inCall ? 4 : 0) | (talking ? 8 : 0)
+    property Item presencePart: null
+    property Item guestPart: null
+    property Item mutePart: null
+    property Item pulsePart: null
+    onRarePartsChanged: {
+        presencePart = syncPart(presencePart, 1, "ParticipantPresence.qml", row,
+                                { row: row, frame: avatarFrame })
+        guestPart = syncPart(guestPart, 2, "ParticipantGuestButtons.qml", row, { row: row })
+        mutePart = syncPart(mutePart, 4, "ParticipantMuteControl.qml", callButton, { row: row, z: -1 })
+        pulsePart = syncPart(pulsePart, 8, "ParticipantTalkingPulse.qml", row, {})
+    }
+    // The part for `bit` made when wanted, let go (later) when no longer.
+    function syncPart(part, bit, document, parentItem, properties) {
+        var wanted = (rareParts & bit) !== 0
+        if (wanted && !part)
+            return Qt.createComponent(document).createObject(parentItem, properties)
+        if (!wanted && part) {
+            part.destroy()
+            return null
+        }
+        return part
+    }
     MouseArea {
         id: rowMouse
         objectName: "participantRowArea"
@@ -143,23 +143,19 @@ Rectangle {
         y: 4
         width: 26
         height: 26
-        // The frame is a divider-coloured square under a white one (a
-        // bordered rectangle costs a stroke on every frame drawn). Not quite
+        // The frame is a divider-coloured square under the picture (and, for
+        // a contact, a white one: a bordered rectangle costs a stroke on
+        // every frame drawn). Not quite
         // opaque (0.999, no visible difference): an opaque item over the
         // row would cut the row's background into pieces, which the
         // software renderer draws through a clip mask on every frame.
         color: row.common.mediumDivider
         opacity: 0.999
-        Rectangle {
-            x: 1
-            y: 1
-            width: 24
-            height: 24
-            color: row.common.whiteBackground
-        }
         Image {
             x: 1
             y: 1
+            // Over a contact's white square, which comes later.
+            z: 1
             width: 24
             height: 24
             source: row.contact && row.contact.presence && row.contact.presence.avatar !== ""
@@ -180,7 +176,9 @@ Rectangle {
     Text {
         objectName: "participantName"
         x: row.contact !== null ? 56 : 34
-        width: callButton.x - 4 - x
+        // Up to the marks (a chat state without a call keeps the call
+        // button's gap as well).
+        width: marks.x - (marks.glyph === "" && marks.label !== "" ? 8 : 4) - x
         height: 17.5
         verticalAlignment: Text.AlignBottom
         text: row.contact && row.contact.uiName !== undefined && row.contact.uiName !== ""
@@ -195,7 +193,9 @@ Rectangle {
         objectName: "participantAffiliation"
         x: row.contact !== null ? 56 : 34
         y: 17.5
-        width: callButton.x - 4 - x
+        // Up to the marks (a chat state without a call keeps the call
+        // button's gap as well).
+        width: marks.x - (marks.glyph === "" && marks.label !== "" ? 8 : 4) - x
         text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + row.common.languageChange
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -204,69 +204,46 @@ Rectangle {
         font: row.common.smallFont
     }
 
-    // What a row rarely shows (the mute control of those who may mute, the
-    // talking pulse, a guest's buttons) is made only while it shows, so that
-    // a long list stays quick to show.
-    Loader {
-        id: guestButtons
-        x: row.width - 4 - width
-        y: 7.5
-        active: row.pendingGuest && row.common.mayAdmit
-        visible: active
-        width: active && item ? item.implicitWidth : 0
-        source: active ? "ParticipantGuestButtons.qml" : ""
-        onLoaded: item.row = row
-    }
-    // In the chat or the share.
-    Text {
-        id: chatState
-        objectName: "participantChatState"
-        x: guestButtons.x - (guestButtons.width > 0 ? 4 : 0) - width
+    // The call state's glyph and, after it, the chat state ("In Chat", "In
+    // Share"), painted as one item: two texts on every row cost more to make
+    // and to draw than the rest of the row.
+    StatusMarks {
+        id: marks
+        objectName: "participantMarks"
+        readonly property bool inCall: (row.partState & CommsSessionParticipant.Call) !== 0 && !row.pendingGuest
+        // Left of a guest's buttons, if any.
+        x: row.width - 4 - (row.guestPart ? row.guestPart.width + 4 : 0) - width
+        width: implicitWidth
         height: 35
-        verticalAlignment: Text.AlignVCenter
-        visible: (row.partState & CommsSessionParticipant.Chat) !== 0 && !row.pendingGuest
-        width: visible ? implicitWidth : 0
-        text: visible ? (row.partState & CommsSessionParticipant.Webcollab) !== 0 ? row.common.inShareText
-                                                                                  : row.common.inChatText
-                      : ""
-        textFormat: Text.PlainText
-        color: row.common.mediumText
-        font: row.common.smallFont
+        glyph: inCall ? row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E" : ""
+        glyphColor: row.talking ? row.common.activeBackground : row.common.darkText
+        glyphFont: row.common.callFont
+        glyphOpacity: row.pulsePart ? row.pulsePart.level : 1.0
+        label: (row.partState & CommsSessionParticipant.Chat) === 0 || row.pendingGuest ? ""
+               : (row.partState & CommsSessionParticipant.Webcollab) !== 0 ? row.common.inShareText
+                                                                          : row.common.inChatText
+        labelColor: row.common.mediumText
+        labelFont: row.common.smallFont
     }
-    // In the call: mute or unmute for those who may, else what it is.
-    Text {
+    // In the call: mute or unmute for those who may, else what it is (the
+    // marks show its glyph).
+    Item {
         id: callButton
         objectName: "participantCallButton"
-        x: chatState.x - (chatState.width > 0 ? 4 : 0) - width
+        x: marks.x
         y: 6.5
-        visible: (row.partState & CommsSessionParticipant.Call) !== 0 && !row.pendingGuest
+        visible: marks.inCall
         width: visible ? 22 : 0
         height: 22
         enabled: row.common.mayMute && !row.muteWaiting && row.common.muteActions
-        readonly property string tip: !visible ? ""
-                                      : row.common.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
-                                                                                                : qsTr("Mute"))
-                                      : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
-        textFormat: Text.PlainText
-        color: row.talking ? row.common.activeBackground : row.common.darkText
-        font: row.common.callFont
-        opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
-        Loader {
-            width: 22
-            height: 22
-            z: -1
-            active: row.common.mayMute && callButton.visible
-            source: active ? "ParticipantMuteControl.qml" : ""
-            onLoaded: item.row = row
-        }
-        // The active speaker's pulse, made while the participant talks.
-        Loader {
-            id: talkingPulse
-            active: row.talking
-            source: active ? "ParticipantTalkingPulse.qml" : ""
+        // The button's tip, worked out when asked for (a mute change then
+        // runs no more than the glyph's binding).
+        function tip() {
+            if (!visible)
+                return ""
+            if (row.common.mayMute)
+                return qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute") : qsTr("Mute"))
+            return row.muted ? qsTr("Muted Participant") : qsTr("In Call")
         }
     }
 

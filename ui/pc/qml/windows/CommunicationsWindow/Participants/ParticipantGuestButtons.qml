@@ -5,6 +5,9 @@ Row {
     // The row it belongs to, given when it is made.
     property Item row: null
 
+    // At the row's right end, centred in its height.
+    x: row ? row.width - 4 - width : 0
+    y: 7.5
     spacing: 4
     Rectangle {
         objectName: "guestAcceptButton"

@@ -7,7 +7,9 @@ Rectangle {
     // The row it belongs to, given when it is made.
     property Item row: null
 
-    // The loader gives it the call button's size.
+    // The call button's size.
+    width: 22
+    height: 22
     radius: 3
     color: callMouse.containsMouse && row ? row.common.hoverBackground : "transparent"
     Connections {
