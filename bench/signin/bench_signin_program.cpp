@@ -34,6 +34,7 @@
 #include <QQuickWindow>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -105,7 +106,10 @@ public:
         m_Clock.start();
         m_Base = m_Clock.msecsSinceReference() * 1000000;
         m_Ticker.setInterval(0);
-        QObject::connect(&m_Ticker, &QTimer::timeout, this, [this] { m_Ends.append(m_Clock.nsecsElapsed()); });
+        QObject::connect(&m_Ticker, &QTimer::timeout, this, [this] {
+            m_Ends.append(m_Clock.nsecsElapsed());
+            m_CpuEnds.append(threadCpuNs());
+        });
         m_Ticker.start();
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -113,16 +117,51 @@ public:
 
     void print(int shown) const
     {
+        // The longest by the processor time of the main thread (what the
+        // pass cost, whatever else the machine ran meanwhile), with its
+        // place on the clock.
         qint64 start = 0, longestStart = 0, longestEnd = 0;
-        for (qint64 end : m_Ends) {
-            if (end - start > longestEnd - longestStart) {
+        qint64 cpuStart = m_CpuStart, cpuLongest = -1, cpuOver16 = 0;
+        for (int i = 0; i < m_Ends.size(); ++i) {
+            const qint64 cpu = m_CpuEnds.at(i) - cpuStart;
+            cpuOver16 += cpu > 16000000 ? 1 : 0;
+            if (cpu > cpuLongest) {
+                cpuLongest = cpu;
                 longestStart = start;
-                longestEnd = end;
+                longestEnd = m_Ends.at(i);
             }
-            start = end;
+            start = m_Ends.at(i);
+            cpuStart = m_CpuEnds.at(i);
         }
-        std::printf("longest logged pass: %.2f ms (monotonic clock %.6f to %.6f s)\n",
-                    (longestEnd - longestStart) / 1e6, (m_Base + longestStart) / 1e9, (m_Base + longestEnd) / 1e9);
+        std::printf("longest logged pass: %.2f ms of processor time, %.2f ms on the clock (monotonic clock %.6f "
+                    "to %.6f s); %lld passes over 16 ms of processor time\n",
+                    cpuLongest / 1e6, (longestEnd - longestStart) / 1e6, (m_Base + longestStart) / 1e9,
+                    (m_Base + longestEnd) / 1e9, cpuOver16);
+        // BENCH_SIGNIN_PASS_LIST=<ms>: every pass over that much processor
+        // time, in order, with the events after which more than half a
+        // millisecond went, in order.
+        if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASS_LIST")) {
+            const qint64 least = qint64(qEnvironmentVariableIntValue("BENCH_SIGNIN_PASS_LIST")) * 1000000;
+            qint64 from = 0, cpuFrom = m_CpuStart;
+            int event = 0;
+            for (int i = 0; i < m_Ends.size(); ++i) {
+                const qint64 to = m_Ends.at(i), cpu = m_CpuEnds.at(i) - cpuFrom;
+                QList<QPair<qint64, QString>> inPass;
+                for (; event < m_Events.size() && m_Events.at(event).at <= to; ++event) {
+                    const qint64 next = event + 1 < m_Events.size() ? qMin(m_Events.at(event + 1).at, to) : to;
+                    inPass.append({next - m_Events.at(event).at, m_Events.at(event).what});
+                }
+                if (cpu >= least) {
+                    std::printf("pass at %.1f ms: %.2f ms of processor time, %.2f ms on the clock\n", from / 1e6,
+                                cpu / 1e6, (to - from) / 1e6);
+                    for (const auto& gap : inPass)
+                        if (gap.first > 500000)
+                            std::printf("    %.2f ms after %s\n", gap.first / 1e6, qPrintable(gap.second));
+                }
+                from = to;
+                cpuFrom = m_CpuEnds.at(i);
+            }
+        }
         QList<QPair<qint64, QString>> gaps;
         for (int i = 0; i < m_Events.size(); ++i) {
             const Logged& each = m_Events.at(i);
@@ -162,10 +201,18 @@ private:
         qint64 at;
         QString what;
     };
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
     QElapsedTimer m_Clock;
     qint64 m_Base = 0;
+    qint64 m_CpuStart = threadCpuNs();
     QTimer m_Ticker;
     QList<qint64> m_Ends;
+    QList<qint64> m_CpuEnds;
     QList<Logged> m_Events;
 };
 

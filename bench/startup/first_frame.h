@@ -91,9 +91,10 @@ private:
         std::printf("first-frame %.2f rss %ld\n", msSinceStart(), residentKiB());
         std::fflush(stdout);
         // BENCH_MAPS names a file for the list of what is mapped then (the
-        // shared libraries and plug-ins loaded before the first frame).
+        // shared libraries and plug-ins loaded before the first frame), each
+        // mapping with its resident size.
         const QString maps = qEnvironmentVariable("BENCH_MAPS");
-        QFile in(QStringLiteral("/proc/self/maps"));
+        QFile in(QStringLiteral("/proc/self/smaps"));
         QFile out(maps);
         if (!maps.isEmpty() && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
             out.write(in.readAll());

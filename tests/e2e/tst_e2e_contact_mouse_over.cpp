@@ -67,7 +67,13 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
         m_Main = signInAlice();
         QVERIFY(m_Main);
-        QVERIFY(m_Main->contactMouseOver());
+        // The pop-up is made when first asked for, not with the window.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QML::ContactMouseOver*>(widget));
+        QML::ContactMouseOver* popUp = m_Main->contactMouseOver();
+        QVERIFY(popUp);
+        QVERIFY(!popUp->isVisible());
+        QCOMPARE(m_Main->contactMouseOver(), popUp);
     }
 
     void cleanupTestCase()

@@ -186,6 +186,32 @@ private slots:
         QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
     }
 
+    // The window opens on the contacts: the history's rows are made when
+    // the history is first shown, then kept.
+    void rowsMadeWhenFirstShown()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("missed-call sip:carol@demo.tavo\n")));
+        QTRY_VERIFY(!historyBadge(main).isEmpty());
+        QQuickItem* list = historyList(main);
+        QVERIFY(list);
+        QVERIFY(!TestSupport::findVisualChild(list, QStringLiteral("historyEntry0")));
+
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("historyButton")).isEmpty());
+        QTRY_COMPARE(main->activeView(), QStringLiteral("historyView"));
+        QTRY_VERIFY(TestSupport::findVisualChild(list, QStringLiteral("historyEntry0")));
+        QTRY_VERIFY(!entryText(main, 0, QStringLiteral("historyEntryName")).isEmpty());
+
+        // Back to the contacts and again: the same rows.
+        QQuickItem* row = TestSupport::findVisualChild(list, QStringLiteral("historyEntry0"));
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("contactsButton")).isEmpty());
+        QTRY_COMPARE(main->activeView(), QStringLiteral("contactsView"));
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("historyButton")).isEmpty());
+        QTRY_COMPARE(main->activeView(), QStringLiteral("historyView"));
+        QCOMPARE(TestSupport::findVisualChild(list, QStringLiteral("historyEntry0")), row);
+    }
+
     // A call to bob that his profile answers, and a missed call: the tabs
     // show and count them; leaving the calls clears the missed calls.
     void tabsSwitchAndCount()

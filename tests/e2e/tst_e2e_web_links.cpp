@@ -9,6 +9,7 @@
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/items/qml_tool_tip.h"
 
 #include "e2e_sign_in.h"
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -506,7 +507,16 @@ private slots:
         const QString address = server.url(QStringLiteral("/page")).toString();
         sendLinks({linkTo(address, QStringLiteral("Page"))});
         QTRY_COMPARE(textOf(view, "webGroupName"), QStringLiteral("Links (1)"));
-        const QList<QWidget*> windowsBefore = QApplication::topLevelWidgets();
+        // Tool-tip windows are made when a tip is first shown: they are not
+        // windows a page opens.
+        const auto windows = [] {
+            QList<QWidget*> list;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (!qobject_cast<QML::ToolTipView*>(widget))
+                    list << widget;
+            return list;
+        };
+        const QList<QWidget*> windowsBefore = windows();
         const QString problem = doubleClickItem(view, QStringLiteral("webLink1"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(pageUrl(view), address);
@@ -524,7 +534,7 @@ private slots:
         // No window was opened, in the program or by the desktop, and the
         // window's page stays the one shown.
         QCOMPARE(server.count("/opened"), 0);
-        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
+        QCOMPARE(windows().size(), windowsBefore.size());
         QCOMPARE(TestSupport::findItem(view, QStringLiteral("webPage"))->parentItem()->childItems().size(), 1);
         QCOMPARE(pageUrl(view), address);
         QVERIFY(m_Browser.isEmpty());

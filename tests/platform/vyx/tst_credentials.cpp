@@ -132,6 +132,7 @@ private slots:
     void cleanupTestCase();
 
     void rememberedPasswordSurvivesRestart();
+    void databaseMadeWithTheFirstStateToKeep();
     void passwordNotRememberedStaysInMemoryOnly();
     void turningRememberOffDropsTheStoredPassword();
     void accountsKeepTheirOwnChoice();
@@ -229,6 +230,53 @@ void TestCredentials::rememberedPasswordSurvivesRestart()
     QVERIFY(again.savePassword());
     QCOMPARE(again.getAllCredentials(2).size(), 1);
     QVERIFY(again.getAllCredentials(0).isEmpty());
+}
+
+// Nothing kept yet: opening makes no database (nor file) and opens no
+// database connection; the first state to keep makes the database.
+void TestCredentials::databaseMadeWithTheFirstStateToKeep()
+{
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    {
+        CredentialsManager manager;
+        QSignalSpy changed(&manager, &CredentialsManager::credentialsChanged);
+        QVERIFY(manager.open(databasePath(), filePath(), &m_Cipher));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(manager.storagePath(), databasePath());
+        QVERIFY(!QFile::exists(databasePath()));
+        QVERIFY(!QFile::exists(filePath()));
+        QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+        QVERIFY(manager.getAllCredentials(2).isEmpty());
+        QVERIFY(manager.getLoginUsername().isEmpty());
+
+        manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
+        QVERIFY(QFile::exists(databasePath()));
+        QVERIFY(!QFile::exists(filePath()));
+        QCOMPARE(manager.storagePath(), databasePath());
+    }
+    CredentialsManager again;
+    QVERIFY(again.open(databasePath(), filePath(), &m_Cipher));
+    UserCredentials stored;
+    QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+    QCOMPARE(stored.getCredentials(2).getPassword(), Password);
+    QCOMPARE(again.getLoginUsername(), QStringLiteral("alice@demo.tavo"));
+
+    // A database that cannot be made when the time comes: the file keeps the state.
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString database = other.filePath(QStringLiteral("later/credentials_encrypted.db"));
+    const QString file = other.filePath(QStringLiteral("credentials.dat"));
+    CredentialsManager manager;
+    QVERIFY(manager.open(database, file, &m_Cipher));
+    QVERIFY(QDir().mkpath(database)); // its place taken by a folder meanwhile
+    manager.setSavePassword(false);
+    manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), OtherPassword));
+    QCOMPARE(manager.storagePath(), file);
+    QVERIFY(QFile::exists(file));
+    QVERIFY(!containsPlain(readAll(file), OtherPassword));
 }
 
 void TestCredentials::passwordNotRememberedStaysInMemoryOnly()

@@ -39,7 +39,8 @@ void BlfCallAlertHandler::initialize()
         CONNECT4(contact, &Vyx::Contacts::IContact::blfStateChanged, this, &BlfCallAlertHandler::onBlfStateChanged);
         m_BlfStates.insert(contact->getId(), contact->getBlfState());
     }
-    initSoundPlayer();
+    // The ringer (its sound file and the audio output) is made with the
+    // first alert to sound: most sessions never hear it.
 }
 
 void BlfCallAlertHandler::initSoundPlayer()
@@ -92,6 +93,7 @@ void BlfCallAlertHandler::checkPlayingAlert(int contactId)
             due = m_BlfStates.contains(contactId) && m_BlfStates.value(contactId) == RingingState;
     }
     if (due) {
+        initSoundPlayer();
         if (m_RingPlayer && m_RingPlayer->isIdle()) {
             LOG_TRACE() << "Calling play()";
             m_RingPlayer->play();

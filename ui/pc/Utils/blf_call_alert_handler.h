@@ -34,6 +34,7 @@ public:
     // For the window and tests.
     bool playAlertEnabled() const { return m_PlayAlertEnabled; }
     bool callRingerPlaying() const { return m_CallRingerPlaying; }
+    // The ringer, made with the first alert to sound (null before).
     Sounds::BlfRingPlayer* ringPlayer() const { return m_RingPlayer.data(); }
     QHash<int, int> blfStates() const { return m_BlfStates; }
 

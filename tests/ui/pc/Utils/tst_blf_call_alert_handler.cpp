@@ -206,10 +206,12 @@ void TestBlfCallAlertHandler::ringingLineSoundsOnceAndAlerts()
     BlfCallAlertHandler* handler = makeHandler();
     handler->preferencesChanged();
     QSignalSpy alert(handler, &BlfCallAlertHandler::blfAlert);
+    QVERIFY(!handler->ringPlayer());
     run(QStringLiteral("line bob ringing"));
     QCOMPARE(g_Calls, QStringList{QStringLiteral("start once")});
     QCOMPARE(alert.count(), 1);
     QCOMPARE(alert.last().first().toBool(), true);
+    QVERIFY(handler->ringPlayer());
     QCOMPARE(handler->ringPlayer()->file(), QStringLiteral(":/sounds/ring_chime.wav"));
 }
 
@@ -329,6 +331,8 @@ void TestBlfCallAlertHandler::initializeAgainDoublesNoConnection()
     handler->initialize();
     handler->initialize();
     QCOMPARE(handler->blfStates().size(), 5);
+    // No ringer until an alert sounds.
+    QVERIFY(!handler->ringPlayer());
     QSignalSpy alert(handler, &BlfCallAlertHandler::blfAlert);
     run(QStringLiteral("line bob ringing"));
     QCOMPARE(alert.count(), 1);

@@ -35,8 +35,6 @@ void ToolTipView::setText(const QString& text)
 
 QmlToolTip::QmlToolTip(QQuickItem* parent)
     : QQuickItem(parent)
-    // QML makes the item without arguments, before it is in any view: the application's theme.
-    , m_View(new ToolTipView(Style::instance()))
     , m_ShowTimer(new QTimer(this))
     , m_HideTimer(new QTimer(this))
 {
@@ -46,10 +44,19 @@ QmlToolTip::QmlToolTip(QQuickItem* parent)
     m_HideTimer->setSingleShot(true);
     CONNECT4(m_ShowTimer, &QTimer::timeout, this, &QmlToolTip::showTimerTimeout);
     CONNECT4(m_HideTimer, &QTimer::timeout, this, &QmlToolTip::hideTimerTimeout);
+}
 
+ToolTipView* QmlToolTip::view()
+{
+    if (m_View)
+        return m_View;
+    // QML makes the item without arguments, outside any view: the
+    // application's theme.
+    m_View = new ToolTipView(Style::instance());
     m_View->setSource(QUrl(ContentUrl));
     if (m_View->status() != QQuickWidget::Ready)
         LOG_ERROR() << "The tool-tip document " << ContentUrl << " did not load: " << m_View->errorText();
+    return m_View;
 }
 
 QmlToolTip::~QmlToolTip()
@@ -59,14 +66,17 @@ QmlToolTip::~QmlToolTip()
 
 void QmlToolTip::showToolTip(QString text, int showAfterMsec, int msecDisplayTime)
 {
-    m_View->setText(text);
     m_DisplayTime = msecDisplayTime;
     if (!text.isEmpty()) {
+        view()->setText(text);
         m_ShowTimer->start(qMax(0, showAfterMsec));
     } else {
         // Nothing to show: a pending show must not bring up an empty tip later.
         m_ShowTimer->stop();
-        m_View->hide();
+        if (m_View) {
+            m_View->setText(text);
+            m_View->hide();
+        }
     }
 }
 
@@ -84,6 +94,8 @@ void QmlToolTip::hideToolTip()
 {
     m_ShowTimer->stop();
     m_HideTimer->stop();
+    if (!m_View)
+        return;
     m_View->hide();
     m_View->move(-10000, -10000);
 }
@@ -114,6 +126,7 @@ void QmlToolTip::showTimerTimeout()
     const QRect available = screen ? screen->availableGeometry() : QRect();
     // The view follows its document's size on the next turn of the event
     // loop; the place is worked out with the size the text gives now.
+    view();
     if (QQuickItem* root = m_View->rootObject())
         m_View->resize(qRound(root->width()), qRound(root->height()));
     m_View->move(position(cursor, available, m_View->size()));

@@ -33,7 +33,9 @@ private:
     QString m_Text;
 };
 
-// Shows a tool tip near the mouse cursor after a delay, for a while.
+// Shows a tool tip near the mouse cursor after a delay, for a while. Its
+// window (a view with a document of its own) is made the first time a tip
+// is asked for: a document holds several tool tips, most never shown.
 class QmlToolTip : public QQuickItem
 {
     Q_OBJECT
@@ -53,7 +55,10 @@ public:
     Q_INVOKABLE void showToolTip(QString text);
     Q_INVOKABLE void hideToolTip();
 
-    ToolTipView* view() const { return m_View; }
+    // The tool-tip window, made now if no tip has been asked for yet.
+    ToolTipView* view();
+    // Whether the window has been made.
+    bool hasView() const { return m_View != nullptr; }
     int displayTime() const { return m_DisplayTime; }
     QTimer* showTimer() const { return m_ShowTimer; }
     QTimer* hideTimer() const { return m_HideTimer; }
@@ -71,6 +76,7 @@ private slots:
     void hideTimerTimeout();
 
 private:
+    // The window is made on its first use.
     ToolTipView* m_View = nullptr;
     int m_DisplayTime = 0;
     QTimer* m_ShowTimer = nullptr;

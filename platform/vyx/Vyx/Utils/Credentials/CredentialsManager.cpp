@@ -74,6 +74,20 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
         keyring, folder.isEmpty() ? QString() : folder + QStringLiteral("/credentials.key"), cipher);
     PasswordVault* vault = m_Vault.get();
 
+    m_DeferredDatabase.clear();
+    m_DeferredFile.clear();
+    // Nothing kept yet (a first start, or nothing ever signed in with): the
+    // database is made with the first thing to keep, and its library is not
+    // loaded before then.
+    if (!databasePath.isEmpty() && !QFileInfo::exists(databasePath)
+        && (filePath.isEmpty() || !QFileInfo::exists(filePath))) {
+        m_DeferredDatabase = databasePath;
+        m_DeferredFile = filePath;
+        LOG_INFO() << "Credentials: none kept yet; " << databasePath << " is made with the first";
+        emit credentialsChanged();
+        return true;
+    }
+
     StoredState state;
     std::unique_ptr<CredentialsStore> database = CredentialsStore::openDatabase(databasePath);
     if (database && database->load(&state, vault)) {
@@ -147,7 +161,7 @@ bool CredentialsManager::saveState(CredentialsStore* store, const StoredState& s
 
 QString CredentialsManager::storagePath() const
 {
-    return m_Store ? m_Store->path() : QString();
+    return m_Store ? m_Store->path() : m_DeferredDatabase;
 }
 
 void CredentialsManager::toFullUri(QString& name)
@@ -386,8 +400,31 @@ void CredentialsManager::passwordRejected()
     emit credentialsChanged();
 }
 
+void CredentialsManager::openDeferredStore()
+{
+    const QString databasePath = m_DeferredDatabase;
+    const QString filePath = m_DeferredFile;
+    m_DeferredDatabase.clear();
+    m_DeferredFile.clear();
+    if (databasePath.isEmpty())
+        return;
+    StoredState unused;
+    std::unique_ptr<CredentialsStore> database = CredentialsStore::openDatabase(databasePath);
+    if (database && database->load(&unused, m_Vault.get())) {
+        m_Store = std::move(database);
+        return;
+    }
+    std::unique_ptr<CredentialsStore> file = filePath.isEmpty() ? nullptr : CredentialsStore::openFile(filePath);
+    if (file && file->load(&unused, m_Vault.get()))
+        m_Store = std::move(file);
+    else
+        LOG_WARNING() << "Credentials are kept in memory only for this run";
+}
+
 void CredentialsManager::save()
 {
+    if (!m_Store)
+        openDeferredStore();
     if (!m_Store)
         return;
     StoredState state;

@@ -54,8 +54,10 @@ public:
     // password is read once and moved to the vault. It is not owned and must
     // outlive the manager. The installation key, when one is needed, lives
     // beside the database ("credentials.key"). The folder of the stores is
-    // made the user's alone (0700). False when neither store can be used
-    // (the manager then works in memory only).
+    // made the user's alone (0700). When neither the database nor the file
+    // exists yet, the database is made (or, failing that, the file) with the
+    // first state to keep. False when neither store can be used (the
+    // manager then works in memory only).
     bool open(const QString& databasePath, const QString& filePath, const Hyl::Crypto::Blowfish* cipher);
     // As above with the keyring to try (owned; null for none). The other
     // form tries the desktop's Secret Service.
@@ -123,6 +125,8 @@ private:
     const StoredAccount* find(int loginType, const QString& key) const;
     void store(const UserCredentials& credentials, bool keepRemember);
     void save();
+    // Opens the store put off by open() (nothing was kept yet), if any.
+    void openDeferredStore();
     bool saveState(CredentialsStore* store, const StoredState& state);
 
     QString pendingId(int loginType, const QString& key) const;
@@ -132,6 +136,9 @@ private:
     // credentials as accepted last, which the disk keeps meanwhile.
     QHash<QString, UserCredentials> m_LastAccepted;
     std::unique_ptr<CredentialsStore> m_Store;
+    // The stores open() put off until the first state to keep.
+    QString m_DeferredDatabase;
+    QString m_DeferredFile;
     std::unique_ptr<PasswordVault> m_Vault;
     const Hyl::Crypto::Blowfish* m_Cipher = nullptr;
     QPointer<const Configuration::Config> m_Configuration;

@@ -125,6 +125,7 @@ private slots:
     void toolTipEmptyTextCancelsPendingShow();
     void toolTipShowKeepsRunningHideTimer();
     void toolTipContent();
+    void toolTipWindowMadeOnFirstShow();
 
 private:
     Style* m_Style = nullptr;
@@ -1131,6 +1132,32 @@ void TestQmlItems::toolTipContent()
     // The theme's black plate at 80 % opacity.
     QVERIFY2(corner.red() < 20 && corner.green() < 20 && corner.blue() < 20, qPrintable(corner.name()));
     QVERIFY2(qAbs(corner.alpha() - 204) <= 2, qPrintable(QString::number(corner.alpha())));
+}
+
+void TestQmlItems::toolTipWindowMadeOnFirstShow()
+{
+    // Hiding, or asking for an empty tip, makes no window.
+    QmlToolTip tip;
+    QVERIFY(!tip.hasView());
+    tip.hideToolTip();
+    tip.showToolTip(QString(), 0);
+    QVERIFY(!tip.hasView());
+    QVERIFY(!tip.showTimer()->isActive());
+
+    // The first tip asked for makes it, with its document and text.
+    tip.showToolTip(QStringLiteral("first tip"), 100);
+    QVERIFY(tip.hasView());
+    ToolTipView* view = tip.view();
+    QCOMPARE(view->status(), QQuickWidget::Ready);
+    QCOMPARE(view->text(), QStringLiteral("first tip"));
+    QVERIFY(!view->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    QVERIFY(view->isVisible());
+
+    // The same window serves the next tips.
+    tip.showToolTip(QStringLiteral("second tip"), 0);
+    QCOMPARE(tip.view(), view);
+    QCOMPARE(view->text(), QStringLiteral("second tip"));
 }
 
 QTEST_MAIN(TestQmlItems)

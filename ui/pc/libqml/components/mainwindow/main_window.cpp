@@ -784,14 +784,6 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (s && client && client->getConfig() && client->getConfig()->isSet(372) && client->getConfig()->isSet(15))
         presenceRulesEnabled();
 
-    // The hover pop-up of the lists, kept hidden until a row asks for it.
-    if (factory) {
-        step("contact mouse over");
-        m_ContactMouseOver = new ContactMouseOver(factory, theme(), nullptr);
-        m_ContactMouseOver->activate();
-        m_ContactMouseOver->hide();
-    }
-
     step("contact commands");
     connectContactCommands();
 }
@@ -1675,12 +1667,23 @@ QPoint MainWindow::contactMouseOverPosition(const QPoint& cursor, const QRect& a
     return cursor + QPoint(dx, dy);
 }
 
+ContactMouseOver* MainWindow::contactMouseOver()
+{
+    // The hover pop-up of the lists, kept hidden until a row asks for it.
+    if (!m_ContactMouseOver && m_ProvidersFactory) {
+        m_ContactMouseOver = new ContactMouseOver(m_ProvidersFactory.data(), theme(), nullptr);
+        m_ContactMouseOver->activate();
+        m_ContactMouseOver->hide();
+    }
+    return m_ContactMouseOver.data();
+}
+
 void MainWindow::showContactMouseOver(QVariant contact)
 {
-    if (!m_ContactMouseOver || QApplication::activeWindow() != this)
+    if (QApplication::activeWindow() != this)
         return;
     QObject* object = contact.value<QObject*>();
-    if (!object)
+    if (!object || !contactMouseOver())
         return;
     const QPoint cursor = QCursor::pos();
     const QScreen* screen = QGuiApplication::screenAt(cursor);

@@ -293,7 +293,9 @@ public:
     // it by the literal text.
     void setChatRoomsFilter(QSortFilterProxyModel* filter);
     // The hover pop-up of the contact and history lists.
-    ContactMouseOver* contactMouseOver() const { return m_ContactMouseOver.data(); }
+    // Made, hidden, the first time it is asked for (null without the
+    // action-provider factory): most sessions never hover a row.
+    ContactMouseOver* contactMouseOver();
     // Where the hover pop-up of `size` goes for the pointer at `cursor`
     // (global) on a screen whose available area is `available`.
     static QPoint contactMouseOverPosition(const QPoint& cursor, const QRect& available, const QSize& size);

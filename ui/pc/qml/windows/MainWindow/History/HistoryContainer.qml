@@ -20,6 +20,10 @@ Rectangle {
     readonly property bool voiceMailsFailed: history !== null && history.voicemailRetrievalFailed === true
     property real lastContentY: 0
     property bool wasAtTop: true
+    // The entries' rows are made the first time the view is shown: the
+    // window opens on another view, and its first frame need not wait for
+    // rows nobody sees.
+    property bool shownOnce: false
 
     function emptyText() {
         var filter = rootWindow.timelinefilterflag
@@ -59,11 +63,15 @@ Rectangle {
         currentIndex: -1
         highlightMoveDuration: 1
         model: typeof proxyTimelineModel !== "undefined" ? proxyTimelineModel : null
-        delegate: HistoryDelegate {
-            width: historyList.width
-            list: historyList
-            onShowTooltip: container.showTooltip(text)
-            onHideTooltip: container.hideTooltip()
+        delegate: container.shownOnce ? historyRow : null
+        Component {
+            id: historyRow
+            HistoryDelegate {
+                width: historyList.width
+                list: historyList
+                onShowTooltip: container.showTooltip(text)
+                onHideTooltip: container.hideTooltip()
+            }
         }
 
         // The list's current row and the selection handler's follow each other.
@@ -119,8 +127,17 @@ Rectangle {
             }
         }
     }
-    onVisibleChanged: if (visible) historyList.forceActiveFocus()
-    Component.onCompleted: historyList.forceActiveFocus()
+    onVisibleChanged: {
+        if (!visible)
+            return
+        shownOnce = true
+        historyList.forceActiveFocus()
+    }
+    Component.onCompleted: {
+        if (visible)
+            shownOnce = true
+        historyList.forceActiveFocus()
+    }
 
     ScrollBar {
         id: historyScrollBar
