@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QMenu>
+#include <QVector>
 
 namespace Utils {
 
@@ -241,17 +242,26 @@ void CommsParticipantsHandler::addParticipant(CommsSessionParticipant* participa
         m_Stores.append(store);
     const QList<QMenu*> menus = topLevelMenus();
     QPointer<MenuActionStore> guarded(store);
+    bool contactKnown = true;
     for (QMenu* menu : menus) {
         if (!guarded)
             return;
-        addToMenu(menu, guarded);
+        // The contact was read above; a further menu reads it again, since
+        // the signals of the first may have changed it.
+        addToMenu(menu, guarded, contactKnown);
+        contactKnown = false;
     }
 }
 
 void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry) const
 {
+    setTitle(subMenu, entry, entry.participant ? contactOf(entry.participant) : entry.contact.data());
+}
+
+void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry,
+                                        const Vyx::Contacts::IContact* contact) const
+{
     // The name the participants pane shows: its contact's, else its own.
-    const Vyx::Contacts::IContact* contact = entry.participant ? contactOf(entry.participant) : entry.contact.data();
     QString name = contact ? contact->getDisplayName() : QString();
     if (name.trimmed().isEmpty() && entry.participant)
         name = entry.participant->name();
@@ -263,7 +273,7 @@ void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry) cons
     subMenu->setTitle(menuTitle(name));
 }
 
-void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store)
+void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store, bool contactKnown)
 {
     CHECK_RETURN(menu);
     CHECK_RETURN(store);
@@ -275,7 +285,10 @@ void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store)
     sub->setObjectName(QStringLiteral("participantBarMenu"));
     it->menus.append(sub);
     m_MenuStores.insert(sub, store);
-    setTitle(sub, *it);
+    if (contactKnown)
+        setTitle(sub, *it, it->contact.data());
+    else
+        setTitle(sub, *it);
     CONNECT4(sub.data(), &QMenu::aboutToShow, this, &CommsParticipantsHandler::onMenuAboutToShow);
     CONNECT4(sub.data(), &QMenu::aboutToHide, this, &CommsParticipantsHandler::onMenuAboutToHide);
     CONNECT4(sub.data(), &QObject::destroyed, this, &CommsParticipantsHandler::onMenuDestroyed);
@@ -338,10 +351,11 @@ void CommsParticipantsHandler::onModelReset()
         if (entry != m_Entries.constEnd() && entry->participant)
             kept.insert(entry->participant.data(), store.data());
     }
-    QList<QPointer<CommsSessionParticipant>> rows;
+    QVector<QPointer<CommsSessionParticipant>> rows;
     const int count = m_Participants ? m_Participants->rowCount() : 0;
+    rows.reserve(count);
     for (int row = 0; row < count; ++row)
-        rows << participantAt(row);
+        rows.append(participantAt(row));
     QList<QPointer<MenuActionStore>> order;
     for (const QPointer<CommsSessionParticipant>& participant : qAsConst(rows))
         if (MenuActionStore* store = participant ? kept.take(participant.data()) : nullptr)
