@@ -231,8 +231,10 @@ ParticipantCommands::Facts ParticipantCommands::facts() const
 {
     Facts facts;
     if (m_Participant) {
-        facts.state = m_Participant->property("state");
-        facts.chatAffiliation = m_Participant->property("chatAffiliation");
+        // The declared properties "state" and "chatAffiliation", read
+        // through their getters rather than looked up by name.
+        facts.state = m_Participant->getState();
+        facts.chatAffiliation = m_Participant->getChatAffiliation();
         facts.muted = m_Participant->isMuted();
     }
     if (m_Session) {
