@@ -74,6 +74,12 @@ CommsParticipantsHandler::~CommsParticipantsHandler()
 {
     // The sub-menus go with their top-level menus; the stores with their
     // participants, or from the event loop now.
+    // The sub-menus that stay (those of further top-level menus) follow
+    // their entries alone from now: this handler's votes are taken back.
+    for (const Entry& entry : qAsConst(m_Entries))
+        for (const QPointer<QMenu>& sub : entry.menus)
+            if (AggregationEnabler* aggregator = sub ? MenuActionStore::findAggregator(sub) : nullptr)
+                aggregator->forgetVoter(this);
     const QList<QPointer<MenuActionStore>> stores = m_Stores;
     m_Stores.clear();
     m_Entries.clear();
@@ -305,7 +311,7 @@ void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store, bo
     }
     // Shown while the session is a group session.
     if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
-        aggregator->setVisible(m_Group, this);
+        aggregator->setVisibleUnwatched(m_Group, this);
     else
         LOG_ERROR() << "aggregator"
                     << " failed";
@@ -384,7 +390,7 @@ void CommsParticipantsHandler::onModelReset()
         for (const QPointer<QMenu>& sub : entry.menus)
             if (sub)
                 if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
-                    aggregator->setVisible(m_Group, this);
+                    aggregator->setVisibleUnwatched(m_Group, this);
 }
 
 void CommsParticipantsHandler::reorderSubMenus()
@@ -512,7 +518,7 @@ void CommsParticipantsHandler::onSessionStateChanged()
             if (!sub)
                 continue;
             if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
-                aggregator->setVisible(group, this);
+                aggregator->setVisibleUnwatched(group, this);
         }
     }
 }
