@@ -13,9 +13,9 @@
 // (targets: build at most 2, reset at most 3, burst at most 3).
 //
 // The direct build makes exactly the entries the handler makes (hidden
-// ones included): their shape is read from the handler's sub-menus of a
-// participant and of a contact before the runs, since the configuration
-// decides which entries there are.
+// ones included, hidden as well): their shape is read from the handler's
+// sub-menus of a participant and of a contact before the runs, since the
+// configuration decides which entries there are.
 //
 //     bench_participant_menus [runs]     (default 15)
 //
@@ -114,6 +114,7 @@ struct Shape
     QString text;
     bool separator = false;
     bool menu = false;
+    bool hidden = false;
     std::vector<Shape> entries;
 };
 
@@ -128,10 +129,13 @@ Shape shapeOf(const QMenu* menu, int depth = 0)
             separator.separator = true;
             shape.entries.push_back(separator);
         } else if (action->menu() && depth < 4) {
-            shape.entries.push_back(shapeOf(action->menu(), depth + 1));
+            Shape sub = shapeOf(action->menu(), depth + 1);
+            sub.hidden = !action->isVisible();
+            shape.entries.push_back(sub);
         } else {
             Shape entry;
             entry.text = action->text();
+            entry.hidden = !action->isVisible();
             shape.entries.push_back(entry);
         }
     }
@@ -155,9 +159,15 @@ void fill(QMenu* menu, const Shape& shape)
         } else if (entry.menu) {
             auto* sub = new QMenu(entry.text, menu);
             fill(sub, entry);
+            if (entry.hidden)
+                sub->menuAction()->setVisible(false);
             menu->addMenu(sub);
         } else {
-            menu->addAction(new QAction(entry.text, menu));
+            auto* action = new QAction(entry.text, menu);
+            // An entry that does not apply now is there, hidden.
+            if (entry.hidden)
+                action->setVisible(false);
+            menu->addAction(action);
         }
     }
 }

@@ -461,7 +461,7 @@ QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
     menu->addSeparator();
     add(getAction(ShowOfflineContacts),
         settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
-    add(getAction(ShowProfilePhotos), ProfilePictureHelper::storedShowProfilePictures());
+    add(getAction(ShowProfilePhotos), ProfilePictureHelper::storedShowProfilePictures(settings));
     add(getAction(ShowStatus), settings.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool());
     return menu;
 }

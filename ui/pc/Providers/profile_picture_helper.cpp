@@ -19,7 +19,12 @@ ProfilePictureHelper::ProfilePictureHelper(QObject* parent)
 bool ProfilePictureHelper::storedShowProfilePictures()
 {
     const Vyx::Settings settings(Vyx::Settings::User);
-    return settings.value(QLatin1String(ShowKey), true).toBool();
+    return storedShowProfilePictures(settings);
+}
+
+bool ProfilePictureHelper::storedShowProfilePictures(const QSettings& userSettings)
+{
+    return userSettings.value(QLatin1String(ShowKey), true).toBool();
 }
 
 void ProfilePictureHelper::setShowProfilePictures(bool show)

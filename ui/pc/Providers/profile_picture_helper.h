@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QSettings;
+
 namespace Providers {
 
 // Whether contact pictures are shown (context property
@@ -18,6 +20,8 @@ public:
     // The user's stored choice: shown unless switched off (the one place
     // that reads it, for this helper and the Contacts menu alike).
     static bool storedShowProfilePictures();
+    // The same read from the user's settings already open.
+    static bool storedShowProfilePictures(const QSettings& userSettings);
 
     // 1 when pictures are shown, else 0.
     int showProfilePictures() const { return m_Show ? 1 : 0; }

@@ -92,9 +92,10 @@ PresenceHelper::~PresenceHelper()
     LOG_INFO() << "Destruct.";
     delete m_LocationPublish.data();
     // The first menu owns the shared actions: the later menus go first.
-    for (int i = m_Menus.size() - 1; i >= 0; --i)
-        delete m_Menus.at(i);
+    const QList<QMenu*> menus = m_Menus;
     m_Menus.clear();
+    for (int i = menus.size() - 1; i >= 0; --i)
+        delete menus.at(i);
 }
 
 QList<int> PresenceHelper::availabilityStates()
@@ -120,10 +121,17 @@ QList<QMenu*> PresenceHelper::menus() const
     return m_Menus;
 }
 
-QMenu* PresenceHelper::createAvailabilityMenu()
+QMenu* PresenceHelper::createAvailabilityMenu(QWidget* parent)
 {
-    auto* menu = new QMenu();
-    if (m_Menus.isEmpty()) {
+    const bool first = m_Menus.isEmpty();
+    auto* menu = new QMenu(first ? nullptr : parent);
+    if (!first && parent) {
+        // A window's menu goes with the window; kept here, every window ever
+        // built would leave one behind, each retitled and updated with the rest.
+        CONNECT4(menu, &QObject::destroyed, this,
+                 [this](QObject* gone) { m_Menus.removeAll(static_cast<QMenu*>(gone)); });
+    }
+    if (first) {
         for (const AvailabilityEntry& entry : availabilityEntries()) {
             auto* action = new PresenceAction(menu);
             action->setData(entry.state);

@@ -67,8 +67,11 @@ public:
     // location is not published over an empty one.
     void setLocation(const Vyx::Utils::Location::Info& info, bool force);
 
-    // A new availability menu over the shared entries; the helper keeps it.
-    QMenu* createAvailabilityMenu();
+    // A new availability menu over the shared entries. One made with a
+    // parent (a window's menu) goes with it and the helper forgets it then;
+    // one without stays the helper's. The first menu (the constructor's)
+    // owns the shared entries and is always the helper's.
+    QMenu* createAvailabilityMenu(QWidget* parent = nullptr);
     // Adds the "Configure" entry (after a separator) to every menu, once.
     void createConfigureAction();
     void setMenusEnabled(bool enabled);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -99,6 +100,7 @@ private slots:
     void firstMenuListsTheFourChoices();
     void everyMenuSharesTheEntriesAndOneCheck();
     void menusStartInTheSharedEnabledState();
+    void aWindowsMenuGoesWithTheWindow();
     void configureIsAddedOnceToEveryMenu();
     void languageChangeKeepsPlainTexts();
     void choosingByMouseReachesAnotherClient_data();
@@ -278,6 +280,29 @@ void TestPresenceHelper::menusStartInTheSharedEnabledState()
     helper.setMenusEnabled(true);
     for (QMenu* menu : helper.menus())
         QVERIFY(menu->isEnabled());
+}
+
+void TestPresenceHelper::aWindowsMenuGoesWithTheWindow()
+{
+    PresenceHelper helper(nullptr, nullptr);
+    auto* window = new QMenu;
+    QPointer<QMenu> windowsMenu = helper.createAvailabilityMenu(window);
+    QMenu* kept = helper.createAvailabilityMenu();
+    QCOMPARE(helper.menus().size(), 3);
+    QCOMPARE(windowsMenu->parentWidget(), window);
+    // Still a pop-up of its own, over the shared entries.
+    QVERIFY(windowsMenu->windowFlags().testFlag(Qt::Popup));
+    QCOMPARE(windowsMenu->actions(), helper.menu()->actions());
+
+    // Windows built and closed leave nothing behind in the helper.
+    delete window;
+    QVERIFY(windowsMenu.isNull());
+    QCOMPARE(helper.menus(), (QList<QMenu*>{helper.menu(), kept}));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&helper, &change);
+    helper.setMenusEnabled(false);
+    QVERIFY(!kept->isEnabled());
+    QCOMPARE(entryTexts(kept), (QStringList{"Available", "Away", "Busy", "Offline"}));
 }
 
 void TestPresenceHelper::configureIsAddedOnceToEveryMenu()

@@ -97,9 +97,20 @@ void AggregationEnabler::setHidden(bool value)
     setVisible(!value, sender());
 }
 
+void AggregationEnabler::setVisibleUnwatched(bool value, QObject* voter)
+{
+    CHECK_RETURN(voter);
+    if (vote(m_VisibleVotes, voter, value, &m_FalseVisibleVotes))
+        recompute();
+}
+
 void AggregationEnabler::onVoterDestroyed()
 {
-    QObject* voter = sender();
+    forgetVoter(sender());
+}
+
+void AggregationEnabler::forgetVoter(QObject* voter)
+{
     bool removed = false;
     auto visible = m_VisibleVotes.find(voter);
     if (visible != m_VisibleVotes.end()) {

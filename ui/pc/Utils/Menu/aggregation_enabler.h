@@ -24,6 +24,12 @@ public:
 
     void setEnabled(bool enabled, QObject* voter);
     void setVisible(bool visible, QObject* voter);
+    // A vote of a voter that takes its votes back itself (forgetVoter)
+    // before it goes: it is not watched for its destruction (one voting on
+    // many enablers would otherwise get a connection from each).
+    void setVisibleUnwatched(bool visible, QObject* voter);
+    // The voter's votes no longer count.
+    void forgetVoter(QObject* voter);
 
     void aggregate(QAction* action);
     void aggregate(QMenu* menu);

@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QMenu>
+#include <QVector>
 
 namespace Utils {
 
@@ -73,6 +74,12 @@ CommsParticipantsHandler::~CommsParticipantsHandler()
 {
     // The sub-menus go with their top-level menus; the stores with their
     // participants, or from the event loop now.
+    // The sub-menus that stay (those of further top-level menus) follow
+    // their entries alone from now: this handler's votes are taken back.
+    for (const Entry& entry : qAsConst(m_Entries))
+        for (const QPointer<QMenu>& sub : entry.menus)
+            if (AggregationEnabler* aggregator = sub ? MenuActionStore::findAggregator(sub) : nullptr)
+                aggregator->forgetVoter(this);
     const QList<QPointer<MenuActionStore>> stores = m_Stores;
     m_Stores.clear();
     m_Entries.clear();
@@ -241,17 +248,26 @@ void CommsParticipantsHandler::addParticipant(CommsSessionParticipant* participa
         m_Stores.append(store);
     const QList<QMenu*> menus = topLevelMenus();
     QPointer<MenuActionStore> guarded(store);
+    bool contactKnown = true;
     for (QMenu* menu : menus) {
         if (!guarded)
             return;
-        addToMenu(menu, guarded);
+        // The contact was read above; a further menu reads it again, since
+        // the signals of the first may have changed it.
+        addToMenu(menu, guarded, contactKnown);
+        contactKnown = false;
     }
 }
 
 void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry) const
 {
+    setTitle(subMenu, entry, entry.participant ? contactOf(entry.participant) : entry.contact.data());
+}
+
+void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry,
+                                        const Vyx::Contacts::IContact* contact) const
+{
     // The name the participants pane shows: its contact's, else its own.
-    const Vyx::Contacts::IContact* contact = entry.participant ? contactOf(entry.participant) : entry.contact.data();
     QString name = contact ? contact->getDisplayName() : QString();
     if (name.trimmed().isEmpty() && entry.participant)
         name = entry.participant->name();
@@ -263,7 +279,7 @@ void CommsParticipantsHandler::setTitle(QMenu* subMenu, const Entry& entry) cons
     subMenu->setTitle(menuTitle(name));
 }
 
-void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store)
+void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store, bool contactKnown)
 {
     CHECK_RETURN(menu);
     CHECK_RETURN(store);
@@ -275,7 +291,10 @@ void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store)
     sub->setObjectName(QStringLiteral("participantBarMenu"));
     it->menus.append(sub);
     m_MenuStores.insert(sub, store);
-    setTitle(sub, *it);
+    if (contactKnown)
+        setTitle(sub, *it, it->contact.data());
+    else
+        setTitle(sub, *it);
     CONNECT4(sub.data(), &QMenu::aboutToShow, this, &CommsParticipantsHandler::onMenuAboutToShow);
     CONNECT4(sub.data(), &QMenu::aboutToHide, this, &CommsParticipantsHandler::onMenuAboutToHide);
     CONNECT4(sub.data(), &QObject::destroyed, this, &CommsParticipantsHandler::onMenuDestroyed);
@@ -292,7 +311,7 @@ void CommsParticipantsHandler::addToMenu(QMenu* menu, MenuActionStore* store)
     }
     // Shown while the session is a group session.
     if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
-        aggregator->setVisible(m_Group, this);
+        aggregator->setVisibleUnwatched(m_Group, this);
     else
         LOG_ERROR() << "aggregator"
                     << " failed";
@@ -338,10 +357,11 @@ void CommsParticipantsHandler::onModelReset()
         if (entry != m_Entries.constEnd() && entry->participant)
             kept.insert(entry->participant.data(), store.data());
     }
-    QList<QPointer<CommsSessionParticipant>> rows;
+    QVector<QPointer<CommsSessionParticipant>> rows;
     const int count = m_Participants ? m_Participants->rowCount() : 0;
+    rows.reserve(count);
     for (int row = 0; row < count; ++row)
-        rows << participantAt(row);
+        rows.append(participantAt(row));
     QList<QPointer<MenuActionStore>> order;
     for (const QPointer<CommsSessionParticipant>& participant : qAsConst(rows))
         if (MenuActionStore* store = participant ? kept.take(participant.data()) : nullptr)
@@ -370,7 +390,7 @@ void CommsParticipantsHandler::onModelReset()
         for (const QPointer<QMenu>& sub : entry.menus)
             if (sub)
                 if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
-                    aggregator->setVisible(m_Group, this);
+                    aggregator->setVisibleUnwatched(m_Group, this);
 }
 
 void CommsParticipantsHandler::reorderSubMenus()
@@ -498,7 +518,7 @@ void CommsParticipantsHandler::onSessionStateChanged()
             if (!sub)
                 continue;
             if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
-                aggregator->setVisible(group, this);
+                aggregator->setVisibleUnwatched(group, this);
         }
     }
 }

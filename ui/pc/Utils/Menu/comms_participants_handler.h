@@ -154,8 +154,9 @@ private:
     Vyx::Data::CommsSessionParticipant* participantAt(int row) const;
     Vyx::Contacts::IContact* contactOf(const Vyx::Data::CommsSessionParticipant* participant) const;
     void addParticipant(Vyx::Data::CommsSessionParticipant* participant, int row);
-    // Builds the store's sub-menu in `menu`.
-    void addToMenu(QMenu* menu, MenuActionStore* store);
+    // Builds the store's sub-menu in `menu`; `contactKnown`: the entry's
+    // contact was just read and is still the participant's.
+    void addToMenu(QMenu* menu, MenuActionStore* store, bool contactKnown = false);
     // Forgets the store: its sub-menus are disabled, those not shown
     // removed at once, and the store itself goes from the event loop.
     void detachStore(MenuActionStore* store);
@@ -164,6 +165,7 @@ private:
     void reorderSubMenus();
     void removeMenu(QMenu* menu);
     void setTitle(QMenu* subMenu, const Entry& entry) const;
+    void setTitle(QMenu* subMenu, const Entry& entry, const Vyx::Contacts::IContact* contact) const;
     QList<QMenu*> topLevelMenus() const;
     bool isGroup() const;
 

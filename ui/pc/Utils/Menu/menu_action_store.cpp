@@ -551,7 +551,8 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
             // The session's shared availability menu: one set of entries and
             // one checked state with the tray and the own-contact menu.
             CHECK_RETURN(presenceHelper());
-            QMenu* availability = presenceHelper()->createAvailabilityMenu();
+            // It goes with this menu.
+            QMenu* availability = presenceHelper()->createAvailabilityMenu(menu);
             recordMenu(item.getId(), availability);
             menu->addMenu(availability);
             break;

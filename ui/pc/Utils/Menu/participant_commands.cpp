@@ -192,7 +192,13 @@ ParticipantCommands::ParticipantCommands(Vyx::Data::CommsSessionParticipant* par
         CONNECT4(participant, &Participant::stateChanged, this, &ParticipantCommands::update);
         CONNECT4(participant, &Participant::chatAffiliationChanged, this, &ParticipantCommands::update);
         CONNECT4(participant, &Participant::participantMuteChanged, this, &ParticipantCommands::update);
-        CONNECT5(participant, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
+        // A binder the participant owns (through its store) goes with it;
+        // any other hides its entries once the participant went.
+        bool owned = false;
+        for (const QObject* above = parent; above && !owned; above = above->parent())
+            owned = above == participant;
+        if (!owned)
+            CONNECT5(participant, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
     }
     if (session) {
         m_SessionWatch = ParticipantSessionWatch::of(session);
@@ -225,8 +231,10 @@ ParticipantCommands::Facts ParticipantCommands::facts() const
 {
     Facts facts;
     if (m_Participant) {
-        facts.state = m_Participant->property("state");
-        facts.chatAffiliation = m_Participant->property("chatAffiliation");
+        // The declared properties "state" and "chatAffiliation", read
+        // through their getters rather than looked up by name.
+        facts.state = m_Participant->getState();
+        facts.chatAffiliation = m_Participant->getChatAffiliation();
         facts.muted = m_Participant->isMuted();
     }
     if (m_Session) {
@@ -255,8 +263,14 @@ bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
     const bool inRoom = id == ActionId::EDismissParticipant || id == ActionId::EPromoteToModerator
                         || id == ActionId::EDemoteFromModerator || id == ActionId::EPrivateChat;
     if (auto* entry = qobject_cast<ParticipantEntry*>(action)) {
-        if (m_Participant)
-            entry->setParticipantIds(QVariantList{m_Participant->getId()});
+        if (m_Participant) {
+            const int participantId = m_Participant->getId();
+            if (!m_ParticipantIds.isValid() || m_ParticipantIdsOf != participantId) {
+                m_ParticipantIds = QVariantList{participantId};
+                m_ParticipantIdsOf = participantId;
+            }
+            entry->setParticipantIds(m_ParticipantIds);
+        }
         if (m_Session && inRoom) {
             entry->setRoomJid(m_Session->getPeerAddress());
             if (id == ActionId::EDismissParticipant)

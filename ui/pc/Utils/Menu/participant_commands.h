@@ -141,6 +141,10 @@ private:
     static constexpr int CommandCount = 6;
     QPointer<QAction> m_Entries[CommandCount];
     bool m_OutOfRangeLogged = false;
+    // The participant's ids as its entries hold them, made once for all of
+    // them (and again should its id change).
+    QVariant m_ParticipantIds;
+    int m_ParticipantIdsOf = -1;
     // The facts as last read (on construction and at each change), and
     // their numbers.
     Facts m_Facts;

@@ -35,7 +35,7 @@ TransferConferenceHandler::TransferConferenceHandler(QMenu* menu, bool transfer,
     // Without a window manager (no windows) the entries read as their
     // sessions' parties.
     if (!m_CommsWindowManager)
-        LOG_WARNING() << "Transfer and conference: no window manager";
+        LOG_DEBUG() << "Transfer and conference: no window manager";
     connectToSession(m_Session);
     // Whether the window's call is an executive call decides the transfer.
     CONNECT4(session, &CommunicationSession::callChanged, this,

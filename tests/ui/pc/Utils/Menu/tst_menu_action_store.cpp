@@ -114,6 +114,8 @@ private slots:
     void mirrorGivenAnEnablerKeepsItsSourceStates_data();
     void mirrorGivenAnEnablerKeepsItsSourceStates();
     void menuVoterGoingAfterTheMenusOwnAction();
+    void unwatchedVoterTakesItsVoteBack_data();
+    void unwatchedVoterTakesItsVoteBack();
     void manyClosedPopupsLeaveNothingBehind();
     void aggregatorIsMadeOnce_data();
     void aggregatorIsMadeOnce();
@@ -401,6 +403,42 @@ void TestMenuActionStore::menuVoterGoingAfterTheMenusOwnAction()
     // The handler went before the enabler: its vote was counted out.
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.at(0).at(0).toBool(), true);
+}
+
+void TestMenuActionStore::unwatchedVoterTakesItsVoteBack_data()
+{
+    QTest::addColumn<bool>("vote");
+    QTest::addColumn<bool>("entryVisible");
+    QTest::addColumn<bool>("shownWhileVoting");
+    QTest::newRow("hidden by the vote") << false << true << false;
+    QTest::newRow("shown by the vote") << true << true << true;
+    QTest::newRow("hidden entry, shown by the vote") << true << false << false;
+    QTest::newRow("hidden entry, hidden by the vote") << false << false << false;
+}
+
+// A voter on many menus (the participants' handler) votes unwatched and
+// takes its votes back itself before it goes.
+void TestMenuActionStore::unwatchedVoterTakesItsVoteBack()
+{
+    QFETCH(bool, vote);
+    QFETCH(bool, entryVisible);
+    QFETCH(bool, shownWhileVoting);
+    QMenu menu;
+    QAction* entry = menu.addAction(QStringLiteral("entry"));
+    entry->setVisible(entryVisible);
+    MenuActionStore::setupMenuAppearance(&menu, Appearance::EVisible);
+    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(&menu);
+    auto* voter = new QObject;
+    aggregator->setVisibleUnwatched(vote, voter);
+    aggregator->setVisibleUnwatched(vote, voter);
+    QCOMPARE(menu.menuAction()->isVisible(), shownWhileVoting);
+    aggregator->forgetVoter(voter);
+    QCOMPARE(menu.menuAction()->isVisible(), entryVisible);
+    // Unwatched: its going changes nothing more, and touches nothing.
+    delete voter;
+    QCOMPARE(menu.menuAction()->isVisible(), entryVisible);
+    entry->setVisible(!entryVisible);
+    QCOMPARE(menu.menuAction()->isVisible(), !entryVisible);
 }
 
 // Pop-ups built and closed again and again (a participant's sub-menus):
