@@ -76,7 +76,8 @@ private:
         if (!TestSupport::activate(main))
             return window;
         QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
-        QTest::qWaitFor([&window, this] { return (window = shownPreferences()) != nullptr; });
+        // A window that never shows is returned as null for the caller to report.
+        (void)QTest::qWaitFor([&window, this] { return (window = shownPreferences()) != nullptr; });
         return window;
     }
 

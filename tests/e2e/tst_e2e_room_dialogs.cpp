@@ -122,7 +122,8 @@ private:
                 return QString();
             }
         }
-        QTest::qWaitFor(
+        // A row that never becomes clickable is reported by the click below.
+        (void)QTest::qWaitFor(
             [&] {
                 const QString row = rowOf(QStringLiteral("Bob Baker"));
                 return !row.isEmpty()
@@ -137,7 +138,8 @@ private:
             qWarning() << selected;
             return QString();
         }
-        QTest::qWaitFor(
+        // An entry that never enables is reported by the choice below.
+        (void)QTest::qWaitFor(
             [main] {
                 auto* chat
                     = qobject_cast<Vyx::Actions::Action*>(main->selectionAction(int(Vyx::Actions::Action::Chat)));
@@ -204,7 +206,8 @@ private:
         QMenu* menu = TestSupport::barMenu(bar, QStringLiteral("Room"));
         if (!menu)
             return QStringLiteral("no Room menu");
-        QTest::qWaitFor(
+        // An entry that never shows is reported by the choice below.
+        (void)QTest::qWaitFor(
             [menu, &entry] {
                 for (QAction* action : menu->actions())
                     if (action->text() == entry && action->isVisible() && action->isEnabled())
