@@ -50,45 +50,7 @@ namespace Keys = Vyx::Backend::Keys;
 
 namespace {
 
-// A client of the server without windows: the session, its channel and the
-// events it told.
-struct Peer : TestSupport::XmppUser
-{
-    bool signIn(const TestSupport::ProsodyFixture& server, const QString& user, const QString& password)
-    {
-        return TestSupport::openXmppSession(*this, TestSupport::xmppSignIn(server, user, password))
-               && TestSupport::waitForXmppRoster(*this);
-    }
-
-    // The last presence state told of a roster address.
-    int presenceOf(const QString& jid) const
-    {
-        int id = 0;
-        for (const Event& event : events) {
-            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Batch)
-                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList())
-                    if (value.toMap().value(ContactsWords::Field::Jid).toString() == jid)
-                        id = value.toMap().value(Keys::Id).toInt();
-            if (event.area == ContactsWords::Area && event.data.value(ContactsWords::Field::Jid).toString() == jid)
-                id = event.data.value(Keys::Id).toInt();
-        }
-        for (int i = events.size() - 1; id > 0 && i >= 0; --i) {
-            const Event& event = events.at(i);
-            if (event.area == PresenceWords::Area && event.kind == PresenceWords::Event::Changed
-                && event.objectId.toInt() == id)
-                return event.data.value(PresenceWords::Field::State).toInt();
-            if (event.area == PresenceWords::Area && event.kind == PresenceWords::Event::ChangedMany)
-                for (const QVariant& value : event.data.value(PresenceWords::Field::Changes).toList())
-                    if (value.toMap().value(Keys::Id).toInt() == id)
-                        return value.toMap().value(PresenceWords::Field::State).toInt();
-            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Batch)
-                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList())
-                    if (value.toMap().value(Keys::Id).toInt() == id)
-                        return value.toMap().value(ContactsWords::Field::Presence).toInt();
-        }
-        return 0;
-    }
-};
+using Peer = TestSupport::XmppPeer;
 
 QVariant inPage(QQuickWidget* chat, const QString& script)
 {

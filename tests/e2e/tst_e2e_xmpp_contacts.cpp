@@ -61,73 +61,7 @@ namespace {
 
 // A client of the server without windows: the session, its channel and the
 // events it told.
-struct Peer : TestSupport::XmppUser
-{
-    bool signIn(const TestSupport::ProsodyFixture& server, const QString& user, const QString& password)
-    {
-        return TestSupport::openXmppSession(*this, TestSupport::xmppSignIn(server, user, password))
-               && TestSupport::waitForXmppRoster(*this);
-    }
-
-    // The contact id the channel gave a roster address (0 for none).
-    int idOf(const QString& jid) const
-    {
-        int id = 0;
-        for (const Event& event : events) {
-            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Batch)
-                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList())
-                    if (value.toMap().value(ContactsWords::Field::Jid).toString() == jid)
-                        id = value.toMap().value(Keys::Id).toInt();
-            if (event.area == ContactsWords::Area && event.data.value(ContactsWords::Field::Jid).toString() == jid)
-                id = event.data.value(Keys::Id).toInt();
-        }
-        return id;
-    }
-
-    // The last presence state told of a roster address.
-    int presenceOf(const QString& jid) const
-    {
-        const int id = idOf(jid);
-        for (int i = events.size() - 1; id > 0 && i >= 0; --i) {
-            const Event& event = events.at(i);
-            if (event.area == PresenceWords::Area && event.kind == PresenceWords::Event::Changed
-                && event.objectId.toInt() == id)
-                return event.data.value(PresenceWords::Field::State).toInt();
-            if (event.area == PresenceWords::Area && event.kind == PresenceWords::Event::ChangedMany)
-                for (const QVariant& value : event.data.value(PresenceWords::Field::Changes).toList())
-                    if (value.toMap().value(Keys::Id).toInt() == id)
-                        return value.toMap().value(PresenceWords::Field::State).toInt();
-            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Batch)
-                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList())
-                    if (value.toMap().value(Keys::Id).toInt() == id)
-                        return value.toMap().value(ContactsWords::Field::Presence).toInt();
-        }
-        return 0;
-    }
-
-    // Whether the channel told a typing notice from `jid` (typing or not),
-    // the last one of its kind.
-    bool typing(const QString& jid, bool composing) const
-    {
-        for (int i = events.size() - 1; i >= 0; --i) {
-            const Event& event = events.at(i);
-            if (event.area == ChatsWords::Area && event.kind == ChatsWords::Event::Typing
-                && event.data.value(Keys::From).toString() == jid)
-                return event.data.value(ChatsWords::Field::Typing).toBool() == composing;
-        }
-        return false;
-    }
-
-    // The texts of the messages told, oldest first.
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const Event& event : events)
-            if (event.area == ChatsWords::Area && event.kind == ChatsWords::Event::Message)
-                out << event.data.value(Keys::Text).toString();
-        return out;
-    }
-};
+using Peer = TestSupport::XmppPeer;
 
 QVariant inPage(QQuickWidget* chat, const QString& script)
 {

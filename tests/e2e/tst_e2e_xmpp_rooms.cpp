@@ -43,14 +43,8 @@ namespace Keys = Vyx::Backend::Keys;
 namespace {
 
 // A client of the server without windows.
-struct Peer : TestSupport::XmppUser
+struct Peer : TestSupport::XmppPeer
 {
-    bool signIn(const TestSupport::ProsodyFixture& server, const QString& user, const QString& password)
-    {
-        return TestSupport::openXmppSession(*this, TestSupport::xmppSignIn(server, user, password))
-               && TestSupport::waitForXmppRoster(*this);
-    }
-
     Reply ask(const QString& verb, const QString& target, const QVariantMap& arguments = {})
     {
         return XmppUser::ask(ChatsWords::Area, verb, target, arguments);

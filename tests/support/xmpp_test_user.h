@@ -8,7 +8,10 @@
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Session.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QList>
@@ -16,6 +19,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtTest>
 
@@ -122,5 +126,84 @@ inline std::unique_ptr<QXmppClient> bareXmppClient(const ProsodyFixture& server,
         return nullptr;
     return client;
 }
+
+// A windowless user as the end-to-end tests use one beside the program:
+// signs in and waits for its roster, and reads what its channel told
+// (contact ids, presence, typing, messages).
+struct XmppPeer : XmppUser
+{
+    bool signIn(const ProsodyFixture& server, const QString& user, const QString& password)
+    {
+        return openXmppSession(*this, xmppSignIn(server, user, password)) && waitForXmppRoster(*this);
+    }
+
+    // The contact id the channel gave a roster address (0 for none).
+    int idOf(const QString& jid) const
+    {
+        int id = 0;
+        for (const Vyx::Backend::Event& event : events) {
+            if (event.area == Vyx::Backend::Vocabulary::Contacts::Area
+                && event.kind == Vyx::Backend::Vocabulary::Contacts::Event::Batch)
+                for (const QVariant& value :
+                     event.data.value(Vyx::Backend::Vocabulary::Contacts::Field::Contacts).toList())
+                    if (value.toMap().value(Vyx::Backend::Vocabulary::Contacts::Field::Jid).toString() == jid)
+                        id = value.toMap().value(Vyx::Backend::Keys::Id).toInt();
+            if (event.area == Vyx::Backend::Vocabulary::Contacts::Area
+                && event.data.value(Vyx::Backend::Vocabulary::Contacts::Field::Jid).toString() == jid)
+                id = event.data.value(Vyx::Backend::Keys::Id).toInt();
+        }
+        return id;
+    }
+
+    // The last presence state told of a roster address.
+    int presenceOf(const QString& jid) const
+    {
+        const int id = idOf(jid);
+        for (int i = events.size() - 1; id > 0 && i >= 0; --i) {
+            const Vyx::Backend::Event& event = events.at(i);
+            if (event.area == Vyx::Backend::Vocabulary::Presence::Area
+                && event.kind == Vyx::Backend::Vocabulary::Presence::Event::Changed && event.objectId.toInt() == id)
+                return event.data.value(Vyx::Backend::Vocabulary::Presence::Field::State).toInt();
+            if (event.area == Vyx::Backend::Vocabulary::Presence::Area
+                && event.kind == Vyx::Backend::Vocabulary::Presence::Event::ChangedMany)
+                for (const QVariant& value :
+                     event.data.value(Vyx::Backend::Vocabulary::Presence::Field::Changes).toList())
+                    if (value.toMap().value(Vyx::Backend::Keys::Id).toInt() == id)
+                        return value.toMap().value(Vyx::Backend::Vocabulary::Presence::Field::State).toInt();
+            if (event.area == Vyx::Backend::Vocabulary::Contacts::Area
+                && event.kind == Vyx::Backend::Vocabulary::Contacts::Event::Batch)
+                for (const QVariant& value :
+                     event.data.value(Vyx::Backend::Vocabulary::Contacts::Field::Contacts).toList())
+                    if (value.toMap().value(Vyx::Backend::Keys::Id).toInt() == id)
+                        return value.toMap().value(Vyx::Backend::Vocabulary::Contacts::Field::Presence).toInt();
+        }
+        return 0;
+    }
+
+    // Whether the channel told a typing notice from `jid` (typing or not),
+    // the last one of its kind.
+    bool typing(const QString& jid, bool composing) const
+    {
+        for (int i = events.size() - 1; i >= 0; --i) {
+            const Vyx::Backend::Event& event = events.at(i);
+            if (event.area == Vyx::Backend::Vocabulary::Chats::Area
+                && event.kind == Vyx::Backend::Vocabulary::Chats::Event::Typing
+                && event.data.value(Vyx::Backend::Keys::From).toString() == jid)
+                return event.data.value(Vyx::Backend::Vocabulary::Chats::Field::Typing).toBool() == composing;
+        }
+        return false;
+    }
+
+    // The texts of the messages told, oldest first.
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const Vyx::Backend::Event& event : events)
+            if (event.area == Vyx::Backend::Vocabulary::Chats::Area
+                && event.kind == Vyx::Backend::Vocabulary::Chats::Event::Message)
+                out << event.data.value(Vyx::Backend::Keys::Text).toString();
+        return out;
+    }
+};
 
 } // namespace TestSupport

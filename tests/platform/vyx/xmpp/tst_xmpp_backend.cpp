@@ -582,7 +582,7 @@ void TestXmppBackend::groupOrderForTheSession()
     QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
     QHash<int, QString> names;
     QHash<QString, QString> targets;
-    for (const QString name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
         const Reply made = anna.ask(ContactsWords::Area, ContactsWords::Verb::AddGroup, QString(),
                                     {{ContactsWords::Field::Name, name}});
         QVERIFY2(made.success, qPrintable(made.error));
