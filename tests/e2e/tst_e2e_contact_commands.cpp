@@ -233,24 +233,7 @@ private:
         QMenu* menu = TestSupport::openPopupMenu(menuName);
         if (submenu.isEmpty())
             return TestSupport::clickMenuEntry(menu, entry);
-        QMenu* sub = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->menu() && action->text().remove(QLatin1Char('&')) == submenu)
-                sub = action->menu();
-        if (!sub) {
-            const QString entries = TestSupport::menuEntries(menu).join(QLatin1Char('|'));
-            menu->close();
-            return QStringLiteral("no submenu ") + submenu + QStringLiteral(" in ") + entries;
-        }
-        const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
-        QTest::mouseMove(menu, centre);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
-            return QStringLiteral("the submenu ") + submenu + QStringLiteral(" did not open");
-        const QString problem = TestSupport::clickMenuEntry(sub, entry);
-        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
-            menu->close();
-        return problem;
+        return TestSupport::clickSubMenuEntry(menu, submenu, entry);
     }
     bool elsewhereHasGroup(const QString& name, int member = -1) const
     {

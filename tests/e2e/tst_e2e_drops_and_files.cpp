@@ -97,16 +97,7 @@ QString dragAndDrop(QQuickWidget* view, const QString& name, QMimeData* mime, bo
 }
 
 // Runs a script in the transcript page; its result.
-QVariant inPage(QQuickWidget* chat, const QString& script)
-{
-    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
-    QVariant result;
-    if (!page
-        || !QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QString, script)))
-        return QVariant();
-    return result;
-}
+using TestSupport::inChatPage;
 
 // Clicks the last link of the page whose text is `text` where the page
 // shows it; empty on success.
@@ -117,7 +108,7 @@ QString clickInPage(QQuickWidget* chat, const QString& text)
                                          " if (!e) return ''; var r = e.getBoundingClientRect();"
                                          " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
                               .arg(text);
-    const QStringList xy = inPage(chat, where).toString().split(QLatin1Char(','));
+    const QStringList xy = inChatPage(chat, where).toString().split(QLatin1Char(','));
     if (xy.size() != 2)
         return QStringLiteral("no ") + text + QStringLiteral(" in the page");
     QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
@@ -327,10 +318,10 @@ private slots:
             = QStringLiteral("(function(){ var n = 0; var l = document.querySelectorAll('.system_msg');"
                              " for (var i = 0; i < l.length; ++i) if (l[i].textContent.indexOf("
                              "'Type of selected file(s) is not allowed to be sent.') === 0) ++n; return n; })()");
-        QTRY_COMPARE(inPage(chat, notices).toInt(), 1);
+        QTRY_COMPARE(inChatPage(chat, notices).toInt(), 1);
         QVERIFY(serviceIdle());
         QCOMPARE(offered.size(), 2);
-        QCOMPARE(inPage(chat, notices).toInt(), 1);
+        QCOMPARE(inChatPage(chat, notices).toInt(), 1);
 
         signOut(main);
         QTRY_VERIFY(window.isNull());
@@ -388,7 +379,7 @@ private slots:
 
         QVERIFY(play(QStringLiteral("@alice offer-file bob \"report <1>.txt\" 70000\n")));
         const QString acceptShown = QStringLiteral("document.querySelectorAll('.ft_buttons').length");
-        QTRY_COMPARE(inPage(chat, acceptShown).toInt(), 1);
+        QTRY_COMPARE(inChatPage(chat, acceptShown).toInt(), 1);
         QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
         QFileDialog* chooser = nullptr;
         QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
@@ -411,7 +402,7 @@ private slots:
         QTRY_COMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("report <1>.txt"))).size(), qint64(70000));
 
         QVERIFY(play(QStringLiteral("@alice offer-file bob second.txt 10\n")));
-        QTRY_COMPARE(inPage(chat, acceptShown).toInt(), 1);
+        QTRY_COMPARE(inChatPage(chat, acceptShown).toInt(), 1);
         QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
         QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
         QCOMPARE(chooser->directory().absolutePath(), QDir(folder).absolutePath());
@@ -461,7 +452,7 @@ private slots:
             = QStringLiteral("(function(){ var n = 0; var l = document.querySelectorAll('.system_msg');"
                              " for (var i = 0; i < l.length; ++i) if (l[i].textContent.indexOf("
                              "'Type of selected file(s) is not allowed to be sent.') === 0) ++n; return n; })()");
-        QTRY_COMPARE(inPage(chat, notices).toInt(), 1);
+        QTRY_COMPARE(inChatPage(chat, notices).toInt(), 1);
 
         signOut(main);
         QTRY_VERIFY(window.isNull());

@@ -52,16 +52,7 @@ namespace {
 
 using Peer = TestSupport::XmppPeer;
 
-QVariant inPage(QQuickWidget* chat, const QString& script)
-{
-    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
-    QVariant result;
-    if (!page
-        || !QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QString, script)))
-        return QVariant();
-    return result;
-}
+using TestSupport::inChatPage;
 
 // Clicks the last file button of the transcript whose text is `text`;
 // empty on success.
@@ -72,7 +63,7 @@ QString clickInPage(QQuickWidget* chat, const QString& text)
                                          " if (!e) return ''; var r = e.getBoundingClientRect();"
                                          " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
                               .arg(text);
-    const QStringList xy = inPage(chat, where).toString().split(QLatin1Char(','));
+    const QStringList xy = inChatPage(chat, where).toString().split(QLatin1Char(','));
     if (xy.size() != 2)
         return QStringLiteral("no ") + text + QStringLiteral(" in the page");
     QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
@@ -311,7 +302,7 @@ private slots:
             },
             10000));
         const QString acceptShown = QStringLiteral("document.querySelectorAll('.ft_buttons').length");
-        QTRY_COMPARE_WITH_TIMEOUT(inPage(chat, acceptShown).toInt(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(inChatPage(chat, acceptShown).toInt(), 1, 10000);
         QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
         QFileDialog* chooser = nullptr;
         QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));

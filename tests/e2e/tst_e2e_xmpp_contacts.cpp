@@ -63,20 +63,11 @@ namespace {
 // events it told.
 using Peer = TestSupport::XmppPeer;
 
-QVariant inPage(QQuickWidget* chat, const QString& script)
-{
-    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
-    QVariant result;
-    if (!page
-        || !QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QString, script)))
-        return QVariant();
-    return result;
-}
+using TestSupport::inChatPage;
 
 int countInPage(QQuickWidget* chat, const QString& selector)
 {
-    return inPage(chat, QStringLiteral("document.querySelectorAll(\"%1\").length").arg(selector)).toInt();
+    return inChatPage(chat, QStringLiteral("document.querySelectorAll(\"%1\").length").arg(selector)).toInt();
 }
 
 QList<QML::PresenceRequestDialog*> requestWindows()
@@ -209,24 +200,7 @@ private:
         if (!QTest::qWaitFor([name] { return TestSupport::openPopupMenu(name) != nullptr; }))
             return QStringLiteral("no menu opened on ") + row;
         QMenu* menu = TestSupport::openPopupMenu(name);
-        QMenu* sub = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->menu() && action->text().remove(QLatin1Char('&')) == submenu)
-                sub = action->menu();
-        if (!sub) {
-            const QString entries = TestSupport::menuEntries(menu).join(QLatin1Char('|'));
-            menu->close();
-            return QStringLiteral("no submenu ") + submenu + QStringLiteral(" in ") + entries;
-        }
-        const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
-        QTest::mouseMove(menu, centre);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
-            return QStringLiteral("the submenu ") + submenu + QStringLiteral(" did not open");
-        const QString problem = TestSupport::clickMenuEntry(sub, entry);
-        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
-            menu->close();
-        return problem;
+        return TestSupport::clickSubMenuEntry(menu, submenu, entry);
     }
 
     // Right button on a group's header row, then `entry` of its menu.
@@ -499,10 +473,10 @@ private slots:
                     {{ChatsWords::Field::To, jid(QStringLiteral("anna"))}, {Keys::Text, QStringLiteral("See ") + link}})
                 .success);
         QTRY_COMPARE_WITH_TIMEOUT(countInPage(chat, QStringLiteral(".remote_content a")), 1, 10000);
-        QCOMPARE(
-            inPage(chat, QStringLiteral("document.querySelector('.remote_content a').getAttribute('href')")).toString(),
-            link);
-        QCOMPARE(inPage(chat, QStringLiteral("document.querySelector('.remote_content a').textContent")).toString(),
+        QCOMPARE(inChatPage(chat, QStringLiteral("document.querySelector('.remote_content a').getAttribute('href')"))
+                     .toString(),
+                 link);
+        QCOMPARE(inChatPage(chat, QStringLiteral("document.querySelector('.remote_content a').textContent")).toString(),
                  link);
 
         QVERIFY(TestSupport::signOutByMenu(m_App));
@@ -538,7 +512,7 @@ private slots:
         QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(chat), QStringList{text}, 10000);
-        QCOMPARE(inPage(chat, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+        QCOMPARE(inChatPage(chat, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
         QCOMPARE(countInPage(chat, QStringLiteral("#messagelist script, #messagelist img, #messagelist b")), 0);
         QCOMPARE(countInPage(chat, QStringLiteral("[onmouseover], [onerror], #messagelist [style]")), 0);
         QCOMPARE(countInPage(chat,
@@ -600,8 +574,8 @@ private slots:
         const QStringList expected{QStringLiteral("Are you there?"), QStringLiteral("From the program"),
                                    QStringLiteral("From the phone")};
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(chat), expected, 10000);
-        QCOMPARE(inPage(chat, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.local_content'),"
-                                             " function(e) { return e.textContent; })"))
+        QCOMPARE(inChatPage(chat, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('.local_content'),"
+                                                 " function(e) { return e.textContent; })"))
                      .toStringList(),
                  (QStringList{QStringLiteral("From the program"), QStringLiteral("From the phone")}));
         QCOMPARE(commsWindows().size(), 1);

@@ -53,21 +53,28 @@ inline QQuickItem* findItem(QQuickWidget* view, const QString& name)
     return findVisualChild(root, name);
 }
 
+// What `script` gives in a chat pane's transcript page; invalid while the
+// page is not there.
+inline QVariant inChatPage(QQuickWidget* chatPane, const QString& script)
+{
+    QQuickItem* page = findItem(chatPane, QStringLiteral("messageView"));
+    QVariant result;
+    if (!page
+        || !QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QString, script)))
+        return QVariant();
+    return result;
+}
+
 // The messages a person reads in a chat pane's transcript page, oldest
 // first (the text of each message block); empty while the page is not
 // there.
 inline QStringList transcriptMessages(QQuickWidget* chatPane)
 {
-    QQuickItem* page = findItem(chatPane, QStringLiteral("messageView"));
-    QVariant result;
-    if (!page
-        || !QMetaObject::invokeMethod(
-            page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
-            Q_ARG(QString,
-                  QStringLiteral("Array.prototype.map.call(document.querySelectorAll("
-                                 "'.local_content, .remote_content'), function(e) { return e.textContent; })"))))
-        return QStringList();
-    return result.toStringList();
+    return inChatPage(chatPane,
+                      QStringLiteral("Array.prototype.map.call(document.querySelectorAll("
+                                     "'.local_content, .remote_content'), function(e) { return e.textContent; })"))
+        .toStringList();
 }
 
 // Whether the item is on screen: visible all the way up, and enabled.
@@ -240,6 +247,33 @@ inline QString clickMenuEntry(QMenu* menu, const QString& entry)
     }
     menu->close();
     return QStringLiteral("no entry ") + entry;
+}
+
+// Opens the sub-menu `submenu` of the open pop-up `menu` by mouse and
+// clicks its `entry`; the pop-up is closed afterwards. Empty when done,
+// else what went wrong.
+inline QString clickSubMenuEntry(QMenu* menu, const QString& submenu, const QString& entry)
+{
+    if (!menu)
+        return QStringLiteral("no menu");
+    QMenu* sub = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text().remove(QLatin1Char('&')) == submenu)
+            sub = action->menu();
+    if (!sub) {
+        const QString entries = menuEntries(menu).join(QLatin1Char('|'));
+        menu->close();
+        return QStringLiteral("no submenu ") + submenu + QStringLiteral(" in ") + entries;
+    }
+    const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
+    QTest::mouseMove(menu, centre);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+    if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
+        return QStringLiteral("the submenu ") + submenu + QStringLiteral(" did not open");
+    const QString problem = clickMenuEntry(sub, entry);
+    if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+        menu->close();
+    return problem;
 }
 
 // Right-clicks the item `name` of `view` and chooses `entry` of the pop-up
