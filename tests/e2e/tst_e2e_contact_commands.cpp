@@ -59,32 +59,6 @@ QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
     return boxes;
 }
 
-Widgets::GroupNameInput* shownGroupInput()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* input = qobject_cast<Widgets::GroupNameInput*>(widget))
-            if (input->isVisible())
-                return input;
-    return nullptr;
-}
-
-QFileDialog* shownChooser()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget))
-            if (dialog->isVisible())
-                return dialog;
-    return nullptr;
-}
-
-QPushButton* buttonOf(QWidget* window, const QString& text)
-{
-    for (QPushButton* button : window->findChildren<QPushButton*>())
-        if (button->text().remove(QLatin1Char('&')) == text)
-            return button;
-    return nullptr;
-}
-
 QML::ContactCard* shownCard()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -336,9 +310,9 @@ private slots:
         QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Group");
         Widgets::GroupNameInput* input = nullptr;
-        QTRY_VERIFY(input = shownGroupInput());
+        QTRY_VERIFY(input = TestSupport::shownWindow<Widgets::GroupNameInput>());
         QLineEdit* edit = input->findChild<QLineEdit*>();
-        QPushButton* ok = buttonOf(input, QStringLiteral("OK"));
+        QPushButton* ok = TestSupport::buttonOf(input, QStringLiteral("OK"));
         QVERIFY(edit && ok);
         QVERIFY(!ok->isEnabled()); // no name yet
         QTest::keyClicks(edit, QStringLiteral("   "));
@@ -347,7 +321,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("Project <b>Blue</b>"));
         QVERIFY(ok->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
-        QTRY_VERIFY(!shownGroupInput());
+        QTRY_VERIFY(!TestSupport::shownWindow<Widgets::GroupNameInput>());
         QTRY_VERIFY(rowOf(QStringLiteral("group:Project <b>Blue</b>")) >= 0);
         const auto seen = [this] {
             for (const Vyx::Contacts::GroupPtr& group : elsewhere()->groups())
@@ -467,10 +441,10 @@ private slots:
             const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Change Profile Photo"));
             QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
             QFileDialog* chooser = nullptr;
-            QTRY_VERIFY(chooser = shownChooser());
+            QTRY_VERIFY(chooser = TestSupport::shownWindow<QFileDialog>());
             QTest::keyClicks(chooser->focusWidget(), path);
             QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!shownChooser());
+            QTRY_VERIFY(!TestSupport::shownWindow<QFileDialog>());
             if (path == bad) {
                 QTRY_COMPARE(shownBoxes(QStringLiteral("Profile Photo")).size(), 1);
                 QVERIFY(shownBoxes(QStringLiteral("Profile Photo")).first()->text().contains(QStringLiteral("no PNG")));
@@ -587,7 +561,7 @@ private slots:
         QTRY_COMPARE(shownBoxes(QStringLiteral("Match Found")).size(), 1);
         Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Match Found")).first();
         QVERIFY(box->text().contains(QStringLiteral("Aaron Abbott")));
-        QPushButton* overwrite = buttonOf(box, QStringLiteral("Overwrite"));
+        QPushButton* overwrite = TestSupport::buttonOf(box, QStringLiteral("Overwrite"));
         QVERIFY(overwrite);
         QTest::mouseClick(overwrite, Qt::LeftButton);
         QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
@@ -1080,7 +1054,7 @@ private slots:
     {
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Group");
         Widgets::GroupNameInput* input = nullptr;
-        QTRY_VERIFY(input = shownGroupInput());
+        QTRY_VERIFY(input = TestSupport::shownWindow<Widgets::GroupNameInput>());
         QCOMPARE(input->windowTitle(), QStringLiteral("Add Group"));
         QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("  Partners  "));
         QTest::keyClick(input->findChild<QLineEdit*>(), Qt::Key_Return);
@@ -1112,11 +1086,11 @@ private slots:
         problem = chooseFromRowMenu(QStringLiteral("Partners"), QString(), QStringLiteral("Edit Partners"),
                                     QStringLiteral("groupMenu"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_VERIFY(input = shownGroupInput());
+        QTRY_VERIFY(input = TestSupport::shownWindow<Widgets::GroupNameInput>());
         QCOMPARE(input->windowTitle(), QStringLiteral("Edit Group"));
         QCOMPARE(input->findChild<QLineEdit*>()->selectedText(), QStringLiteral("Partners"));
         QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("Suppliers"));
-        QTest::mouseClick(buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
+        QTest::mouseClick(TestSupport::buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
         QTRY_VERIFY(rowOf(QStringLiteral("group:Suppliers")) >= 0);
         QTRY_VERIFY(elsewhereHasGroup(QStringLiteral("Suppliers"), 5));
         QVERIFY(rowOf(QStringLiteral("group:Partners")) < 0);
@@ -1130,7 +1104,7 @@ private slots:
             Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
             QCOMPARE(question->text(),
                      QStringLiteral("Are you sure you want to remove Suppliers group from your list?"));
-            QTest::mouseClick(buttonOf(question, answer), Qt::LeftButton);
+            QTest::mouseClick(TestSupport::buttonOf(question, answer), Qt::LeftButton);
             QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
             QVERIFY(serviceIdle());
         }

@@ -117,15 +117,6 @@ QString clickInPage(QQuickWidget* chat, const QString& text)
     return QString();
 }
 
-QFileDialog* shownChooser(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(w))
-            if (dialog->objectName() == name && dialog->isVisible())
-                return dialog;
-    return nullptr;
-}
-
 } // namespace
 
 class TestDropsAndFilesE2E : public TestSupport::ProgramTest
@@ -352,12 +343,12 @@ private slots:
         const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Play Sound File into Call..."));
         QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         QFileDialog* chooser = nullptr;
-        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("insertFileChooser")));
+        QTRY_VERIFY(chooser = TestSupport::shownWindow<QFileDialog>(QStringLiteral("insertFileChooser")));
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Select File to Send..."));
         QCOMPARE(chooser->nameFilters(), QStringList{QStringLiteral("*.wav *.amr")});
         QTest::keyClicks(chooser->focusWidget(), path);
         QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(!shownChooser(QStringLiteral("insertFileChooser")));
+        QTRY_VERIFY(!TestSupport::shownWindow<QFileDialog>(QStringLiteral("insertFileChooser")));
         QTRY_COMPARE(playedAt(bobs), qint64(4000));
         QCOMPARE(playedAt(window->getSession()), qint64(0));
 
@@ -382,7 +373,7 @@ private slots:
         QTRY_COMPARE(inChatPage(chat, acceptShown).toInt(), 1);
         QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
         QFileDialog* chooser = nullptr;
-        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_VERIFY(chooser = TestSupport::shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser")));
         QCOMPARE(chooser->windowTitle(), QStringLiteral("Save \"report <1>.txt\" in"));
         // The first starts in the downloads folder, or the home folder without one.
         const QString downloads = Vyx::Controllers::FileTransferController::defaultFolder();
@@ -398,16 +389,16 @@ private slots:
         QPushButton* choose = buttons->button(QDialogButtonBox::Open);
         QVERIFY(choose && choose->isEnabled());
         QTest::mouseClick(choose, Qt::LeftButton);
-        QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_VERIFY(!TestSupport::shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser")));
         QTRY_COMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("report <1>.txt"))).size(), qint64(70000));
 
         QVERIFY(play(QStringLiteral("@alice offer-file bob second.txt 10\n")));
         QTRY_COMPARE(inChatPage(chat, acceptShown).toInt(), 1);
         QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
-        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_VERIFY(chooser = TestSupport::shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser")));
         QCOMPARE(chooser->directory().absolutePath(), QDir(folder).absolutePath());
         chooser->close();
-        QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_VERIFY(!TestSupport::shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser")));
 
         signOut(main);
         QTRY_VERIFY(window.isNull());

@@ -80,23 +80,6 @@ QList<QMenu*> shownMenus()
     return menus;
 }
 
-QWidget* shownWindow(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->objectName() == name)
-            return widget;
-    return nullptr;
-}
-
-QFileDialog* shownChooser()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* chooser = qobject_cast<QFileDialog*>(widget))
-            if (chooser->isVisible())
-                return chooser;
-    return nullptr;
-}
-
 } // namespace
 
 class TestMainMenus : public TestSupport::ProgramTest
@@ -192,9 +175,9 @@ private slots:
             menu->close();
         for (Dialogs::MessageWindow* box : shownBoxes(QStringLiteral("Confirm Deletion")))
             box->close();
-        if (QFileDialog* chooser = shownChooser())
+        if (QFileDialog* chooser = TestSupport::shownWindow<QFileDialog>())
             chooser->reject();
-        if (QWidget* group = shownWindow(QStringLiteral("newGroup")))
+        if (QWidget* group = TestSupport::shownWindow<QWidget>(QStringLiteral("newGroup")))
             group->close();
         QVERIFY(TestSupport::signOutByMenu(m_App));
         QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
@@ -264,8 +247,8 @@ private slots:
         QVERIFY(menu);
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Save As...")).isEmpty(), "Save As...");
         // The message is fetched first, then the chooser asks where.
-        QTRY_VERIFY_WITH_TIMEOUT(shownChooser(), 10000);
-        QFileDialog* chooser = shownChooser();
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::shownWindow<QFileDialog>(), 10000);
+        QFileDialog* chooser = TestSupport::shownWindow<QFileDialog>();
         QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptSave);
         const QString offered = QFileInfo(message->mediaPath()).fileName();
         QVERIFY(!offered.isEmpty());
@@ -307,8 +290,8 @@ private slots:
         QVERIFY(group);
         QCOMPARE(shownMenus().size(), 1);
         QVERIFY2(TestSupport::clickMenuEntry(group, QStringLiteral("Edit Team")).isEmpty(), "Edit Team");
-        QTRY_VERIFY(shownWindow(QStringLiteral("editGroup")));
-        shownWindow(QStringLiteral("editGroup"))->close();
+        QTRY_VERIFY(TestSupport::shownWindow<QWidget>(QStringLiteral("editGroup")));
+        TestSupport::shownWindow<QWidget>(QStringLiteral("editGroup"))->close();
 
         menu = rightClickMenu(main, bobRow, QStringLiteral("contactMenu"));
         QVERIFY(menu);
@@ -335,7 +318,7 @@ private slots:
         QCOMPARE(TestSupport::menuEntries(menu).mid(0, 4),
                  (QStringList{"Add Contact", "Add Conference Contact", "", "Add Group"}));
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Add Group")).isEmpty(), "Add Group");
-        QTRY_VERIFY(shownWindow(QStringLiteral("newGroup")));
+        QTRY_VERIFY(TestSupport::shownWindow<QWidget>(QStringLiteral("newGroup")));
     }
 
     // The rooms button's menu copies the invitation to the clipboard.
@@ -370,8 +353,8 @@ private slots:
         QVERIFY(menu->actions().constFirst()->menu());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Change Profile Photo")).isEmpty(),
                  "Change Profile Photo");
-        QTRY_VERIFY(shownChooser());
-        QCOMPARE(shownChooser()->acceptMode(), QFileDialog::AcceptOpen);
+        QTRY_VERIFY(TestSupport::shownWindow<QFileDialog>());
+        QCOMPARE(TestSupport::shownWindow<QFileDialog>()->acceptMode(), QFileDialog::AcceptOpen);
     }
 
     // An active call's menu starts with the window's End Call, Hold Call and

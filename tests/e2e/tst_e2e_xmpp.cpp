@@ -72,15 +72,6 @@ QString clickInPage(QQuickWidget* chat, const QString& text)
     return QString();
 }
 
-QFileDialog* shownChooser(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(w))
-            if (dialog->objectName() == name && dialog->isVisible())
-                return dialog;
-    return nullptr;
-}
-
 QString textOf(QQuickWidget* view, const QString& name)
 {
     QQuickItem* item = TestSupport::findItem(view, name);
@@ -305,7 +296,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(inChatPage(chat, acceptShown).toInt(), 1, 10000);
         QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
         QFileDialog* chooser = nullptr;
-        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_VERIFY(chooser = TestSupport::shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser")));
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("from-ben"));
         QVERIFY(QDir().mkpath(folder));
@@ -315,7 +306,7 @@ private slots:
         QPushButton* choose = buttons->button(QDialogButtonBox::Open);
         QVERIFY(choose && choose->isEnabled());
         QTest::mouseClick(choose, Qt::LeftButton);
-        QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_VERIFY(!TestSupport::shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser")));
         const QString path = QDir(folder).filePath(QStringLiteral("notes <1>.bin"));
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(path).size(), qint64(content.size()), 20000);
         QFile file(path);

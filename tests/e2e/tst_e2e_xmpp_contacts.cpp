@@ -79,23 +79,6 @@ QList<QML::PresenceRequestDialog*> requestWindows()
     return out;
 }
 
-Widgets::GroupNameInput* shownGroupInput()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* input = qobject_cast<Widgets::GroupNameInput*>(widget))
-            if (input->isVisible())
-                return input;
-    return nullptr;
-}
-
-QPushButton* buttonOf(QWidget* window, const QString& text)
-{
-    for (QPushButton* button : window->findChildren<QPushButton*>())
-        if (button->text().remove(QLatin1Char('&')) == text)
-            return button;
-    return nullptr;
-}
-
 } // namespace
 
 class TestXmppContactsE2E : public TestSupport::ProgramTest
@@ -373,10 +356,10 @@ private slots:
 
         CHOOSE(TestSupport::menuBarOf(main), "Contacts", "New Group");
         Widgets::GroupNameInput* input = nullptr;
-        QTRY_VERIFY(input = shownGroupInput());
+        QTRY_VERIFY(input = TestSupport::shownWindow<Widgets::GroupNameInput>());
         QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("Partners"));
-        QTest::mouseClick(buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
-        QTRY_VERIFY(!shownGroupInput());
+        QTest::mouseClick(TestSupport::buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
+        QTRY_VERIFY(!TestSupport::shownWindow<Widgets::GroupNameInput>());
         QTRY_VERIFY_WITH_TIMEOUT(rows(main).contains(QStringLiteral("group:Partners")), 10000);
         problem = chooseFromRowMenu(main, benRow, QStringLiteral("Add to Group"), QStringLiteral("Partners"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -416,11 +399,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(before(QStringLiteral("Partners"), QStringLiteral("Team")), 10000);
         problem = chooseFromGroupMenu(main, QStringLiteral("Partners"), QStringLiteral("Edit Partners"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_VERIFY(input = shownGroupInput());
+        QTRY_VERIFY(input = TestSupport::shownWindow<Widgets::GroupNameInput>());
         QCOMPARE(input->findChild<QLineEdit*>()->selectedText(), QStringLiteral("Partners"));
         QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("Suppliers"));
-        QTest::mouseClick(buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
-        QTRY_VERIFY(!shownGroupInput());
+        QTest::mouseClick(TestSupport::buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
+        QTRY_VERIFY(!TestSupport::shownWindow<Widgets::GroupNameInput>());
         QTRY_COMPARE_WITH_TIMEOUT(roster->getRosterEntry(jid(QStringLiteral("ben"))).groups(),
                                   QSet<QString>{QStringLiteral("Suppliers")}, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(groupsOfRows(main, benRow), QStringList{QStringLiteral("Suppliers")}, 10000);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QPointer>
 #include <QQuickWidget>
@@ -212,6 +213,28 @@ inline QStringList menuEntries(const QMenu* menu)
             out << (action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
     }
     return out;
+}
+
+// The shown top-level window of that class (and, when given, that object
+// name): a dialog or box the program opened. Null while none is shown.
+template <class Window>
+Window* shownWindow(const QString& name = QString())
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<Window*>(widget);
+        if (window && window->isVisible() && (name.isNull() || window->objectName() == name))
+            return window;
+    }
+    return nullptr;
+}
+
+// The push button of a window whose text, its mnemonic aside, is `text`.
+inline QPushButton* buttonOf(QWidget* window, const QString& text)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == text)
+            return button;
+    return nullptr;
 }
 
 // The pop-up menu of that object name that is open (null when none is).
