@@ -211,12 +211,13 @@ bool plainAscii(const QString& text)
     return true;
 }
 
-void appendFolded(QString& key, QStringView text)
+QChar* putFolded(QChar* out, QStringView text)
 {
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        key.append(QChar(u >= 'A' && u <= 'Z' ? ushort(u + ('a' - 'A')) : u));
+        *out++ = QChar(u >= 'A' && u <= 'Z' ? ushort(u + ('a' - 'A')) : u);
     }
+    return out;
 }
 
 } // namespace
@@ -229,13 +230,14 @@ QString ContactListModel::sortKey(const QString& name, const QString& firstName,
         QStringView first = field == FirstName ? QStringView(firstName) : QStringView(lastName);
         if (first.isEmpty() && field == LastName)
             first = QStringView(name).mid(name.lastIndexOf(QLatin1Char(' ')) + 1);
-        QString key;
-        key.reserve(first.size() + 1 + name.size());
-        if (!first.isEmpty() || field == LastName) {
-            appendFolded(key, first);
-            key.append(QLatin1Char(' '));
+        const bool withFirst = !first.isEmpty() || field == LastName;
+        QString key(int(withFirst ? first.size() + 1 : 0) + name.size(), Qt::Uninitialized);
+        QChar* out = key.data();
+        if (withFirst) {
+            out = putFolded(out, first);
+            *out++ = QLatin1Char(' ');
         }
-        appendFolded(key, name);
+        putFolded(out, name);
         return key;
     }
     const QString simplified = name.simplified();
