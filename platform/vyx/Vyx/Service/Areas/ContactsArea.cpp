@@ -213,7 +213,8 @@ void ContactsArea::sendBatch(Connection* connection, int from)
         for (; index < end; ++index) {
             if (const Contact* contact = data.findContact(roster.at(index)))
                 batch.append(newContactRecord(*contact, world.presence(contact->id),
-                                              edits.value(QString::number(contact->id)).toMap(),
+                                              edits.isEmpty() ? QVariantMap()
+                                                              : edits.value(QString::number(contact->id)).toMap(),
                                               groupsOf.value(contact->id)));
         }
         if (!batch.isEmpty())
