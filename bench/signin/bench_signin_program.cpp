@@ -33,6 +33,15 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_SIGNIN_ZERO_COUNTS() CALLGRIND_ZERO_STATS
+#define BENCH_SIGNIN_DUMP_COUNTS() CALLGRIND_DUMP_STATS_AT("click to populated frame")
+#else
+#define BENCH_SIGNIN_ZERO_COUNTS()
+#define BENCH_SIGNIN_DUMP_COUNTS()
+#endif
+
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -245,6 +254,8 @@ int measure(Application& application, int contacts)
     mainFrame.reached = [&] {
         populatedFrameMs = clock.nsecsElapsed() / 1e6;
         passes.finishPass();
+        // Under callgrind: the counts of the click to this frame alone.
+        BENCH_SIGNIN_DUMP_COUNTS();
     };
     QObject::connect(application.client(), &Vyx::Client::sessionOpened, &application,
                      [&](Vyx::Sessions::SessionManagerBase& session) {
@@ -256,6 +267,7 @@ int measure(Application& application, int contacts)
     if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASSES"))
         passLog = std::make_unique<PassLog>();
     passes.reset();
+    BENCH_SIGNIN_ZERO_COUNTS();
     clock.start();
     const QString problem = TestSupport::clickItem(login->view(), QStringLiteral("signInButton"));
     if (!problem.isEmpty()) {

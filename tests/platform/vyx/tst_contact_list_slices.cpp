@@ -33,6 +33,8 @@ private slots:
     void hostileSlicesKeepTheList();
     void largeSlicesInAnyOrder_data();
     void largeSlicesInAnyOrder();
+    void sortKeys_data();
+    void sortKeys();
 
 private:
     // The user's groups: 10 "Friends" holds 4, 2 and 6; 11 "Work" holds 2, 7
@@ -444,6 +446,73 @@ void TestContactListSlices::largeSlicesInAnyOrder()
     for (int row = 0; row < list->rowCount(); ++row)
         like.append(QStringLiteral("#"));
     QCOMPARE(rows(list, like), rows(&fresh, like));
+}
+
+void TestContactListSlices::sortKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("key");
+
+    const int first = ContactListModel::FirstName;
+    const int last = ContactListModel::LastName;
+    QTest::newRow("last word first") << "Member 00042"
+                                     << ""
+                                     << "" << last << "00042 member 00042";
+    QTest::newRow("whole name") << "Ann Lee"
+                                << ""
+                                << "" << first << "ann lee";
+    QTest::newRow("first name part") << "Ann Lee"
+                                     << "Ann"
+                                     << "" << first << "ann ann lee";
+    QTest::newRow("last name part") << "Ann Lee"
+                                    << ""
+                                    << "Lee" << last << "lee ann lee";
+    QTest::newRow("one word") << "Zed"
+                              << ""
+                              << "" << last << "zed zed";
+    QTest::newRow("blanks around and between") << "  Ann   Lee "
+                                               << ""
+                                               << "" << last << "lee ann lee";
+    QTest::newRow("tab and new line") << "Ann\tLee\n"
+                                      << ""
+                                      << "" << first << "ann lee";
+    QTest::newRow("part with blanks around") << "Ann Lee"
+                                             << " Ann "
+                                             << "" << first << "ann ann lee";
+    QTest::newRow("accented capitals") << QString::fromUtf8("\xc3\x89MILE ZOLA") << ""
+                                       << "" << last << QString::fromUtf8("zola \xc3\xa9mile zola");
+    QTest::newRow("accented part") << "Ann Lee"
+                                   << ""
+                                   << QString::fromUtf8("L\xc3\x89"
+                                                        "E")
+                                   << last
+                                   << QString::fromUtf8("l\xc3\xa9"
+                                                        "e ann lee");
+    QTest::newRow("punctuation kept") << "O'Neil, Pat"
+                                      << ""
+                                      << "" << last << "pat o'neil, pat";
+    QTest::newRow("no name") << ""
+                             << ""
+                             << "" << last << " ";
+    QTest::newRow("no name, first name field") << ""
+                                               << ""
+                                               << "" << first << "";
+    QTest::newRow("the service's order") << "Ann Lee"
+                                         << "Ann"
+                                         << "Lee" << int(ContactListModel::ServiceOrder) << "";
+}
+
+void TestContactListSlices::sortKeys()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, firstName);
+    QFETCH(QString, lastName);
+    QFETCH(int, field);
+    QFETCH(QString, key);
+    QCOMPARE(ContactListModel::sortKey(name, firstName, lastName, field), key);
 }
 
 QTEST_GUILESS_MAIN(TestContactListSlices)

@@ -9,8 +9,10 @@
 #include <Vyx/Presence/PresenceData.h>
 
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,23 @@ const int FirstLocalId = 1000000000;
 // "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
 QString addressKey(QString text)
 {
+    // Most addresses are lower-case ASCII without blanks, a display name or
+    // parameters: only their scheme goes (the rest below changes nothing).
+    bool plain = !text.isEmpty();
+    for (const QChar c : qAsConst(text)) {
+        const ushort u = c.unicode();
+        if (u <= ' ' || u > 0x7e || (u >= 'A' && u <= 'Z') || u == '<' || u == ';' || u == '-') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        for (const char* scheme : {"sip:", "sips:", "tel:", "xmpp:"}) {
+            if (text.startsWith(QLatin1String(scheme)))
+                return text.mid(int(qstrlen(scheme)));
+        }
+        return text;
+    }
     text = text.trimmed();
     const int open = text.indexOf(QLatin1Char('<'));
     const int close = text.indexOf(QLatin1Char('>'), open + 1);
@@ -283,9 +302,85 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
 
 IContact* Contacts::makeContact(int id, const QVariantMap& record)
 {
+    // What fill() does for a contact that has nothing yet, in one walk of
+    // the record: a roster brings thousands of these.
+    enum Field { Text, Presence, Status, PresenceLocation, PresenceDate, Devices, ServerId };
+    struct Known
+    {
+        Field field;
+        Properties::Key key;
+    };
+    static const QHash<QString, Known> known{
+        {QStringLiteral("name"), {Text, Properties::Name}},
+        {QStringLiteral("sip"), {Text, Properties::Sip}},
+        {QStringLiteral("jid"), {Text, Properties::Jid}},
+        {QStringLiteral("phone"), {Text, Properties::Phone}},
+        {QStringLiteral("mobile"), {Text, Properties::Mobile}},
+        {QStringLiteral("email"), {Text, Properties::Email}},
+        {QStringLiteral("title"), {Text, Properties::Title}},
+        {QStringLiteral("company"), {Text, Properties::Company}},
+        {QStringLiteral("location"), {Text, Properties::Location}},
+        {ContactsWords::Field::Presence, {Presence, Properties::Name}},
+        {ContactsWords::Field::Status, {Status, Properties::Name}},
+        {ContactsWords::Field::PresenceLocation, {PresenceLocation, Properties::Name}},
+        {ContactsWords::Field::PresenceDate, {PresenceDate, Properties::Name}},
+        {ContactsWords::Field::Devices, {Devices, Properties::Name}},
+        {Backend::Keys::Id, {ServerId, Properties::Name}}};
+    // The addresses a contact is found by, the first of a key winning.
+    static const Properties::Key addresses[]
+        = {Properties::Sip, Properties::Jid, Properties::Phone, Properties::Mobile, Properties::Email};
+
     auto* contact = new IContact(id, this);
-    contact->setServerId(record.value(Backend::Keys::Id).toInt());
-    fill(contact, record);
+    PropertyList::Builder texts;
+    QVarLengthArray<QPair<Properties::Key, QString>, 4> numbered;
+    int state = 0;
+    QString status;
+    QString presenceLocation;
+    qint64 presenceDate = 0;
+    QVariantList devices;
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        const auto field = known.constFind(it.key());
+        if (field == known.constEnd()) {
+            // Other properties travel by their key number (the contact
+            // card's fields); they go over the named ones, as in fill().
+            const ushort first = it.key().isEmpty() ? 0 : it.key().at(0).unicode();
+            if (first < '1' || first > '9')
+                continue;
+            bool number = false;
+            const int key = it.key().toInt(&number);
+            if (number && key > 0 && key < 10000)
+                numbered.append({Properties::Key(key), it.value().toString()});
+            continue;
+        }
+        switch (field->field) {
+        case Text: {
+            const QString value = it.value().toString();
+            if (!value.isEmpty())
+                texts.set(field->key, value);
+            break;
+        }
+        case Presence: state = it.value().toInt(); break;
+        case Status: status = it.value().toString(); break;
+        case PresenceLocation: presenceLocation = it.value().toString(); break;
+        case PresenceDate: presenceDate = it.value().toLongLong(); break;
+        case Devices: devices = it.value().toList(); break;
+        case ServerId: contact->setServerId(it.value().toInt()); break;
+        }
+    }
+    for (Properties::Key key : addresses) {
+        const QString address = texts.value(key);
+        if (address.isEmpty())
+            continue;
+        const QString byAddress = addressKey(address);
+        if (!byAddress.isEmpty() && !m_ByAddress.contains(byAddress))
+            m_ByAddress.insert(byAddress, id);
+    }
+    for (const auto& each : numbered)
+        texts.set(each.first, each.second);
+    contact->takeProperties(texts.take());
+    if (Backend::Vocabulary::Presence::isValidState(state))
+        contact->getPresence()->update(state, status, false);
+    contact->getPresence()->setDetails(presenceLocation, presenceDate, devices);
     return contact;
 }
 

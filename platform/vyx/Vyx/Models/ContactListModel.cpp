@@ -94,8 +94,7 @@ void ContactListModel::onContactsAdded(const QList<int>& ids)
                 continue;
             if (section.others && !section.rank.contains(id))
                 section.rank.insert(id, section.nextRank++);
-            if (find(section, id) >= 0)
-                continue;
+            // A row the section has already is found where it would go, below.
             add.append({&keyOf(id), section.rank.value(id), id});
         }
         if (add.isEmpty())
@@ -111,6 +110,11 @@ void ContactListModel::onContactsAdded(const QList<int>& ids)
             const int at = int(std::lower_bound(section.rows.begin() + from, section.rows.end(), add.at(i).id,
                                                 [this, &section](int row, int id) { return before(section, row, id); })
                                - section.rows.begin());
+            if (at < section.rows.size() && section.rows.at(at) == add.at(i).id) {
+                from = at + 1;
+                ++i;
+                continue;
+            }
             int end = i + 1;
             if (at == section.rows.size()) {
                 end = add.size();
@@ -188,8 +192,54 @@ void ContactListModel::setFilter(int filter)
     rebuild();
 }
 
+namespace {
+
+// Printable ASCII with single blanks between words and none at either end:
+// text that simplified() and trimmed() leave as it is, and whose case
+// folding is lowering A to Z (most names; the key is then made in one step).
+bool plainAscii(const QString& text)
+{
+    const QChar* chars = text.constData();
+    const int size = text.size();
+    if (size > 0 && (chars[0] == QLatin1Char(' ') || chars[size - 1] == QLatin1Char(' ')))
+        return false;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = chars[i].unicode();
+        if (u < 0x20 || u > 0x7e || (u == ' ' && chars[i - 1] == QLatin1Char(' ')))
+            return false;
+    }
+    return true;
+}
+
+QChar* putFolded(QChar* out, QStringView text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        *out++ = QChar(u >= 'A' && u <= 'Z' ? ushort(u + ('a' - 'A')) : u);
+    }
+    return out;
+}
+
+} // namespace
+
 QString ContactListModel::sortKey(const QString& name, const QString& firstName, const QString& lastName, int field)
 {
+    if (field != FirstName && field != LastName)
+        return QString();
+    if (plainAscii(name) && plainAscii(firstName) && plainAscii(lastName)) {
+        QStringView first = field == FirstName ? QStringView(firstName) : QStringView(lastName);
+        if (first.isEmpty() && field == LastName)
+            first = QStringView(name).mid(name.lastIndexOf(QLatin1Char(' ')) + 1);
+        const bool withFirst = !first.isEmpty() || field == LastName;
+        QString key(int(withFirst ? first.size() + 1 : 0) + name.size(), Qt::Uninitialized);
+        QChar* out = key.data();
+        if (withFirst) {
+            out = putFolded(out, first);
+            *out++ = QLatin1Char(' ');
+        }
+        putFolded(out, name);
+        return key;
+    }
     const QString simplified = name.simplified();
     if (field == FirstName)
         return (firstName.trimmed().isEmpty() ? simplified : firstName.trimmed() + QLatin1Char(' ') + simplified)

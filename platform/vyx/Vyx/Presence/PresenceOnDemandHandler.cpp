@@ -26,6 +26,13 @@ QList<int> sorted(const QSet<int>& ids)
     return list;
 }
 
+// The rows of a person (the others never count).
+template <typename Rows>
+int people(const Rows& rows)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.id > 0; }));
+}
+
 } // namespace
 
 PresenceOnDemandHandler::PresenceOnDemandHandler(Backend::Channel* channel, QObject* parent)
@@ -102,16 +109,22 @@ void PresenceOnDemandHandler::insertRows(QAbstractItemModel* model, int first, i
         return;
     QVector<Row> added;
     added.reserve(last - first + 1);
-    for (int row = first; row <= last; ++row) {
+    for (int row = first; row <= last; ++row)
         added.append(rowAt(model, row));
-        added.last().counted = onScreen(added.last());
-        if (added.last().counted)
-            take(added.last().id);
+    // Rows of people are judged by the views' ranges as they are now.
+    const int newPeople = people(added);
+    if (newPeople > 0)
+        refreshViewers();
+    for (Row& each : added) {
+        each.counted = onScreen(each);
+        if (each.counted)
+            take(each.id);
         // A person watched already: her presence now.
-        const auto known = m_LastChange.constFind(added.last().id);
-        if (known != m_LastChange.constEnd() && added.last().contact)
-            apply(added.last().contact, known.value());
+        const auto known = m_LastChange.constFind(each.id);
+        if (known != m_LastChange.constEnd() && each.contact)
+            apply(each.contact, known.value());
     }
+    m_People += newPeople;
     found = m_Rows.find(model);
     found->insert(first, added.size(), Row());
     std::copy(added.begin(), added.end(), found->begin() + first);
@@ -123,9 +136,11 @@ void PresenceOnDemandHandler::removeRows(QAbstractItemModel* model, int first, i
     if (found == m_Rows.end() || first < 0 || last < first || first >= found->size())
         return;
     last = std::min(last, int(found->size()) - 1);
-    for (int row = first; row <= last; ++row)
+    for (int row = first; row <= last; ++row) {
         if (found->at(row).counted)
             release(found->at(row).id);
+        m_People -= found->at(row).id > 0 ? 1 : 0;
+    }
     found->remove(first, last - first + 1);
 }
 
@@ -136,6 +151,7 @@ void PresenceOnDemandHandler::rereadModel(QAbstractItemModel* model)
     // The rows read anew before the old ones are let go, so that a person
     // on both sides stays watched.
     const QVector<Row> old = m_Rows.value(model);
+    m_People -= people(old);
     m_Rows[model].clear();
     insertRows(model, 0, model->rowCount() - 1);
     for (const Row& row : old)
@@ -146,6 +162,7 @@ void PresenceOnDemandHandler::rereadModel(QAbstractItemModel* model)
 void PresenceOnDemandHandler::forgetRows(QAbstractItemModel* model)
 {
     const QVector<Row> old = m_Rows.take(model);
+    m_People -= people(old);
     for (const Row& row : old)
         if (row.counted)
             release(row.id);
@@ -216,6 +233,15 @@ void PresenceOnDemandHandler::readViewers()
     }
 }
 
+void PresenceOnDemandHandler::refreshViewers()
+{
+    if (!m_ViewersDirty)
+        return;
+    m_ViewersDirty = false;
+    readViewers();
+    recount();
+}
+
 void PresenceOnDemandHandler::recount()
 {
     for (auto model = m_Rows.begin(); model != m_Rows.end(); ++model)
@@ -266,12 +292,11 @@ void PresenceOnDemandHandler::scheduleFlush()
 void PresenceOnDemandHandler::flush()
 {
     // The views' ranges as they are now, however often they moved since
-    // the last pass.
-    if (m_ViewersDirty) {
-        m_ViewersDirty = false;
-        readViewers();
-        recount();
-    }
+    // the last pass; only while some row can count (the contact list
+    // changes with every slice of a roster, and its rows are not read for
+    // nothing: new rows read them first).
+    if (m_People > 0)
+        refreshViewers();
     m_FlushPending = false;
     QSet<int> watch;
     QSet<int> unwatch;

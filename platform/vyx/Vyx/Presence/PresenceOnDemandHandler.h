@@ -94,6 +94,9 @@ private:
     bool onScreen(const Row& row) const;
     void readViewers();
     void recount();
+    // The views' ranges read again and the rows counted anew, when they
+    // changed since the last reading.
+    void refreshViewers();
     void take(int id);
     void release(int id);
     void scheduleFlush();
@@ -106,6 +109,8 @@ private:
     QPointer<Backend::Channel> m_Channel;
     // Each followed model's rows, in its order.
     QHash<QAbstractItemModel*, QVector<Row>> m_Rows;
+    // How many of those rows show a person (an id above 0).
+    int m_People = 0;
     // How many rows show each person.
     QHash<int, int> m_Shown;
     QSet<int> m_Watched;

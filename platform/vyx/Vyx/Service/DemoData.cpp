@@ -467,11 +467,17 @@ const Contact* DemoData::findContactByAddress(const QString& address) const
     const auto sameText = [](QStringView text, const QString& lowered) {
         return text.size() == lowered.size() && text.compare(lowered, Qt::CaseInsensitive) == 0;
     };
+    const QLatin1String scheme("sip:");
     for (const Contact& contact : contacts) {
-        QStringView sip(contact.sip);
-        if (sip.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
-            sip = sip.mid(4);
-        if (sameText(sip, key) || sameText(contact.jid, key) || contact.account == key)
+        // The lengths first: most contacts differ there already.
+        const int sipSize = contact.sip.size();
+        bool same = false;
+        if (sipSize == key.size() + scheme.size())
+            same
+                = contact.sip.startsWith(scheme, Qt::CaseInsensitive) && sameText(QStringView(contact.sip).mid(4), key);
+        else if (sipSize == key.size())
+            same = !contact.sip.startsWith(scheme, Qt::CaseInsensitive) && sameText(contact.sip, key);
+        if (same || sameText(contact.jid, key) || contact.account == key)
             return &contact;
     }
     // A dialled number reaches the person whose phone it is, however the

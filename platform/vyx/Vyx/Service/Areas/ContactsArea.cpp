@@ -9,6 +9,8 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/AvatarImage.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 
@@ -187,13 +189,33 @@ void ContactsArea::sendBatch(Connection* connection, int from)
         if (!connection->isOpen())
             return;
         World& world = svc->world();
-        const QList<int> roster = world.account(connection->accountName()).contacts;
+        const AccountState& state = world.account(connection->accountName());
+        const QList<int> roster = state.contacts;
         const DemoData& data = world.data();
+        const int end = std::min<int>(roster.size(), from + batchSize);
+        // The slice's groups in one walk of the account's groups, rather
+        // than every group searched for every contact.
+        QHash<int, QVariantList> groupsOf;
+        groupsOf.reserve(end - from);
+        for (int index = from; index < end; ++index)
+            groupsOf.insert(roster.at(index), QVariantList());
+        for (const Group& group : state.groups) {
+            for (int id : group.contacts) {
+                const auto member = groupsOf.find(id);
+                if (member != groupsOf.end() && (member->isEmpty() || member->constLast().toInt() != group.id))
+                    member->append(group.id);
+            }
+        }
+        const QVariantMap edits = state.areas.value(EditsBag);
         QVariantList batch;
+        batch.reserve(end - from);
         int index = from;
-        for (; index < roster.size() && batch.size() < batchSize; ++index) {
+        for (; index < end; ++index) {
             if (const Contact* contact = data.findContact(roster.at(index)))
-                batch.append(accountRecord(svc, connection->accountName(), *contact));
+                batch.append(newContactRecord(*contact, world.presence(contact->id),
+                                              edits.isEmpty() ? QVariantMap()
+                                                              : edits.value(QString::number(contact->id)).toMap(),
+                                              groupsOf.value(contact->id)));
         }
         if (!batch.isEmpty())
             connection->send(
@@ -376,6 +398,37 @@ int nextContactId(const DemoData& data)
 }
 
 } // namespace
+
+QVariantMap ContactsArea::newContactRecord(const Contact& contact, const PresenceState& presence,
+                                           const QVariantMap& edits, const QVariantList& groups)
+{
+    // Only what the contact has: a contact the client does not know yet
+    // has no text to clear, and a roster comes by the thousand.
+    QVariantMap record{{Backend::Keys::Id, contact.id},
+                       {ContactsWords::Field::Presence, presence.state},
+                       {ContactsWords::Field::PresenceDate, presence.date}};
+    const auto text = [&record](const QString& field, const QString& value) {
+        if (!value.isEmpty())
+            record.insert(field, value);
+    };
+    text(ContactsWords::Field::Name, contact.name);
+    text(ContactsWords::Field::Sip, contact.sip);
+    text(ContactsWords::Field::Jid, contact.jid);
+    text(ContactsWords::Field::Phone, contact.phone);
+    text(ContactsWords::Field::Mobile, contact.mobile);
+    text(ContactsWords::Field::Email, contact.email);
+    text(ContactsWords::Field::Title, contact.title);
+    text(ContactsWords::Field::Company, contact.company);
+    text(ContactsWords::Field::Location, contact.location);
+    text(ContactsWords::Field::Status, presence.statusText);
+    text(ContactsWords::Field::PresenceLocation, presence.location);
+    if (!presence.devices.isEmpty())
+        record.insert(ContactsWords::Field::Devices, PresenceArea::deviceRecords(presence.devices));
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
+        record.insert(it.key(), it.value());
+    record.insert(ContactsWords::Field::Groups, groups);
+    return record;
+}
 
 QVariantMap ContactsArea::accountRecord(Service* service, const QString& account, const Contact& contact)
 {

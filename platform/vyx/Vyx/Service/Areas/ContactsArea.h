@@ -68,6 +68,12 @@ public:
     // A directory contact as the area sends it.
     static QVariantMap contactRecord(const Contact& contact, const PresenceState& presence);
 
+    // The same for a contact the client does not know yet (the roster's
+    // slices): the texts it has, the account's edits over them and the
+    // groups given.
+    static QVariantMap newContactRecord(const Contact& contact, const PresenceState& presence, const QVariantMap& edits,
+                                        const QVariantList& groups);
+
     static constexpr int MaxFieldLength = 1024;
     // The contact as the account sees it: the directory's record with the
     // account's own edits over it, and the account's groups holding it.
