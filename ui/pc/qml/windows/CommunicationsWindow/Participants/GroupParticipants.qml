@@ -161,16 +161,6 @@ Item {
                 rootWindow.hideParticipantMouseOver()
             }
         }
-        // The rows' white, under them and as far as they reach: a row at
-        // rest has no background of its own.
-        Rectangle {
-            objectName: "participantRowsBackdrop"
-            parent: list.contentItem
-            z: -1
-            width: list.width
-            height: Math.max(0, list.contentHeight + list.originY)
-            color: participants.rowCommon.whiteBackground
-        }
         // Resting on a row for 200 ms shows its hover pop-up.
         Timer {
             id: hoverTimer

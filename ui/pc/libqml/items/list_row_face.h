@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <QUrl>
+
+#include <memory>
+
+namespace QML {
+
+// What a row of a long list of people shows at rest, painted as one item:
+// the row's background, a picture in its frame, a name above the row's
+// middle and a smaller line under it (the place), on the right a glyph in a
+// square box and a short label (the marks), and a divider at the bottom.
+// Each part may be left out. The row is painted over `fillColor`; with an
+// opaque one the row is opaque, and drawing the list is a copy of each
+// row's picture. What changes rarely or moves (hover controls, buttons, a
+// picture of one's own) stays with the document as items over this one.
+//
+// A long list makes and draws one of these a row: one painted item costs
+// far less to make and to draw than the half dozen items and texts it
+// stands for, and a change repaints only its row.
+//
+// The name and the place are plain text on one line (controls and line
+// breaks show as spaces), elided on the right to the room left of the
+// marks (never inside a character's surrogate pair), and laid out in the
+// direction their first strong character gives, as a text item would:
+// right to left text is aligned to the right.
+class ListRowFace : public QQuickPaintedItem
+{
+    Q_OBJECT
+    // The row's own colour over `fillColor` (a selected or hovered row);
+    // transparent by default.
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY lookChanged)
+
+    // The picture's frame (filled with frameColor) and the picture drawn 1 px
+    // inside it, scaled once to that size. An empty picture draws only the
+    // frame; a transparent frame colour draws none.
+    Q_PROPERTY(QRectF pictureFrame READ pictureFrame WRITE setPictureFrame NOTIFY layoutChanged)
+    Q_PROPERTY(QColor frameColor READ frameColor WRITE setFrameColor NOTIFY lookChanged)
+    Q_PROPERTY(QUrl picture READ picture WRITE setPicture NOTIFY lookChanged)
+
+    // The two lines start at textX; the name ends its baseline's descent
+    // above the row's middle, the place hangs below it.
+    Q_PROPERTY(qreal textX READ textX WRITE setTextX NOTIFY layoutChanged)
+    Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY textsChanged)
+    Q_PROPERTY(QColor nameColor READ nameColor WRITE setNameColor NOTIFY lookChanged)
+    Q_PROPERTY(QFont nameFont READ nameFont WRITE setNameFont NOTIFY layoutChanged)
+    Q_PROPERTY(QString placeText READ placeText WRITE setPlaceText NOTIFY textsChanged)
+    Q_PROPERTY(QColor placeColor READ placeColor WRITE setPlaceColor NOTIFY lookChanged)
+    Q_PROPERTY(QFont placeFont READ placeFont WRITE setPlaceFont NOTIFY layoutChanged)
+    // What is drawn of each line, and whether it had to be shortened.
+    Q_PROPERTY(QString shownName READ shownName NOTIFY textsChanged)
+    Q_PROPERTY(QString shownPlace READ shownPlace NOTIFY textsChanged)
+    Q_PROPERTY(bool nameElided READ nameElided NOTIFY textsChanged)
+    Q_PROPERTY(bool placeElided READ placeElided NOTIFY textsChanged)
+    // The lines the name takes: 1, or 0 for none.
+    Q_PROPERTY(int nameLineCount READ nameLineCount NOTIFY textsChanged)
+
+    // The marks: a glyph in a square box, then the label; the marks end
+    // marksRightMargin from the row's right end.
+    Q_PROPERTY(QString glyph READ glyph WRITE setGlyph NOTIFY textsChanged)
+    Q_PROPERTY(QColor glyphColor READ glyphColor WRITE setGlyphColor NOTIFY lookChanged)
+    Q_PROPERTY(QFont glyphFont READ glyphFont WRITE setGlyphFont NOTIFY layoutChanged)
+    Q_PROPERTY(qreal glyphOpacity READ glyphOpacity WRITE setGlyphOpacity NOTIFY lookChanged)
+    // The side of the glyph's square box.
+    Q_PROPERTY(qreal glyphBox READ glyphBox WRITE setGlyphBox NOTIFY layoutChanged)
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY textsChanged)
+    Q_PROPERTY(QColor labelColor READ labelColor WRITE setLabelColor NOTIFY lookChanged)
+    Q_PROPERTY(QFont labelFont READ labelFont WRITE setLabelFont NOTIFY layoutChanged)
+    // The room between the glyph's box and the label when both show, and
+    // between the texts and the marks.
+    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY layoutChanged)
+    Q_PROPERTY(qreal marksRightMargin READ marksRightMargin WRITE setMarksRightMargin NOTIFY layoutChanged)
+    // Where the marks start in the row, and the label in the marks.
+    Q_PROPERTY(qreal marksX READ marksX NOTIFY layoutChanged)
+    Q_PROPERTY(qreal labelX READ labelX NOTIFY layoutChanged)
+
+    // The divider along the row's bottom pixel row.
+    Q_PROPERTY(bool divider READ divider WRITE setDivider NOTIFY lookChanged)
+    Q_PROPERTY(QColor dividerColor READ dividerColor WRITE setDividerColor NOTIFY lookChanged)
+
+public:
+    explicit ListRowFace(QQuickItem* parent = nullptr);
+    ~ListRowFace() override;
+
+    QColor backgroundColor() const { return m_Background; }
+    void setBackgroundColor(const QColor& color);
+    QRectF pictureFrame() const { return m_PictureFrame; }
+    void setPictureFrame(const QRectF& frame);
+    QColor frameColor() const { return m_FrameColor; }
+    void setFrameColor(const QColor& color);
+    QUrl picture() const { return m_Picture; }
+    void setPicture(const QUrl& picture);
+
+    qreal textX() const { return m_TextX; }
+    void setTextX(qreal x);
+    QString nameText() const { return m_Name.text; }
+    void setNameText(const QString& text);
+    QColor nameColor() const { return m_Name.color; }
+    void setNameColor(const QColor& color);
+    QFont nameFont() const { return m_Name.font; }
+    void setNameFont(const QFont& font);
+    QString placeText() const { return m_Place.text; }
+    void setPlaceText(const QString& text);
+    QColor placeColor() const { return m_Place.color; }
+    void setPlaceColor(const QColor& color);
+    QFont placeFont() const { return m_Place.font; }
+    void setPlaceFont(const QFont& font);
+    QString shownName() const { return m_Name.shown; }
+    QString shownPlace() const { return m_Place.shown; }
+    bool nameElided() const { return m_Name.elided; }
+    bool placeElided() const { return m_Place.elided; }
+    int nameLineCount() const { return m_Name.shown.isEmpty() ? 0 : 1; }
+    // The room the two lines have (up to the marks).
+    qreal textWidth() const { return m_TextWidth; }
+
+    QString glyph() const { return m_Glyph; }
+    void setGlyph(const QString& glyph);
+    QColor glyphColor() const { return m_GlyphColor; }
+    void setGlyphColor(const QColor& color);
+    QFont glyphFont() const { return m_GlyphFont; }
+    void setGlyphFont(const QFont& font);
+    qreal glyphOpacity() const { return m_GlyphOpacity; }
+    void setGlyphOpacity(qreal opacity);
+    qreal glyphBox() const { return m_GlyphBox; }
+    void setGlyphBox(qreal side);
+    QString label() const { return m_Label; }
+    void setLabel(const QString& label);
+    QColor labelColor() const { return m_LabelColor; }
+    void setLabelColor(const QColor& color);
+    QFont labelFont() const { return m_LabelFont; }
+    void setLabelFont(const QFont& font);
+    qreal spacing() const { return m_Spacing; }
+    void setSpacing(qreal spacing);
+    qreal marksRightMargin() const { return m_MarksRightMargin; }
+    void setMarksRightMargin(qreal margin);
+    qreal labelX() const;
+    // The label's width as drawn (its advance in the label's font).
+    qreal labelWidth() const { return m_LabelWidth; }
+    // The marks' width: the glyph's box, the spacing and the label, as shown.
+    qreal marksWidth() const { return labelX() + m_LabelWidth; }
+    qreal marksX() const { return m_MarksX; }
+
+    bool divider() const { return m_Divider; }
+    void setDivider(bool shown);
+    QColor dividerColor() const { return m_DividerColor; }
+    void setDividerColor(const QColor& color);
+
+    void paint(QPainter* painter) override;
+
+protected:
+    void componentComplete() override;
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+signals:
+    void lookChanged();
+    void textsChanged();
+    void layoutChanged();
+
+private:
+    // One of the two lines: what it is given, what it shows, and its layout.
+    struct Line
+    {
+        QString text;
+        QColor color{Qt::black};
+        QFont font;
+        QString shown;
+        bool elided = false;
+        // Where the layout is drawn (its line at 0, 0).
+        QPointF at;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    // The marks, the lines' room, their elided texts and layouts and the
+    // implicit width follow the texts, the fonts and the width; worked out
+    // once when the item is complete, then on each change.
+    void relayout();
+    // One line's shown text and layout in `width`, with its first line's
+    // top (above: its bottom) at `edge`.
+    void layOutLine(Line& line, qreal width, qreal edge, bool above);
+    void loadPicture();
+    void repaint();
+
+    QColor m_Background{Qt::transparent};
+    QRectF m_PictureFrame{4, 4, 26, 26};
+    QColor m_FrameColor{Qt::transparent};
+    QUrl m_Picture;
+    QImage m_PictureImage;
+    qreal m_TextX = 0;
+    qreal m_TextWidth = 0;
+    // The lines' texts, fonts, start or the row's height changed: lay them out again.
+    bool m_LinesDirty = true;
+    Line m_Name;
+    Line m_Place;
+
+    QString m_Glyph;
+    QColor m_GlyphColor{Qt::black};
+    QFont m_GlyphFont;
+    qreal m_GlyphOpacity = 1.0;
+    qreal m_GlyphBox = 22;
+    QString m_Label;
+    QColor m_LabelColor{Qt::black};
+    QFont m_LabelFont;
+    qreal m_Spacing = 4;
+    qreal m_MarksRightMargin = 0;
+    qreal m_LabelWidth = 0;
+    qreal m_MarksX = 0;
+    // Where each mark is drawn: its baseline's start, in the row.
+    QPointF m_GlyphAt;
+    QPointF m_LabelAt;
+
+    bool m_Divider = false;
+    QColor m_DividerColor{Qt::transparent};
+};
+
+} // namespace QML
