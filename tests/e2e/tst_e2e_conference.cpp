@@ -436,6 +436,13 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QTRY_COMPARE(place->property("placeText").toString(), QStringLiteral("Contact Added"));
         QTRY_VERIFY(rowPart(Party1, QStringLiteral("participantPresence")));
+        // The flashing row: its own colour, both lines in the same light
+        // colour; the contact's own picture over the frame, the lines after
+        // the presence.
+        QVERIFY(place->property("backgroundColor").value<QColor>().alpha() > 0);
+        QCOMPARE(place->property("nameColor").value<QColor>(), place->property("placeColor").value<QColor>());
+        QVERIFY(!place->property("pictureShown").toBool());
+        QCOMPARE(place->property("textX").toReal(), 56.0);
         QCOMPARE(TestSupport::findItem(pane(), rowName(Party1))->property("nameText").toString(),
                  QStringLiteral("Pat Partyman"));
         // The flash: 300 ms in, 1400 ms held, 300 ms out.
@@ -443,6 +450,8 @@ private slots:
         QCOMPARE(place->property("placeText").toString(), QStringLiteral("Contact Added"));
         clock.advanceBy(200);
         QTRY_VERIFY(place->property("placeText").toString() != QLatin1String("Contact Added"));
+        QVERIFY(place->property("nameColor").value<QColor>() != place->property("placeColor").value<QColor>());
+        QVERIFY(!place->property("pictureShown").toBool());
         // Bob keeps his row as it was: only the new contact flashed.
         QVERIFY(TestSupport::findItem(pane(), rowName(sipBob()))->property("placeText").toString()
                 != QLatin1String("Contact Added"));

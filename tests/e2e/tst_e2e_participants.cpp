@@ -459,6 +459,10 @@ private slots:
         QQuickItem* row = TestSupport::findItem(pane(), rowName(gus));
         QPointer<QQuickItem> press;
         QTRY_VERIFY((press = TestSupport::findVisualChild(row, button)) && press->isVisible());
+        // The row's marks stand left of the buttons.
+        const qreal buttonsX = press->parentItem()->x();
+        QVERIFY(row->property("marksX").toReal() <= buttonsX - 4);
+        QCOMPARE(row->property("marksRightMargin").toReal(), press->parentItem()->width() + 8);
         QVERIFY(TestSupport::activate(m_Window));
         const QPoint centre = press->mapToScene(QPointF(press->width() / 2, press->height() / 2)).toPoint();
         QTest::mouseMove(pane(), centre);
@@ -466,8 +470,9 @@ private slots:
         if (stays) {
             QTRY_COMPARE(atAlice(gus)->getChatAffiliation(), 4);
             QTRY_COMPARE(bobsList()->find(gus)->getChatAffiliation(), 4);
-            // The buttons go with the pending state.
+            // The buttons go with the pending state, and the marks take their room.
             QTRY_VERIFY(!press || !press->isVisible());
+            QTRY_COMPARE(row->property("marksRightMargin").toReal(), 4.0);
         } else {
             QTRY_VERIFY(!atAlice(gus));
             QTRY_VERIFY(!bobsList()->find(gus));

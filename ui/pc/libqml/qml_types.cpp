@@ -88,6 +88,7 @@ void registerQmlTypes()
     creatable<QML::QmlMenu>(kKavrel, "Menu");
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
     creatable<QML::ListRowFace>(kKavrel, "ListRowFace");
+    creatable<QML::ListRowLook>(kKavrel, "ListRowLook");
     creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
     creatable<QML::Logger>(kHalcyra, "Logger");
     // Kavrel's DropArea is not Qt Quick's: documents that use both import

@@ -81,6 +81,45 @@ void ListRowFace::setBackgroundColor(const QColor& color)
     repaint();
 }
 
+void ListRowFace::setLook(ListRowLook* look)
+{
+    if (look == m_Look)
+        return;
+    disconnect(m_LookConnection);
+    m_Look = look;
+    if (look) {
+        m_LookConnection = connect(look, &ListRowLook::changed, this, &ListRowFace::applyLook);
+        applyLook();
+    }
+    emit lookChanged();
+}
+
+void ListRowFace::applyLook()
+{
+    if (!m_Look)
+        return;
+    setFillColor(m_Look->m_FillColor);
+    setFrameColor(m_Look->m_FrameColor);
+    setPicture(m_Look->m_Picture);
+    setNameColor(m_Look->m_NameColor);
+    setNameFont(m_Look->m_NameFont);
+    setPlaceColor(m_Look->m_PlaceColor);
+    setPlaceFont(m_Look->m_PlaceFont);
+    setGlyphColor(m_Look->m_GlyphColor);
+    setGlyphFont(m_Look->m_GlyphFont);
+    setLabelColor(m_Look->m_LabelColor);
+    setLabelFont(m_Look->m_LabelFont);
+    setDividerColor(m_Look->m_DividerColor);
+}
+
+void ListRowFace::setPictureShown(bool shown)
+{
+    if (shown == m_PictureShown)
+        return;
+    m_PictureShown = shown;
+    repaint();
+}
+
 void ListRowFace::setPictureFrame(const QRectF& frame)
 {
     const QRectF checked = frame.isValid() && std::isfinite(frame.x()) && std::isfinite(frame.y())
@@ -423,7 +462,7 @@ void ListRowFace::paint(QPainter* painter)
         painter->fillRect(all, m_Background);
     if (m_FrameColor.alpha() > 0 && !m_PictureFrame.isEmpty())
         painter->fillRect(m_PictureFrame, m_FrameColor);
-    if (!m_PictureImage.isNull())
+    if (m_PictureShown && !m_PictureImage.isNull())
         painter->drawImage(m_PictureFrame.topLeft() + QPointF(1, 1), m_PictureImage);
     if (m_Name.layout) {
         painter->setPen(m_Name.color);

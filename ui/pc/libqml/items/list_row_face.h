@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
@@ -13,6 +14,53 @@
 #include <memory>
 
 namespace QML {
+
+// The look that every row of a list shares (colours, fonts, the default
+// picture), made once by the list and given to each row's `look`: one
+// binding a row in place of a dozen. A row takes these values when given the
+// look and whenever the look changes; a row's own later setting of one of
+// them stands until then.
+class ListRowLook : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor fillColor MEMBER m_FillColor NOTIFY changed)
+    Q_PROPERTY(QColor frameColor MEMBER m_FrameColor NOTIFY changed)
+    Q_PROPERTY(QUrl picture MEMBER m_Picture NOTIFY changed)
+    Q_PROPERTY(QColor nameColor MEMBER m_NameColor NOTIFY changed)
+    Q_PROPERTY(QFont nameFont MEMBER m_NameFont NOTIFY changed)
+    Q_PROPERTY(QColor placeColor MEMBER m_PlaceColor NOTIFY changed)
+    Q_PROPERTY(QFont placeFont MEMBER m_PlaceFont NOTIFY changed)
+    Q_PROPERTY(QColor glyphColor MEMBER m_GlyphColor NOTIFY changed)
+    Q_PROPERTY(QFont glyphFont MEMBER m_GlyphFont NOTIFY changed)
+    Q_PROPERTY(QColor labelColor MEMBER m_LabelColor NOTIFY changed)
+    Q_PROPERTY(QFont labelFont MEMBER m_LabelFont NOTIFY changed)
+    Q_PROPERTY(QColor dividerColor MEMBER m_DividerColor NOTIFY changed)
+
+public:
+    explicit ListRowLook(QObject* parent = nullptr)
+        : QObject(parent)
+    {}
+
+signals:
+    void changed();
+
+private:
+    // The rows read the values as they are.
+    friend class ListRowFace;
+
+    QColor m_FillColor{Qt::transparent};
+    QColor m_FrameColor{Qt::transparent};
+    QUrl m_Picture;
+    QColor m_NameColor{Qt::black};
+    QFont m_NameFont;
+    QColor m_PlaceColor{Qt::black};
+    QFont m_PlaceFont;
+    QColor m_GlyphColor{Qt::black};
+    QFont m_GlyphFont;
+    QColor m_LabelColor{Qt::black};
+    QFont m_LabelFont;
+    QColor m_DividerColor{Qt::transparent};
+};
 
 // What a row of a long list of people shows at rest, painted as one item:
 // the row's background, a picture in its frame, a name above the row's
@@ -38,6 +86,8 @@ class ListRowFace : public QQuickPaintedItem
     // The row's own colour over `fillColor` (a selected or hovered row);
     // transparent by default.
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY lookChanged)
+    // The list's shared look (see ListRowLook), if any.
+    Q_PROPERTY(QML::ListRowLook* look READ look WRITE setLook NOTIFY lookChanged)
 
     // The picture's frame (filled with frameColor) and the picture drawn 1 px
     // inside it, scaled once to that size. An empty picture draws only the
@@ -45,6 +95,8 @@ class ListRowFace : public QQuickPaintedItem
     Q_PROPERTY(QRectF pictureFrame READ pictureFrame WRITE setPictureFrame NOTIFY layoutChanged)
     Q_PROPERTY(QColor frameColor READ frameColor WRITE setFrameColor NOTIFY lookChanged)
     Q_PROPERTY(QUrl picture READ picture WRITE setPicture NOTIFY lookChanged)
+    // Whether the picture is painted (the frame is, either way).
+    Q_PROPERTY(bool pictureShown READ pictureShown WRITE setPictureShown NOTIFY lookChanged)
 
     // The two lines start at textX; the name ends its baseline's descent
     // above the row's middle, the place hangs below it.
@@ -92,6 +144,10 @@ public:
 
     QColor backgroundColor() const { return m_Background; }
     void setBackgroundColor(const QColor& color);
+    ListRowLook* look() const { return m_Look; }
+    void setLook(ListRowLook* look);
+    bool pictureShown() const { return m_PictureShown; }
+    void setPictureShown(bool shown);
     QRectF pictureFrame() const { return m_PictureFrame; }
     void setPictureFrame(const QRectF& frame);
     QColor frameColor() const { return m_FrameColor; }
@@ -187,8 +243,13 @@ private:
     void layOutLine(Line& line, qreal width, qreal edge, bool above);
     void loadPicture();
     void repaint();
+    // Takes the look's values.
+    void applyLook();
 
     QColor m_Background{Qt::transparent};
+    QPointer<ListRowLook> m_Look;
+    QMetaObject::Connection m_LookConnection;
+    bool m_PictureShown = true;
     QRectF m_PictureFrame{4, 4, 26, 26};
     QColor m_FrameColor{Qt::transparent};
     QUrl m_Picture;

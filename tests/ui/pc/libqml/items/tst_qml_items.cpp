@@ -125,6 +125,7 @@ private slots:
     void rowFacePaint();
     void rowFacePictureUnreadable();
     void rowFaceMarksLeaveLinesAlone();
+    void rowFaceTakesTheLook();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -1233,6 +1234,49 @@ void TestQmlItems::rowFaceMarksLeaveLinesAlone()
     face.setLabel(QStringLiteral("In Share"));
     QCOMPARE(texts.count(), 1);
     QCOMPARE(face.shownName(), QStringLiteral("Person 3 Example"));
+}
+
+// The rows of a list share one look: a row takes its values when given it
+// and whenever it changes, and stops following a look it no longer has.
+void TestQmlItems::rowFaceTakesTheLook()
+{
+    ListRowLook look;
+    QFont font;
+    font.setPixelSize(17);
+    look.setProperty("fillColor", QColor(Qt::white));
+    look.setProperty("frameColor", QColor(1, 2, 3));
+    look.setProperty("nameColor", QColor(4, 5, 6));
+    look.setProperty("nameFont", font);
+    look.setProperty("placeColor", QColor(7, 8, 9));
+    look.setProperty("glyphColor", QColor(10, 11, 12));
+    look.setProperty("labelColor", QColor(13, 14, 15));
+    look.setProperty("dividerColor", QColor(16, 17, 18));
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setLook(&look);
+    QCOMPARE(face.fillColor(), QColor(Qt::white));
+    QVERIFY(face.opaquePainting());
+    QCOMPARE(face.frameColor(), QColor(1, 2, 3));
+    QCOMPARE(face.nameColor(), QColor(4, 5, 6));
+    QCOMPARE(face.nameFont().pixelSize(), 17);
+    QCOMPARE(face.placeColor(), QColor(7, 8, 9));
+    QCOMPARE(face.glyphColor(), QColor(10, 11, 12));
+    QCOMPARE(face.labelColor(), QColor(13, 14, 15));
+    QCOMPARE(face.dividerColor(), QColor(16, 17, 18));
+
+    look.setProperty("nameColor", QColor(40, 50, 60));
+    QCOMPARE(face.nameColor(), QColor(40, 50, 60));
+    face.setLook(nullptr);
+    look.setProperty("nameColor", QColor(70, 80, 90));
+    QCOMPARE(face.nameColor(), QColor(40, 50, 60));
+    {
+        // A look that goes away leaves the row as it was.
+        ListRowLook shortLived;
+        shortLived.setProperty("placeColor", QColor(1, 1, 1));
+        face.setLook(&shortLived);
+    }
+    QCOMPARE(face.look(), nullptr);
+    QCOMPARE(face.placeColor(), QColor(1, 1, 1));
 }
 
 void TestQmlItems::toolTipDuration_data()

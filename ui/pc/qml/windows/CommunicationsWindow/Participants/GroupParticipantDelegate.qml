@@ -29,12 +29,6 @@ ListRowFace {
     property bool lastRow: false
     property bool hovered: false
     property bool added: false
-    // A mute asked for: the call button waits for the change or an error.
-    property bool muteWaiting: false
-
-    // The pointer came onto the row or left it (the list times the pop-up).
-    signal hoverStarted(QtObject participant)
-    signal hoverEnded()
 
     // What the row shows follows from these; each is worked out once.
     readonly property QtObject handler: common.handler
@@ -45,37 +39,25 @@ ListRowFace {
     readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0 && !pendingGuest
 
     height: 35
-    // The list's white, and over it the colour of a marked row.
-    fillColor: common.whiteBackground
-    backgroundColor: added ? common.activeBackground
-                           : (selected && hovered) ? common.selectedHoverBackground
-                           : (selected || hovered) ? common.lightActiveBackground : "transparent"
-    // The picture's frame: a contact's own picture is a part of its own
-    // over the frame, the default one is painted.
-    frameColor: common.mediumDivider
-    picture: contact === null ? common.defaultPicture : ""
+    // The colours, fonts and default picture every row shares. A contact's
+    // row, a talking participant's and a guest's change some of them
+    // through their parts.
+    look: common.look
+    textX: 34
+    marksRightMargin: 4
+    // A marked row's colour over the list's white.
+    backgroundColor: (selected && hovered) ? common.selectedHoverBackground
+                     : (selected || hovered) ? common.lightActiveBackground : "transparent"
     // Name above the row's middle, place below it, from beside the picture
-    // (and a contact's presence) up to the marks.
-    textX: contact !== null ? 56 : 34
+    // up to the marks.
     nameText: contact && contact.uiName !== undefined && contact.uiName !== "" ? contact.uiName : name
-    nameColor: added ? common.whiteText : common.blackText
-    nameFont: common.nameFont
-    placeText: (added ? qsTr("Contact Added") : affiliationText()) + common.languageChange
-    placeColor: added ? common.whiteText : common.mediumText
-    placeFont: common.smallFont
+    placeText: affiliationText() + common.languageChange
     // The call state's glyph and, after it, the chat state ("In Chat", "In
-    // Share"), left of a guest's buttons if any.
-    marksRightMargin: guestPart ? guestPart.width + 8 : 4
+    // Share").
     glyph: inCall ? talking ? "\u25C9" : muted ? "\u2715" : "\u260E" : ""
-    glyphColor: talking ? common.activeBackground : common.darkText
-    glyphFont: common.callFont
-    glyphOpacity: pulsePart ? pulsePart.level : 1.0
     label: (partState & CommsSessionParticipant.Chat) === 0 || pendingGuest ? ""
            : (partState & CommsSessionParticipant.Webcollab) !== 0 ? common.inShareText : common.inChatText
-    labelColor: common.mediumText
-    labelFont: common.smallFont
     divider: !lastRow
-    dividerColor: common.mediumDivider
 
     function isGuest() {
         return affiliation === CommsSessionParticipant.Guest || pendingGuest
@@ -100,8 +82,6 @@ ListRowFace {
             handler.select(rowIndex, modifiers)
     }
 
-    onMutedChanged: muteWaiting = false
-
     // What a row rarely shows is made by the row only while it shows (no
     // loader waits on every row of a long list): a contact's presence and
     // the "Contact Added" flash, a pending guest's "Accept" and "Decline"
@@ -117,7 +97,7 @@ ListRowFace {
         presencePart = syncPart(presencePart, 1, "ParticipantPresence.qml", row, { row: row })
         guestPart = syncPart(guestPart, 2, "ParticipantGuestButtons.qml", row, { row: row })
         mutePart = syncPart(mutePart, 4, "ParticipantMuteControl.qml", row, { row: row })
-        pulsePart = syncPart(pulsePart, 8, "ParticipantTalkingPulse.qml", row, {})
+        pulsePart = syncPart(pulsePart, 8, "ParticipantTalkingPulse.qml", row, { row: row })
     }
     // The part for `bit` made when wanted, let go (later) when no longer.
     function syncPart(part, bit, document, parentItem, properties) {
@@ -138,11 +118,12 @@ ListRowFace {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onEntered: {
             row.hovered = true
-            row.hoverStarted(row.participant)
+            // The list times the hover pop-up.
+            row.common.hoverStarted(row.participant)
         }
         onExited: {
             row.hovered = false
-            row.hoverEnded()
+            row.common.hoverEnded()
         }
         onPressed: {
             if (mouse.button === Qt.RightButton) {

@@ -56,6 +56,31 @@ Item {
         readonly property color mediumText: colors.mediumText
         readonly property color replyButton: colors.replyButton
         readonly property color declineButton: colors.declineButton
+        // The pointer came onto a row or left it: resting on a row for
+        // 200 ms shows its hover pop-up.
+        function hoverStarted(participant) {
+            hoverTimer.participant = participant
+            hoverTimer.restart()
+        }
+        function hoverEnded() {
+            hoverTimer.stop()
+            rootWindow.hideParticipantMouseOver()
+        }
+        // What every row paints alike, given to each row at once.
+        readonly property ListRowLook look: ListRowLook {
+            fillColor: participants.rowCommon.whiteBackground
+            frameColor: participants.rowCommon.mediumDivider
+            picture: participants.rowCommon.defaultPicture
+            nameColor: participants.rowCommon.blackText
+            nameFont: participants.rowCommon.nameFont
+            placeColor: participants.rowCommon.mediumText
+            placeFont: participants.rowCommon.smallFont
+            glyphColor: participants.rowCommon.darkText
+            glyphFont: participants.rowCommon.callFont
+            labelColor: participants.rowCommon.mediumText
+            labelFont: participants.rowCommon.smallFont
+            dividerColor: participants.rowCommon.mediumDivider
+        }
     }
 
     OwnInformation {
@@ -152,14 +177,6 @@ Item {
             muted: model.muted
             talking: model.activeTalker
             lastRow: index === list.count - 1
-            onHoverStarted: {
-                hoverTimer.participant = participant
-                hoverTimer.restart()
-            }
-            onHoverEnded: {
-                hoverTimer.stop()
-                rootWindow.hideParticipantMouseOver()
-            }
         }
         // Resting on a row for 200 ms shows its hover pop-up.
         Timer {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQml 2.15
 
 // What a participant row shows only for a contact: the contact's own
 // picture (or the default one) in the row's picture frame, over white (it
@@ -9,6 +10,52 @@ Item {
     // The row it belongs to, given when it is made.
     property Item row: null
 
+    // The row leaves its picture to this part, and its lines start after
+    // the presence; while the contact is just added, the row shows so. Each
+    // holds while the row wants this part (which it lets go later) and then
+    // gives the row its own value back.
+    Binding {
+        target: row
+        property: "pictureShown"
+        value: false
+        when: row !== null && (row.rareParts & 1) !== 0
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "textX"
+        value: 56
+        when: row !== null && (row.rareParts & 1) !== 0
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "backgroundColor"
+        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        value: row ? row.common.activeBackground : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "nameColor"
+        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        value: row ? row.common.whiteText : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "placeColor"
+        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        value: row ? row.common.whiteText : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "placeText"
+        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        value: qsTr("Contact Added") + (row ? row.common.languageChange : "")
+        restoreMode: Binding.RestoreBindingOrValue
+    }
     // In the frame's inside.
     Rectangle {
         x: row ? row.pictureFrame.x + 1 : 0
