@@ -6,6 +6,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlFile>
 #include <QTextLine>
 #include <QTextOption>
@@ -110,6 +113,7 @@ void ListRowFace::applyLook()
     setLabelColor(m_Look->m_LabelColor);
     setLabelFont(m_Look->m_LabelFont);
     setDividerColor(m_Look->m_DividerColor);
+    setPartDocuments(m_Look->m_PartDocuments);
 }
 
 void ListRowFace::setPictureShown(bool shown)
@@ -356,6 +360,74 @@ void ListRowFace::componentComplete()
     loadPicture();
     m_LinesDirty = true;
     relayout();
+    syncParts();
+}
+
+void ListRowFace::setPartDocuments(const QStringList& documents)
+{
+    if (documents == m_PartDocuments)
+        return;
+    // The parts made from the former documents go.
+    for (QPointer<QObject>& made : m_Parts) {
+        if (made)
+            made->deleteLater();
+    }
+    m_Parts.clear();
+    m_PartDocuments = documents;
+    syncParts();
+    emit partsChanged();
+}
+
+void ListRowFace::setWantedParts(int parts)
+{
+    if (parts == m_WantedParts)
+        return;
+    m_WantedParts = parts;
+    syncParts();
+    emit partsChanged();
+}
+
+QObject* ListRowFace::part(int index) const
+{
+    return index >= 0 && index < m_Parts.size() ? m_Parts.at(index).data() : nullptr;
+}
+
+void ListRowFace::syncParts()
+{
+    if (!isComponentComplete())
+        return;
+    m_Parts.resize(m_PartDocuments.size());
+    for (int i = 0; i < m_PartDocuments.size(); ++i) {
+        const bool wanted = i < 31 && (m_WantedParts & (1 << i)) != 0;
+        QPointer<QObject>& made = m_Parts[i];
+        if (!wanted && made) {
+            // Never deleted at once: a handler of the part may be running.
+            made->deleteLater();
+            made.clear();
+        }
+        if (!wanted || made)
+            continue;
+        QQmlContext* context = qmlContext(this);
+        QQmlEngine* engine = context ? context->engine() : nullptr;
+        if (!engine) {
+            LOG_WARNING() << "QML::ListRowFace: no document engine to make" << m_PartDocuments.at(i);
+            continue;
+        }
+        QQmlComponent component(engine, context->resolvedUrl(QUrl(m_PartDocuments.at(i))),
+                                QQmlComponent::PreferSynchronous);
+        QObject* object = component.isReady() ? component.beginCreate(context) : nullptr;
+        if (!object) {
+            LOG_WARNING() << "QML::ListRowFace: the part" << m_PartDocuments.at(i)
+                          << "cannot be made:" << component.errorString();
+            continue;
+        }
+        object->setParent(this);
+        object->setProperty("row", QVariant::fromValue<QQuickItem*>(this));
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            item->setParentItem(this);
+        component.completeCreate();
+        made = object;
+    }
 }
 
 void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
@@ -398,26 +470,31 @@ void ListRowFace::relayout()
         return;
     const qreal w = width();
     const qreal h = height();
-    if (m_Label.isEmpty()) {
-        m_LabelWidth = 0;
-    } else {
-        const QFontMetricsF metrics(m_LabelFont);
-        m_LabelWidth = std::ceil(metrics.horizontalAdvance(m_Label));
-    }
+    // The marks' texts are laid out once for each text and font, as the
+    // lines are: a mute change then draws the laid out glyphs again.
+    const auto layOutMark = [](std::unique_ptr<QTextLayout>& layout, const QString& text, const QFont& font) {
+        if (text.isEmpty())
+            layout.reset();
+        else if (!layout || layout->text() != text || layout->font() != font)
+            layout = layOut(text, font);
+    };
+    layOutMark(m_GlyphLayout, m_Glyph, m_GlyphFont);
+    layOutMark(m_LabelLayout, m_Label, m_LabelFont);
+    m_LabelWidth = m_LabelLayout ? std::ceil(m_LabelLayout->lineAt(0).naturalTextWidth()) : 0;
     m_MarksX = w - m_MarksRightMargin - marksWidth();
-    // Each mark centred on the row's height; the glyph also in its box.
-    if (m_Glyph.isEmpty()) {
-        m_GlyphAt = QPointF();
-    } else {
+    // Each mark centred on the row's height (the top of its layout placed
+    // so that its baseline is where the font's centred line has it); the
+    // glyph also in its box.
+    if (m_GlyphLayout) {
         const QFontMetricsF metrics(m_GlyphFont);
-        m_GlyphAt = QPointF(m_MarksX + (m_GlyphBox - metrics.horizontalAdvance(m_Glyph)) / 2,
-                            (h - metrics.height()) / 2 + metrics.ascent());
+        const QTextLine line = m_GlyphLayout->lineAt(0);
+        m_GlyphAt = QPointF(m_MarksX + (m_GlyphBox - line.naturalTextWidth()) / 2,
+                            (h - metrics.height()) / 2 + metrics.ascent() - line.ascent());
     }
-    if (m_Label.isEmpty()) {
-        m_LabelAt = QPointF();
-    } else {
+    if (m_LabelLayout) {
         const QFontMetricsF metrics(m_LabelFont);
-        m_LabelAt = QPointF(m_MarksX + labelX(), (h - metrics.height()) / 2 + metrics.ascent());
+        m_LabelAt = QPointF(m_MarksX + labelX(),
+                            (h - metrics.height()) / 2 + metrics.ascent() - m_LabelLayout->lineAt(0).ascent());
     }
     // The lines reach up to the marks (a label without a glyph keeps the
     // glyph's gap as well). A change of the marks alone lays them out again
@@ -472,17 +549,15 @@ void ListRowFace::paint(QPainter* painter)
         painter->setPen(m_Place.color);
         m_Place.layout->draw(painter, m_Place.at);
     }
-    if (!m_Glyph.isEmpty() && m_GlyphOpacity > 0) {
+    if (m_GlyphLayout && m_GlyphOpacity > 0) {
         painter->setOpacity(m_GlyphOpacity);
-        painter->setFont(m_GlyphFont);
         painter->setPen(m_GlyphColor);
-        painter->drawText(m_GlyphAt, m_Glyph);
+        m_GlyphLayout->draw(painter, m_GlyphAt);
         painter->setOpacity(1.0);
     }
-    if (!m_Label.isEmpty()) {
-        painter->setFont(m_LabelFont);
+    if (m_LabelLayout) {
         painter->setPen(m_LabelColor);
-        painter->drawText(m_LabelAt, m_Label);
+        m_LabelLayout->draw(painter, m_LabelAt);
     }
     if (m_Divider && m_DividerColor.alpha() > 0)
         painter->fillRect(QRectF(0, all.height() - 1, all.width(), 1), m_DividerColor);

@@ -8,6 +8,8 @@
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QTextLayout>
 #include <QUrl>
 
@@ -35,6 +37,7 @@ class ListRowLook : public QObject
     Q_PROPERTY(QColor labelColor MEMBER m_LabelColor NOTIFY changed)
     Q_PROPERTY(QFont labelFont MEMBER m_LabelFont NOTIFY changed)
     Q_PROPERTY(QColor dividerColor MEMBER m_DividerColor NOTIFY changed)
+    Q_PROPERTY(QStringList partDocuments MEMBER m_PartDocuments NOTIFY changed)
 
 public:
     explicit ListRowLook(QObject* parent = nullptr)
@@ -60,6 +63,7 @@ private:
     QColor m_LabelColor{Qt::black};
     QFont m_LabelFont;
     QColor m_DividerColor{Qt::transparent};
+    QStringList m_PartDocuments;
 };
 
 // What a row of a long list of people shows at rest, painted as one item:
@@ -138,6 +142,15 @@ class ListRowFace : public QQuickPaintedItem
     Q_PROPERTY(bool divider READ divider WRITE setDivider NOTIFY lookChanged)
     Q_PROPERTY(QColor dividerColor READ dividerColor WRITE setDividerColor NOTIFY lookChanged)
 
+    // What a row rarely shows, made only while it shows: documents (relative
+    // to the row's own) of which the row makes the i-th while bit i of
+    // wantedParts is set, with the row as its `row` and its parent, and lets
+    // it go (later) when the bit is cleared. A long list's rows then carry
+    // no loader, and no handler of their own, for what most of them never
+    // show.
+    Q_PROPERTY(QStringList partDocuments READ partDocuments WRITE setPartDocuments NOTIFY partsChanged)
+    Q_PROPERTY(int wantedParts READ wantedParts WRITE setWantedParts NOTIFY partsChanged)
+
 public:
     explicit ListRowFace(QQuickItem* parent = nullptr);
     ~ListRowFace() override;
@@ -209,6 +222,13 @@ public:
     QColor dividerColor() const { return m_DividerColor; }
     void setDividerColor(const QColor& color);
 
+    QStringList partDocuments() const { return m_PartDocuments; }
+    void setPartDocuments(const QStringList& documents);
+    int wantedParts() const { return m_WantedParts; }
+    void setWantedParts(int parts);
+    // The part made for bit `index`, if any.
+    Q_INVOKABLE QObject* part(int index) const;
+
     void paint(QPainter* painter) override;
 
 protected:
@@ -219,6 +239,7 @@ signals:
     void lookChanged();
     void textsChanged();
     void layoutChanged();
+    void partsChanged();
 
 private:
     // One of the two lines: what it is given, what it shows, and its layout.
@@ -243,6 +264,8 @@ private:
     void layOutLine(Line& line, qreal width, qreal edge, bool above);
     void loadPicture();
     void repaint();
+    // Makes the wanted parts that are missing, lets go of the others.
+    void syncParts();
     // Takes the look's values.
     void applyLook();
 
@@ -273,12 +296,18 @@ private:
     qreal m_MarksRightMargin = 0;
     qreal m_LabelWidth = 0;
     qreal m_MarksX = 0;
-    // Where each mark is drawn: its baseline's start, in the row.
+    // Each mark's layout and where it is drawn (its line's top left), in the row.
+    std::unique_ptr<QTextLayout> m_GlyphLayout;
+    std::unique_ptr<QTextLayout> m_LabelLayout;
     QPointF m_GlyphAt;
     QPointF m_LabelAt;
 
     bool m_Divider = false;
     QColor m_DividerColor{Qt::transparent};
+
+    QStringList m_PartDocuments;
+    int m_WantedParts = 0;
+    QVector<QPointer<QObject>> m_Parts;
 };
 
 } // namespace QML

@@ -126,6 +126,7 @@ private slots:
     void rowFacePictureUnreadable();
     void rowFaceMarksLeaveLinesAlone();
     void rowFaceTakesTheLook();
+    void rowFaceMakesWantedParts();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -1277,6 +1278,56 @@ void TestQmlItems::rowFaceTakesTheLook()
     }
     QCOMPARE(face.look(), nullptr);
     QCOMPARE(face.placeColor(), QColor(1, 1, 1));
+}
+
+// A row makes the parts it wants from their documents, with itself as
+// their row and parent, and lets them go when it no longer wants them; a
+// part that cannot be made is said in the log and the row goes on.
+void TestQmlItems::rowFaceMakesWantedParts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto write = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(QStringLiteral("Part.qml"), "import QtQuick 2.15\nItem { property Item row: null; "
+                                              "objectName: row ? \"madeFor\" + row.objectName : \"\" }\n"));
+    QVERIFY(write(QStringLiteral("Broken.qml"), "import QtQuick 2.15\nItem { this is not a document }\n"));
+    QVERIFY(write(QStringLiteral("Row.qml"), "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                                             "ListRowFace { objectName: \"row\"; width: 200; height: 35\n"
+                                             "partDocuments: [\"Part.qml\", \"Broken.qml\", \"Part.qml\"] }\n"));
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Row.qml"))));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto* face = qobject_cast<ListRowFace*>(made.get());
+    QVERIFY(face);
+    QCOMPARE(face->part(0), nullptr);
+
+    face->setWantedParts(1 | 4);
+    QPointer<QObject> first = face->part(0);
+    QVERIFY(first);
+    QCOMPARE(first->objectName(), QStringLiteral("madeForrow"));
+    QCOMPARE(qobject_cast<QQuickItem*>(first.data())->parentItem(), face);
+    QVERIFY(face->part(2));
+    QCOMPARE(face->part(1), nullptr);
+
+    LogCapture log;
+    face->setWantedParts(1 | 2);
+    QCOMPARE(face->part(0), first.data());
+    QCOMPARE(face->part(1), nullptr);
+    QCOMPARE(face->part(2), nullptr);
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("cannot be made")), 1);
+
+    // Let go later, not at once.
+    face->setWantedParts(0);
+    QCOMPARE(face->part(0), nullptr);
+    QVERIFY(first);
+    QTRY_VERIFY(!first);
+    // Bits beyond the documents are no parts at all.
+    face->setWantedParts(1 << 20);
+    QCOMPARE(face->part(20), nullptr);
 }
 
 void TestQmlItems::toolTipDuration_data()

@@ -31,9 +31,8 @@ ListRowFace {
     property bool added: false
 
     // What the row shows follows from these; each is worked out once.
-    readonly property QtObject handler: common.handler
-    readonly property bool selected: handler !== null && handler.selectionRevision >= 0
-                                     && handler.isSelected(rowIndex)
+    readonly property bool selected: common.handler !== null && common.handler.selectionRevision >= 0
+                                     && common.handler.isSelected(rowIndex)
     readonly property int partState: participant ? participant.state : 0
     readonly property bool pendingGuest: affiliation === CommsSessionParticipant.GuestPending
     readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0 && !pendingGuest
@@ -78,38 +77,18 @@ ListRowFace {
         return qsTr("participant")
     }
     function selectRow(modifiers) {
-        if (handler)
-            handler.select(rowIndex, modifiers)
+        if (common.handler)
+            common.handler.select(rowIndex, modifiers)
     }
 
     // What a row rarely shows is made by the row only while it shows (no
     // loader waits on every row of a long list): a contact's presence and
     // the "Contact Added" flash, a pending guest's "Accept" and "Decline"
     // for those who may let guests in, the call button's mute control for
-    // those who may mute, the talking pulse. A bit of rareParts each.
-    readonly property int rareParts: (contact !== null ? 1 : 0) | (pendingGuest && common.mayAdmit ? 2 : 0)
-                                     | (common.mayMute && inCall ? 4 : 0) | (talking ? 8 : 0)
-    property Item presencePart: null
-    property Item guestPart: null
-    property Item mutePart: null
-    property Item pulsePart: null
-    onRarePartsChanged: {
-        presencePart = syncPart(presencePart, 1, "ParticipantPresence.qml", row, { row: row })
-        guestPart = syncPart(guestPart, 2, "ParticipantGuestButtons.qml", row, { row: row })
-        mutePart = syncPart(mutePart, 4, "ParticipantMuteControl.qml", row, { row: row })
-        pulsePart = syncPart(pulsePart, 8, "ParticipantTalkingPulse.qml", row, { row: row })
-    }
-    // The part for `bit` made when wanted, let go (later) when no longer.
-    function syncPart(part, bit, document, parentItem, properties) {
-        var wanted = (rareParts & bit) !== 0
-        if (wanted && !part)
-            return Qt.createComponent(document).createObject(parentItem, properties)
-        if (!wanted && part) {
-            part.destroy()
-            return null
-        }
-        return part
-    }
+    // those who may mute, the talking pulse. A bit of wantedParts each.
+    // (The parts' documents come with the look.)
+    wantedParts: (contact !== null ? 1 : 0) | (pendingGuest && common.mayAdmit ? 2 : 0)
+                 | (common.mayMute && inCall ? 4 : 0) | (talking ? 8 : 0)
     MouseArea {
         id: rowMouse
         objectName: "participantRowArea"
@@ -136,8 +115,8 @@ ListRowFace {
                 row.ListView.view.forceActiveFocus()
         }
         onClicked: {
-            if (mouse.button === Qt.RightButton && row.handler)
-                rootWindow.showParticipantPopupMenu(row.handler.selectionAsParticipantsList())
+            if (mouse.button === Qt.RightButton && row.common.handler)
+                rootWindow.showParticipantPopupMenu(row.common.handler.selectionAsParticipantsList())
         }
         onDoubleClicked: {
             if (mouse.button !== Qt.LeftButton || row.isGuest() || mouse.modifiers !== Qt.NoModifier)

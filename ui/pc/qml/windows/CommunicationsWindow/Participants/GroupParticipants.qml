@@ -80,6 +80,9 @@ Item {
             labelColor: participants.rowCommon.mediumText
             labelFont: participants.rowCommon.smallFont
             dividerColor: participants.rowCommon.mediumDivider
+            // What a row shows rarely, in the order of the row's wantedParts.
+            partDocuments: ["ParticipantPresence.qml", "ParticipantGuestButtons.qml", "ParticipantMuteControl.qml",
+                            "ParticipantTalkingPulse.qml"]
         }
     }
 

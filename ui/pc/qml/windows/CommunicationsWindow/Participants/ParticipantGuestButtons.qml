@@ -15,7 +15,7 @@ Row {
         target: row
         property: "marksRightMargin"
         value: width + 8
-        when: row !== null && (row.rareParts & 2) !== 0
+        when: row !== null && (row.wantedParts & 2) !== 0
         restoreMode: Binding.RestoreBindingOrValue
     }
     Rectangle {

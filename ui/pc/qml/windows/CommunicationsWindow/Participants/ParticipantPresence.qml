@@ -18,41 +18,41 @@ Item {
         target: row
         property: "pictureShown"
         value: false
-        when: row !== null && (row.rareParts & 1) !== 0
+        when: row !== null && (row.wantedParts & 1) !== 0
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "textX"
         value: 56
-        when: row !== null && (row.rareParts & 1) !== 0
+        when: row !== null && (row.wantedParts & 1) !== 0
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "backgroundColor"
-        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
         value: row ? row.common.activeBackground : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "nameColor"
-        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
         value: row ? row.common.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "placeColor"
-        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
         value: row ? row.common.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "placeText"
-        when: row !== null && (row.rareParts & 1) !== 0 && row.added
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
         value: qsTr("Contact Added") + (row ? row.common.languageChange : "")
         restoreMode: Binding.RestoreBindingOrValue
     }

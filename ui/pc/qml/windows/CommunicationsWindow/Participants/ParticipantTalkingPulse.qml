@@ -10,13 +10,13 @@ Item {
         target: row
         property: "glyphOpacity"
         value: level
-        when: row !== null && (row.rareParts & 8) !== 0
+        when: row !== null && (row.wantedParts & 8) !== 0
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "glyphColor"
-        when: row !== null && (row.rareParts & 8) !== 0
+        when: row !== null && (row.wantedParts & 8) !== 0
         value: row ? row.common.activeBackground : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
