@@ -420,6 +420,30 @@ private slots:
         QVERIFY(!rowPart(Party2, QStringLiteral("participantPresence")));
     }
 
+    // A talking participant's call glyph turns to the talking mark in the
+    // active colour and pulses; when the talk ends the row's own glyph and
+    // colour come back, still.
+    void talkingParticipantPulses()
+    {
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(Party2));
+        QVERIFY(row);
+        Vyx::Data::CommsSessionParticipant* party = m_Window->participants()->find(Party2);
+        QVERIFY(party);
+        const QString glyph = row->property("glyph").toString();
+        const QColor colour = row->property("glyphColor").value<QColor>();
+        QCOMPARE(row->property("glyphOpacity").toReal(), 1.0);
+        TestSupport::DrivenClock clock(pane()->engine());
+        party->setActiveTalker(true);
+        QTRY_COMPARE(row->property("glyph").toString(), QStringLiteral("\u25C9"));
+        QTRY_VERIFY(row->property("glyphColor").value<QColor>() != colour);
+        clock.advanceBy(200);
+        QTRY_VERIFY(row->property("glyphOpacity").toReal() < 1.0);
+        party->setActiveTalker(false);
+        QTRY_COMPARE(row->property("glyph").toString(), glyph);
+        QTRY_COMPARE(row->property("glyphColor").value<QColor>(), colour);
+        QTRY_COMPARE(row->property("glyphOpacity").toReal(), 1.0);
+    }
+
     // A participant added to the contacts (from another device of the
     // user) flashes "Contact Added" in its row, then shows its presence and
     // the contact's name; the Communication menu names it alike.
