@@ -153,9 +153,9 @@ private:
             return names;
         for (int row = 0; row < m_Window->participants()->rowCount(); ++row) {
             const QString jid = m_Window->participants()->participant(row)->address();
-            QQuickItem* name
-                = childNamed(TestSupport::findItem(pane(), rowName(jid)), QStringLiteral("participantName"));
-            names << (name ? name->property("text").toString() : QStringLiteral("<no row for %1>").arg(jid));
+            // The row paints its name: what it is given to show.
+            QQuickItem* item = TestSupport::findItem(pane(), rowName(jid));
+            names << (item ? item->property("nameText").toString() : QStringLiteral("<no row for %1>").arg(jid));
         }
         return names;
     }
@@ -420,32 +420,64 @@ private slots:
         QVERIFY(!rowPart(Party2, QStringLiteral("participantPresence")));
     }
 
+    // A talking participant's call glyph turns to the talking mark in the
+    // active colour and pulses; when the talk ends the row's own glyph and
+    // colour come back, still.
+    void talkingParticipantPulses()
+    {
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(Party2));
+        QVERIFY(row);
+        Vyx::Data::CommsSessionParticipant* party = m_Window->participants()->find(Party2);
+        QVERIFY(party);
+        const QString glyph = row->property("glyph").toString();
+        const QColor colour = row->property("glyphColor").value<QColor>();
+        QCOMPARE(row->property("glyphOpacity").toReal(), 1.0);
+        TestSupport::DrivenClock clock(pane()->engine());
+        party->setActiveTalker(true);
+        QTRY_COMPARE(row->property("glyph").toString(), QStringLiteral("\u25C9"));
+        QTRY_VERIFY(row->property("glyphColor").value<QColor>() != colour);
+        clock.advanceBy(200);
+        QTRY_VERIFY(row->property("glyphOpacity").toReal() < 1.0);
+        party->setActiveTalker(false);
+        QTRY_COMPARE(row->property("glyph").toString(), glyph);
+        QTRY_COMPARE(row->property("glyphColor").value<QColor>(), colour);
+        QTRY_COMPARE(row->property("glyphOpacity").toReal(), 1.0);
+    }
+
     // A participant added to the contacts (from another device of the
     // user) flashes "Contact Added" in its row, then shows its presence and
     // the contact's name; the Communication menu names it alike.
     void participantAddedToContactsFlashes()
     {
-        QQuickItem* place = rowPart(Party1, QStringLiteral("participantAffiliation"));
+        // The row paints its place line (what the participant is, or the flash).
+        QQuickItem* place = TestSupport::findItem(pane(), rowName(Party1));
         QVERIFY(place);
-        QVERIFY(place->property("text").toString() != QLatin1String("Contact Added"));
+        QVERIFY(place->property("placeText").toString() != QLatin1String("Contact Added"));
         QVERIFY(!rowPart(Party1, QStringLiteral("participantPresence")));
         TestSupport::DrivenClock clock(pane()->engine());
         const QString error = Vyx::Service::ContactsArea::addContactFor(service(), QStringLiteral("alice@demo.tavo"),
                                                                         QStringLiteral("Pat Partyman"), Party1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QTRY_COMPARE(place->property("text").toString(), QStringLiteral("Contact Added"));
+        QTRY_COMPARE(place->property("placeText").toString(), QStringLiteral("Contact Added"));
         QTRY_VERIFY(rowPart(Party1, QStringLiteral("participantPresence")));
-        QCOMPARE(childNamed(TestSupport::findItem(pane(), rowName(Party1)), QStringLiteral("participantName"))
-                     ->property("text")
-                     .toString(),
+        // The flashing row: its own colour, both lines in the same light
+        // colour; the contact's own picture over the frame, the lines after
+        // the presence.
+        QVERIFY(place->property("backgroundColor").value<QColor>().alpha() > 0);
+        QCOMPARE(place->property("nameColor").value<QColor>(), place->property("placeColor").value<QColor>());
+        QVERIFY(!place->property("pictureShown").toBool());
+        QCOMPARE(place->property("textX").toReal(), 56.0);
+        QCOMPARE(TestSupport::findItem(pane(), rowName(Party1))->property("nameText").toString(),
                  QStringLiteral("Pat Partyman"));
         // The flash: 300 ms in, 1400 ms held, 300 ms out.
         clock.advanceBy(1600);
-        QCOMPARE(place->property("text").toString(), QStringLiteral("Contact Added"));
+        QCOMPARE(place->property("placeText").toString(), QStringLiteral("Contact Added"));
         clock.advanceBy(200);
-        QTRY_VERIFY(place->property("text").toString() != QLatin1String("Contact Added"));
+        QTRY_VERIFY(place->property("placeText").toString() != QLatin1String("Contact Added"));
+        QVERIFY(place->property("nameColor").value<QColor>() != place->property("placeColor").value<QColor>());
+        QVERIFY(!place->property("pictureShown").toBool());
         // Bob keeps his row as it was: only the new contact flashed.
-        QVERIFY(rowPart(sipBob(), QStringLiteral("participantAffiliation"))->property("text").toString()
+        QVERIFY(TestSupport::findItem(pane(), rowName(sipBob()))->property("placeText").toString()
                 != QLatin1String("Contact Added"));
         QStringList titles;
         QMenu* communication = TestSupport::barMenu(TestSupport::menuBarOf(m_Window), QStringLiteral("Communication"));

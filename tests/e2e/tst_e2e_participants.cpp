@@ -312,15 +312,15 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(bobsChat->getOwnAffiliation(), 6);
         QTRY_COMPARE(atAlice(Bob)->getChatAffiliation(), 6);
-        QQuickItem* line = TestSupport::findVisualChild(TestSupport::findItem(pane(), rowName(Bob)),
-                                                        QStringLiteral("participantAffiliation"));
+        // The row paints its place line: what the participant is.
+        QQuickItem* line = TestSupport::findItem(pane(), rowName(Bob));
         QVERIFY(line);
-        QTRY_COMPARE(line->property("text").toString(), QStringLiteral("moderator"));
+        QTRY_COMPARE(line->property("placeText").toString(), QStringLiteral("moderator"));
 
         problem = chooseFromRowMenu(Bob, QStringLiteral("Demote from Moderator"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(bobsChat->getOwnAffiliation(), 5);
-        QTRY_COMPARE(line->property("text").toString(), QStringLiteral("participant"));
+        QTRY_COMPARE(line->property("placeText").toString(), QStringLiteral("participant"));
 
         QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
         QTRY_VERIFY(bobsList() && bobsList()->find(occupantJid(QStringLiteral("Ann"))));
@@ -459,6 +459,10 @@ private slots:
         QQuickItem* row = TestSupport::findItem(pane(), rowName(gus));
         QPointer<QQuickItem> press;
         QTRY_VERIFY((press = TestSupport::findVisualChild(row, button)) && press->isVisible());
+        // The row's marks stand left of the buttons.
+        const qreal buttonsX = press->parentItem()->x();
+        QVERIFY(row->property("marksX").toReal() <= buttonsX - 4);
+        QCOMPARE(row->property("marksRightMargin").toReal(), press->parentItem()->width() + 8);
         QVERIFY(TestSupport::activate(m_Window));
         const QPoint centre = press->mapToScene(QPointF(press->width() / 2, press->height() / 2)).toPoint();
         QTest::mouseMove(pane(), centre);
@@ -466,8 +470,9 @@ private slots:
         if (stays) {
             QTRY_COMPARE(atAlice(gus)->getChatAffiliation(), 4);
             QTRY_COMPARE(bobsList()->find(gus)->getChatAffiliation(), 4);
-            // The buttons go with the pending state.
+            // The buttons go with the pending state, and the marks take their room.
             QTRY_VERIFY(!press || !press->isVisible());
+            QTRY_COMPARE(row->property("marksRightMargin").toReal(), 4.0);
         } else {
             QTRY_VERIFY(!atAlice(gus));
             QTRY_VERIFY(!bobsList()->find(gus));
@@ -495,9 +500,8 @@ private slots:
         QVERIFY(rowShows(gus));
         QVERIFY(rowShows(cid));
         QQuickItem* row = TestSupport::findItem(pane(), rowName(gus));
-        QQuickItem* line = TestSupport::findVisualChild(row, QStringLiteral("participantAffiliation"));
-        QVERIFY(line);
-        QCOMPARE(line->property("text").toString(), QStringLiteral("pending chat"));
+        QVERIFY(row);
+        QCOMPARE(row->property("placeText").toString(), QStringLiteral("pending chat"));
         QVERIFY(!TestSupport::findVisualChild(row, QStringLiteral("guestAcceptButton")));
         QVERIFY(!TestSupport::findVisualChild(row, QStringLiteral("guestDeclineButton")));
         QVERIFY(clickRow(cid, Qt::RightButton).isEmpty());
@@ -530,14 +534,29 @@ private slots:
         Vyx::Data::CommsSessionParticipant* participant = m_Window->participants()->participant(0);
         const QString kept = participant->address().section(QLatin1Char('/'), 1);
         QVERIFY(rowShows(participant->address()));
-        QQuickItem* name = TestSupport::findVisualChild(TestSupport::findItem(pane(), rowName(participant->address())),
-                                                        QStringLiteral("participantName"));
+        // The row paints its name.
+        QQuickItem* name = TestSupport::findItem(pane(), rowName(participant->address()));
         QVERIFY(name);
-        QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
-        QCOMPARE(name->property("text").toString(), participant->name());
+        QCOMPARE(name->property("nameText").toString(), participant->name());
         QVERIFY(!participant->name().isEmpty());
+        // Drawn as the characters it is (controls as spaces), never as
+        // markup; shortened with an ellipsis only when too long.
+        QString plain = participant->name();
+        for (QChar& c : plain)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        const QString shown = name->property("shownName").toString();
+        if (name->property("nameElided").toBool()) {
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(plain.startsWith(shown.chopped(1)));
+            QVERIFY(shown.size() < plain.size());
+        } else {
+            QCOMPARE(shown, plain);
+        }
+        if (plain.size() > 1000)
+            QVERIFY(name->property("nameElided").toBool());
         // The row stays one line high however long the name.
-        QCOMPARE(name->property("lineCount").toInt(), 1);
+        QCOMPARE(name->property("nameLineCount").toInt(), 1);
         Vyx::Service::ChatsArea::scriptOccupant(service(), Lobby, kept, QStringLiteral("leave"), 0);
         QTRY_COMPARE(m_Window->participants()->rowCount(), 0);
     }

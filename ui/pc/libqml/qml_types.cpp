@@ -15,7 +15,7 @@
 #include "libqml/items/qml_logger.h"
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
-#include "libqml/items/status_marks.h"
+#include "libqml/items/list_row_face.h"
 #include "libqml/items/chat_page_bridge.h"
 #include "libqml/items/chat_pane.h"
 #include "libqml/items/qml_tool_tip.h"
@@ -87,7 +87,8 @@ void registerQmlTypes()
     creatable<QML::QmlSecurityClassMenu>(kKavrel, "SecurityClassificationMenu");
     creatable<QML::QmlMenu>(kKavrel, "Menu");
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
-    creatable<QML::StatusMarks>(kKavrel, "StatusMarks");
+    creatable<QML::ListRowFace>(kKavrel, "ListRowFace");
+    creatable<QML::ListRowLook>(kKavrel, "ListRowLook");
     creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
     creatable<QML::Logger>(kHalcyra, "Logger");
     // Kavrel's DropArea is not Qt Quick's: documents that use both import

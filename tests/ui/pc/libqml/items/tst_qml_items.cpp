@@ -9,7 +9,7 @@
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/qml_tool_tip.h"
-#include "libqml/items/status_marks.h"
+#include "libqml/items/list_row_face.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
@@ -111,11 +111,22 @@ private slots:
     void pixmapCropPaintsTheMiddle();
     void pixmapStretches();
 
-    void statusMarksTexts_data();
-    void statusMarksTexts();
-    void statusMarksLayout_data();
-    void statusMarksLayout();
-    void statusMarksPaint();
+    void rowFaceMarksTexts_data();
+    void rowFaceMarksTexts();
+    void rowFaceMarksLayout_data();
+    void rowFaceMarksLayout();
+    void rowFaceMarksPaint();
+    void rowFaceLines_data();
+    void rowFaceLines();
+    void rowFaceLinesRoom_data();
+    void rowFaceLinesRoom();
+    void rowFaceRightToLeft_data();
+    void rowFaceRightToLeft();
+    void rowFacePaint();
+    void rowFacePictureUnreadable();
+    void rowFaceMarksLeaveLinesAlone();
+    void rowFaceTakesTheLook();
+    void rowFaceMakesWantedParts();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -846,7 +857,7 @@ int inkColumns(const QImage& image, int from, int to)
 
 // What the marks show comes from inside the program, but they stay one line
 // of plain text whatever they are given.
-void TestQmlItems::statusMarksTexts_data()
+void TestQmlItems::rowFaceMarksTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -863,38 +874,41 @@ void TestQmlItems::statusMarksTexts_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestQmlItems::statusMarksTexts()
+void TestQmlItems::rowFaceMarksTexts()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    StatusMarks marks;
+    ListRowFace face;
+    face.setSize(QSizeF(400, 35));
     QFont font;
     font.setPixelSize(9);
-    marks.setLabelFont(font);
-    marks.setLabel(text);
-    marks.setGlyph(text);
-    QCOMPARE(marks.label(), shown);
-    QCOMPARE(marks.glyph(), shown);
-    QVERIFY(std::isfinite(marks.implicitWidth()));
+    face.setLabelFont(font);
+    face.setLabel(text);
+    face.setGlyph(text);
+    QCOMPARE(face.label(), shown);
+    QCOMPARE(face.glyph(), shown);
+    QVERIFY(std::isfinite(face.marksWidth()));
+    QVERIFY(std::isfinite(face.marksX()));
     if (shown.isEmpty()) {
-        QCOMPARE(marks.implicitWidth(), 0.0);
+        QCOMPARE(face.marksWidth(), 0.0);
+        QCOMPARE(face.marksX(), 400.0);
         return;
     }
     // The label is measured as the text it is, not as its markup's result.
     const qreal advance = std::ceil(QFontMetricsF(font).horizontalAdvance(shown));
-    QVERIFY2(qAbs(marks.labelWidth() - advance) <= 1, qPrintable(QString::number(marks.labelWidth())));
-    QCOMPARE(marks.implicitWidth(), marks.glyphBox() + marks.spacing() + marks.labelWidth());
+    QVERIFY2(qAbs(face.labelWidth() - advance) <= 1, qPrintable(QString::number(face.labelWidth())));
+    QCOMPARE(face.marksWidth(), face.glyphBox() + face.spacing() + face.labelWidth());
+    QCOMPARE(face.marksX(), 400 - face.marksWidth());
     // Painting any of it is safe.
-    marks.setSize(QSizeF(qMin<qreal>(marks.implicitWidth(), 400), 35));
     QImage image(400, 35, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    marks.paint(&painter);
+    face.paint(&painter);
 }
 
 // The glyph's box comes first, then the label after the spacing; what is
-// empty takes no room.
-void TestQmlItems::statusMarksLayout_data()
+// empty takes no room. The marks end their margin from the row's right end.
+void TestQmlItems::rowFaceMarksLayout_data()
 {
     QTest::addColumn<QString>("glyph");
     QTest::addColumn<QString>("label");
@@ -907,54 +921,60 @@ void TestQmlItems::statusMarksLayout_data()
     QTest::newRow("nothing") << QString() << QString() << 0.0 << false;
 }
 
-void TestQmlItems::statusMarksLayout()
+void TestQmlItems::rowFaceMarksLayout()
 {
     QFETCH(QString, glyph);
     QFETCH(QString, label);
     QFETCH(qreal, labelX);
     QFETCH(bool, labelShown);
-    StatusMarks marks;
-    QSignalSpy widthSpy(&marks, &QQuickItem::implicitWidthChanged);
-    marks.setGlyphBox(22);
-    marks.setSpacing(4);
-    marks.setGlyph(glyph);
-    marks.setLabel(label);
-    QCOMPARE(marks.labelX(), labelX);
-    QCOMPARE(marks.labelWidth() > 0, labelShown);
-    QCOMPARE(marks.implicitWidth(), labelX + marks.labelWidth());
-    QCOMPARE(widthSpy.isEmpty(), glyph.isEmpty() && label.isEmpty());
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setMarksRightMargin(4);
+    QCOMPARE(face.marksX(), 196.0);
+    QSignalSpy layoutSpy(&face, &ListRowFace::layoutChanged);
+    face.setGlyphBox(22);
+    face.setSpacing(4);
+    face.setGlyph(glyph);
+    face.setLabel(label);
+    QCOMPARE(face.labelX(), labelX);
+    QCOMPARE(face.labelWidth() > 0, labelShown);
+    QCOMPARE(face.marksWidth(), labelX + face.labelWidth());
+    QCOMPARE(face.marksX(), 196 - face.marksWidth());
+    QCOMPARE(face.marksX() == 196.0, glyph.isEmpty() && label.isEmpty());
+    QCOMPARE(layoutSpy.isEmpty(), glyph.isEmpty() && label.isEmpty());
 }
 
 // The glyph is drawn in its box and the label after it, each in its own
 // colour; a faded-out glyph leaves its box empty, and the marks themselves
 // leave the background as it was.
-void TestQmlItems::statusMarksPaint()
+void TestQmlItems::rowFaceMarksPaint()
 {
-    StatusMarks marks;
+    ListRowFace face;
     QFont font;
     font.setPixelSize(13);
-    marks.setGlyphFont(font);
+    face.setGlyphFont(font);
     font.setPixelSize(11);
-    marks.setLabelFont(font);
-    marks.setGlyph(QStringLiteral("\u2715"));
-    marks.setGlyphColor(Qt::blue);
-    marks.setLabel(QStringLiteral("In Chat"));
-    marks.setLabelColor(Qt::red);
-    marks.setSize(QSizeF(marks.implicitWidth(), 35));
-    const int box = int(marks.glyphBox());
-    const int width = int(std::ceil(marks.implicitWidth()));
+    face.setLabelFont(font);
+    face.setGlyph(QStringLiteral("\u2715"));
+    face.setGlyphColor(Qt::blue);
+    face.setLabel(QStringLiteral("In Chat"));
+    face.setLabelColor(Qt::red);
+    face.setSize(QSizeF(face.marksWidth(), 35));
+    QCOMPARE(face.marksX(), 0.0);
+    const int box = int(face.glyphBox());
+    const int width = int(std::ceil(face.marksWidth()));
 
-    auto paint = [&marks, width]() {
+    auto paint = [&face, width]() {
         QImage image(width + 10, 35, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
-        marks.paint(&painter);
+        face.paint(&painter);
         painter.end();
         return image;
     };
     QImage image = paint();
     QVERIFY(inkColumns(image, 0, box) > 0);
-    QVERIFY(inkColumns(image, int(marks.labelX()), width) > 0);
+    QVERIFY(inkColumns(image, int(face.labelX()), width) > 0);
     QCOMPARE(inkColumns(image, width + 1, image.width()), 0);
     // The top and bottom rows stay untouched: the marks are centred.
     QCOMPARE(image.pixelColor(box / 2, 0), QColor(Qt::white));
@@ -964,16 +984,350 @@ void TestQmlItems::statusMarksPaint()
     for (int y = 0; y < 35; ++y) {
         for (int x = 0; x < box; ++x)
             blueGlyph = blueGlyph || (image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 100);
-        for (int x = int(marks.labelX()); x < width; ++x)
+        for (int x = int(face.labelX()); x < width; ++x)
             redLabel = redLabel || (image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).blue() < 100);
     }
     QVERIFY(blueGlyph);
     QVERIFY(redLabel);
 
-    marks.setGlyphOpacity(0);
+    face.setGlyphOpacity(0);
     image = paint();
     QCOMPARE(inkColumns(image, 0, box), 0);
-    QVERIFY(inkColumns(image, int(marks.labelX()), width) > 0);
+    QVERIFY(inkColumns(image, int(face.labelX()), width) > 0);
+}
+
+// A name (from outside: a room's occupant, a caller) shows as the plain
+// characters it is, on one line, shortened to the room it has.
+void TestQmlItems::rowFaceLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("elided");
+
+    QTest::newRow("plain") << QStringLiteral("Person 1 Example") << QStringLiteral("Person 1 Example") << false;
+    QTest::newRow("markup") << QStringLiteral("<b>B</b><img src=x>") << QStringLiteral("<b>B</b><img src=x>") << false;
+    QTest::newRow("entities") << QStringLiteral("Tom &amp; &lt;J&gt;") << QStringLiteral("Tom &amp; &lt;J&gt;")
+                              << false;
+    QTest::newRow("control characters") << QStringLiteral("A\u0001B\u0007C\u001bD") << QStringLiteral("A B C D")
+                                        << false;
+    QTest::newRow("line breaks") << QStringLiteral("A\nB\r\nC\u2029D") << QStringLiteral("A B  C D") << false;
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Eevil\u202C \u05D0\u05D1 abc")
+                                   << QStringLiteral("\u202Eevil\u202C \u05D0\u05D1 abc") << false;
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('w')) << QString() << true;
+    QString pairs;
+    for (int i = 0; i < 200; ++i)
+        pairs += QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("surrogate pairs") << pairs << QString() << true;
+    QTest::newRow("empty") << QString() << QString() << false;
+}
+
+void TestQmlItems::rowFaceLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(bool, elided);
+    ListRowFace face;
+    face.setSize(QSizeF(280, 35));
+    face.setTextX(34);
+    face.setMarksRightMargin(4);
+    QFont font;
+    font.setPixelSize(12);
+    face.setNameFont(font);
+    face.setNameText(name);
+    face.setPlaceText(name);
+    QCOMPARE(face.nameText(), name);
+    QCOMPARE(face.nameElided(), elided);
+    QCOMPARE(face.placeElided(), elided);
+    QCOMPARE(face.nameLineCount(), name.isEmpty() ? 0 : 1);
+    if (!elided) {
+        QCOMPARE(face.shownName(), shown);
+    } else {
+        // Shortened with an ellipsis to the room left of the marks, never
+        // splitting a surrogate pair.
+        QVERIFY(face.shownName().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetricsF(font).horizontalAdvance(face.shownName()) <= face.textWidth() + 1);
+        const QString kept = face.shownName().chopped(1);
+        QVERIFY(name.startsWith(kept));
+        QVERIFY(kept.isEmpty() || !kept.back().isHighSurrogate());
+        QVERIFY(face.shownPlace().endsWith(QChar(0x2026)));
+    }
+    QImage image(280, 35, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    face.paint(&painter);
+    painter.end();
+    // Drawn from textX on, and nowhere right of its room.
+    QCOMPARE(inkColumns(image, 0, 34), 0);
+    QCOMPARE(inkColumns(image, int(std::ceil(34 + face.textWidth())) + 1, 280), 0);
+    QCOMPARE(inkColumns(image, 34, 280) > 0, !name.trimmed().isEmpty());
+}
+
+// The lines reach from textX up to the marks, with the spacing between; a
+// label without its glyph keeps the glyph's gap as well.
+void TestQmlItems::rowFaceLinesRoom_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<qreal>("textX");
+    QTest::addColumn<qreal>("gap");
+
+    QTest::newRow("glyph and label") << QStringLiteral("\u260E") << QStringLiteral("In Chat") << 34.0 << 4.0;
+    QTest::newRow("glyph only") << QStringLiteral("\u2715") << QString() << 34.0 << 4.0;
+    QTest::newRow("label only") << QString() << QStringLiteral("In Chat") << 34.0 << 8.0;
+    QTest::newRow("no marks") << QString() << QString() << 56.0 << 4.0;
+}
+
+void TestQmlItems::rowFaceLinesRoom()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, label);
+    QFETCH(qreal, textX);
+    QFETCH(qreal, gap);
+    ListRowFace face;
+    face.setSize(QSizeF(280, 35));
+    face.setMarksRightMargin(4);
+    face.setTextX(textX);
+    face.setGlyph(glyph);
+    face.setLabel(label);
+    QCOMPARE(face.textWidth(), face.marksX() - gap - textX);
+    // A narrower row shortens the lines; none at all leaves no room.
+    face.setWidth(60);
+    QCOMPARE(face.textWidth(), qMax<qreal>(0, face.marksX() - gap - textX));
+    face.setNameText(QStringLiteral("Person"));
+    face.setWidth(10);
+    QCOMPARE(face.textWidth(), 0.0);
+    QCOMPARE(face.shownName(), QString());
+    QVERIFY(face.nameElided());
+}
+
+// Right to left text is laid out as such and kept to the right of its room,
+// as a text item aligns it; left to right text starts at textX.
+void TestQmlItems::rowFaceRightToLeft_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rightToLeft");
+
+    QTest::newRow("Hebrew") << QStringLiteral("\u05D0\u05D1\u05D2") << true;
+    QTest::newRow("Arabic then Latin") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 abc") << true;
+    QTest::newRow("Latin then Hebrew") << QStringLiteral("abc \u05D0\u05D1") << false;
+}
+
+void TestQmlItems::rowFaceRightToLeft()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, rightToLeft);
+    ListRowFace face;
+    face.setSize(QSizeF(280, 35));
+    face.setTextX(34);
+    face.setMarksRightMargin(4);
+    QFont font;
+    font.setPixelSize(12);
+    face.setNameFont(font);
+    face.setNameText(name);
+    QVERIFY(!face.nameElided());
+    QImage image(280, 35, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    face.paint(&painter);
+    painter.end();
+    const int middle = int(34 + face.textWidth() / 2);
+    QCOMPARE(inkColumns(image, 34, middle) > 0, !rightToLeft);
+    QCOMPARE(inkColumns(image, middle, 280) > 0, rightToLeft);
+}
+
+// The row's colours: the fill, a marked row's colour over it, the picture's
+// frame with the picture inside, the divider along the bottom.
+void TestQmlItems::rowFacePaint()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    QImage source(80, 80, QImage::Format_ARGB32);
+    source.fill(QColor(0, 200, 0));
+    QVERIFY(source.save(file));
+
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setFillColor(Qt::white);
+    QVERIFY(face.opaquePainting());
+    face.setFrameColor(QColor(100, 100, 100));
+    face.setPicture(QUrl::fromLocalFile(file));
+    face.setDividerColor(QColor(0, 0, 200));
+    auto paint = [&face]() {
+        QImage image(200, 35, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        face.paint(&painter);
+        painter.end();
+        return image;
+    };
+    QImage image = paint();
+    QCOMPARE(image.pixelColor(150, 2), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(4, 4), QColor(100, 100, 100));
+    QCOMPARE(image.pixelColor(29, 29), QColor(100, 100, 100));
+    QCOMPARE(image.pixelColor(5, 5), QColor(0, 200, 0));
+    QCOMPARE(image.pixelColor(28, 28), QColor(0, 200, 0));
+    QCOMPARE(image.pixelColor(150, 34), QColor(Qt::white));
+
+    face.setDivider(true);
+    face.setBackgroundColor(QColor(255, 0, 0, 128));
+    image = paint();
+    QCOMPARE(image.pixelColor(150, 34), QColor(0, 0, 200));
+    // Half red over the white fill.
+    const QColor marked = image.pixelColor(150, 2);
+    QCOMPARE(marked.red(), 255);
+    QVERIFY(qAbs(marked.green() - 127) <= 2);
+
+    // Without a picture the frame stays; a transparent fill paints nothing under the row.
+    face.setPicture(QUrl());
+    face.setFillColor(Qt::transparent);
+    QVERIFY(!face.opaquePainting());
+    face.setBackgroundColor(Qt::transparent);
+    image = paint();
+    QCOMPARE(image.pixelColor(16, 16), QColor(100, 100, 100));
+    QCOMPARE(image.pixelColor(150, 2), QColor(Qt::black));
+}
+
+// A picture that cannot be read is said in the log; the row shows its
+// frame and the rest as before.
+void TestQmlItems::rowFacePictureUnreadable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("broken.png"));
+    QFile broken(file);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+
+    LogCapture log;
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setFrameColor(QColor(100, 100, 100));
+    face.setPicture(QUrl::fromLocalFile(file));
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("cannot be read")), 1);
+    face.setPicture(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.png"))));
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("cannot be read")), 2);
+    QImage image(200, 35, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    face.paint(&painter);
+    painter.end();
+    QCOMPARE(image.pixelColor(16, 16), QColor(100, 100, 100));
+}
+
+// A change of the marks (a participant muted) lays out the lines again only
+// when it changes their room.
+void TestQmlItems::rowFaceMarksLeaveLinesAlone()
+{
+    ListRowFace face;
+    face.setSize(QSizeF(280, 35));
+    face.setMarksRightMargin(4);
+    face.setTextX(34);
+    face.setNameText(QStringLiteral("Person 3 Example"));
+    face.setGlyph(QStringLiteral("\u260E"));
+    face.setLabel(QStringLiteral("In Chat"));
+    QSignalSpy texts(&face, &ListRowFace::textsChanged);
+    QSignalSpy layout(&face, &ListRowFace::layoutChanged);
+    face.setGlyph(QStringLiteral("\u2715"));
+    QCOMPARE(layout.count(), 1);
+    QCOMPARE(texts.count(), 0);
+    face.setLabel(QStringLiteral("In Share"));
+    QCOMPARE(texts.count(), 1);
+    QCOMPARE(face.shownName(), QStringLiteral("Person 3 Example"));
+}
+
+// The rows of a list share one look: a row takes its values when given it
+// and whenever it changes, and stops following a look it no longer has.
+void TestQmlItems::rowFaceTakesTheLook()
+{
+    ListRowLook look;
+    QFont font;
+    font.setPixelSize(17);
+    look.setProperty("fillColor", QColor(Qt::white));
+    look.setProperty("frameColor", QColor(1, 2, 3));
+    look.setProperty("nameColor", QColor(4, 5, 6));
+    look.setProperty("nameFont", font);
+    look.setProperty("placeColor", QColor(7, 8, 9));
+    look.setProperty("glyphColor", QColor(10, 11, 12));
+    look.setProperty("labelColor", QColor(13, 14, 15));
+    look.setProperty("dividerColor", QColor(16, 17, 18));
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setLook(&look);
+    QCOMPARE(face.fillColor(), QColor(Qt::white));
+    QVERIFY(face.opaquePainting());
+    QCOMPARE(face.frameColor(), QColor(1, 2, 3));
+    QCOMPARE(face.nameColor(), QColor(4, 5, 6));
+    QCOMPARE(face.nameFont().pixelSize(), 17);
+    QCOMPARE(face.placeColor(), QColor(7, 8, 9));
+    QCOMPARE(face.glyphColor(), QColor(10, 11, 12));
+    QCOMPARE(face.labelColor(), QColor(13, 14, 15));
+    QCOMPARE(face.dividerColor(), QColor(16, 17, 18));
+
+    look.setProperty("nameColor", QColor(40, 50, 60));
+    QCOMPARE(face.nameColor(), QColor(40, 50, 60));
+    face.setLook(nullptr);
+    look.setProperty("nameColor", QColor(70, 80, 90));
+    QCOMPARE(face.nameColor(), QColor(40, 50, 60));
+    {
+        // A look that goes away leaves the row as it was.
+        ListRowLook shortLived;
+        shortLived.setProperty("placeColor", QColor(1, 1, 1));
+        face.setLook(&shortLived);
+    }
+    QCOMPARE(face.look(), nullptr);
+    QCOMPARE(face.placeColor(), QColor(1, 1, 1));
+}
+
+// A row makes the parts it wants from their documents, with itself as
+// their row and parent, and lets them go when it no longer wants them; a
+// part that cannot be made is said in the log and the row goes on.
+void TestQmlItems::rowFaceMakesWantedParts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto write = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(QStringLiteral("Part.qml"), "import QtQuick 2.15\nItem { property Item row: null; "
+                                              "objectName: row ? \"madeFor\" + row.objectName : \"\" }\n"));
+    QVERIFY(write(QStringLiteral("Broken.qml"), "import QtQuick 2.15\nItem { this is not a document }\n"));
+    QVERIFY(write(QStringLiteral("Row.qml"), "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                                             "ListRowFace { objectName: \"row\"; width: 200; height: 35\n"
+                                             "partDocuments: [\"Part.qml\", \"Broken.qml\", \"Part.qml\"] }\n"));
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Row.qml"))));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto* face = qobject_cast<ListRowFace*>(made.get());
+    QVERIFY(face);
+    QCOMPARE(face->part(0), nullptr);
+
+    face->setWantedParts(1 | 4);
+    QPointer<QObject> first = face->part(0);
+    QVERIFY(first);
+    QCOMPARE(first->objectName(), QStringLiteral("madeForrow"));
+    QCOMPARE(qobject_cast<QQuickItem*>(first.data())->parentItem(), face);
+    QVERIFY(face->part(2));
+    QCOMPARE(face->part(1), nullptr);
+
+    LogCapture log;
+    face->setWantedParts(1 | 2);
+    QCOMPARE(face->part(0), first.data());
+    QCOMPARE(face->part(1), nullptr);
+    QCOMPARE(face->part(2), nullptr);
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("cannot be made")), 1);
+
+    // Let go later, not at once.
+    face->setWantedParts(0);
+    QCOMPARE(face->part(0), nullptr);
+    QVERIFY(first);
+    QTRY_VERIFY(!first);
+    // Bits beyond the documents are no parts at all.
+    face->setWantedParts(1 << 20);
+    QCOMPARE(face->part(20), nullptr);
 }
 
 void TestQmlItems::toolTipDuration_data()

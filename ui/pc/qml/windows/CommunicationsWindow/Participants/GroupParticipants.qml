@@ -56,6 +56,34 @@ Item {
         readonly property color mediumText: colors.mediumText
         readonly property color replyButton: colors.replyButton
         readonly property color declineButton: colors.declineButton
+        // The pointer came onto a row or left it: resting on a row for
+        // 200 ms shows its hover pop-up.
+        function hoverStarted(participant) {
+            hoverTimer.participant = participant
+            hoverTimer.restart()
+        }
+        function hoverEnded() {
+            hoverTimer.stop()
+            rootWindow.hideParticipantMouseOver()
+        }
+        // What every row paints alike, given to each row at once.
+        readonly property ListRowLook look: ListRowLook {
+            fillColor: participants.rowCommon.whiteBackground
+            frameColor: participants.rowCommon.mediumDivider
+            picture: participants.rowCommon.defaultPicture
+            nameColor: participants.rowCommon.blackText
+            nameFont: participants.rowCommon.nameFont
+            placeColor: participants.rowCommon.mediumText
+            placeFont: participants.rowCommon.smallFont
+            glyphColor: participants.rowCommon.darkText
+            glyphFont: participants.rowCommon.callFont
+            labelColor: participants.rowCommon.mediumText
+            labelFont: participants.rowCommon.smallFont
+            dividerColor: participants.rowCommon.mediumDivider
+            // What a row shows rarely, in the order of the row's wantedParts.
+            partDocuments: ["ParticipantPresence.qml", "ParticipantGuestButtons.qml", "ParticipantMuteControl.qml",
+                            "ParticipantTalkingPulse.qml"]
+        }
     }
 
     OwnInformation {
@@ -152,24 +180,6 @@ Item {
             muted: model.muted
             talking: model.activeTalker
             lastRow: index === list.count - 1
-            onHoverStarted: {
-                hoverTimer.participant = participant
-                hoverTimer.restart()
-            }
-            onHoverEnded: {
-                hoverTimer.stop()
-                rootWindow.hideParticipantMouseOver()
-            }
-        }
-        // The rows' white, under them and as far as they reach: a row at
-        // rest has no background of its own.
-        Rectangle {
-            objectName: "participantRowsBackdrop"
-            parent: list.contentItem
-            z: -1
-            width: list.width
-            height: Math.max(0, list.contentHeight + list.originY)
-            color: participants.rowCommon.whiteBackground
         }
         // Resting on a row for 200 ms shows its hover pop-up.
         Timer {

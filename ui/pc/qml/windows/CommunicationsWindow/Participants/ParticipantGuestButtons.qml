@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQml 2.15
 
 // A pending guest's "Accept" and "Decline" in the guest's participant row.
 Row {
@@ -9,6 +10,14 @@ Row {
     x: row ? row.width - 4 - width : 0
     y: 7.5
     spacing: 4
+    // The row's marks stand left of the buttons, while the row wants them.
+    Binding {
+        target: row
+        property: "marksRightMargin"
+        value: width + 8
+        when: row !== null && (row.wantedParts & 2) !== 0
+        restoreMode: Binding.RestoreBindingOrValue
+    }
     Rectangle {
         objectName: "guestAcceptButton"
         width: acceptLabel.implicitWidth + 10

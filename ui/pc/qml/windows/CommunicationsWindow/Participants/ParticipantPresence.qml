@@ -1,22 +1,82 @@
 import QtQuick 2.15
+import QtQml 2.15
 
-// What a participant row shows only for a contact: the contact's presence
-// beside the picture, white under the contact's own picture (it may be
-// partly transparent; the default picture is opaque and needs none) and
-// the "Contact Added" flash (300 ms in, 1400 ms held, 300 ms out). The row
-// makes it while the participant has a contact.
+// What a participant row shows only for a contact: the contact's own
+// picture (or the default one) in the row's picture frame, over white (it
+// may be partly transparent), the contact's presence beside the picture
+// and the "Contact Added" flash (300 ms in, 1400 ms held, 300 ms out). The
+// row makes it while the participant has a contact.
 Item {
-    // The row it belongs to and the row's picture frame, given when it is made.
+    // The row it belongs to, given when it is made.
     property Item row: null
-    property Item frame: null
 
+    // The row leaves its picture to this part, and its lines start after
+    // the presence; while the contact is just added, the row shows so. Each
+    // holds while the row wants this part (which it lets go later) and then
+    // gives the row its own value back.
+    Binding {
+        target: row
+        property: "pictureShown"
+        value: false
+        when: row !== null && (row.wantedParts & 1) !== 0
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "textX"
+        value: 56
+        when: row !== null && (row.wantedParts & 1) !== 0
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "backgroundColor"
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
+        value: row ? row.common.activeBackground : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "nameColor"
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
+        value: row ? row.common.whiteText : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "placeColor"
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
+        value: row ? row.common.whiteText : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "placeText"
+        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
+        value: qsTr("Contact Added") + (row ? row.common.languageChange : "")
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    // In the frame's inside.
+    Rectangle {
+        x: row ? row.pictureFrame.x + 1 : 0
+        y: row ? row.pictureFrame.y + 1 : 0
+        width: 24
+        height: 24
+        color: row ? row.common.whiteBackground : "transparent"
+        Image {
+            anchors.fill: parent
+            source: row && row.contact && row.contact.presence && row.contact.presence.avatar !== ""
+                    ? row.contact.presence.avatar : row ? row.common.defaultPicture : ""
+            // Cropped to the square.
+            fillMode: Image.PreserveAspectCrop
+            sourceSize { width: 24; height: 24 }
+        }
+    }
     // Beside the picture, centred in the row's height.
-    x: 34
-    y: 9
-    width: 18
-    height: 17
     Image {
         objectName: "participantPresence"
+        x: 34
+        y: 9
         visible: row !== null && row.contact !== null && !row.isGuest() && row.contact.presence !== undefined
                  && row.contact.presence !== null
         source: visible ? qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false) : ""
@@ -33,14 +93,5 @@ Item {
         id: addedTimer
         interval: 1700
         onTriggered: row.added = false
-    }
-    // In the frame, under the picture (which stands above it).
-    Rectangle {
-        parent: frame
-        x: 1
-        y: 1
-        width: 24
-        height: 24
-        color: row ? row.common.whiteBackground : "transparent"
     }
 }

@@ -1,8 +1,25 @@
 import QtQuick 2.15
+import QtQml 2.15
 
-// The level a talking participant's call button pulses with.
+// A talking participant's call glyph: in the active colour, pulsing.
 Item {
+    // The row it belongs to, given when it is made.
+    property Item row: null
     property real level: 1.0
+    Binding {
+        target: row
+        property: "glyphOpacity"
+        value: level
+        when: row !== null && (row.wantedParts & 8) !== 0
+        restoreMode: Binding.RestoreBindingOrValue
+    }
+    Binding {
+        target: row
+        property: "glyphColor"
+        when: row !== null && (row.wantedParts & 8) !== 0
+        value: row ? row.common.activeBackground : "transparent"
+        restoreMode: Binding.RestoreBindingOrValue
+    }
     SequentialAnimation on level {
         running: true
         loops: Animation.Infinite
