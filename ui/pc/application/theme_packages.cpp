@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QResource>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <vector>
@@ -216,16 +216,15 @@ bool ThemePackages::checkDescription(const QString& descriptionFile, QString* pr
         setProblem(problem, QStringLiteral("\"%1\" cannot be read: %2").arg(descriptionFile, reason));
         return false;
     }
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&file, &error, &line, &column)) {
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
         setProblem(problem, QStringLiteral("\"%1\" is not well-formed XML (line %2, column %3: %4)")
                                 .arg(descriptionFile)
-                                .arg(line)
-                                .arg(column)
-                                .arg(error));
+                                .arg(reader.lineNumber())
+                                .arg(reader.columnNumber())
+                                .arg(reader.errorString()));
         return false;
     }
     return true;
