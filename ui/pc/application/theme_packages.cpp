@@ -111,14 +111,17 @@ void setActiveTheme(const QString& name)
 
 QString themeNameFromPath(const QString& path)
 {
-    static const QRegularExpression resourcePath(QStringLiteral("/themes/([^\\/]+)/resources.rcc$"));
-    static const QRegularExpression descriptionPath(QStringLiteral("/themes/([^\\/]+)/description.xml$"));
-    QRegularExpressionMatch match = resourcePath.match(path);
-    if (match.hasMatch())
-        return match.captured(1);
-    match = descriptionPath.match(path);
-    if (match.hasMatch())
-        return match.captured(1);
+    // ".../themes/<name>/resources.rcc" or ".../themes/<name>/description.xml".
+    // (Plain string searches: this runs before the first frame, where a
+    // regular expression would bring the expression compiler in for it alone.)
+    for (const QLatin1String file : {QLatin1String("/resources.rcc"), QLatin1String("/description.xml")}) {
+        if (!path.endsWith(file))
+            continue;
+        const QStringRef folder = path.leftRef(path.size() - file.size());
+        const int slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && slash + 1 < folder.size() && folder.left(slash).endsWith(QLatin1String("/themes")))
+            return folder.mid(slash + 1).toString();
+    }
     return path;
 }
 
