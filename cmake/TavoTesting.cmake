@@ -26,14 +26,14 @@ endfunction()
 #
 # Runs the tst_*.qml documents of a folder with Qt Quick Test. The runner
 # source is shared; it registers the program's QML types and resources first,
-# and finds the web view library where the build puts it.
+# and finds the web view and media libraries where the build puts them.
 function(tavo_add_quicktest name)
   cmake_parse_arguments(T "" "QML_DIR" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp)
   target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick tavo_test_support tavo_ui ${T_LIBS})
   tavo_source_paths(${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp QUICK_TEST_SOURCE_DIR="${T_QML_DIR}"
                     TAVO_WEBVIEW_FOLDER="$<TARGET_FILE_DIR:tavowebview>")
-  add_dependencies(${name} tavowebview tavoxmpptypes)
+  add_dependencies(${name} tavowebview tavoxmpptypes vyxmedia)
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}> -input ${T_QML_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 180 ENVIRONMENT "${T_ENV}")

@@ -17,6 +17,8 @@
 
 #include "bench_support.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -98,6 +100,14 @@ private:
         QFile out(maps);
         if (!maps.isEmpty() && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
             out.write(in.readAll());
+        // BENCH_HEAP: how the heap stands then (on standard error): what is
+        // in use, what is free inside it, and how much of that free part
+        // lies at its top, in KiB.
+        if (qEnvironmentVariableIsSet("BENCH_HEAP")) {
+            const struct mallinfo2 heap = mallinfo2();
+            std::fprintf(stderr, "heap in-use %zu free %zu top %zu mmapped %zu arena %zu\n", heap.uordblks / 1024,
+                         heap.fordblks / 1024, heap.keepcost / 1024, heap.hblkhd / 1024, heap.arena / 1024);
+        }
     }
 
     QSet<QObject*> m_Hooked;

@@ -10,7 +10,6 @@
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
-#include "libqml/items/full_screen_video.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
@@ -88,12 +87,13 @@ QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
     return boxes;
 }
 
-QML::FullScreenVideo* shownFullScreenVideo()
+// The full-screen video widget shown (made by the media library, which the
+// program loads when the first player is shown).
+QWidget* shownFullScreenVideo()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* video = qobject_cast<QML::FullScreenVideo*>(widget))
-            if (video->isVisible())
-                return video;
+        if (widget->objectName() == QLatin1String("FullScreenVideo") && widget->isVisible())
+            return widget;
     return nullptr;
 }
 
@@ -251,7 +251,7 @@ private slots:
         const QPoint centre = video->mapToScene(QPointF(video->width() / 2, video->height() / 2)).toPoint();
         QTest::mouseMove(main->view(), centre);
         QTest::mouseDClick(main->view(), Qt::LeftButton, Qt::NoModifier, centre);
-        QPointer<QML::FullScreenVideo> full;
+        QPointer<QWidget> full;
         QTRY_VERIFY((full = shownFullScreenVideo()));
         QTRY_VERIFY(full->isFullScreen());
         // Still playing, on from where it was.

@@ -11,10 +11,11 @@
 #include <Vyx/Models/TimelineEntry.h>
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QFile>
 #include <QLocale>
 #include <QMetaEnum>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace QML {
 
@@ -202,11 +203,53 @@ QString QmlHelper::getGroupName(QVariant groupVar)
 
 QString QmlHelper::formatXmlToTree(QString xml)
 {
-    QDomDocument document;
-    // A parse error leaves the part read so far in the document; that part
-    // is what the console shows.
-    document.setContent(xml);
-    return document.toString(4);
+    QXmlStreamReader reader(xml);
+    // Prefixes and namespace declarations are copied as written.
+    reader.setNamespaceProcessing(false);
+    QString declaration;
+    QString tree;
+    QXmlStreamWriter writer(&tree);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    bool hasElement = false;
+    // A parse error ends the reading: what was read before it is what the
+    // console shows, its open elements closed.
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (!reader.documentVersion().isEmpty()) {
+                declaration = QStringLiteral("<?xml version='%1'").arg(reader.documentVersion().toString());
+                if (!reader.documentEncoding().isEmpty())
+                    declaration += QStringLiteral(" encoding='%1'").arg(reader.documentEncoding().toString());
+                declaration += QStringLiteral("?>\n");
+            }
+            break;
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.qualifiedName().toString());
+            writer.writeAttributes(reader.attributes());
+            hasElement = true;
+            break;
+        case QXmlStreamReader::EndElement: writer.writeEndElement(); break;
+        case QXmlStreamReader::Characters:
+            // Whitespace between elements gives way to the indentation.
+            if (reader.isWhitespace())
+                break;
+            if (reader.isCDATA())
+                writer.writeCDATA(reader.text().toString());
+            else
+                writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::Comment: writer.writeComment(reader.text().toString()); break;
+        default: break;
+        }
+    }
+    if (!hasElement)
+        return QString();
+    writer.writeEndDocument();
+    // The writer starts its first element on a new line.
+    if (tree.startsWith(QLatin1Char('\n')))
+        tree.remove(0, 1);
+    return declaration + tree;
 }
 
 QString QmlHelper::getBlfIcon(int state)

@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QResource>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <vector>
@@ -111,14 +111,17 @@ void setActiveTheme(const QString& name)
 
 QString themeNameFromPath(const QString& path)
 {
-    static const QRegularExpression resourcePath(QStringLiteral("/themes/([^\\/]+)/resources.rcc$"));
-    static const QRegularExpression descriptionPath(QStringLiteral("/themes/([^\\/]+)/description.xml$"));
-    QRegularExpressionMatch match = resourcePath.match(path);
-    if (match.hasMatch())
-        return match.captured(1);
-    match = descriptionPath.match(path);
-    if (match.hasMatch())
-        return match.captured(1);
+    // ".../themes/<name>/resources.rcc" or ".../themes/<name>/description.xml".
+    // (Plain string searches: this runs before the first frame, where a
+    // regular expression would bring the expression compiler in for it alone.)
+    for (const QLatin1String file : {QLatin1String("/resources.rcc"), QLatin1String("/description.xml")}) {
+        if (!path.endsWith(file))
+            continue;
+        const QStringRef folder = path.leftRef(path.size() - file.size());
+        const int slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && slash + 1 < folder.size() && folder.left(slash).endsWith(QLatin1String("/themes")))
+            return folder.mid(slash + 1).toString();
+    }
     return path;
 }
 
@@ -216,16 +219,15 @@ bool ThemePackages::checkDescription(const QString& descriptionFile, QString* pr
         setProblem(problem, QStringLiteral("\"%1\" cannot be read: %2").arg(descriptionFile, reason));
         return false;
     }
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&file, &error, &line, &column)) {
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
         setProblem(problem, QStringLiteral("\"%1\" is not well-formed XML (line %2, column %3: %4)")
                                 .arg(descriptionFile)
-                                .arg(line)
-                                .arg(column)
-                                .arg(error));
+                                .arg(reader.lineNumber())
+                                .arg(reader.columnNumber())
+                                .arg(reader.errorString()));
         return false;
     }
     return true;

@@ -162,6 +162,16 @@ void TestThemePackages::themeNameFromPath_data()
                                     << "/Themes/dark/resources.rcc";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("empty name") << "/opt/tavo/themes//resources.rcc"
+                                << "/opt/tavo/themes//resources.rcc";
+    QTest::newRow("no folder above") << "themes/dark/resources.rcc"
+                                     << "themes/dark/resources.rcc";
+    QTest::newRow("file name alone") << "/resources.rcc"
+                                     << "/resources.rcc";
+    QTest::newRow("folder, not file") << "/opt/tavo/themes/dark/resources.rcc/"
+                                      << "/opt/tavo/themes/dark/resources.rcc/";
+    QTest::newRow("look-alike file") << "/opt/tavo/themes/dark/resourcesXrcc"
+                                     << "/opt/tavo/themes/dark/resourcesXrcc";
 }
 
 void TestThemePackages::themeNameFromPath()

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QSet>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -40,9 +39,16 @@ struct CssRule
 // braces and declarations without a colon are left out.
 QList<CssRule> parseCss(QString css)
 {
-    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    css.remove(comments);
+    // Comments out, each from "/*" to the first "*/" after it (one left
+    // open stays). Plain string searches: the login window's combo reads its
+    // rules before the first frame, and a regular expression there would
+    // bring the expression compiler in for this alone.
+    for (int start = css.indexOf(QLatin1String("/*")); start >= 0; start = css.indexOf(QLatin1String("/*"), start)) {
+        const int end = css.indexOf(QLatin1String("*/"), start + 2);
+        if (end < 0)
+            break;
+        css.remove(start, end + 2 - start);
+    }
     QList<CssRule> rules;
     int from = 0;
     for (;;) {
@@ -77,22 +83,40 @@ enum class RulePart { Box, Focus, List, Arrow, OtherCombo, Unknown };
 // or its "::down-arrow"; a rule for another inner name is another combo's.
 RulePart rulePart(const QString& selector, const QString& innerName)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(QComboBox)?(#([A-Za-z0-9_]+))?(:focus|::down-arrow| QAbstractItemView)?$"));
-    const QRegularExpressionMatch match = form.match(selector);
-    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
+    // [QComboBox][#name][:focus | ::down-arrow | " QAbstractItemView"], the
+    // type or the name at least; a name of letters, digits and "_".
+    QStringRef rest(&selector);
+    const bool typed = rest.startsWith(QLatin1String("QComboBox"));
+    if (typed)
+        rest = rest.mid(9);
+    QStringRef name;
+    if (rest.startsWith(QLatin1Char('#'))) {
+        int end = 1;
+        while (end < rest.size()) {
+            const QChar c = rest.at(end);
+            if (!(c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetterOrNumber())))
+                break;
+            ++end;
+        }
+        if (end == 1)
+            return RulePart::Unknown;
+        name = rest.mid(1, end - 1);
+        rest = rest.mid(end);
+    }
+    if (!typed && name.isEmpty())
         return RulePart::Unknown;
-    const QString name = match.captured(3);
+    RulePart part = RulePart::Box;
+    if (rest == QLatin1String(":focus"))
+        part = RulePart::Focus;
+    else if (rest == QLatin1String("::down-arrow"))
+        part = RulePart::Arrow;
+    else if (rest == QLatin1String(" QAbstractItemView"))
+        part = RulePart::List;
+    else if (!rest.isEmpty())
+        return RulePart::Unknown;
     if (!name.isEmpty() && name != innerName)
         return RulePart::OtherCombo;
-    const QString suffix = match.captured(4);
-    if (suffix == QLatin1String(":focus"))
-        return RulePart::Focus;
-    if (suffix == QLatin1String("::down-arrow"))
-        return RulePart::Arrow;
-    if (!suffix.isEmpty())
-        return RulePart::List;
-    return RulePart::Box;
+    return part;
 }
 
 // A length in pixels ("2px", "2"); false for anything else.

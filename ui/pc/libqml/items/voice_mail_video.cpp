@@ -1,59 +1,31 @@
 #include "voice_mail_video.h"
 
-#include "full_screen_video.h"
+#include <Vyx/MediaEngine/LoadedMedia.h>
+#include <Vyx/MediaEngine/VideoSink.h>
 
 #include <QPainter>
-#include <QVideoSurfaceFormat>
+#include <QWidget>
 
 namespace QML {
 
-QList<QVideoFrame::PixelFormat>
-VoiceMailVideoSurface::supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const
-{
-    if (type != QAbstractVideoBuffer::NoHandle)
-        return {};
-    return {QVideoFrame::Format_RGB32, QVideoFrame::Format_ARGB32, QVideoFrame::Format_ARGB32_Premultiplied,
-            QVideoFrame::Format_RGB24};
-}
-
-bool VoiceMailVideoSurface::start(const QVideoSurfaceFormat& format)
-{
-    if (QVideoFrame::imageFormatFromPixelFormat(format.pixelFormat()) == QImage::Format_Invalid)
-        return false;
-    const bool started = QAbstractVideoSurface::start(format);
-    if (started)
-        emit nativeSizeChanged(QSizeF(format.frameSize()));
-    return started;
-}
-
-bool VoiceMailVideoSurface::present(const QVideoFrame& frame)
-{
-    QVideoFrame copy(frame);
-    if (!copy.map(QAbstractVideoBuffer::ReadOnly))
-        return false;
-    const QImage::Format format = QVideoFrame::imageFormatFromPixelFormat(copy.pixelFormat());
-    m_Frame = QImage(copy.bits(), copy.width(), copy.height(), copy.bytesPerLine(), format).copy();
-    copy.unmap();
-    emit frameReady();
-    return true;
-}
-
 VoiceMailVideo::VoiceMailVideo(QQuickItem* parent)
     : QQuickPaintedItem(parent)
-    , m_Surface(new VoiceMailVideoSurface(this))
-    , m_FullScreen(new FullScreenVideo())
+    , m_Sink(new Vyx::MediaEngine::VideoSink(this))
+    , m_Surface(Vyx::MediaEngine::LoadedMedia::createVideoSurface(m_Sink))
+    , m_FullScreen(Vyx::MediaEngine::LoadedMedia::createFullScreenVideo(m_Sink))
 {
+    using Vyx::MediaEngine::VideoSink;
     setFillColor(Qt::black);
-    connect(m_Surface, &VoiceMailVideoSurface::frameReady, this, [this] { update(); });
-    connect(m_Surface, &VoiceMailVideoSurface::nativeSizeChanged, this, &VoiceMailVideo::videoSizeChanged);
-    connect(m_FullScreen, &FullScreenVideo::exitFullScreen, this, &VoiceMailVideo::exitFullScreen);
-    connect(m_FullScreen, &FullScreenVideo::spacePressed, this, &VoiceMailVideo::spacePressed);
+    connect(m_Sink, &VideoSink::frameReady, this, [this] { update(); });
+    connect(m_Sink, &VideoSink::nativeSizeChanged, this, &VoiceMailVideo::videoSizeChanged);
+    connect(m_Sink, &VideoSink::exitFullScreen, this, &VoiceMailVideo::exitFullScreen);
+    connect(m_Sink, &VideoSink::spacePressed, this, &VoiceMailVideo::spacePressed);
 }
 
 VoiceMailVideo::~VoiceMailVideo()
 {
     // The full-screen widget has no parent: the item owns it.
-    delete m_FullScreen;
+    delete m_FullScreen.data();
 }
 
 QObject* VoiceMailVideo::video() const
@@ -63,17 +35,17 @@ QObject* VoiceMailVideo::video() const
 
 QObject* VoiceMailVideo::fullScreenVideo() const
 {
-    return m_FullScreen;
+    return m_FullScreen.data();
 }
 
 QImage VoiceMailVideo::currentFrame() const
 {
-    return m_Surface->frame();
+    return m_Sink->frame();
 }
 
 void VoiceMailVideo::paint(QPainter* painter)
 {
-    const QImage frame = m_Surface->frame();
+    const QImage frame = m_Sink->frame();
     if (frame.isNull())
         return;
     QSizeF size = frame.size();
@@ -84,6 +56,8 @@ void VoiceMailVideo::paint(QPainter* painter)
 
 void VoiceMailVideo::enterFullScreen()
 {
+    if (!m_FullScreen)
+        return;
     m_FullScreen->showFullScreen();
     m_FullScreen->activateWindow();
     m_FullScreen->setFocus();
@@ -91,7 +65,7 @@ void VoiceMailVideo::enterFullScreen()
 
 void VoiceMailVideo::videoPlaybackEnded()
 {
-    if (m_FullScreen->isVisible()) {
+    if (m_FullScreen && m_FullScreen->isVisible()) {
         emit exitFullScreen();
         m_FullScreen->hide();
     }

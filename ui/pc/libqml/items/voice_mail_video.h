@@ -1,44 +1,25 @@
 #pragma once
 
-#include <QAbstractVideoSurface>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QVideoFrame>
 
-class QVideoWidget;
+class QWidget;
+
+namespace Vyx {
+namespace MediaEngine {
+class VideoSink;
+}
+} // namespace Vyx
 
 namespace QML {
-
-class FullScreenVideo;
-
-// The frames of a video message as the multimedia back end delivers them:
-// the last one is kept as an image for the item to paint.
-class VoiceMailVideoSurface : public QAbstractVideoSurface
-{
-    Q_OBJECT
-
-public:
-    using QAbstractVideoSurface::QAbstractVideoSurface;
-    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type
-                                                          = QAbstractVideoBuffer::NoHandle) const override;
-    bool start(const QVideoSurfaceFormat& format) override;
-    bool present(const QVideoFrame& frame) override;
-    QImage frame() const { return m_Frame; }
-
-signals:
-    void frameReady();
-    // The video's own size, empty when it stops.
-    void nativeSizeChanged(const QSizeF& size);
-
-private:
-    QImage m_Frame;
-};
 
 // A video message inside the history (the voice-mail player): a Qt Quick
 // item that paints the frames of its surface (`video`, what the message's
 // player renders into) kept in their aspect ratio, and a full-screen video
-// widget (`fullScreenVideo`) for the same message. aspectRatio is the
+// widget (`fullScreenVideo`) for the same message. Both come from the media
+// library, loaded when the first item is made (Vyx::MediaEngine::LoadedMedia);
+// without it both are null and the item stays black. aspectRatio is the
 // video's width / height, -1 while it has no size.
 class VoiceMailVideo : public QQuickPaintedItem
 {
@@ -69,8 +50,9 @@ signals:
     void spacePressed();
 
 private:
-    VoiceMailVideoSurface* m_Surface;
-    FullScreenVideo* m_FullScreen;
+    Vyx::MediaEngine::VideoSink* m_Sink;
+    QObject* m_Surface;
+    QPointer<QWidget> m_FullScreen;
     double m_AspectRatio = -1;
 };
 

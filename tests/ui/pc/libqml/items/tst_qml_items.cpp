@@ -349,6 +349,24 @@ void TestQmlItems::comboStyleSheet_data()
     QTest::newRow("bad colour") << "QComboBox { color: notacolour; }"
                                 << "text" << QVariant(QColor("#000001"))
                                 << QStringList{"QComboBox { color: notacolour }"};
+    QTest::newRow("two comments") << "/* a */ QComboBox { color: #000005 } /* QComboBox { color: #abcdef } */"
+                                  << "text" << QVariant(QColor("#000005")) << none;
+    QTest::newRow("comment inside a rule") << "QComboBox { /* color: #abcdef; */ color: #000006 }"
+                                           << "text" << QVariant(QColor("#000006")) << none;
+    QTest::newRow("own name with the type") << "QComboBox#userNameCombo:focus { border-color: #000007 }"
+                                            << "focusBorder" << QVariant(QColor("#000007")) << none;
+    QTest::newRow("own name's list") << "#userNameCombo QAbstractItemView { color: #000008 }"
+                                     << "popupText" << QVariant(QColor("#000008")) << none;
+    QTest::newRow("empty name") << "QComboBox# { color: red }"
+                                << "text" << QVariant(QColor("#000001")) << QStringList{"QComboBox# { color: red }"};
+    QTest::newRow("name with a dash") << "#user-name { color: red }"
+                                      << "text" << QVariant(QColor("#000001"))
+                                      << QStringList{"#user-name { color: red }"};
+    QTest::newRow("suffix alone") << ":focus { color: red }"
+                                  << "text" << QVariant(QColor("#000001")) << QStringList{":focus { color: red }"};
+    QTest::newRow("type and more") << "QComboBoxes { color: red }"
+                                   << "text" << QVariant(QColor("#000001"))
+                                   << QStringList{"QComboBoxes { color: red }"};
     QTest::newRow("focus colour only") << "QComboBox:focus { color: red; }"
                                        << "text" << QVariant(QColor("#000001"))
                                        << QStringList{"QComboBox:focus { color: red }"};

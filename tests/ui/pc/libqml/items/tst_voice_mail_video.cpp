@@ -1,24 +1,30 @@
 // The video of a video message: VoiceMailVideo's aspect ratio (-1 without a
 // size), the frames the multimedia back end paints into its surface, the
 // full-screen widget's keys and double click, and the end of playback that
-// leaves full screen.
-#include "libqml/items/full_screen_video.h"
+// leaves full screen. The surface, the widget and the player come from the
+// media library, loaded from the build folder as the program loads it.
 #include "libqml/items/voice_mail_video.h"
 
-#include <Vyx/MediaEngine/MultimediaPlayer.h>
+#include <Vyx/MediaEngine/LoadedMedia.h>
 #include <Vyx/Service/Clips.h>
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
+
+#include <memory>
 
 class TestVoiceMailVideo : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void aspectRatioFollowsTheSize_data();
     void aspectRatioFollowsTheSize();
     void framesOfAVideoMessageArePainted();
@@ -28,6 +34,32 @@ private slots:
     void playbackEndLeavesFullScreen();
     void theItemOwnsItsFullScreenWidget();
 };
+
+namespace {
+
+// Whether this process has a library whose file name contains `name` mapped.
+bool mapped(const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+QWidget* fullScreenWidget(const QML::VoiceMailVideo& item)
+{
+    auto* widget = qobject_cast<QWidget*>(item.fullScreenVideo());
+    return widget && widget->objectName() == QLatin1String("FullScreenVideo") ? widget : nullptr;
+}
+
+} // namespace
+
+void TestVoiceMailVideo::initTestCase()
+{
+    // QtMultimedia comes with the library, not before.
+    QVERIFY(!mapped("libQt5Multimedia"));
+    QCoreApplication::addLibraryPath(QStringLiteral(VYX_MEDIA_MODULE_FOLDER));
+    QVERIFY(Vyx::MediaEngine::LoadedMedia::module());
+    QVERIFY(mapped("libQt5Multimedia"));
+}
 
 void TestVoiceMailVideo::aspectRatioFollowsTheSize_data()
 {
@@ -64,7 +96,9 @@ void TestVoiceMailVideo::framesOfAVideoMessageArePainted()
     file.write(Vyx::Service::Clips::video(2));
     file.close();
     QML::VoiceMailVideo item;
-    Vyx::MediaEngine::MultimediaPlayer player;
+    QVERIFY(item.video());
+    std::unique_ptr<Vyx::MediaEngine::IMediaPlayer> made(Vyx::MediaEngine::LoadedMedia::createPlayer(nullptr));
+    Vyx::MediaEngine::IMediaPlayer& player = *made;
     QVERIFY2(player.missing(QStringLiteral("video/x-msvideo")).isEmpty(),
              qPrintable(player.missing(QStringLiteral("video/x-msvideo"))));
     player.setVideoOutput(item.video());
@@ -102,7 +136,7 @@ void TestVoiceMailVideo::fullScreenKeys()
     QFETCH(bool, space);
     QFETCH(bool, leaves);
     QML::VoiceMailVideo item;
-    auto* widget = qobject_cast<QML::FullScreenVideo*>(item.fullScreenVideo());
+    QWidget* widget = fullScreenWidget(item);
     QVERIFY(widget);
     QSignalSpy spaces(&item, &QML::VoiceMailVideo::spacePressed);
     QSignalSpy exits(&item, &QML::VoiceMailVideo::exitFullScreen);
@@ -118,7 +152,8 @@ void TestVoiceMailVideo::fullScreenKeys()
 void TestVoiceMailVideo::doubleClickLeavesFullScreen()
 {
     QML::VoiceMailVideo item;
-    auto* widget = qobject_cast<QML::FullScreenVideo*>(item.fullScreenVideo());
+    QWidget* widget = fullScreenWidget(item);
+    QVERIFY(widget);
     QSignalSpy exits(&item, &QML::VoiceMailVideo::exitFullScreen);
     item.enterFullScreen();
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -129,7 +164,8 @@ void TestVoiceMailVideo::doubleClickLeavesFullScreen()
 void TestVoiceMailVideo::playbackEndLeavesFullScreen()
 {
     QML::VoiceMailVideo item;
-    auto* widget = qobject_cast<QML::FullScreenVideo*>(item.fullScreenVideo());
+    QWidget* widget = fullScreenWidget(item);
+    QVERIFY(widget);
     item.videoSizeChanged(QSizeF(160, 120));
     QSignalSpy exits(&item, &QML::VoiceMailVideo::exitFullScreen);
     QSignalSpy ratio(&item, &QML::VoiceMailVideo::aspectRatioChanged);

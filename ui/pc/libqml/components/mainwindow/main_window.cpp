@@ -50,7 +50,7 @@
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
-#include <Vyx/MediaEngine/MultimediaPlayer.h>
+#include <Vyx/MediaEngine/LoadedMedia.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
@@ -511,8 +511,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         sorted->sort(0);
         m_TimelineTabsSorted = sorted;
         if (m_TimelineModel) {
-            // Voice and video messages play through the multimedia back end.
-            m_TimelineModel->setMediaPlayerFactory(Vyx::MediaEngine::MultimediaPlayer::factory());
+            // Voice and video messages play through the media library, loaded with the first.
+            m_TimelineModel->setMediaPlayerFactory(Vyx::MediaEngine::LoadedMedia::playerFactory());
             CONNECT4(this, &MainWindow::fetchCallLogs, m_TimelineModel.data(), &Vyx::Models::Timeline::fetchCallLogs);
             // Voice mail's failures (value 126: the account has voice mail).
             if (config && config->isSet(126)) {

@@ -1,8 +1,9 @@
-#include "full_screen_video.h"
+#include "FullScreenVideo.h"
 
 #include <QKeyEvent>
 
-namespace QML {
+namespace Vyx {
+namespace MediaEngine {
 
 FullScreenVideo::FullScreenVideo(QWidget* parent)
     : QVideoWidget(parent)
@@ -33,4 +34,5 @@ void FullScreenVideo::mouseDoubleClickEvent(QMouseEvent* event)
     QVideoWidget::mouseDoubleClickEvent(event);
 }
 
-} // namespace QML
+} // namespace MediaEngine
+} // namespace Vyx

@@ -2,9 +2,10 @@
 
 #include <QVideoWidget>
 
-namespace QML {
+namespace Vyx {
+namespace MediaEngine {
 
-// The full-screen surface of a video message (VoiceMailVideo's
+// The full-screen surface of a video message (a video item's
 // fullScreenVideo): Space asks to play or pause, Escape, F11 and a double
 // click leave full screen (the widget hides).
 class FullScreenVideo : public QVideoWidget
@@ -26,4 +27,5 @@ private:
     void leave();
 };
 
-} // namespace QML
+} // namespace MediaEngine
+} // namespace Vyx
