@@ -250,20 +250,23 @@ int measure(Application& application, int contacts)
     mainFrame.complete = [](QQuickWidget* view) {
         QQuickItem* root = view ? view->rootObject() : nullptr;
         QQuickItem* list = root ? root->findChild<QQuickItem*>(QStringLiteral("contactList")) : nullptr;
-        QQuickItem* container = list ? list->parentItem() : nullptr;
-        const QVariant loading = container ? container->property("rowsLoading") : QVariant();
-        if (loading.isValid() && loading.toInt() != 0)
-            return false;
         if (!list || list->property("count").toInt() == 0)
             return true;
-        // A list with rows shows at least one of them.
+        // A list with rows shows at least one of them, and none of the rows
+        // in view is still being made (a loader loading: status 2).
         const auto* rows = list->property("contentItem").value<QQuickItem*>();
+        const qreal top = list->property("contentY").toReal();
+        const qreal bottom = top + list->height();
+        bool shown = false;
         for (const QQuickItem* row : rows ? rows->childItems() : QList<QQuickItem*>()) {
-            if (row->objectName().startsWith(QLatin1String("contactRow"))
-                || row->objectName().startsWith(QLatin1String("groupRow")))
-                return true;
+            if (!row->isVisible() || row->y() + row->height() <= top || row->y() >= bottom)
+                continue;
+            if (row->property("status").toInt() == 2)
+                return false;
+            shown = shown || row->objectName().startsWith(QLatin1String("contactRow"))
+                    || row->objectName().startsWith(QLatin1String("groupRow"));
         }
-        return false;
+        return shown;
     };
     mainFrame.reached = [&] {
         populatedFrameMs = clock.nsecsElapsed() / 1e6;

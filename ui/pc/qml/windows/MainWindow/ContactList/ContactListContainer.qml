@@ -175,6 +175,14 @@ Item {
             asynchronous: container.rowsInPasses && !groupRow
             sourceComponent: groupRow ? groupComponent : contactComponent
             property bool counted: false
+            // The list may drop a row still being made (a kept row it no
+            // longer needs): the count goes with it. A reference of its own,
+            // null once the list is gone.
+            property Item owner: container
+            Component.onDestruction: {
+                if (counted && owner)
+                    owner.rowsLoading -= 1
+            }
             onStatusChanged: {
                 var loading = status === Loader.Loading
                 if (loading === counted)
