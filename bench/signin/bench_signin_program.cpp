@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 
@@ -72,6 +73,8 @@ public:
     void arm() { m_Armed = true; }
     bool done() const { return m_Done; }
     std::function<void()> reached;
+    // When set, a frame counts only once it says the scene is complete.
+    std::function<bool(QQuickWidget*)> complete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -85,7 +88,7 @@ protected:
             QObject::connect(
                 view->quickWindow(), &QQuickWindow::afterRendering, this,
                 [this] {
-                    if (!m_Armed || m_Done)
+                    if (!m_Armed || m_Done || (complete && !complete(m_Hooked)))
                         return;
                     m_Done = true;
                     if (reached)
@@ -251,6 +254,29 @@ int measure(Application& application, int contacts)
         QML::MainWindow* window = application.mainWindow();
         return window ? window->view() : nullptr;
     });
+    // The contact list makes its rows over a few passes: the populated
+    // window is the first frame with none of them still being made.
+    mainFrame.complete = [](QQuickWidget* view) {
+        QQuickItem* root = view ? view->rootObject() : nullptr;
+        QQuickItem* list = root ? root->findChild<QQuickItem*>(QStringLiteral("contactList")) : nullptr;
+        if (!list || list->property("count").toInt() == 0)
+            return true;
+        // A list with rows shows at least one of them, and none of the rows
+        // in view is still being made (a loader loading: status 2).
+        const auto* rows = list->property("contentItem").value<QQuickItem*>();
+        const qreal top = list->property("contentY").toReal();
+        const qreal bottom = top + list->height();
+        bool shown = false;
+        for (const QQuickItem* row : rows ? rows->childItems() : QList<QQuickItem*>()) {
+            if (!row->isVisible() || row->y() + row->height() <= top || row->y() >= bottom)
+                continue;
+            if (row->property("status").toInt() == 2)
+                return false;
+            shown = shown || row->objectName().startsWith(QLatin1String("contactRow"))
+                    || row->objectName().startsWith(QLatin1String("groupRow"));
+        }
+        return shown;
+    };
     mainFrame.reached = [&] {
         populatedFrameMs = clock.nsecsElapsed() / 1e6;
         passes.finishPass();

@@ -349,6 +349,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model()->rowCount() > 400, 20000);
         QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList"));
         QVERIFY(list);
+        // While the roster arrives the contact rows are made over several
+        // passes, each in its place at its height from the start; then the
+        // list makes its rows as it needs them.
+        QQuickItem* container = list->parentItem();
+        QVERIFY(container);
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        QVERIFY(content);
+        QStringList moved;
+        auto settled = [&] {
+            const qreal height = container->property("contactRowHeight").toReal();
+            for (QQuickItem* each : content->childItems()) {
+                if (!each->isVisible() || each->property("kept").toBool() || each->property("groupRow").toBool())
+                    continue;
+                if (each->height() != height)
+                    moved << QStringLiteral("%1 high, status %2")
+                                 .arg(each->height())
+                                 .arg(each->property("status").toInt());
+            }
+            return container->property("rowsLoading").toInt() == 0 && !container->property("rowsInPasses").toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral(", "))));
         const int rows = model()->rowCount();
         for (const int target : {rows - 1, rows / 2, 0, rows - 1}) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 1 /* Center */));

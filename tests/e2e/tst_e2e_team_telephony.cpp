@@ -266,8 +266,9 @@ private slots:
     {
         QVERIFY(TestSupport::activate(m_Main));
         QVERIFY(!blf()->isActiveWindow());
+        // The rows are made a pass or two after the list has them.
+        QTRY_VERIFY(lineRow(QStringLiteral("Bob Baker")));
         QQuickItem* row = lineRow(QStringLiteral("Bob Baker"));
-        QVERIFY(row);
         const QColor resting = row->property("color").value<QColor>();
         QVERIFY(play(QStringLiteral("line bob ringing caller \"Zoe\" sip:zoe@elsewhere.example\n")));
         QQuickItem* text = TestSupport::findVisualChild(row, QStringLiteral("blfRowText"));
@@ -305,8 +306,9 @@ private slots:
     // Call", which picks the line up; a quiet line offers no answer.
     void contactMenuAnswersTheRingingLine()
     {
+        // The rows are made a pass or two after the list has them.
+        QTRY_VERIFY(lineRow(QStringLiteral("Carol Chen")));
         QQuickItem* row = lineRow(QStringLiteral("Carol Chen"));
-        QVERIFY(row);
         const QString name = row->objectName();
         QVERIFY(TestSupport::clickItem(blf()->view(), name, Qt::RightButton).isEmpty());
         QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("blfContactMenu")));
@@ -333,6 +335,7 @@ private slots:
     {
         QVERIFY(answeredCallTo(QStringLiteral("bob")));
         bool accepted = false;
+        QTRY_VERIFY(lineRow(QStringLiteral("Carol Chen")));
         const QString problem = dragOntoLine(activeCommRow(QStringLiteral("sip:bob@demo.tavo")),
                                              lineRow(QStringLiteral("Carol Chen")), &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -351,8 +354,8 @@ private slots:
         QTRY_VERIFY(!guard);
         QTRY_COMPARE(alicesCallCount(), 0);
         QTRY_COMPARE(service()->world().lineState(3), 3);
+        QTRY_VERIFY(lineRow(QStringLiteral("Carol Chen")));
         QQuickItem* carol = lineRow(QStringLiteral("Carol Chen"));
-        QVERIFY(carol);
         QTRY_COMPARE(TestSupport::findVisualChild(carol, QStringLiteral("blfRowText"))->property("text").toString(),
                      QStringLiteral("\u2068Carol Chen\u2069 (Ringing)"));
         QVERIFY(play(QStringLiteral("line carol idle\n")));

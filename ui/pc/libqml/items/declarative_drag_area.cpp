@@ -17,24 +17,11 @@
 
 DeclarativeDragArea::DeclarativeDragArea(QQuickItem* parent)
     : QQuickItem(parent)
-    , m_GrabTimer(new QTimer(this))
 {
+    // A list makes one area a row: what only a drag needs is made when a
+    // drag starts.
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
-    m_GrabTimer->setSingleShot(true);
-    CONNECT4(m_GrabTimer, &QTimer::timeout, this, ([this] {
-                 LOG_DEBUG() << "The drag picture did not come in time; dragging without one";
-                 finishDrag(m_PendingPress, QPixmap());
-             }));
-    // The application's drag starts from the event loop, after the press's
-    // handlers are done. QML makes the area with no arguments, so nothing can
-    // hand it the shell: the registered one, looked up here alone.
-    CONNECT5(this, &DeclarativeDragArea::dragRequested, QCoreApplication::instance(),
-             ([](const QString& mimeType, const QByteArray& data, const QPixmap& pixmap) {
-                 if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
-                     shell->startDrag(mimeType, data, pixmap);
-             }),
-             Qt::QueuedConnection);
 }
 
 DeclarativeDragArea::~DeclarativeDragArea()
@@ -136,7 +123,7 @@ void DeclarativeDragArea::mouseReleaseEvent(QMouseEvent* event)
         // Let go before the picture came: there is nothing left to drag.
         LOG_DEBUG() << "The button was released before the drag could start";
         m_PendingPress = 0;
-        m_GrabTimer->stop();
+        stopGrabTimer();
         m_Grab.reset();
         dropPicture();
     }
@@ -154,7 +141,7 @@ void DeclarativeDragArea::mouseDoubleClickEvent(QMouseEvent* event)
 void DeclarativeDragArea::beginDrag()
 {
     // A picture still drawn for an earlier press is given up.
-    m_GrabTimer->stop();
+    stopGrabTimer();
     m_Grab.reset();
     dropPicture();
     const int press = m_Press;
@@ -195,7 +182,21 @@ void DeclarativeDragArea::beginDrag()
                  const QImage image = m_Grab ? m_Grab->image() : QImage();
                  finishDrag(press, QPixmap::fromImage(image));
              }));
+    if (!m_GrabTimer) {
+        m_GrabTimer = new QTimer(this);
+        m_GrabTimer->setSingleShot(true);
+        CONNECT4(m_GrabTimer, &QTimer::timeout, this, ([this] {
+                     LOG_DEBUG() << "The drag picture did not come in time; dragging without one";
+                     finishDrag(m_PendingPress, QPixmap());
+                 }));
+    }
     m_GrabTimer->start(m_GrabTimeout);
+}
+
+void DeclarativeDragArea::stopGrabTimer()
+{
+    if (m_GrabTimer)
+        m_GrabTimer->stop();
 }
 
 void DeclarativeDragArea::finishDrag(int press, const QPixmap& pixmap)
@@ -203,13 +204,23 @@ void DeclarativeDragArea::finishDrag(int press, const QPixmap& pixmap)
     if (press == 0 || press != m_PendingPress)
         return;
     m_PendingPress = 0;
-    m_GrabTimer->stop();
+    stopGrabTimer();
     m_Grab.reset();
     dropPicture();
     emit startDrag(m_MimeType, m_Data, pixmap);
     // The document's handlers have run: the request carries the payload as
     // they left it.
     emit dragRequested(m_MimeType, m_Data, pixmap);
+    // The application's drag starts from the event loop, after the press's
+    // handlers are done. QML makes the area with no arguments, so nothing can
+    // hand it the shell: the registered one, looked up here alone.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [mimeType = m_MimeType, data = m_Data, pixmap] {
+            if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
+                shell->startDrag(mimeType, data, pixmap);
+        },
+        Qt::QueuedConnection);
 }
 
 void DeclarativeDragArea::dropPicture()

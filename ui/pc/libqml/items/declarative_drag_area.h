@@ -103,6 +103,7 @@ private:
     void beginDrag();
     void finishDrag(int press, const QPixmap& pixmap);
     void dropPicture();
+    void stopGrabTimer();
 
     QPointer<QQmlComponent> m_Delegate;
     QPointer<QQuickItem> m_Source;
@@ -121,5 +122,5 @@ private:
     int m_GrabTimeout = 1000;
     QPointer<QQuickItem> m_Picture; // the delegate instance being drawn
     QSharedPointer<QQuickItemGrabResult> m_Grab;
-    QTimer* m_GrabTimer;
+    QTimer* m_GrabTimer = nullptr; // made by the first drag
 };

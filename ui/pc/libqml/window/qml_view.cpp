@@ -203,15 +203,23 @@ View::~View()
     delete m_Incubator;
 }
 
-bool View::loadInPasses(const QUrl& source)
+bool View::makeObjectsInPasses()
 {
-    CHECK_RETURN_VALUE(!m_Incubator, false);
     // A view with an engine of its own drives it; a shared engine is driven
     // by its owner.
-    if (!m_OwnContext && !m_IncubationDriver) {
+    if (m_OwnContext)
+        return engine()->incubationController() != nullptr;
+    if (!m_IncubationDriver && !engine()->incubationController()) {
         m_IncubationDriver = new IncubationDriver(this);
         engine()->setIncubationController(m_IncubationDriver);
     }
+    return engine()->incubationController() != nullptr;
+}
+
+bool View::loadInPasses(const QUrl& source)
+{
+    CHECK_RETURN_VALUE(!m_Incubator, false);
+    makeObjectsInPasses();
     auto* component = new QQmlComponent(engine(), source, QQmlComponent::PreferSynchronous, this);
     if (!component->isReady()) {
         LOG_ERROR() << "QML::View::loadInPasses " << source.toString() << ": "

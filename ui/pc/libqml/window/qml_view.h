@@ -111,6 +111,13 @@ public:
     // as the view's content; documentLoaded tells when. False, with the
     // errors logged, when the document cannot be compiled (no signal).
     bool loadInPasses(const QUrl& source);
+    // Lets the document make objects over several passes of the event loop
+    // (a Loader with "asynchronous", a list's rows beyond the visible ones):
+    // without an incubation controller the engine makes them all at once. A
+    // view with an engine of its own drives it from then on, a few
+    // milliseconds a pass; a shared engine is driven by its owner. Whether
+    // the engine now has a controller.
+    bool makeObjectsInPasses();
     // Whether a loadInPasses is under way.
     bool isLoadingInPasses() const { return m_Incubator != nullptr; }
     bool sharesEngine() const { return m_OwnContext != nullptr; }

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace QML {
 
 using Hyl::Core::Logging::ApacheLogger;
@@ -227,8 +229,13 @@ QSize Window::maximumWindowSize() const
 
 int Window::menuBarHeight() const
 {
-    const QSize menuBar = Window::minimumWindowSize();
-    return menuBar.height() > 0 ? menuBar.height() : 0;
+    // The height the layout gives the menu bar (its least height counts):
+    // the view sized here and by the layout gets one size, not two in turn
+    // (each a full drawing of the document).
+    QLayoutItem* first = m_Layout->isEmpty() ? nullptr : m_Layout->itemAt(0);
+    if (!first || first->isEmpty() || !qobject_cast<QMenuBar*>(first->widget()))
+        return 0;
+    return std::max(first->sizeHint().height(), 0);
 }
 
 void Window::setMinMaxSizes(bool forceComponentMinMaxSize)

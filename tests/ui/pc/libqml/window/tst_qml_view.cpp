@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using Hyl::Core::Logging::ApacheLogger;
 
 namespace {
@@ -63,6 +65,8 @@ private slots:
     void runtimeErrorsLoggedWithFileAndLine();
     void loadInPasses_data();
     void loadInPasses();
+    void objectsMadeInPasses_data();
+    void objectsMadeInPasses();
 
 private:
     QML::Style* m_Style = nullptr;
@@ -606,6 +610,40 @@ void TestQmlView::loadInPasses()
     QVERIFY(view.rootObject());
     QCOMPARE(view.status(), QQuickWidget::Ready);
     QCOMPARE(view.rootObject()->property("style"), QVariant::fromValue<QObject*>(m_Style));
+}
+
+void TestQmlView::objectsMadeInPasses_data()
+{
+    QTest::addColumn<bool>("inPasses");
+    QTest::addColumn<bool>("sharedEngine");
+    QTest::newRow("engine of its own, at once") << false << false;
+    QTest::newRow("engine of its own, in passes") << true << false;
+    QTest::newRow("shared engine, driven by nobody") << true << true;
+}
+
+void TestQmlView::objectsMadeInPasses()
+{
+    QFETCH(bool, inPasses);
+    QFETCH(bool, sharedEngine);
+    QQmlEngine engine;
+    std::unique_ptr<QML::View> view(sharedEngine ? new QML::View(m_Style, &engine, nullptr) : new QML::View(m_Style));
+    if (inPasses)
+        QCOMPARE(view->makeObjectsInPasses(), !sharedEngine);
+    QVERIFY(view->load(QUrl(QStringLiteral("qrc:/windows/TestWindow/Rows.qml"))));
+    QObject* root = view->rootObject();
+    QVERIFY(root);
+    if (!inPasses || sharedEngine) {
+        // Without a controller the engine makes every row at once.
+        QCOMPARE(root->property("made").toInt(), 20);
+        QCOMPARE(root->property("loading").toInt(), 0);
+        return;
+    }
+    // The rows wait for the event loop, and then are all made.
+    QCOMPARE(root->property("loading").toInt(), 20);
+    QVERIFY(root->property("made").toInt() < 20);
+    QTRY_COMPARE(root->property("made").toInt(), 20);
+    // Asking again changes nothing.
+    QVERIFY(view->makeObjectsInPasses());
 }
 
 QTEST_MAIN(TestQmlView)

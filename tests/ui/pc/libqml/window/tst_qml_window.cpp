@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -117,6 +118,8 @@ private slots:
     void boundSizeToLimit();
     void elideToFitWithOtherText();
     void menuBarAboveView();
+    void viewSizedOncePerResize_data();
+    void viewSizedOncePerResize();
     void setLayoutAfterView();
     void setLayoutBelowMenuBar();
     void textFieldActionsHandler();
@@ -716,6 +719,71 @@ void TestQmlWindow::menuBarAboveView()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.view()->y() >= menuBar->sizeHint().height());
     QCOMPARE(window.view()->width(), 300);
+}
+
+namespace {
+
+// The sizes a widget was given, in order.
+class ResizeLog : public QObject
+{
+public:
+    explicit ResizeLog(QWidget* widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes.append(static_cast<QResizeEvent*>(event)->size());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestQmlWindow::viewSizedOncePerResize_data()
+{
+    QTest::addColumn<bool>("withMenuBar");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("menu bar, larger") << true << QSize(420, 560);
+    QTest::newRow("menu bar, smaller") << true << QSize(260, 180);
+    QTest::newRow("no menu bar") << false << QSize(420, 560);
+}
+
+// The window's view gets the size the layout gives it, once a resize: a
+// view sized twice draws its whole document twice.
+void TestQmlWindow::viewSizedOncePerResize()
+{
+    QFETCH(bool, withMenuBar);
+    QFETCH(QSize, size);
+    TestWindow window(m_Style);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QMenuBar* menuBar = nullptr;
+    if (withMenuBar) {
+        menuBar = new QMenuBar(&window);
+        menuBar->addMenu(QStringLiteral("&File"));
+        window.setMenuBar(menuBar);
+    }
+    QVERIFY(window.loadQML(NoSize));
+    window.resize(300, 200);
+    auto* log = new ResizeLog(window.view());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int barHeight = menuBar ? menuBar->height() : 0;
+    QCOMPARE(window.view()->size(), QSize(300, 200 - barHeight));
+    QTRY_VERIFY(!log->sizes.isEmpty());
+    for (const QSize& seen : log->sizes)
+        QCOMPARE(seen, QSize(300, 200 - barHeight));
+
+    log->sizes.clear();
+    window.resize(size);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(window.view()->size(), QSize(size.width(), size.height() - barHeight));
+    QCOMPARE(log->sizes, QList<QSize>() << window.view()->size());
 }
 
 void TestQmlWindow::setLayoutAfterView()

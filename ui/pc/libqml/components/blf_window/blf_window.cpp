@@ -113,6 +113,9 @@ BlfWindow::BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBas
     context->setContextProperty(QStringLiteral("blfSelectionModel"), m_SelectionModel);
     context->setContextProperty(QStringLiteral("blfSelectionHandler"), m_SelectionHandler);
     context->setContextProperty(QStringLiteral("blfContactsDragDropHandler"), m_DragDropHandler);
+    // The rows are made a few at a time (the document's rows load
+    // asynchronously): the view drives its engine's incubation.
+    view()->makeObjectsInPasses();
     loadQML(QStringLiteral("qrc:/windows/MainWindow/Blf/BlfContainer.qml"));
     resizeWindow();
 }

@@ -295,6 +295,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QAbstractItemModel* list = window->listModel();
         auto idAt = [list](int row) { return QString::number(list->index(row, 0).data(296).toInt()); };
+        // The rows are made a pass or two after the list has them.
+        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("blfRow1")));
         QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("blfRow1")).isEmpty(), "blfRow1");
         QTRY_COMPARE(window->selectionHandler()->selectionAsString(), idAt(1));
         QTest::keyClick(window->view(), Qt::Key_Tab);
@@ -445,8 +447,8 @@ private slots:
         QCOMPARE(window->getBlfAlertedContactTooltip(2), shown);
         const int row = rowOf(window, QStringLiteral("Bob Baker"));
         QVERIFY(row >= 0);
+        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row)));
         QQuickItem* item = TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row));
-        QVERIFY(item);
         QTRY_COMPARE(item->property("toolTipText").toString(), QStringLiteral("%1 is calling").arg(shown));
         QQuickItem* caller = TestSupport::findVisualChild(item, QStringLiteral("blfRowCaller"));
         QVERIFY(caller);
@@ -468,8 +470,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const int row = rowOf(window, QStringLiteral("Bob Baker"));
         QVERIFY(row >= 0);
+        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row)));
         QQuickItem* item = TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row));
-        QVERIFY(item);
         QQuickItem* answer = TestSupport::findVisualChild(item, QStringLiteral("blfAnswerButton"));
         QVERIFY(answer);
         QVERIFY(!answer->isVisible());

@@ -59,14 +59,23 @@ Rectangle {
         }
         Keys.onTabPressed: rootWindow.moveSelection(false)
         Keys.onBacktabPressed: rootWindow.moveSelection(true)
-        delegate: BlfDelegate {
+        // Each row's place is there at once; its content is made a pass or
+        // two later, a few rows a pass (the window's engine makes them in
+        // slices), so that a long list of lines does not hold the window up.
+        delegate: Loader {
+            id: rowLoader
+            readonly property QtObject rowContact: model.contact
+            readonly property int rowIndex: index
             width: lines.width
             height: root.rowHeight
-            contact: model.contact
-            rowIndex: index
-            lcp: root.lcp
-            onShowTooltip: blfToolTip.showToolTip(text)
-            onHideTooltip: blfToolTip.hideToolTip()
+            asynchronous: true
+            sourceComponent: BlfDelegate {
+                contact: rowLoader.rowContact
+                rowIndex: rowLoader.rowIndex
+                lcp: root.lcp
+                onShowTooltip: blfToolTip.showToolTip(text)
+                onHideTooltip: blfToolTip.hideToolTip()
+            }
         }
     }
     ScrollBar {

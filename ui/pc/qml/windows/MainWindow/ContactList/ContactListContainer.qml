@@ -16,6 +16,20 @@ Item {
     readonly property bool showsEmptyText: contactList.count === 0 && !rootWindow.searching && !rootWindow.hasGroups
                                            && !hasFavourites
 
+    // A contact row's height (the rows' own implicit height).
+    readonly property int contactRowHeight: rootWindow.configXml !== null && rootWindow.configXml.presenceEnabled
+                                            ? 35 : 28
+    // While the list fills for the first time (the roster arriving), the
+    // contact rows are made a few at a time over several passes: each row's
+    // place has its height at once and its content a pass or two later, so
+    // that nothing moves. Afterwards rows are made as they are needed.
+    property bool rowsInPasses: true
+    property int rowsLoading: 0
+    property int rowsMadeInPasses: 0
+    readonly property bool firstFillDone: ((rootWindow.rosterReceived && rowsMadeInPasses > 0) || rootWindow.xmppError
+                                           || rootWindow.searching) && rowsLoading === 0
+    onFirstFillDoneChanged: if (firstFillDone) rowsInPasses = false
+
     signal showTooltip(string text)
     signal hideTooltip()
 
@@ -148,15 +162,36 @@ Item {
             readonly property QtObject rowGroup: model.group !== undefined ? model.group : null
             readonly property bool groupRow: rowContact === null
             readonly property bool collapsed: !groupRow && rowGroup !== null && !container.isOpen(rowGroup)
-            objectName: kept ? "" : groupRow ? "groupRow" + index : "contactRow" + index
+            // A row answers to its name once it shows something.
+            objectName: kept || !item ? "" : groupRow ? "groupRow" + index : "contactRow" + index
             width: contactList.width
             // The row's own height is its implicit one: the loader sizes
             // the row to itself, so a closed group's row (loader 0 high)
-            // would otherwise keep 0 when the group opens again.
-            height: collapsed || !item ? 0 : item.implicitHeight
+            // would otherwise keep 0 when the group opens again. A contact
+            // row still being made already takes its height.
+            height: collapsed ? 0 : item ? item.implicitHeight : groupRow ? 0 : container.contactRowHeight
             visible: !collapsed
             active: true
+            asynchronous: container.rowsInPasses && !groupRow
             sourceComponent: groupRow ? groupComponent : contactComponent
+            property bool counted: false
+            // The list may drop a row still being made (a kept row it no
+            // longer needs): the count goes with it. A reference of its own,
+            // null once the list is gone.
+            property Item owner: container
+            Component.onDestruction: {
+                if (counted && owner)
+                    owner.rowsLoading -= 1
+            }
+            onStatusChanged: {
+                var loading = status === Loader.Loading
+                if (loading === counted)
+                    return
+                counted = loading
+                container.rowsLoading += loading ? 1 : -1
+                if (!loading)
+                    container.rowsMadeInPasses += 1
+            }
             // A kept row answers to no name until it shows a row again.
             property bool kept: false
             ListView.onPooled: {
