@@ -11,6 +11,10 @@
 // texts on the direct tree; the median of 30 runs of each, same run.
 //
 //     bench_menus [runs]     (default 50)
+//
+// TAVO_BENCH_ONLY=main or comms measures one window's bar only (for a
+// profiler: callgrind --toggle-collect='Utils::MenuBarHandler::createMenuBar()'
+// and --toggle-collect='*buildDirectBar*' count the two sides apart).
 
 #include "bench_support.h"
 #include "libqml/style/qml_style.h"
@@ -126,6 +130,20 @@ void fill(QMenu* menu, const QList<Entry>& entries, QList<QAction*>& actions)
     }
 }
 
+// The reference: the same tree built directly (a function of its own, so
+// that callgrind can count it apart: --toggle-collect=*buildDirectBar*).
+Q_NEVER_INLINE QMenuBar* buildDirectBar(QWidget* host, const QList<Entry>& bar, QList<QAction*>& actions)
+{
+    auto* directBar = new QMenuBar(host);
+    for (const Entry& top : bar) {
+        QMenu* menu = new QMenu(top.text, directBar);
+        fill(menu, top.children, actions);
+        directBar->addMenu(menu);
+        actions.append(menu->menuAction());
+    }
+    return directBar;
+}
+
 class MarkingTranslator : public QTranslator
 {
 public:
@@ -154,7 +172,12 @@ void benchMenuBars(QObject* owner)
     demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
     demo.service->scheduler()->runUntilIdle();
     QObject* call = demo.session->commsSessionController()->getSessions().value(0);
+    // One window only, for a profiler: TAVO_BENCH_ONLY=main or comms.
+    const QByteArray only = qgetenv("TAVO_BENCH_ONLY");
     for (const Context::Value context : {Context::EMainWindow, Context::ECommsWindow}) {
+        if ((only == "main" && context != Context::EMainWindow)
+            || (only == "comms" && context != Context::ECommsWindow))
+            continue;
         Utils::MenuBarLayout layout(context, true);
         Utils::MenuBarLayoutFilter::filter(demo.session->getConfig(), layout);
         QWidget window;
@@ -190,15 +213,7 @@ void benchMenuBars(QObject* owner)
             described.push_back(timeNs([&] { handler->createMenuBar(); }));
             QList<QAction*> actions;
             QMenuBar* directBar = nullptr;
-            direct.push_back(timeNs([&] {
-                directBar = new QMenuBar(&host);
-                for (const Entry& top : bar) {
-                    QMenu* menu = new QMenu(top.text, directBar);
-                    fill(menu, top.children, actions);
-                    directBar->addMenu(menu);
-                    actions.append(menu->menuAction());
-                }
-            }));
+            direct.push_back(timeNs([&] { directBar = buildDirectBar(&host, bar, actions); }));
             entries = actions.size();
             MarkingTranslator translator;
             QCoreApplication::installTranslator(&translator);
