@@ -11,6 +11,10 @@
 // texts on the direct tree; the median of 30 runs of each, same run.
 //
 //     bench_menus [runs]     (default 50)
+//
+// TAVO_BENCH_ONLY=main or comms measures one window's bar only (for a
+// profiler: callgrind --toggle-collect='Utils::MenuBarHandler::createMenuBar()'
+// and --toggle-collect='*buildDirectBar*' count the two sides apart).
 
 #include "bench_support.h"
 #include "libqml/style/qml_style.h"
@@ -20,6 +24,8 @@
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
+#include "Utils/application_shell.h"
+#include "Utils/window_context.h"
 #include "application/logging_setup.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
@@ -34,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -126,6 +133,49 @@ void fill(QMenu* menu, const QList<Entry>& entries, QList<QAction*>& actions)
     }
 }
 
+// The reference: the same tree built directly (a function of its own, so
+// that callgrind can count it apart: --toggle-collect=*buildDirectBar*).
+Q_NEVER_INLINE QMenuBar* buildDirectBar(QWidget* host, const QList<Entry>& bar, QList<QAction*>& actions)
+{
+    auto* directBar = new QMenuBar(host);
+    for (const Entry& top : bar) {
+        QMenu* menu = new QMenu(top.text, directBar);
+        fill(menu, top.children, actions);
+        directBar->addMenu(menu);
+        actions.append(menu->menuAction());
+    }
+    return directBar;
+}
+
+// The application's part for the windows the benchmark's factory makes:
+// the application menu's Exit, Sign Out and Help; windows stay with their
+// owners (no window manager).
+class BenchShell : public Utils::ApplicationShell
+{
+public:
+    explicit BenchShell(Providers::MenuActionProvider* menus)
+        : m_Menus(menus)
+    {}
+    const Vyx::Configuration::Config* config() const override { return nullptr; }
+    QAction* windowAction(WindowAction action) const override
+    {
+        using Providers::MenuActionProvider;
+        switch (action) {
+        case WindowAction::SignOut: return m_Menus ? m_Menus->getAction(MenuActionProvider::SignOut) : nullptr;
+        case WindowAction::Exit: return m_Menus ? m_Menus->getAction(MenuActionProvider::Exit) : nullptr;
+        case WindowAction::Help: return m_Menus ? m_Menus->getAction(MenuActionProvider::Help) : nullptr;
+        }
+        return nullptr;
+    }
+    QWidget* mainWindowWidget() const override { return nullptr; }
+    bool isMessageOnTop() const override { return false; }
+    void registerWindow(QWidget*) override {}
+    void startDrag(QString, QByteArray, QPixmap) override {}
+
+private:
+    QPointer<Providers::MenuActionProvider> m_Menus;
+};
+
 class MarkingTranslator : public QTranslator
 {
 public:
@@ -148,13 +198,22 @@ void benchMenuBars(QObject* owner)
         std::printf("no session: menu bars not measured\n");
         return;
     }
-    auto* factory = new Providers::Factory(demo.session, demo.session->contactsManager(), nullptr, nullptr,
-                                           Utils::WindowContext());
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(owner);
+    // The windows the factory makes (the presence helper's location window)
+    // bind their Exit, Sign Out and Help shortcuts to the shell's actions,
+    // as in the program; without a shell each logs the three it misses.
+    static BenchShell shell(menus);
+    auto* factory = new Providers::Factory(demo.session, demo.session->contactsManager(), nullptr, nullptr,
+                                           Utils::WindowContext(&shell, nullptr));
     demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
     demo.service->scheduler()->runUntilIdle();
     QObject* call = demo.session->commsSessionController()->getSessions().value(0);
+    // One window only, for a profiler: TAVO_BENCH_ONLY=main or comms.
+    const QByteArray only = qgetenv("TAVO_BENCH_ONLY");
     for (const Context::Value context : {Context::EMainWindow, Context::ECommsWindow}) {
+        if ((only == "main" && context != Context::EMainWindow)
+            || (only == "comms" && context != Context::ECommsWindow))
+            continue;
         Utils::MenuBarLayout layout(context, true);
         Utils::MenuBarLayoutFilter::filter(demo.session->getConfig(), layout);
         QWidget window;
@@ -187,18 +246,21 @@ void benchMenuBars(QObject* owner)
             auto* handler
                 = new Utils::MenuBarHandler(layout, demo.session, menus, factory, nullptr, nullptr, nullptr, &host);
             handler->setPresenceHelper(factory->getPresenceHelper());
-            described.push_back(timeNs([&] { handler->createMenuBar(); }));
             QList<QAction*> actions;
-            QMenuBar* directBar = nullptr;
-            direct.push_back(timeNs([&] {
-                directBar = new QMenuBar(&host);
-                for (const Entry& top : bar) {
-                    QMenu* menu = new QMenu(top.text, directBar);
-                    fill(menu, top.children, actions);
-                    directBar->addMenu(menu);
-                    actions.append(menu->menuAction());
-                }
-            }));
+            // Either side goes first in turn: the first build after the
+            // previous run's teardown pays for the allocator tidying up what
+            // that run freed (its first large block, the bar's icon file
+            // buffer, merges the freed small blocks), which had fallen on
+            // the handler's build in every run.
+            auto buildDescribed = [&] { described.push_back(timeNs([&] { handler->createMenuBar(); })); };
+            auto buildDirect = [&] { direct.push_back(timeNs([&] { buildDirectBar(&host, bar, actions); })); };
+            if (i % 2 == 0) {
+                buildDescribed();
+                buildDirect();
+            } else {
+                buildDirect();
+                buildDescribed();
+            }
             entries = actions.size();
             MarkingTranslator translator;
             QCoreApplication::installTranslator(&translator);

@@ -165,8 +165,12 @@ void MenuActionProvider::retranslate()
 
 void MenuActionProvider::setSessionActive(bool active)
 {
+    // Another session may be another user's settings: the next Sort
+    // Contacts menu reads its checks again.
+    m_ContactListChecksRead = false;
     if (active)
         return;
+    setProfilePictureHelper(nullptr);
     // A link that comes after the sign-out is not copied, and the guest
     // link commands have nothing to ask until the next session.
     m_GuestLinkWanted = false;
@@ -447,23 +451,43 @@ QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
         if (!parent)
             CONNECT4(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     }
-    const Vyx::Settings settings(Vyx::Settings::User);
-    const bool byFirstName
-        = settings.value(QStringLiteral("contactlist/sort")).toString() == QLatin1String("first name");
-    auto add = [menu](QAction* action, bool checked) {
-        if (!action)
-            return;
-        action->setChecked(checked);
-        menu->addAction(action);
+    if (!m_ContactListChecksRead) {
+        m_ContactListChecksRead = true;
+        const Vyx::Settings settings(Vyx::Settings::User);
+        const bool byFirstName
+            = settings.value(QStringLiteral("contactlist/sort")).toString() == QLatin1String("first name");
+        auto check = [this](int id, bool checked) {
+            if (QAction* action = getAction(id))
+                action->setChecked(checked);
+        };
+        check(SortByFirstName, byFirstName);
+        check(SortByLastName, !byFirstName);
+        check(ShowOfflineContacts, settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
+        check(ShowProfilePhotos, ProfilePictureHelper::storedShowProfilePictures(settings));
+        check(ShowStatus, settings.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool());
+    }
+    auto add = [menu](QAction* action) {
+        if (action)
+            menu->addAction(action);
     };
-    add(getAction(SortByFirstName), byFirstName);
-    add(getAction(SortByLastName), !byFirstName);
+    add(getAction(SortByFirstName));
+    add(getAction(SortByLastName));
     menu->addSeparator();
-    add(getAction(ShowOfflineContacts),
-        settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
-    add(getAction(ShowProfilePhotos), ProfilePictureHelper::storedShowProfilePictures(settings));
-    add(getAction(ShowStatus), settings.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool());
+    add(getAction(ShowOfflineContacts));
+    add(getAction(ShowProfilePhotos));
+    add(getAction(ShowStatus));
     return menu;
+}
+
+void MenuActionProvider::setProfilePictureHelper(ProfilePictureHelper* helper)
+{
+    disconnect(m_PictureSwitch);
+    m_PictureSwitch = {};
+    if (!helper)
+        return;
+    QAction* photos = getAction(ShowProfilePhotos);
+    photos->setChecked(helper->showProfilePictures() != 0);
+    m_PictureSwitch = connect(photos, &QAction::triggered, helper, &ProfilePictureHelper::setShowProfilePictures);
 }
 
 } // namespace Providers

@@ -41,6 +41,7 @@ class XmppGuestHandler;
 namespace Providers {
 
 class Factory;
+class ProfilePictureHelper;
 
 // The application-wide menu actions, one QAction per id, owned by the
 // provider. The application connects to their triggered() signals; menus,
@@ -143,10 +144,18 @@ public:
     // actions show: `subMenu` when given, else a new "Retrieve Parked Call"
     // menu), then a separator.
     void fillRetrieveParkedCallMenu(QMenu* menu, QMenu* subMenu);
-    // The sort order and the show switches, checked from the user's
-    // settings; a new "Sort Contacts" menu when `menu` is null (deleted when
-    // it hides if it has no parent).
+    // The sort order and the show switches; a new "Sort Contacts" menu when
+    // `menu` is null (deleted when it hides if it has no parent). Their
+    // check states are read from the user's settings by the first fill of a
+    // session (the settings file is the signed-in user's); from then on the
+    // actions keep them: every writer of those settings changes the action
+    // too (a click toggles it, the main window checks the sort order it
+    // applies), so later fills open no file.
     QMenu* fillSortContactsMenu(QMenu* menu, QWidget* parent);
+
+    // The session's picture switch, which Show Profile Photos turns on and
+    // off (null: the entry only changes its check).
+    void setProfilePictureHelper(ProfilePictureHelper* helper);
 
     // Why a guest join link from the service is not put on the clipboard
     // (empty, not http or https, longer than MaxGuestLinkLength), or an
@@ -198,6 +207,9 @@ private:
     QML::ViewTimer* m_GuestLinkTimer;
     // The user asked for the link to copy and it has not come yet.
     bool m_GuestLinkWanted = false;
+    // The Sort Contacts checks were read from this session's settings.
+    bool m_ContactListChecksRead = false;
+    QMetaObject::Connection m_PictureSwitch;
 };
 
 } // namespace Providers

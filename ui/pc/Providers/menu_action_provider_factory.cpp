@@ -11,6 +11,7 @@ namespace Providers {
 void MenuActionProvider::setProviderFactory(Providers::Factory* factory)
 {
     setCoreProvider(factory ? factory->createActionsProvider(this, true) : nullptr);
+    setProfilePictureHelper(factory ? factory->profilePictureHelper() : nullptr);
 }
 
 } // namespace Providers

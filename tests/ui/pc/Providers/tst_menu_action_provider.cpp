@@ -213,6 +213,9 @@ private slots:
     void lateGuestLinkIsDropped();
     void resetGuestJoinLinkMakesANewLink();
     void profilePhotosHaveOneDefault();
+    void sortChecksReadOncePerSession_data();
+    void sortChecksReadOncePerSession();
+    void profilePhotosSwitchThePictures();
     void callCenterShowsOnceAssigned_data();
     void callCenterShowsOnceAssigned();
     void retrieveParkedCallPicksItUp_data();
@@ -613,6 +616,87 @@ void TestMenuActionProvider::profilePhotosHaveOneDefault()
     photos->trigger();
     QVERIFY(!photos->isChecked());
     delete menu;
+}
+
+void TestMenuActionProvider::sortChecksReadOncePerSession_data()
+{
+    QTest::addColumn<bool>("signedOut"); // the session ends (else a new one starts)
+    QTest::newRow("sign-out") << true;
+    QTest::newRow("next sign-in") << false;
+}
+
+void TestMenuActionProvider::sortChecksReadOncePerSession()
+{
+    QFETCH(bool, signedOut);
+    const QString status = QStringLiteral("contactlist/showPresenceStatus");
+    const QString sort = QStringLiteral("contactlist/sort");
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("contactlist"));
+    Vyx::Settings(Vyx::Settings::User).setValue(sort, QStringLiteral("first name"));
+    QObject owner;
+    MenuActionProvider* provider = MenuActionProvider::create(&owner);
+    QAction* first = provider->getAction(MenuActionProvider::SortByFirstName);
+    QAction* last = provider->getAction(MenuActionProvider::SortByLastName);
+    QAction* shown = provider->getAction(MenuActionProvider::ShowStatus);
+    for (QAction* action : {first, last})
+        action->setCheckable(true);
+    QWidget parent;
+    provider->fillSortContactsMenu(nullptr, &parent);
+    QVERIFY(first->isChecked());
+    QVERIFY(!last->isChecked());
+    QVERIFY(!shown->isChecked());
+
+    // A click toggles the switch (its window stores it); the next menu of
+    // the session shows the switch as the user left it, without reading
+    // the settings again (a value written behind the program's back is not
+    // seen before the next session).
+    shown->trigger();
+    QVERIFY(shown->isChecked());
+    Vyx::Settings(Vyx::Settings::User).setValue(sort, QStringLiteral("last name"));
+    Vyx::Settings(Vyx::Settings::User).setValue(status, false);
+    QMenu* again = provider->fillSortContactsMenu(nullptr, &parent);
+    QCOMPARE(again->actions().size(), 6);
+    QVERIFY(first->isChecked());
+    QVERIFY(shown->isChecked());
+
+    // Another session reads the (possibly other user's) settings again.
+    provider->setSessionActive(!signedOut);
+    provider->fillSortContactsMenu(nullptr, &parent);
+    QVERIFY(!first->isChecked());
+    QVERIFY(last->isChecked());
+    QVERIFY(!shown->isChecked());
+}
+
+void TestMenuActionProvider::profilePhotosSwitchThePictures()
+{
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("contactlist"));
+    QObject owner;
+    MenuActionProvider* provider = MenuActionProvider::create(&owner);
+    auto* pictures = new Providers::ProfilePictureHelper(&owner);
+    QSignalSpy changed(pictures, &Providers::ProfilePictureHelper::showProfilePicturesChanged);
+    provider->setProfilePictureHelper(pictures);
+    QAction* photos = provider->getAction(MenuActionProvider::ShowProfilePhotos);
+    QVERIFY(photos->isChecked());
+
+    // The entry switches the session's pictures and stores the choice.
+    photos->trigger();
+    QCOMPARE(pictures->showProfilePictures(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("contactlist/showProfilePhotos")).toBool(), false);
+    QWidget parent;
+    provider->fillSortContactsMenu(nullptr, &parent);
+    QVERIFY(!photos->isChecked());
+    photos->trigger();
+    QCOMPARE(pictures->showProfilePictures(), 1);
+
+    // After the sign-out the entry reaches no helper of the old session.
+    provider->setSessionActive(false);
+    photos->trigger();
+    QCOMPARE(pictures->showProfilePictures(), 1);
+    QCOMPARE(changed.count(), 2);
+    // A helper that goes takes its connection with it.
+    provider->setProfilePictureHelper(pictures);
+    delete pictures;
+    photos->trigger();
 }
 
 void TestMenuActionProvider::noGuestHandlerHidesGuestLinks()

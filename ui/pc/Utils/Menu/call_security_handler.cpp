@@ -17,30 +17,88 @@ const char* const RowProperty = "classificationRow";
 
 CallClassificationsModel::CallClassificationsModel(QAbstractItemModel* classifications,
                                                    Vyx::Controllers::CommunicationSession* session, QObject* parent)
-    : QIdentityProxyModel(parent)
+    : QAbstractListModel(parent)
+    , m_Source(classifications)
     , m_Session(session)
 {
-    setSourceModel(classifications);
+    followSource();
     if (session)
         CONNECT4(session, &Vyx::Controllers::CommunicationSession::callChanged, this,
                  &CallClassificationsModel::onCallChanged);
     onCallChanged();
 }
 
+void CallClassificationsModel::followSource()
+{
+    QAbstractItemModel* source = m_Source;
+    if (!source)
+        return;
+    using Model = QAbstractItemModel;
+    // A flat list: only its top-level rows count.
+    CONNECT4(source, &Model::dataChanged, this,
+             ([this](const QModelIndex& from, const QModelIndex& to, const QVector<int>& roles) {
+                 if (!from.parent().isValid() && !to.parent().isValid())
+                     emit dataChanged(index(from.row(), 0), index(to.row(), 0), roles);
+             }));
+    CONNECT4(source, &Model::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    CONNECT4(source, &Model::modelReset, this, [this] { endResetModel(); });
+    CONNECT4(source, &Model::layoutAboutToBeChanged, this, [this] { beginResetModel(); });
+    CONNECT4(source, &Model::layoutChanged, this, [this] { endResetModel(); });
+    CONNECT4(source, &Model::rowsAboutToBeInserted, this, ([this](const QModelIndex& parent, int first, int last) {
+                 if (!parent.isValid())
+                     beginInsertRows(QModelIndex(), first, last);
+             }));
+    CONNECT4(source, &Model::rowsInserted, this, ([this](const QModelIndex& parent) {
+                 if (!parent.isValid())
+                     endInsertRows();
+             }));
+    CONNECT4(source, &Model::rowsAboutToBeRemoved, this, ([this](const QModelIndex& parent, int first, int last) {
+                 if (!parent.isValid())
+                     beginRemoveRows(QModelIndex(), first, last);
+             }));
+    CONNECT4(source, &Model::rowsRemoved, this, ([this](const QModelIndex& parent) {
+                 if (!parent.isValid())
+                     endRemoveRows();
+             }));
+    CONNECT4(source, &Model::rowsAboutToBeMoved, this,
+             ([this](const QModelIndex& from, int first, int last, const QModelIndex& to, int row) {
+                 if (!from.isValid() && !to.isValid())
+                     beginMoveRows(QModelIndex(), first, last, QModelIndex(), row);
+             }));
+    CONNECT4(source, &Model::rowsMoved, this, ([this](const QModelIndex& from, int, int, const QModelIndex& to) {
+                 if (!from.isValid() && !to.isValid())
+                     endMoveRows();
+             }));
+    // The list going empties the model.
+    CONNECT4(source, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_Source = nullptr;
+        endResetModel();
+    });
+}
+
+int CallClassificationsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_Source ? 0 : m_Source->rowCount();
+}
+
 QVariant CallClassificationsModel::data(const QModelIndex& index, int role) const
 {
+    if (!m_Source || !index.isValid() || index.model() != this || index.row() >= m_Source->rowCount())
+        return QVariant();
+    const QModelIndex row = m_Source->index(index.row(), 0);
     if (role != CurrentRole)
-        return QIdentityProxyModel::data(index, role);
+        return row.data(role);
     const Vyx::MediaEngine::CallBasePtr* call = m_Session ? m_Session->getCall().get() : nullptr;
-    if (!call || !index.isValid())
+    if (!call)
         return false;
     const QString current = call->getInCallSecurityClassification();
-    return !current.isEmpty() && index.data(Qt::DisplayRole).toString() == current;
+    return !current.isEmpty() && row.data(Qt::DisplayRole).toString() == current;
 }
 
 QHash<int, QByteArray> CallClassificationsModel::roleNames() const
 {
-    QHash<int, QByteArray> names = QIdentityProxyModel::roleNames();
+    QHash<int, QByteArray> names = m_Source ? m_Source->roleNames() : QAbstractListModel::roleNames();
     names.insert(CurrentRole, "current");
     return names;
 }
@@ -128,11 +186,20 @@ void CallSecurityHandler::onModelChanged()
 void CallSecurityHandler::onDataChanged()
 {
     CHECK_RETURN(m_Model);
-    // Each entry follows its own row, so equal names keep their own flags.
+    // Each entry follows its own row, so equal names keep their own flags;
+    // a renamed row renames its entry (a choice applies the new name).
     for (QAction* entry : qAsConst(m_Entries)) {
         const int row = rowOf(entry);
-        entry->setChecked(row >= 0 && row < m_Model->rowCount()
-                          && m_Model->index(row, 0).data(CallClassificationsModel::CurrentRole).toBool());
+        const bool inModel = row >= 0 && row < m_Model->rowCount();
+        const QModelIndex index = inModel ? m_Model->index(row, 0) : QModelIndex();
+        const QString name = index.data(Qt::DisplayRole).toString();
+        if (inModel && name != entry->data().toString()) {
+            const bool unnamed = name.trimmed().isEmpty();
+            entry->setText(unnamed ? unnamedText() : menuTitle(name));
+            entry->setData(name);
+            entry->setEnabled(!unnamed);
+        }
+        entry->setChecked(inModel && index.data(CallClassificationsModel::CurrentRole).toBool());
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "Utils/Menu/section_handler.h"
 
-#include <QIdentityProxyModel>
+#include <QAbstractListModel>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -21,10 +21,14 @@ class CommunicationSession;
 
 namespace Utils {
 
-// The account's call classifications with, in role CurrentRole, whether a
-// row is the current classification of one session's call (as the service
-// told it). Follows the session's call and the call's classification.
-class CallClassificationsModel : public QIdentityProxyModel
+// The account's call classifications (the rows of a flat list model) with,
+// in role CurrentRole, whether a row is the current classification of one
+// session's call (as the service told it). Follows the session's call and
+// the call's classification, and its list's changes row for row (a layout
+// change of the list reads as a reset). Every communications window's bar
+// makes one, so it hears only the list's signals it passes on, bound
+// directly rather than through a general proxy's name lookups.
+class CallClassificationsModel : public QAbstractListModel
 {
     Q_OBJECT
 
@@ -34,13 +38,16 @@ public:
     CallClassificationsModel(QAbstractItemModel* classifications, Vyx::Controllers::CommunicationSession* session,
                              QObject* parent);
 
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    void followSource();
     void onCallChanged();
     void onClassificationChanged();
 
+    QPointer<QAbstractItemModel> m_Source;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QMetaObject::Connection m_CallConnection;
 };

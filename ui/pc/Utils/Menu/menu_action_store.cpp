@@ -539,8 +539,10 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
                               ? getCreateProviderAction(item.getId(), menu)
                               : getCreateAction(static_cast<ActionId::Value>(item.getId()), menu);
         if (action) {
-            menu->addAction(action);
+            // Its shortcut, role and check first: a change once the entry is
+            // in the menu is an event to the menu and its appearance.
             setActionDetails(action, item);
+            menu->addAction(action);
             if (item.getType() == ItemType::EMenuBarAction && item.getId() == ActionId::EShowHidePresence)
                 followOwnPresenceBlock(menu, action);
         }
@@ -559,8 +561,8 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         }
         QMenu* subMenu = createMenu(item, menu);
         populateMenu(subMenu, item, MenuBar::Appearance::EUndecided);
-        menu->addMenu(subMenu);
         setActionDetails(subMenu->menuAction(), item);
+        menu->addMenu(subMenu);
         if (item.getId() == MenuId::ERetrieveParkedCall && m_Session && m_MenuActionProvider) {
             m_MenuActionProvider->fillRetrieveParkedCallMenu(menu, subMenu);
             // Its entries came after the sub-menu was built: watched now.
@@ -921,6 +923,9 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
     if (!m_VyxActions.value(item.getId())) {
         record(m_VyxActions, item.getId(), action);
     }
+    // Decided before it joins the menu (a change after is an event to the
+    // menu and its appearance).
+    updateCoreAction(action, item.getId(), m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr, &text);
     menu->addAction(action);
     // What the user already does with the party changes while the window is
     // open: the entries are decided each time the menu opens.
@@ -928,7 +933,6 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
         menu->setProperty("coreActionsFollowed", true);
         CONNECT4(menu, &QMenu::aboutToShow, this, ([this, menu] { updateCoreActions(menu); }));
     }
-    updateCoreAction(action, item.getId(), m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr, &text);
 }
 
 void MenuActionStore::updateCoreActions(QMenu* menu)

@@ -121,6 +121,8 @@ private slots:
     void securityHostileNames_data();
     void securityHostileNames();
     void securityCurrentFromTheService();
+    void securityModelFollowsItsList_data();
+    void securityModelFollowsItsList();
     void securityEveryMenuApplies_data();
     void securityEveryMenuApplies();
 
@@ -482,6 +484,63 @@ void TestSectionHandlers::securityCurrentFromTheService()
     QTRY_COMPARE(checks(&menu), expected);
     QCOMPARE(checks(&further), expected);
     QCOMPARE(call->getCall()->getInCallSecurityClassification(), QStringLiteral("Secret"));
+}
+
+// The window's classifications follow the account's list row for row
+// (under the model tester), and its entries with them.
+void TestSectionHandlers::securityModelFollowsItsList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("row inserted") << "insert" << QStringList{"Unclassified", "New", "Restricted", "Secret"};
+    QTest::newRow("row removed") << "remove" << QStringList{"Unclassified", "Secret"};
+    QTest::newRow("row moved") << "move" << QStringList{"Secret", "Unclassified", "Restricted"};
+    QTest::newRow("list replaced") << "reset" << QStringList{"Top Secret", ""};
+    QTest::newRow("row renamed") << "rename" << QStringList{"Unclassified", "Confidential", "Secret"};
+    QTest::newRow("list sorted") << "sort" << QStringList{"Restricted", "Secret", "Unclassified"};
+    QTest::newRow("list deleted") << "delete" << QStringList();
+}
+
+void TestSectionHandlers::securityModelFollowsItsList()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    auto* list = new QStringListModel(
+        {QStringLiteral("Unclassified"), QStringLiteral("Restricted"), QStringLiteral("Secret")});
+    QMenu menu;
+    auto* model = new Utils::CallClassificationsModel(list, nullptr, &menu);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto* handler = new CallSecurityHandler(&menu, model, &menu);
+    QCOMPARE(model->roleNames().value(Utils::CallClassificationsModel::CurrentRole), QByteArray("current"));
+    if (change == QLatin1String("insert")) {
+        list->insertRows(1, 1);
+        list->setData(list->index(1, 0), QStringLiteral("New"));
+    } else if (change == QLatin1String("remove")) {
+        list->removeRows(1, 1);
+    } else if (change == QLatin1String("move")) {
+        list->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0);
+    } else if (change == QLatin1String("reset")) {
+        list->setStringList({QStringLiteral("Top Secret"), QString()});
+    } else if (change == QLatin1String("rename")) {
+        list->setData(list->index(1, 0), QStringLiteral("Confidential"));
+    } else if (change == QLatin1String("sort")) {
+        list->sort(0);
+    } else {
+        delete list;
+        list = nullptr;
+    }
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        rows << model->index(row, 0).data().toString();
+        // Without a call no row is the current one.
+        QCOMPARE(model->index(row, 0).data(Utils::CallClassificationsModel::CurrentRole).toBool(), false);
+    }
+    QCOMPARE(rows, expected);
+    QStringList names;
+    for (const QAction* entry : handler->entries())
+        names << entry->data().toString();
+    QCOMPARE(names, expected);
+    delete list;
 }
 
 // A choice made with the mouse in any menu the handler shows its entries in
