@@ -30,6 +30,13 @@ QString ringer()
     return QStringLiteral(THEME_SOUNDS "/ring_classic.wav");
 }
 
+// Whether the audio output library is mapped into this process.
+bool libraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(VYX_SOUND_MODULE_FILE);
+}
+
 constexpr int RingerSamples = 18 * SinkRecorder::Rate / 10; // 1.8 s
 
 } // namespace
@@ -40,8 +47,9 @@ class TestAudioOutputSound : public QObject
 
 private slots:
     // The handler's own sounds come from the audio output library, loaded
-    // with the first one; this process has the same class linked in, so the
-    // library's is told by its class name.
+    // when the first of them starts (making a sound loads nothing); this
+    // process has the same class linked in, so the library's is told by its
+    // class name.
     void handlerIsTheProcessWideOne()
     {
         QVERIFY(!Vyx::MediaEngine::MediaHandlerBase::m_This);
@@ -50,11 +58,24 @@ private slots:
             Vyx::MediaEngine::MediaHandlerBase handler;
             QCOMPARE(Vyx::MediaEngine::MediaHandlerBase::m_This, &handler);
             QVERIFY(handler.soundFactory());
-            QVERIFY(Vyx::MediaEngine::LoadedSoundFactory::module());
             std::unique_ptr<Vyx::MediaEngine::ISound> sound(handler.soundFactory()->createSound(ringer()));
             QVERIFY(sound);
-            QCOMPARE(sound->metaObject()->className(), "Vyx::MediaEngine::AudioOutputSound");
             QVERIFY(sound->inherits("Vyx::MediaEngine::ISound"));
+            QVERIFY2(!libraryMapped(), "a sound made, none started: the library is loaded");
+            QVERIFY(sound->findChildren<Vyx::MediaEngine::ISound*>().isEmpty());
+            QVERIFY(!sound->isPlaying());
+
+            sound->start(false);
+            sound->stop();
+            QVERIFY(libraryMapped());
+            QVERIFY(Vyx::MediaEngine::LoadedSoundFactory::module());
+            const QList<Vyx::MediaEngine::ISound*> made = sound->findChildren<Vyx::MediaEngine::ISound*>();
+            QCOMPARE(made.size(), 1);
+            QCOMPARE(made.constFirst()->metaObject()->className(), "Vyx::MediaEngine::AudioOutputSound");
+            // Started again: the same library sound.
+            sound->start(false);
+            sound->stop();
+            QCOMPARE(sound->findChildren<Vyx::MediaEngine::ISound*>(), made);
         }
         QVERIFY(!Vyx::MediaEngine::MediaHandlerBase::m_This);
     }

@@ -32,6 +32,47 @@ private:
     QString m_File;
 };
 
+SoundModule* loadModule();
+
+// A sound whose library sound is made when it first starts: making a
+// session's players (the ringer, the message and ring-back sounds) then
+// loads neither the audio output library nor the sound system's client,
+// which the first sound played does instead.
+class DeferredSound : public ISound
+{
+public:
+    explicit DeferredSound(const QString& file)
+        : m_File(file)
+    {}
+
+    bool start(bool repeat) override
+    {
+        if (!m_Sound && !m_Tried) {
+            m_Tried = true;
+            if (SoundModule* loaded = LoadedSoundFactory::module()) {
+                m_Sound = loaded->createSound(m_File);
+                m_Sound->setParent(this);
+                QObject::connect(m_Sound, &ISound::finished, this, &ISound::finished);
+            }
+        }
+        if (!m_Sound)
+            return SilentSound(m_File).start(repeat);
+        m_Sound->setDevice(m_Device);
+        return m_Sound->start(repeat);
+    }
+    bool isPlaying() const override { return m_Sound && m_Sound->isPlaying(); }
+    void stop() override
+    {
+        if (m_Sound)
+            m_Sound->stop();
+    }
+
+private:
+    QString m_File;
+    ISound* m_Sound = nullptr;
+    bool m_Tried = false;
+};
+
 SoundModule* loadModule()
 {
     return Vyx::Utils::loadModule<SoundModule>(QStringLiteral(VYX_SOUND_MODULE_NAME), QStringLiteral("Sounds"));
@@ -47,9 +88,7 @@ SoundModule* LoadedSoundFactory::module()
 
 ISound* LoadedSoundFactory::createSound(const QString& file)
 {
-    if (SoundModule* loaded = module())
-        return loaded->createSound(file);
-    return new SilentSound(file);
+    return new DeferredSound(file);
 }
 
 ILevelMeter* LoadedSoundFactory::createLevelMeter()
