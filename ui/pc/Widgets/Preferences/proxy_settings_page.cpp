@@ -47,7 +47,7 @@ bool ProxySettingsPage::checkServer(QString& host, QString& port, const QString&
     url.setHost(host, QUrl::StrictMode);
     const QString ascii = url.host(QUrl::EncodeUnicode);
     if (!url.isValid() || ascii.isEmpty() || ascii.size() > MaximumHostLength || host.contains(QLatin1Char('/'))
-        || host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))) {
+        || (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))) {
         *error = tr("The proxy host must be a host name or an address, without \"http://\" or a port.");
         return false;
     }
