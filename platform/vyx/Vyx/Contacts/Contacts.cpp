@@ -74,6 +74,18 @@ QString addressKey(QString text)
     return text;
 }
 
+// The contact card field a record's key names by its number ("12"); 0 for
+// any other key (the named fields, anything malformed or out of range).
+int numberedKey(const QString& key)
+{
+    const ushort first = key.isEmpty() ? 0 : key.at(0).unicode();
+    if (first < '1' || first > '9')
+        return 0;
+    bool number = false;
+    const int value = key.toInt(&number);
+    return number && value < 10000 ? value : 0;
+}
+
 } // namespace
 
 Contacts::Contacts(QObject* parent)
@@ -283,15 +295,9 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
         }
     }
     // Other properties travel by their key number (the contact card's fields).
-    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-        const ushort first = it.key().isEmpty() ? 0 : it.key().at(0).unicode();
-        if (first < '1' || first > '9')
-            continue;
-        bool number = false;
-        const int key = it.key().toInt(&number);
-        if (number && key > 0 && key < 10000)
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+        if (const int key = numberedKey(it.key()))
             contact->setProperty(Properties::Key(key), it.value().toString());
-    }
     const int state = record.value(ContactsWords::Field::Presence).toInt();
     if (Backend::Vocabulary::Presence::isValidState(state))
         contact->getPresence()->update(state, record.value(ContactsWords::Field::Status).toString(), false);
@@ -343,12 +349,7 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         if (field == known.constEnd()) {
             // Other properties travel by their key number (the contact
             // card's fields); they go over the named ones, as in fill().
-            const ushort first = it.key().isEmpty() ? 0 : it.key().at(0).unicode();
-            if (first < '1' || first > '9')
-                continue;
-            bool number = false;
-            const int key = it.key().toInt(&number);
-            if (number && key > 0 && key < 10000)
+            if (const int key = numberedKey(it.key()))
                 numbered.append({Properties::Key(key), it.value().toString()});
             continue;
         }
