@@ -21,6 +21,7 @@
 
 #include "driven_clock.h"
 #include "e2e_sign_in.h"
+#include "log_capture.h"
 #include "ui_driver.h"
 
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -196,7 +197,11 @@ private slots:
         m_Caller = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("plain caller"))
                        ? QStringLiteral("bob")
                        : QStringLiteral("sip:bob@demo.tavo");
+        TestSupport::LogCapture log;
         QVERIFY(hostConference());
+        // The answered conference's chat becomes a group before its
+        // transcript is there: nothing to report.
+        QCOMPARE(log.byFunction("QML::CommunicationsWindow::addParticipantsFromChatHistory").size(), 0);
         new QAbstractItemModelTester(m_Window->participants(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m_Window);
     }

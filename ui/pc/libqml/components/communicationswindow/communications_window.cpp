@@ -547,11 +547,10 @@ void CommunicationsWindow::addParticipantsFromChatHistory()
 {
     if (!m_Session || !m_Session->isGroup())
         return;
-    if (!m_MessageModel) {
-        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::addParticipantsFromChatHistory")
-            << "m_MessageModel failed. Returning from failed assertion";
+    // A conference's chat may become a group before its transcript's model
+    // is given to the window: the model's first page calls again.
+    if (!m_MessageModel)
         return;
-    }
     if (!m_Participants) {
         LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::addParticipantsFromChatHistory")
             << "m_Participants failed. Returning from failed assertion";
