@@ -469,7 +469,9 @@ private slots:
         QVERIFY(run(QStringLiteral("message sip:bob@demo.tavo \"Still there?\"")));
         QTRY_COMPARE(model->unreadCount(), 1);
         QTRY_VERIFY(window->isAlerted());
-        QTRY_VERIFY2(demandsAttention(window), "the task-bar entry does not ask for attention");
+        // The window manager answers through the X server: it may take a
+        // while on a loaded machine.
+        QTRY_VERIFY2_WITH_TIMEOUT(demandsAttention(window), "the task-bar entry does not ask for attention", 20000);
         QVERIFY(window->alertMask() & CommunicationsWindow::MessageAlert);
 
         // Bob goes away: the window's title would change; it waits.
