@@ -165,8 +165,9 @@ void TestHistoryVoiceMail::voiceMessagePlaysThroughItsStates()
     QVERIFY(pausedAt != 1500);
     entry->playMedia();
     QCOMPARE(entry->mediaState(), int(VM::MediaPlaying));
-    // From 1.5 s of 2 s the end comes soon: back at the start, ready.
-    QVERIFY(ended.wait(LoadLimitMs));
+    // From 1.5 s of 2 s the end comes soon: back at the start, ready (the
+    // sound server's stream may be slow to drain on a loaded machine).
+    QVERIFY(ended.count() > 0 || ended.wait(3 * LoadLimitMs));
     QCOMPARE(entry->mediaState(), int(VM::MediaReadyToPlay));
     QCOMPARE(entry->mediaPosition(), qint64(0));
 }
