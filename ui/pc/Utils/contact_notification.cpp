@@ -55,6 +55,11 @@ void NotificationBase::scan(int first, int last)
     if (!m_Model || first < 0)
         return;
     last = qMin(last, m_Model->rowCount() - 1);
+    // The roster arrives in slices after the session has opened: until its
+    // last slice is in, a contact seen for the first time is part of the
+    // list the user signed in to, not one coming online, and is recorded
+    // without a sound (as the first snapshot records what is there).
+    const bool initialRoster = m_Contacts && !m_Contacts->rosterReceived();
     bool played = false;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_Model->index(row, 0);
@@ -64,8 +69,13 @@ void NotificationBase::scan(int first, int last)
         const bool online = value.toBool();
         const int id = index.data(ContactIdRole).toInt();
         auto state = m_States.find(id);
-        if (state == m_States.end())
+        if (state == m_States.end()) {
+            if (initialRoster) {
+                m_States.insert(id, online);
+                continue;
+            }
             state = m_States.insert(id, false);
+        }
         if (state.value() == online)
             continue;
         state.value() = online;

@@ -20,7 +20,8 @@ namespace ContactNotification {
 // last seen online. One model signal (rows inserted, data changed) makes at
 // most one notification, for its first row that changed in the direction
 // the subclass asks for; every change is recorded. A contact seen for the
-// first time counts as having been offline.
+// first time counts as having been offline, except while the session's
+// roster is still arriving: those contacts are what the user signed in to.
 class NotificationBase : public QObject
 {
     Q_OBJECT

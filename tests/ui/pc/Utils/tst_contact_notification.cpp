@@ -108,7 +108,7 @@ private slots:
     void contactsOnlineAtCreationMakeNoSound();
     void thousandContactsChangingAtOnceMakeOneSound();
     void eachChangeOfOneContactIsHeard();
-    void rosterArrivingOnlineSoundsOncePerInsertion();
+    void initialRosterArrivesSilently();
     void silencedSettingStillRecords();
     void offlineSoundHearsTheOtherDirection();
     void withoutContactsManagerNothingIsWatched();
@@ -233,19 +233,28 @@ void TestContactNotification::eachChangeOfOneContactIsHeard()
 }
 
 // The application makes the sound when the session opens, before the roster
-// arrives: every slice of the roster is a first sight of its contacts, and
-// each insertion with online contacts is heard once.
-void TestContactNotification::rosterArrivingOnlineSoundsOncePerInsertion()
+// arrives in slices: the contacts of the roster the user signed in to are
+// recorded without a sound, however many slices they come in; their changes
+// afterwards are heard.
+void TestContactNotification::initialRosterArrivesSilently()
 {
     QVERIFY(signIn(rosterOf(600, Available), false));
     QAbstractItemModel* model = contacts()->getModel(1);
     QCOMPARE(model->rowCount(), 2); // the group rows only
+    QVERIFY(!contacts()->rosterReceived());
     ContactOnlinePlayer player(contacts(), nullptr);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     m_Service->scheduler()->runUntilIdle();
     QVERIFY(inserted.count() >= 3); // 600 contacts come in slices of at most 250
-    QCOMPARE(onlineSounds(), inserted.count());
-    QVERIFY(player.lastKnownState(600));
+    QVERIFY(contacts()->rosterReceived());
+    QCOMPARE(onlineSounds(), 0);
+    for (int id = 1; id <= 600; ++id)
+        QVERIFY(player.lastKnownState(id));
+
+    // Once the roster is in, a contact of it that goes and comes back is heard.
+    run(QStringLiteral("presence sip:c7@demo.tavo 2"));
+    run(QStringLiteral("presence sip:c7@demo.tavo 10"));
+    QCOMPARE(onlineSounds(), 1);
 }
 
 void TestContactNotification::silencedSettingStillRecords()
