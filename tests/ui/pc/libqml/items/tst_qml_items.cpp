@@ -127,6 +127,8 @@ private slots:
     void rowFaceMarksLeaveLinesAlone();
     void rowFaceTakesTheLook();
     void rowFaceMakesWantedParts();
+    void rowLookReadsTheTheme();
+    void rowFaceSelectedAndHovered();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -1530,6 +1532,82 @@ void TestQmlItems::toolTipWindowMadeOnFirstShow()
     tip.showToolTip(QStringLiteral("second tip"), 0);
     QCOMPARE(tip.view(), view);
     QCOMPARE(view->text(), QStringLiteral("second tip"));
+}
+
+// Given the theme, a look's named colours are the theme's and its sized
+// fonts the theme's family; both follow the theme, and the rows follow the
+// look. A colour without a name (or with a name the theme lacks) stays as set.
+void TestQmlItems::rowLookReadsTheTheme()
+{
+    ListRowLook look;
+    look.setProperty("nameColor", QColor(1, 2, 3));
+    look.setProperty("placeColor", QColor(4, 5, 6));
+    look.setProperty("fillColorName", QStringLiteral("whiteBackground"));
+    look.setProperty("placeColorName", QStringLiteral("noSuchColourName"));
+    look.setProperty("selectedColorName", QStringLiteral("lightActiveBackground"));
+    look.setProperty("nameFontSize", 12);
+    // Without the theme, the names and sizes mean nothing.
+    QCOMPARE(look.fillColor(), QColor(Qt::transparent));
+    look.setProperty("theme", QVariant::fromValue<QObject*>(m_Style));
+    QCOMPARE(look.theme(), m_Style);
+    QCOMPARE(look.fillColor(), m_Style->color(QStringLiteral("whiteBackground")));
+    QCOMPARE(look.nameColor(), QColor(1, 2, 3));
+    QCOMPARE(look.placeColor(), QColor(4, 5, 6));
+    QCOMPARE(look.nameFont().family(), m_Style->fontFamily().toString());
+    QCOMPARE(look.nameFont().pixelSize(), 12);
+    const QColor selected = m_Style->color(QStringLiteral("lightActiveBackground"));
+    QCOMPARE(look.selectedColor(), selected);
+    QCOMPARE(look.selectedHoveredColor().hsvHue(), selected.hsvHue());
+    QCOMPARE(look.selectedHoveredColor().hsvSaturation(), qMin(255, selected.hsvSaturation() * 2));
+    QCOMPARE(look.selectedHoveredColor().value(), selected.value());
+
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setLook(&look);
+    QCOMPARE(face.fillColor(), m_Style->color(QStringLiteral("whiteBackground")));
+    m_Style->setColor(QStringLiteral("whiteBackground"), QStringLiteral("#102030"));
+    QCOMPARE(look.fillColor(), QColor(0x10, 0x20, 0x30));
+    QCOMPARE(face.fillColor(), QColor(0x10, 0x20, 0x30));
+    m_Style->setDefaults();
+    QCOMPARE(face.fillColor(), m_Style->color(QStringLiteral("whiteBackground")));
+    // Any other object is no theme.
+    look.setProperty("theme", QVariant::fromValue<QObject*>(&face));
+    QCOMPARE(look.theme(), nullptr);
+    QCOMPARE(face.fillColor(), QColor(Qt::transparent));
+}
+
+// A selected or hovered row paints the look's colour for it (twice as
+// saturated when both), under a background colour of its own.
+void TestQmlItems::rowFaceSelectedAndHovered()
+{
+    ListRowLook look;
+    look.setProperty("fillColor", QColor(Qt::white));
+    look.setProperty("selectedColor", QColor::fromHsv(200, 60, 250));
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setLook(&look);
+    auto colourAt = [&face]() {
+        QImage image(200, 35, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        face.paint(&painter);
+        painter.end();
+        return image.pixelColor(150, 10).rgba();
+    };
+    QSignalSpy marks(&face, &ListRowFace::markChanged);
+    QCOMPARE(colourAt(), QColor(Qt::white).rgba());
+    face.setSelected(true);
+    QCOMPARE(colourAt(), QColor::fromHsv(200, 60, 250).rgba());
+    face.setHovered(true);
+    QCOMPARE(colourAt(), QColor::fromHsv(200, 120, 250).rgba());
+    face.setSelected(false);
+    QCOMPARE(colourAt(), QColor::fromHsv(200, 60, 250).rgba());
+    QCOMPARE(marks.count(), 3);
+    face.setBackgroundColor(QColor(255, 0, 0));
+    QCOMPARE(colourAt(), QColor(255, 0, 0).rgba());
+    face.setBackgroundColor(Qt::transparent);
+    face.setHovered(false);
+    QCOMPARE(colourAt(), QColor(Qt::white).rgba());
 }
 
 QTEST_MAIN(TestQmlItems)

@@ -27,12 +27,11 @@ ListRowFace {
     property bool muted: false
     property bool talking: false
     property bool lastRow: false
-    property bool hovered: false
     property bool added: false
 
     // What the row shows follows from these; each is worked out once.
-    readonly property bool selected: common.handler !== null && common.handler.selectionRevision >= 0
-                                     && common.handler.isSelected(rowIndex)
+    // (A selected or hovered row shows the look's colours for it.)
+    selected: common.handler !== null && common.handler.selectionRevision >= 0 && common.handler.isSelected(rowIndex)
     readonly property int partState: participant ? participant.state : 0
     readonly property bool pendingGuest: affiliation === CommsSessionParticipant.GuestPending
     readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0 && !pendingGuest
@@ -44,9 +43,6 @@ ListRowFace {
     look: common.look
     textX: 34
     marksRightMargin: 4
-    // A marked row's colour over the list's white.
-    backgroundColor: (selected && hovered) ? common.selectedHoverBackground
-                     : (selected || hovered) ? common.lightActiveBackground : "transparent"
     // Name above the row's middle, place below it, from beside the picture
     // up to the marks.
     nameText: contact && contact.uiName !== undefined && contact.uiName !== "" ? contact.uiName : name

@@ -33,29 +33,14 @@ Item {
                                         || (session.isGroup && session.isSessionOwner && session.isZeltSession))
         readonly property string languageChange: rootWindow.languageChangeProperty
         readonly property bool muteActions: typeof participantActions !== "undefined" && participantActions !== null
-        // The theme's colours, looked up once for all the rows' colours below.
+        // The theme's colours, for what the rows rarely show (the rows'
+        // own colours and fonts come with the look).
         readonly property QtObject colors: tavoStyle.colors
         readonly property string fontFamily: tavoStyle.fontFamily
-        // The rows' fonts: the name, the small lines, the call button.
-        readonly property font nameFont: Qt.font({ family: fontFamily, pixelSize: 12 })
-        readonly property font smallFont: Qt.font({ family: fontFamily, pixelSize: 9 })
-        readonly property font callFont: Qt.font({ family: fontFamily, pixelSize: 13 })
         readonly property url defaultPicture: "qrc:/presence/avatar.png"
         // A row's chat state: in the chat, or in the share.
         readonly property string inChatText: qsTr("In %1").arg(qsTr("Chat")) + languageChange
         readonly property string inShareText: qsTr("In %1").arg(qsTr("Share")) + languageChange
-        readonly property color activeBackground: colors.activeBackground
-        readonly property color lightActiveBackground: colors.lightActiveBackground
-        readonly property color selectedHoverBackground: qmlHelper.getSaturatedColor(lightActiveBackground, 2.0)
-        readonly property color whiteBackground: colors.whiteBackground
-        readonly property color hoverBackground: colors.hoverBackground
-        readonly property color mediumDivider: colors.mediumDivider
-        readonly property color whiteText: colors.whiteText
-        readonly property color blackText: colors.blackText
-        readonly property color darkText: colors.darkText
-        readonly property color mediumText: colors.mediumText
-        readonly property color replyButton: colors.replyButton
-        readonly property color declineButton: colors.declineButton
         // The pointer came onto a row or left it: resting on a row for
         // 200 ms shows its hover pop-up.
         function hoverStarted(participant) {
@@ -68,18 +53,21 @@ Item {
         }
         // What every row paints alike, given to each row at once.
         readonly property ListRowLook look: ListRowLook {
-            fillColor: participants.rowCommon.whiteBackground
-            frameColor: participants.rowCommon.mediumDivider
-            picture: participants.rowCommon.defaultPicture
-            nameColor: participants.rowCommon.blackText
-            nameFont: participants.rowCommon.nameFont
-            placeColor: participants.rowCommon.mediumText
-            placeFont: participants.rowCommon.smallFont
-            glyphColor: participants.rowCommon.darkText
-            glyphFont: participants.rowCommon.callFont
-            labelColor: participants.rowCommon.mediumText
-            labelFont: participants.rowCommon.smallFont
-            dividerColor: participants.rowCommon.mediumDivider
+            // The theme's colours and font family, read by the look itself.
+            theme: tavoStyle
+            fillColorName: "whiteBackground"
+            frameColorName: "mediumDivider"
+            picture: "qrc:/presence/avatar.png"
+            nameColorName: "blackText"
+            nameFontSize: 12
+            placeColorName: "mediumText"
+            placeFontSize: 9
+            glyphColorName: "darkText"
+            glyphFontSize: 13
+            labelColorName: "mediumText"
+            labelFontSize: 9
+            dividerColorName: "mediumDivider"
+            selectedColorName: "lightActiveBackground"
             // What a row shows rarely, in the order of the row's wantedParts.
             partDocuments: ["ParticipantPresence.qml", "ParticipantGuestButtons.qml", "ParticipantMuteControl.qml",
                             "ParticipantTalkingPulse.qml"]

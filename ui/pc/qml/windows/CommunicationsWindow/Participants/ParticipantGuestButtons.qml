@@ -23,13 +23,13 @@ Row {
         width: acceptLabel.implicitWidth + 10
         height: 20
         radius: 3
-        color: row ? row.common.replyButton : "transparent"
+        color: row ? row.common.colors.replyButton : "transparent"
         Text {
             id: acceptLabel
             anchors.centerIn: parent
             text: qsTr("Accept") + rootWindow.languageChangeProperty
             textFormat: Text.PlainText
-            color: row ? row.common.whiteText : "transparent"
+            color: row ? row.common.colors.whiteText : "transparent"
             font.family: row ? row.common.fontFamily : ""
             font.pixelSize: 11
         }
@@ -46,13 +46,13 @@ Row {
         width: declineLabel.implicitWidth + 10
         height: 20
         radius: 3
-        color: row ? row.common.declineButton : "transparent"
+        color: row ? row.common.colors.declineButton : "transparent"
         Text {
             id: declineLabel
             anchors.centerIn: parent
             text: qsTr("Decline") + rootWindow.languageChangeProperty
             textFormat: Text.PlainText
-            color: row ? row.common.whiteText : "transparent"
+            color: row ? row.common.colors.whiteText : "transparent"
             font.family: row ? row.common.fontFamily : ""
             font.pixelSize: 11
         }

@@ -32,21 +32,21 @@ Item {
         target: row
         property: "backgroundColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.activeBackground : "transparent"
+        value: row ? row.common.colors.activeBackground : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "nameColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.whiteText : "transparent"
+        value: row ? row.common.colors.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "placeColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.whiteText : "transparent"
+        value: row ? row.common.colors.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
@@ -62,7 +62,7 @@ Item {
         y: row ? row.pictureFrame.y + 1 : 0
         width: 24
         height: 24
-        color: row ? row.common.whiteBackground : "transparent"
+        color: row ? row.common.colors.whiteBackground : "transparent"
         Image {
             anchors.fill: parent
             source: row && row.contact && row.contact.presence && row.contact.presence.avatar !== ""
