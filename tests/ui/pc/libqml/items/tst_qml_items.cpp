@@ -10,10 +10,12 @@
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/items/list_row_face.h"
+#include "libqml/items/participant_row_face.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Settings.h>
 
 #include <QAbstractItemModelTester>
@@ -129,6 +131,11 @@ private slots:
     void rowFaceMakesWantedParts();
     void rowLookReadsTheTheme();
     void rowFaceSelectedAndHovered();
+    void participantRowTexts_data();
+    void participantRowTexts();
+    void participantRowFollowsItsParticipant();
+    void participantRowHostileNames_data();
+    void participantRowHostileNames();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -1608,6 +1615,209 @@ void TestQmlItems::rowFaceSelectedAndHovered()
     face.setBackgroundColor(Qt::transparent);
     face.setHovered(false);
     QCOMPARE(colourAt(), QColor(Qt::white).rgba());
+}
+
+namespace {
+
+// The texts a participants list gives its rows' look, in their order.
+QStringList participantLookTexts()
+{
+    return {QStringLiteral("pending chat"),
+            QStringLiteral("owner"),
+            QStringLiteral("moderator"),
+            QStringLiteral("participant"),
+            QStringLiteral("pending call"),
+            QStringLiteral("In Chat"),
+            QStringLiteral("In Share"),
+            QStringLiteral("%1 Participant"),
+            QStringLiteral("Unmute"),
+            QStringLiteral("Mute"),
+            QStringLiteral("Muted Participant"),
+            QStringLiteral("In Call"),
+            QStringLiteral("Contact Added")};
+}
+
+} // namespace
+
+void TestQmlItems::participantRowTexts_data()
+{
+    using P = Vyx::Data::CommsSessionParticipant;
+    QTest::addColumn<int>("affiliation");
+    QTest::addColumn<int>("callRole");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("talking");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("mayMute");
+    QTest::addColumn<QString>("tip");
+    const int both = P::Chat | P::Call;
+    QTest::newRow("owner in both") << int(P::Owner) << 0 << both << false << false << "owner"
+                                   << "\u260E"
+                                   << "In Chat" << false << "In Call";
+    QTest::newRow("moderator muted") << int(P::Administrator) << 0 << both << true << false << "moderator"
+                                     << "\u2715"
+                                     << "In Chat" << true << "Unmute Participant";
+    QTest::newRow("member talking") << int(P::Member) << 0 << both << false << true << "participant"
+                                    << "\u25C9"
+                                    << "In Chat" << true << "Mute Participant";
+    QTest::newRow("muted, may not mute") << int(P::Member) << 0 << int(P::Call) << true << false << "participant"
+                                         << "\u2715"
+                                         << "" << false << "Muted Participant";
+    QTest::newRow("guest in the share") << int(P::Guest) << 0 << int(P::Chat | P::Webcollab) << false << false
+                                        << "participant"
+                                        << ""
+                                        << "In Share" << true << "";
+    QTest::newRow("pending guest") << int(P::GuestPending) << 0 << both << false << false << "pending chat"
+                                   << ""
+                                   << "" << true << "";
+    QTest::newRow("declined guest") << int(P::GuestDeclined) << 0 << int(P::Chat) << false << false << "pending chat"
+                                    << ""
+                                    << "In Chat" << false << "";
+    QTest::newRow("call only, pending") << 0 << int(P::RolePending) << int(P::Call) << false << false << "pending call"
+                                        << "\u260E"
+                                        << "" << false << "In Call";
+    QTest::newRow("call only, moderator") << 0 << int(P::RoleModerator) << int(P::Call) << false << false << "moderator"
+                                          << "\u260E"
+                                          << "" << false << "In Call";
+    QTest::newRow("call only, participant")
+        << 0 << int(P::RoleParticipant) << int(P::Call) << false << false << "participant"
+        << "\u260E"
+        << "" << false << "In Call";
+    QTest::newRow("nothing") << 0 << 0 << 0 << false << false << "participant"
+                             << ""
+                             << "" << false << "";
+    QTest::newRow("unknown affiliation") << 99 << 0 << int(P::Chat) << false << false << "participant"
+                                         << ""
+                                         << "In Chat" << false << "";
+}
+
+// A participant's row works out its place, call glyph, chat state and the
+// call button's tip from its participant and the look's texts.
+void TestQmlItems::participantRowTexts()
+{
+    QFETCH(int, affiliation);
+    QFETCH(int, callRole);
+    QFETCH(int, state);
+    QFETCH(bool, muted);
+    QFETCH(bool, talking);
+    QFETCH(bool, mayMute);
+    Vyx::Data::CommsSessionParticipants list;
+    const int at = list.add(QStringLiteral("room@conference.demo.tavo/bob"), QStringLiteral("Bob Example"), -1);
+    Vyx::Data::CommsSessionParticipant* participant = list.participant(at);
+    QVERIFY(participant);
+    participant->setChatAffiliation(affiliation);
+    participant->setCallRole(callRole);
+    participant->setState(state);
+    participant->setMuted(muted);
+    participant->setActiveTalker(talking);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    QObject common;
+    common.setProperty("mayMute", mayMute);
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setLook(&look);
+    row.setCommon(&common);
+    row.setParticipant(participant);
+    QCOMPARE(row.nameText(), QStringLiteral("Bob Example"));
+    QTEST(row.placeText(), "place");
+    QTEST(row.glyph(), "glyph");
+    QTEST(row.label(), "label");
+    QTEST(row.callTip(), "tip");
+    QCOMPARE(row.isGuest(), affiliation == Vyx::Data::CommsSessionParticipant::Guest
+                                || affiliation == Vyx::Data::CommsSessionParticipant::GuestPending);
+    // The texts follow the look (a language change).
+    QStringList renamed = participantLookTexts();
+    for (QString& text : renamed)
+        text = QStringLiteral("<") + text + QStringLiteral(">");
+    look.setProperty("texts", renamed);
+    QCOMPARE(row.placeText().isEmpty(), false);
+    QVERIFY(row.placeText().startsWith(QLatin1Char('<')));
+}
+
+// The row follows its participant's changes (a mute change is one glyph),
+// shows "Contact Added" only for a contact, and a participant that goes
+// leaves the row empty.
+void TestQmlItems::participantRowFollowsItsParticipant()
+{
+    using P = Vyx::Data::CommsSessionParticipant;
+    auto list = std::make_unique<Vyx::Data::CommsSessionParticipants>();
+    const int at = list->add(QStringLiteral("room@conference.demo.tavo/carol"), QStringLiteral("Carol"), -1);
+    P* participant = list->participant(at);
+    participant->setChatAffiliation(P::Member);
+    participant->setState(P::Chat | P::Call);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setLook(&look);
+    QSignalSpy stateSpy(&row, &ParticipantRowFace::stateChanged);
+    row.setParticipant(participant);
+    QCOMPARE(row.participantObject(), participant);
+    QCOMPARE(row.glyph(), QStringLiteral("\u260E"));
+    QVERIFY(row.inCall());
+    participant->setMuted(true);
+    QCOMPARE(row.glyph(), QStringLiteral("\u2715"));
+    QVERIFY(row.muted());
+    participant->setActiveTalker(true);
+    QCOMPARE(row.glyph(), QStringLiteral("\u25C9"));
+    participant->setChatAffiliation(P::Administrator);
+    QCOMPARE(row.placeText(), QStringLiteral("moderator"));
+    participant->setState(P::Call);
+    QCOMPARE(row.label(), QString());
+    // Taking the participant, then each of its four changes.
+    QCOMPARE(stateSpy.count(), 5);
+    // Without a contact there is nothing to say of an added one.
+    row.setAdded(true);
+    QCOMPARE(row.placeText(), QStringLiteral("moderator"));
+    row.setAdded(false);
+    // Any other object is no participant.
+    QObject other;
+    row.setParticipant(&other);
+    QCOMPARE(row.participantObject(), nullptr);
+    QCOMPARE(row.nameText(), QString());
+    row.setParticipant(participant);
+    QCOMPARE(row.nameText(), QStringLiteral("Carol"));
+    list.reset();
+    QCOMPARE(row.participantObject(), nullptr);
+    QCOMPARE(row.nameText(), QString());
+    QCOMPARE(row.glyph(), QString());
+}
+
+void TestQmlItems::participantRowHostileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("markup") << QStringLiteral("<b>Bold</b> <img src=x> &amp;");
+    QTest::newRow("control characters") << QStringLiteral("Ann\nBee\tCee\rDee\u0007");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202EevilName\u202C \u05E9\u05DC\u05D5\u05DD");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x'));
+    QTest::newRow("empty") << QString();
+}
+
+// A participant's name from outside shows as plain text on one elided line.
+void TestQmlItems::participantRowHostileNames()
+{
+    QFETCH(QString, name);
+    Vyx::Data::CommsSessionParticipants list;
+    const int at = list.add(QStringLiteral("room@conference.demo.tavo/x"), name, -1);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setLook(&look);
+    row.setParticipant(list.participant(at));
+    QCOMPARE(row.nameText(), name);
+    QVERIFY(!row.shownName().contains(QLatin1Char('\n')));
+    QVERIFY(!row.shownName().contains(QLatin1Char('\t')));
+    QCOMPARE(row.nameLineCount(), name.isEmpty() ? 0 : 1);
+    QVERIFY(row.shownName().size() <= qMax(1, name.size()));
+    if (name.size() > 1000)
+        QVERIFY(row.nameElided());
+    // Markup stays as typed.
+    if (name.contains(QLatin1Char('<')))
+        QVERIFY(row.shownName().contains(QLatin1String("<b>")));
 }
 
 QTEST_MAIN(TestQmlItems)

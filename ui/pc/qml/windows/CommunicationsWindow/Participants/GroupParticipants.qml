@@ -68,6 +68,19 @@ Item {
             labelFontSize: 9
             dividerColorName: "mediumDivider"
             selectedColorName: "lightActiveBackground"
+            // What the rows say, in ParticipantRowFace's order.
+            texts: [qsTranslate("GroupParticipantDelegate", "pending chat") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "owner") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "moderator") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "participant") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "pending call") + participants.rowCommon.languageChange,
+                    participants.rowCommon.inChatText, participants.rowCommon.inShareText,
+                    qsTranslate("GroupParticipantDelegate", "%1 Participant"),
+                    qsTranslate("GroupParticipantDelegate", "Unmute"),
+                    qsTranslate("GroupParticipantDelegate", "Mute"),
+                    qsTranslate("GroupParticipantDelegate", "Muted Participant"),
+                    qsTranslate("GroupParticipantDelegate", "In Call"),
+                    qsTranslate("ParticipantPresence", "Contact Added") + participants.rowCommon.languageChange]
             // What a row shows rarely, in the order of the row's wantedParts.
             partDocuments: ["ParticipantPresence.qml", "ParticipantGuestButtons.qml", "ParticipantMuteControl.qml",
                             "ParticipantTalkingPulse.qml"]
@@ -161,13 +174,7 @@ Item {
             width: list.width
             rowIndex: index
             participant: model.participant
-            contact: model.contact
-            name: model.name
-            affiliation: model.chataffiliation
-            callRole: model.callparticipantrole
-            muted: model.muted
-            talking: model.activeTalker
-            lastRow: index === list.count - 1
+            divider: index !== list.count - 1
         }
         // Resting on a row for 200 ms shows its hover pop-up.
         Timer {

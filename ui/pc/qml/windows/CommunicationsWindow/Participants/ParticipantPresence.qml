@@ -11,7 +11,8 @@ Item {
     property Item row: null
 
     // The row leaves its picture to this part, and its lines start after
-    // the presence; while the contact is just added, the row shows so. Each
+    // the presence; while the contact is just added, the row shows so (its
+    // place then says "Contact Added" of itself). Each
     // holds while the row wants this part (which it lets go later) and then
     // gives the row its own value back.
     Binding {
@@ -47,13 +48,6 @@ Item {
         property: "placeColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
         value: row ? row.common.colors.whiteText : "transparent"
-        restoreMode: Binding.RestoreBindingOrValue
-    }
-    Binding {
-        target: row
-        property: "placeText"
-        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: qsTr("Contact Added") + (row ? row.common.languageChange : "")
         restoreMode: Binding.RestoreBindingOrValue
     }
     // In the frame's inside.
