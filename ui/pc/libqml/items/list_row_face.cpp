@@ -39,9 +39,9 @@ qreal finiteOr(qreal value, qreal fallback)
 // A laid-out single line of `text` in `font`, in the direction of its first
 // strong character; its left end at x = 0 whatever the direction (the
 // caller aligns it).
-std::unique_ptr<QTextLayout> layOut(const QString& text, const QFont& font)
+std::shared_ptr<const QTextLayout> layOut(const QString& text, const QFont& font)
 {
-    auto layout = std::make_unique<QTextLayout>(text, font);
+    auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -78,6 +78,25 @@ void ListRowLook::setTheme(Style* theme)
         m_FontConnection = connect(theme, &Style::fontFamilyChanged, this, &ListRowLook::changed);
     }
     emit changed();
+}
+
+std::shared_ptr<const QTextLayout> ListRowLook::sharedLayout(const QString& text, const QFont& font) const
+{
+    // Long texts are names, seldom shown twice: they are not kept.
+    constexpr int kLongest = 64;
+    constexpr int kMostKept = 256;
+    if (text.size() > kLongest)
+        return layOut(text, font);
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    std::shared_ptr<const QTextLayout>& kept = m_Layouts[key];
+    if (!kept) {
+        if (m_Layouts.size() > kMostKept) {
+            m_Layouts.clear();
+            return m_Layouts.insert(key, layOut(text, font)).value();
+        }
+        kept = layOut(text, font);
+    }
+    return kept;
 }
 
 const ListRowLook::Resolved& ListRowLook::resolved() const
@@ -521,6 +540,11 @@ void ListRowFace::syncParts()
     }
 }
 
+std::shared_ptr<const QTextLayout> ListRowFace::layoutOf(const QString& text, const QFont& font) const
+{
+    return m_Look ? m_Look->sharedLayout(text, font) : layOut(text, font);
+}
+
 void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
 {
     line.layout.reset();
@@ -534,7 +558,7 @@ void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
         return;
     }
     // Laid out whole first: most lines fit, and then that is all there is.
-    std::unique_ptr<QTextLayout> layout = layOut(text, line.font);
+    std::shared_ptr<const QTextLayout> layout = layoutOf(text, line.font);
     QTextLine first = layout->lineAt(0);
     line.shown = text;
     if (first.naturalTextWidth() > width) {
@@ -544,7 +568,7 @@ void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
         line.elided = true;
         if (line.shown.isEmpty())
             return;
-        layout = layOut(line.shown, line.font);
+        layout = layoutOf(line.shown, line.font);
         first = layout->lineAt(0);
     }
     // Right to left text keeps to the right, as a text item aligns it.
@@ -563,11 +587,11 @@ void ListRowFace::relayout()
     const qreal h = height();
     // The marks' texts are laid out once for each text and font, as the
     // lines are: a mute change then draws the laid out glyphs again.
-    const auto layOutMark = [](std::unique_ptr<QTextLayout>& layout, const QString& text, const QFont& font) {
+    const auto layOutMark = [this](std::shared_ptr<const QTextLayout>& layout, const QString& text, const QFont& font) {
         if (text.isEmpty())
             layout.reset();
         else if (!layout || layout->text() != text || layout->font() != font)
-            layout = layOut(text, font);
+            layout = layoutOf(text, font);
     };
     layOutMark(m_GlyphLayout, m_Glyph, m_GlyphFont);
     layOutMark(m_LabelLayout, m_Label, m_LabelFont);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -102,6 +103,9 @@ public:
     QStringList texts() const { return m_Texts; }
     // The i-th of `texts`, or an empty text.
     QString text(int index) const { return m_Texts.value(index); }
+    // One line of `text` laid out in `font`, shared by the rows: most rows
+    // show the same marks and places, laid out once for all of them.
+    std::shared_ptr<const QTextLayout> sharedLayout(const QString& text, const QFont& font) const;
 
     Style* theme() const { return m_Theme; }
     void setTheme(Style* theme);
@@ -161,6 +165,8 @@ private:
     int m_GlyphFontSize = 0;
     int m_LabelFontSize = 0;
 
+    // The shared layouts by font and text (a bounded number).
+    mutable QHash<QString, std::shared_ptr<const QTextLayout>> m_Layouts;
     // Worked out again at the first read after a change.
     mutable Resolved m_Resolved;
     mutable bool m_Dirty = true;
@@ -361,7 +367,7 @@ private:
         bool elided = false;
         // Where the layout is drawn (its line at 0, 0).
         QPointF at;
-        std::unique_ptr<QTextLayout> layout;
+        std::shared_ptr<const QTextLayout> layout;
     };
 
     // The marks, the lines' room, their elided texts and layouts and the
@@ -377,6 +383,9 @@ private:
     void syncParts();
     // Takes the look's values.
     void applyLook();
+    // One line of `text` laid out in `font`: shared through the look when
+    // the row has one.
+    std::shared_ptr<const QTextLayout> layoutOf(const QString& text, const QFont& font) const;
 
 protected:
     // The row's look, if it has one (row types read their texts from it).
@@ -415,8 +424,8 @@ private:
     qreal m_LabelWidth = 0;
     qreal m_MarksX = 0;
     // Each mark's layout and where it is drawn (its line's top left), in the row.
-    std::unique_ptr<QTextLayout> m_GlyphLayout;
-    std::unique_ptr<QTextLayout> m_LabelLayout;
+    std::shared_ptr<const QTextLayout> m_GlyphLayout;
+    std::shared_ptr<const QTextLayout> m_LabelLayout;
     QPointF m_GlyphAt;
     QPointF m_LabelAt;
 
