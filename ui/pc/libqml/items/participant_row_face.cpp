@@ -1,5 +1,7 @@
 #include "libqml/items/participant_row_face.h"
 
+#include "Utils/selection_handler_base.h"
+
 #include <Vyx/Data/CommsSessionParticipant.h>
 
 #include <QMetaMethod>
@@ -15,6 +17,19 @@ namespace {
 const QString kTalkingGlyph = QStringLiteral("\u25C9");
 const QString kMutedGlyph = QStringLiteral("\u2715");
 const QString kCallGlyph = QStringLiteral("\u260E");
+
+// Calls `slot` of `receiver` whenever `object`'s property `name` announces a
+// change (nothing for a property without a change signal).
+QMetaObject::Connection followProperty(QObject* object, const char* name, QObject* receiver, const char* slot)
+{
+    const QMetaObject* meta = object->metaObject();
+    const int index = meta->indexOfProperty(name);
+    const QMetaMethod notify = index >= 0 ? meta->property(index).notifySignal() : QMetaMethod();
+    if (!notify.isValid())
+        return {};
+    const QMetaObject* target = receiver->metaObject();
+    return QObject::connect(object, notify, receiver, target->method(target->indexOfSlot(slot)));
+}
 
 } // namespace
 
@@ -176,8 +191,40 @@ void ParticipantRowFace::setCommon(QObject* common)
 {
     if (common == m_Common)
         return;
+    disconnect(m_CommonHandlerConnection);
+    disconnect(m_CommonLookConnection);
     m_Common = common;
+    if (common) {
+        m_CommonHandlerConnection = followProperty(common, "handler", this, "readCommon()");
+        m_CommonLookConnection = followProperty(common, "look", this, "readCommon()");
+    }
+    readCommon();
     emit commonChanged();
+}
+
+void ParticipantRowFace::readCommon()
+{
+    QObject* common = m_Common.data();
+    // A look set on the row stands when the shared values have none.
+    const QVariant look = common ? common->property("look") : QVariant();
+    if (look.isValid())
+        setLook(qobject_cast<ListRowLook*>(look.value<QObject*>()));
+    auto* handler
+        = common ? qobject_cast<Utils::SelectionHandlerBase*>(common->property("handler").value<QObject*>()) : nullptr;
+    if (handler != m_Handler) {
+        disconnect(m_SelectionConnection);
+        m_Handler = handler;
+        if (handler) {
+            m_SelectionConnection = connect(handler, &Utils::SelectionHandlerBase::selectionChanged, this,
+                                            &ParticipantRowFace::readSelected);
+        }
+    }
+    readSelected();
+}
+
+void ParticipantRowFace::readSelected()
+{
+    setSelected(m_Handler && m_RowIndex >= 0 && m_Handler->isSelected(m_RowIndex));
 }
 
 void ParticipantRowFace::setRowIndex(int index)
@@ -185,6 +232,7 @@ void ParticipantRowFace::setRowIndex(int index)
     if (index == m_RowIndex)
         return;
     m_RowIndex = index;
+    readSelected();
     emit rowIndexChanged();
 }
 

@@ -5,6 +5,10 @@
 #include <QMetaObject>
 #include <QPointer>
 
+namespace Utils {
+class SelectionHandlerBase;
+}
+
 namespace Vyx::Data {
 class CommsSessionParticipant;
 }
@@ -44,7 +48,10 @@ class ParticipantRowFace : public ListRowFace
     Q_PROPERTY(bool inCall READ inCall NOTIFY stateChanged)
 
     // What the list gives each row: its shared values (the selection
-    // handler, what the user may do) and the row's index.
+    // handler as `handler`, the rows' look as `look`, what the user may do)
+    // and the row's index. The row takes its look from them (when they have
+    // one), and is
+    // selected while the handler says its index is.
     Q_PROPERTY(QObject* common READ common WRITE setCommon NOTIFY commonChanged)
     Q_PROPERTY(int rowIndex READ rowIndex WRITE setRowIndex NOTIFY rowIndexChanged)
     // While the participant's contact is just added.
@@ -110,6 +117,10 @@ protected:
 private slots:
     // The participant's contact, or its name, changed.
     void readContact();
+    // The shared values' handler or look changed.
+    void readCommon();
+    // Whether the handler has the row's index selected.
+    void readSelected();
 
 private:
     // Reads the participant's affiliation, call role, state, mute and
@@ -124,6 +135,10 @@ private:
     QPointer<QObject> m_Contact;
     QMetaObject::Connection m_ContactNameConnection;
     QPointer<QObject> m_Common;
+    QMetaObject::Connection m_CommonHandlerConnection;
+    QMetaObject::Connection m_CommonLookConnection;
+    QPointer<Utils::SelectionHandlerBase> m_Handler;
+    QMetaObject::Connection m_SelectionConnection;
     int m_Affiliation = 0;
     int m_CallRole = 0;
     int m_State = 0;

@@ -11,6 +11,7 @@
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/items/list_row_face.h"
 #include "libqml/items/participant_row_face.h"
+#include "Utils/selection_handlers.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QPainter>
@@ -136,6 +138,7 @@ private slots:
     void participantRowFollowsItsParticipant();
     void participantRowHostileNames_data();
     void participantRowHostileNames();
+    void participantRowTakesCommonValues();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -1818,6 +1821,39 @@ void TestQmlItems::participantRowHostileNames()
     // Markup stays as typed.
     if (name.contains(QLatin1Char('<')))
         QVERIFY(row.shownName().contains(QLatin1String("<b>")));
+}
+
+// A row takes its look from the list's shared values and is selected while
+// their selection handler has its index selected.
+void TestQmlItems::participantRowTakesCommonValues()
+{
+    Vyx::Data::CommsSessionParticipants list;
+    for (int i = 0; i < 3; ++i)
+        list.add(QStringLiteral("room@conference.demo.tavo/p%1").arg(i), QStringLiteral("P%1").arg(i), -1);
+    auto* handler = new Utils::ParticipantSelectionHandler(&list, new QItemSelectionModel(&list, &list), &list);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    QObject common;
+    common.setProperty("handler", QVariant::fromValue<QObject*>(handler));
+    common.setProperty("look", QVariant::fromValue<QObject*>(&look));
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setRowIndex(1);
+    row.setCommon(&common);
+    QCOMPARE(row.look(), &look);
+    QVERIFY(!row.selected());
+    handler->select(1, 0);
+    QVERIFY(row.selected());
+    handler->select(2, 0);
+    QVERIFY(!row.selected());
+    handler->select(1, Qt::ControlModifier);
+    QVERIFY(row.selected());
+    row.setRowIndex(0);
+    QVERIFY(!row.selected());
+    // Without shared values the row keeps its look and is not selected.
+    row.setCommon(nullptr);
+    QCOMPARE(row.look(), &look);
+    QVERIFY(!row.selected());
 }
 
 QTEST_MAIN(TestQmlItems)

@@ -18,15 +18,13 @@ import Kavrel 1.0
 ParticipantRowFace {
     id: row
 
-    // common: the list's rowCommon (theme, selection handler, what the user
-    // may do); rowIndex: the row's index; participant: the row's participant.
-    selected: common !== null && common.handler !== null && common.handler.selectionRevision >= 0
-              && common.handler.isSelected(rowIndex)
+    // common: the list's rowCommon (selection handler, the rows' look, what
+    // the user may do); rowIndex: the row's index; participant: the row's
+    // participant. The row takes its look (the colours, fonts, texts and
+    // default picture every row shares) from common, and is selected while
+    // common's handler says so. A contact's row, a talking participant's and
+    // a guest's change some of the look's values through their parts.
     height: 35
-    // The colours, fonts, texts and default picture every row shares. A
-    // contact's row, a talking participant's and a guest's change some of
-    // them through their parts.
-    look: common !== null ? common.look : null
     textX: 34
     marksRightMargin: 4
 
