@@ -33,18 +33,12 @@ Item {
                                         || (session.isGroup && session.isSessionOwner && session.isZeltSession))
         readonly property string languageChange: rootWindow.languageChangeProperty
         readonly property bool muteActions: typeof participantActions !== "undefined" && participantActions !== null
-        // The theme's colours, for what the rows rarely show (the rows'
-        // own colours and fonts come with the look).
-        readonly property QtObject colors: tavoStyle.colors
-        readonly property string fontFamily: tavoStyle.fontFamily
-        readonly property url defaultPicture: "qrc:/presence/avatar.png"
-        // A row's chat state: in the chat, or in the share.
-        readonly property string inChatText: qsTr("In %1").arg(qsTr("Chat")) + languageChange
-        readonly property string inShareText: qsTr("In %1").arg(qsTr("Share")) + languageChange
+        // The participant whose row the pointer rests on.
+        property QtObject hoverParticipant: null
         // The pointer came onto a row or left it: resting on a row for
         // 200 ms shows its hover pop-up.
         function hoverStarted(participant) {
-            hoverTimer.participant = participant
+            hoverParticipant = participant
             hoverTimer.restart()
         }
         function hoverEnded() {
@@ -74,7 +68,9 @@ Item {
                     qsTranslate("GroupParticipantDelegate", "moderator") + participants.rowCommon.languageChange,
                     qsTranslate("GroupParticipantDelegate", "participant") + participants.rowCommon.languageChange,
                     qsTranslate("GroupParticipantDelegate", "pending call") + participants.rowCommon.languageChange,
-                    participants.rowCommon.inChatText, participants.rowCommon.inShareText,
+                    // A row's chat state: in the chat, or in the share.
+                    qsTr("In %1").arg(qsTr("Chat")) + participants.rowCommon.languageChange,
+                    qsTr("In %1").arg(qsTr("Share")) + participants.rowCommon.languageChange,
                     qsTranslate("GroupParticipantDelegate", "%1 Participant"),
                     qsTranslate("GroupParticipantDelegate", "Unmute"),
                     qsTranslate("GroupParticipantDelegate", "Mute"),
@@ -102,7 +98,7 @@ Item {
         visible: active
         sourceComponent: Rectangle {
             height: Math.max(20, errorText.implicitHeight + 6)
-            color: participants.rowCommon.colors.lightBackground
+            color: tavoStyle.colors.lightBackground
             Text {
                 id: errorText
                 objectName: "meetMeErrorText"
@@ -111,16 +107,16 @@ Item {
                 text: rootWindow.meetMeError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: participants.rowCommon.colors.errorText
-                font { family: participants.rowCommon.fontFamily; pixelSize: 11 }
+                color: tavoStyle.colors.errorText
+                font { family: tavoStyle.fontFamily; pixelSize: 11 }
             }
             Text {
                 id: closeMark
                 anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                 text: "\u2715"
                 textFormat: Text.PlainText
-                color: participants.rowCommon.colors.darkText
-                font { family: participants.rowCommon.fontFamily; pixelSize: 10 }
+                color: tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 10 }
             }
             MouseArea {
                 anchors.fill: parent
@@ -179,9 +175,8 @@ Item {
         // Resting on a row for 200 ms shows its hover pop-up.
         Timer {
             id: hoverTimer
-            property QtObject participant: null
             interval: 200
-            onTriggered: rootWindow.showParticipantMouseOver(participant)
+            onTriggered: rootWindow.showParticipantMouseOver(participants.rowCommon.hoverParticipant)
         }
     }
     Component {
@@ -191,7 +186,7 @@ Item {
             objectName: "ownParticipantRow"
             width: list.width
             height: 35
-            color: participants.rowCommon.colors.whiteBackground
+            color: tavoStyle.colors.whiteBackground
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
@@ -203,8 +198,8 @@ Item {
                 anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
                 width: 26
                 height: 26
-                color: participants.rowCommon.colors.whiteBackground
-                border { width: 1; color: participants.rowCommon.colors.mediumDivider }
+                color: tavoStyle.colors.whiteBackground
+                border { width: 1; color: tavoStyle.colors.mediumDivider }
                 Image {
                     anchors { fill: parent; margins: 1 }
                     source: ownInformation.ownPresence && ownInformation.ownPresence.avatar !== ""
@@ -224,8 +219,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: participants.rowCommon.colors.blackText
-                    font { family: participants.rowCommon.fontFamily; pixelSize: 12 }
+                    color: tavoStyle.colors.blackText
+                    font { family: tavoStyle.fontFamily; pixelSize: 12 }
                 }
                 Text {
                     width: parent.width
@@ -233,8 +228,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: participants.rowCommon.colors.mediumText
-                    font { family: participants.rowCommon.fontFamily; pixelSize: 9 }
+                    color: tavoStyle.colors.mediumText
+                    font { family: tavoStyle.fontFamily; pixelSize: 9 }
                 }
             }
             Rectangle {
@@ -246,14 +241,14 @@ Item {
                 height: 20
                 radius: 3
                 color: ownMoreMouse.containsMouse || rootWindow.ownParticipantMenuVisible
-                       ? participants.rowCommon.colors.hoverBackground : participants.rowCommon.colors.lightBackground
+                       ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
                 Text {
                     id: ownMoreLabel
                     anchors.centerIn: parent
                     text: qsTr("More") + rootWindow.languageChangeProperty
                     textFormat: Text.PlainText
-                    color: participants.rowCommon.colors.darkText
-                    font { family: participants.rowCommon.fontFamily; pixelSize: 11 }
+                    color: tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
                 }
                 MouseArea {
                     id: ownMoreMouse
@@ -265,7 +260,7 @@ Item {
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 height: 1
-                color: participants.rowCommon.colors.mediumDivider
+                color: tavoStyle.colors.mediumDivider
             }
         }
     }

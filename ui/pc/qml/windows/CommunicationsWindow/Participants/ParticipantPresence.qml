@@ -33,21 +33,21 @@ Item {
         target: row
         property: "backgroundColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.colors.activeBackground : "transparent"
+        value: row ? tavoStyle.colors.activeBackground : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "nameColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.colors.whiteText : "transparent"
+        value: row ? tavoStyle.colors.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "placeColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.colors.whiteText : "transparent"
+        value: row ? tavoStyle.colors.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     // In the frame's inside.
@@ -56,11 +56,11 @@ Item {
         y: row ? row.pictureFrame.y + 1 : 0
         width: 24
         height: 24
-        color: row ? row.common.colors.whiteBackground : "transparent"
+        color: row ? tavoStyle.colors.whiteBackground : "transparent"
         Image {
             anchors.fill: parent
             source: row && row.contact && row.contact.presence && row.contact.presence.avatar !== ""
-                    ? row.contact.presence.avatar : row ? row.common.defaultPicture : ""
+                    ? row.contact.presence.avatar : "qrc:/presence/avatar.png"
             // Cropped to the square.
             fillMode: Image.PreserveAspectCrop
             sourceSize { width: 24; height: 24 }
