@@ -593,10 +593,10 @@ private slots:
     void ownEntryMenuDismissesAll()
     {
         QFETCH(bool, rightClick);
+        // Without moderator controls a room's owner has no own-entry menu
+        // (and no "More", which is made only while the menu is offered).
         QQuickItem* more = TestSupport::findItem(pane(), QStringLiteral("ownMoreButton"));
-        QVERIFY(more);
-        // Without moderator controls a room's owner has no own-entry menu.
-        QVERIFY(!more->isVisible());
+        QVERIFY(!more || !more->isVisible());
         cleanup();
         Vyx::Service::Account* alice = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
         QVERIFY(alice);
@@ -607,6 +607,7 @@ private slots:
         QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
         QVERIFY(occupantJoins(QStringLiteral("Ben"), 6));
         QTRY_VERIFY(m_Window->participantMenuActions()
+                    && TestSupport::findItem(pane(), QStringLiteral("ownMoreButton")) != nullptr
                     && TestSupport::findItem(pane(), QStringLiteral("ownMoreButton"))->isVisible());
         QVERIFY(!m_Window->ownParticipantMenuVisible());
         const QString problem = rightClick

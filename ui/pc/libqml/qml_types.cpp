@@ -16,6 +16,7 @@
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/list_row_face.h"
+#include "libqml/items/participant_row_face.h"
 #include "libqml/items/chat_page_bridge.h"
 #include "libqml/items/chat_pane.h"
 #include "libqml/items/qml_tool_tip.h"
@@ -89,6 +90,7 @@ void registerQmlTypes()
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
     creatable<QML::ListRowFace>(kKavrel, "ListRowFace");
     creatable<QML::ListRowLook>(kKavrel, "ListRowLook");
+    creatable<QML::ParticipantRowFace>(kKavrel, "ParticipantRowFace");
     creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
     creatable<QML::Logger>(kHalcyra, "Logger");
     // Kavrel's DropArea is not Qt Quick's: documents that use both import

@@ -39,9 +39,9 @@ qreal finiteOr(qreal value, qreal fallback)
 // A laid-out single line of `text` in `font`, in the direction of its first
 // strong character; its left end at x = 0 whatever the direction (the
 // caller aligns it).
-std::unique_ptr<QTextLayout> layOut(const QString& text, const QFont& font)
+std::shared_ptr<const QTextLayout> layOut(const QString& text, const QFont& font)
 {
-    auto layout = std::make_unique<QTextLayout>(text, font);
+    auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -57,6 +57,93 @@ std::unique_ptr<QTextLayout> layOut(const QString& text, const QFont& font)
 }
 
 } // namespace
+
+ListRowLook::ListRowLook(QObject* parent)
+    : QObject(parent)
+{
+    // First of all the look's listeners: the values are worked out again
+    // before any row reads them.
+    connect(this, &ListRowLook::changed, this, [this]() { m_Dirty = true; });
+}
+
+void ListRowLook::setTheme(Style* theme)
+{
+    if (theme == m_Theme)
+        return;
+    disconnect(m_ColorsConnection);
+    disconnect(m_FontConnection);
+    m_Theme = theme;
+    if (theme) {
+        m_ColorsConnection = connect(theme, &Style::colorsChanged, this, &ListRowLook::changed);
+        m_FontConnection = connect(theme, &Style::fontFamilyChanged, this, &ListRowLook::changed);
+    }
+    emit changed();
+}
+
+std::shared_ptr<const QTextLayout> ListRowLook::sharedLayout(const QString& text, const QFont& font) const
+{
+    // Long texts are names, seldom shown twice: they are not kept.
+    constexpr int kLongest = 64;
+    constexpr int kMostKept = 256;
+    if (text.size() > kLongest)
+        return layOut(text, font);
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    std::shared_ptr<const QTextLayout>& kept = m_Layouts[key];
+    if (!kept) {
+        if (m_Layouts.size() > kMostKept) {
+            m_Layouts.clear();
+            return m_Layouts.insert(key, layOut(text, font)).value();
+        }
+        kept = layOut(text, font);
+    }
+    return kept;
+}
+
+const ListRowLook::Resolved& ListRowLook::resolved() const
+{
+    if (!m_Dirty)
+        return m_Resolved;
+    m_Dirty = false;
+    const Style* theme = m_Theme.data();
+    const auto color = [theme](const QString& name, const QColor& set) {
+        if (!theme || name.isEmpty())
+            return set;
+        const QColor named = theme->color(name);
+        return named.isValid() ? named : set;
+    };
+    const QString family = theme ? theme->fontFamily().toString() : QString();
+    const auto font = [theme, &family](int pixelSize, const QFont& set) {
+        if (!theme || pixelSize <= 0)
+            return set;
+        QFont sized;
+        sized.setFamily(family);
+        sized.setPixelSize(pixelSize);
+        return sized;
+    };
+    Resolved& r = m_Resolved;
+    r.fill = color(m_FillColorName, m_FillColor);
+    r.frame = color(m_FrameColorName, m_FrameColor);
+    r.name = color(m_NameColorName, m_NameColor);
+    r.place = color(m_PlaceColorName, m_PlaceColor);
+    r.glyph = color(m_GlyphColorName, m_GlyphColor);
+    r.label = color(m_LabelColorName, m_LabelColor);
+    r.divider = color(m_DividerColorName, m_DividerColor);
+    r.selected = color(m_SelectedColorName, m_SelectedColor);
+    r.selectedHovered = QColor();
+    if (r.selected.isValid()) {
+        int hue = 0;
+        int saturation = 0;
+        int value = 0;
+        int alpha = 0;
+        r.selected.getHsv(&hue, &saturation, &value, &alpha);
+        r.selectedHovered = QColor::fromHsv(hue, qMin(255, saturation * 2), value, alpha);
+    }
+    r.nameFont = font(m_NameFontSize, m_NameFont);
+    r.placeFont = font(m_PlaceFontSize, m_PlaceFont);
+    r.glyphFont = font(m_GlyphFontSize, m_GlyphFont);
+    r.labelFont = font(m_LabelFontSize, m_LabelFont);
+    return r;
+}
 
 ListRowFace::ListRowFace(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -84,6 +171,24 @@ void ListRowFace::setBackgroundColor(const QColor& color)
     repaint();
 }
 
+void ListRowFace::setSelected(bool selected)
+{
+    if (selected == m_Selected)
+        return;
+    m_Selected = selected;
+    update();
+    emit markChanged();
+}
+
+void ListRowFace::setHovered(bool hovered)
+{
+    if (hovered == m_Hovered)
+        return;
+    m_Hovered = hovered;
+    update();
+    emit markChanged();
+}
+
 void ListRowFace::setLook(ListRowLook* look)
 {
     if (look == m_Look)
@@ -101,19 +206,24 @@ void ListRowFace::applyLook()
 {
     if (!m_Look)
         return;
-    setFillColor(m_Look->m_FillColor);
-    setFrameColor(m_Look->m_FrameColor);
-    setPicture(m_Look->m_Picture);
-    setNameColor(m_Look->m_NameColor);
-    setNameFont(m_Look->m_NameFont);
-    setPlaceColor(m_Look->m_PlaceColor);
-    setPlaceFont(m_Look->m_PlaceFont);
-    setGlyphColor(m_Look->m_GlyphColor);
-    setGlyphFont(m_Look->m_GlyphFont);
-    setLabelColor(m_Look->m_LabelColor);
-    setLabelFont(m_Look->m_LabelFont);
-    setDividerColor(m_Look->m_DividerColor);
-    setPartDocuments(m_Look->m_PartDocuments);
+    const ListRowLook* look = m_Look.data();
+    setFillColor(look->fillColor());
+    setFrameColor(look->frameColor());
+    setPicture(look->picture());
+    setNameColor(look->nameColor());
+    setNameFont(look->nameFont());
+    setPlaceColor(look->placeColor());
+    setPlaceFont(look->placeFont());
+    setGlyphColor(look->glyphColor());
+    setGlyphFont(look->glyphFont());
+    setLabelColor(look->labelColor());
+    setLabelFont(look->labelFont());
+    setDividerColor(look->dividerColor());
+    setPartDocuments(look->partDocuments());
+    // The marks' colours are read when painted.
+    if (m_Selected || m_Hovered)
+        update();
+    lookApplied();
 }
 
 void ListRowFace::setPictureShown(bool shown)
@@ -430,6 +540,11 @@ void ListRowFace::syncParts()
     }
 }
 
+std::shared_ptr<const QTextLayout> ListRowFace::layoutOf(const QString& text, const QFont& font) const
+{
+    return m_Look ? m_Look->sharedLayout(text, font) : layOut(text, font);
+}
+
 void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
 {
     line.layout.reset();
@@ -443,7 +558,7 @@ void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
         return;
     }
     // Laid out whole first: most lines fit, and then that is all there is.
-    std::unique_ptr<QTextLayout> layout = layOut(text, line.font);
+    std::shared_ptr<const QTextLayout> layout = layoutOf(text, line.font);
     QTextLine first = layout->lineAt(0);
     line.shown = text;
     if (first.naturalTextWidth() > width) {
@@ -453,7 +568,7 @@ void ListRowFace::layOutLine(Line& line, qreal width, qreal edge, bool above)
         line.elided = true;
         if (line.shown.isEmpty())
             return;
-        layout = layOut(line.shown, line.font);
+        layout = layoutOf(line.shown, line.font);
         first = layout->lineAt(0);
     }
     // Right to left text keeps to the right, as a text item aligns it.
@@ -472,11 +587,11 @@ void ListRowFace::relayout()
     const qreal h = height();
     // The marks' texts are laid out once for each text and font, as the
     // lines are: a mute change then draws the laid out glyphs again.
-    const auto layOutMark = [](std::unique_ptr<QTextLayout>& layout, const QString& text, const QFont& font) {
+    const auto layOutMark = [this](std::shared_ptr<const QTextLayout>& layout, const QString& text, const QFont& font) {
         if (text.isEmpty())
             layout.reset();
         else if (!layout || layout->text() != text || layout->font() != font)
-            layout = layOut(text, font);
+            layout = layoutOf(text, font);
     };
     layOutMark(m_GlyphLayout, m_Glyph, m_GlyphFont);
     layOutMark(m_LabelLayout, m_Label, m_LabelFont);
@@ -535,8 +650,13 @@ void ListRowFace::paint(QPainter* painter)
         painter->fillRect(all, fillColor());
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    if (m_Background.alpha() > 0)
+    if (m_Background.alpha() > 0) {
         painter->fillRect(all, m_Background);
+    } else if ((m_Selected || m_Hovered) && m_Look) {
+        const QColor mark = m_Selected && m_Hovered ? m_Look->selectedHoveredColor() : m_Look->selectedColor();
+        if (mark.isValid() && mark.alpha() > 0)
+            painter->fillRect(all, mark);
+    }
     if (m_FrameColor.alpha() > 0 && !m_PictureFrame.isEmpty())
         painter->fillRect(m_PictureFrame, m_FrameColor);
     if (m_PictureShown && !m_PictureImage.isNull())

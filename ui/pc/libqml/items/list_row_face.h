@@ -1,7 +1,10 @@
 #pragma once
 
+#include "libqml/style/qml_style.h"
+
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -22,34 +25,113 @@ namespace QML {
 // binding a row in place of a dozen. A row takes these values when given the
 // look and whenever the look changes; a row's own later setting of one of
 // them stands until then.
+//
+// Given the program's `theme`, a colour whose name is set (`fillColorName`
+// and the like) is the theme's colour of that name, and a font whose pixel
+// size is set (`nameFontSize` and the like) is the theme's font family in
+// that size; both follow the theme's changes. The look reads them itself,
+// so that a list sets names and sizes once instead of a binding each.
 class ListRowLook : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QColor fillColor MEMBER m_FillColor NOTIFY changed)
-    Q_PROPERTY(QColor frameColor MEMBER m_FrameColor NOTIFY changed)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed)
+    Q_PROPERTY(QColor frameColor READ frameColor WRITE setFrameColor NOTIFY changed)
     Q_PROPERTY(QUrl picture MEMBER m_Picture NOTIFY changed)
-    Q_PROPERTY(QColor nameColor MEMBER m_NameColor NOTIFY changed)
-    Q_PROPERTY(QFont nameFont MEMBER m_NameFont NOTIFY changed)
-    Q_PROPERTY(QColor placeColor MEMBER m_PlaceColor NOTIFY changed)
-    Q_PROPERTY(QFont placeFont MEMBER m_PlaceFont NOTIFY changed)
-    Q_PROPERTY(QColor glyphColor MEMBER m_GlyphColor NOTIFY changed)
-    Q_PROPERTY(QFont glyphFont MEMBER m_GlyphFont NOTIFY changed)
-    Q_PROPERTY(QColor labelColor MEMBER m_LabelColor NOTIFY changed)
-    Q_PROPERTY(QFont labelFont MEMBER m_LabelFont NOTIFY changed)
-    Q_PROPERTY(QColor dividerColor MEMBER m_DividerColor NOTIFY changed)
+    Q_PROPERTY(QColor nameColor READ nameColor WRITE setNameColor NOTIFY changed)
+    Q_PROPERTY(QFont nameFont READ nameFont WRITE setNameFont NOTIFY changed)
+    Q_PROPERTY(QColor placeColor READ placeColor WRITE setPlaceColor NOTIFY changed)
+    Q_PROPERTY(QFont placeFont READ placeFont WRITE setPlaceFont NOTIFY changed)
+    Q_PROPERTY(QColor glyphColor READ glyphColor WRITE setGlyphColor NOTIFY changed)
+    Q_PROPERTY(QFont glyphFont READ glyphFont WRITE setGlyphFont NOTIFY changed)
+    Q_PROPERTY(QColor labelColor READ labelColor WRITE setLabelColor NOTIFY changed)
+    Q_PROPERTY(QFont labelFont READ labelFont WRITE setLabelFont NOTIFY changed)
+    Q_PROPERTY(QColor dividerColor READ dividerColor WRITE setDividerColor NOTIFY changed)
+    // A selected or hovered row's colour; one both selected and hovered
+    // shows it twice as saturated.
+    Q_PROPERTY(QColor selectedColor READ selectedColor WRITE setSelectedColor NOTIFY changed)
+    Q_PROPERTY(QColor selectedHoveredColor READ selectedHoveredColor NOTIFY changed)
     Q_PROPERTY(QStringList partDocuments MEMBER m_PartDocuments NOTIFY changed)
+    // Texts the rows of the list show, in the order their row type knows
+    // (translated by the list, which also renews them when the language
+    // changes).
+    Q_PROPERTY(QStringList texts MEMBER m_Texts NOTIFY changed)
+
+    Q_PROPERTY(QObject* theme READ themeObject WRITE setThemeObject NOTIFY changed)
+    Q_PROPERTY(QString fillColorName MEMBER m_FillColorName NOTIFY changed)
+    Q_PROPERTY(QString frameColorName MEMBER m_FrameColorName NOTIFY changed)
+    Q_PROPERTY(QString nameColorName MEMBER m_NameColorName NOTIFY changed)
+    Q_PROPERTY(QString placeColorName MEMBER m_PlaceColorName NOTIFY changed)
+    Q_PROPERTY(QString glyphColorName MEMBER m_GlyphColorName NOTIFY changed)
+    Q_PROPERTY(QString labelColorName MEMBER m_LabelColorName NOTIFY changed)
+    Q_PROPERTY(QString dividerColorName MEMBER m_DividerColorName NOTIFY changed)
+    Q_PROPERTY(QString selectedColorName MEMBER m_SelectedColorName NOTIFY changed)
+    Q_PROPERTY(int nameFontSize MEMBER m_NameFontSize NOTIFY changed)
+    Q_PROPERTY(int placeFontSize MEMBER m_PlaceFontSize NOTIFY changed)
+    Q_PROPERTY(int glyphFontSize MEMBER m_GlyphFontSize NOTIFY changed)
+    Q_PROPERTY(int labelFontSize MEMBER m_LabelFontSize NOTIFY changed)
 
 public:
-    explicit ListRowLook(QObject* parent = nullptr)
-        : QObject(parent)
-    {}
+    explicit ListRowLook(QObject* parent = nullptr);
+
+    QColor fillColor() const { return resolved().fill; }
+    void setFillColor(const QColor& color) { set(m_FillColor, color); }
+    QColor frameColor() const { return resolved().frame; }
+    void setFrameColor(const QColor& color) { set(m_FrameColor, color); }
+    QColor nameColor() const { return resolved().name; }
+    void setNameColor(const QColor& color) { set(m_NameColor, color); }
+    QFont nameFont() const { return resolved().nameFont; }
+    void setNameFont(const QFont& font) { set(m_NameFont, font); }
+    QColor placeColor() const { return resolved().place; }
+    void setPlaceColor(const QColor& color) { set(m_PlaceColor, color); }
+    QFont placeFont() const { return resolved().placeFont; }
+    void setPlaceFont(const QFont& font) { set(m_PlaceFont, font); }
+    QColor glyphColor() const { return resolved().glyph; }
+    void setGlyphColor(const QColor& color) { set(m_GlyphColor, color); }
+    QFont glyphFont() const { return resolved().glyphFont; }
+    void setGlyphFont(const QFont& font) { set(m_GlyphFont, font); }
+    QColor labelColor() const { return resolved().label; }
+    void setLabelColor(const QColor& color) { set(m_LabelColor, color); }
+    QFont labelFont() const { return resolved().labelFont; }
+    void setLabelFont(const QFont& font) { set(m_LabelFont, font); }
+    QColor dividerColor() const { return resolved().divider; }
+    void setDividerColor(const QColor& color) { set(m_DividerColor, color); }
+    QColor selectedColor() const { return resolved().selected; }
+    void setSelectedColor(const QColor& color) { set(m_SelectedColor, color); }
+    QColor selectedHoveredColor() const { return resolved().selectedHovered; }
+    QUrl picture() const { return m_Picture; }
+    QStringList partDocuments() const { return m_PartDocuments; }
+    QStringList texts() const { return m_Texts; }
+    // The i-th of `texts`, or an empty text.
+    QString text(int index) const { return m_Texts.value(index); }
+    // One line of `text` laid out in `font`, shared by the rows: most rows
+    // show the same marks and places, laid out once for all of them.
+    std::shared_ptr<const QTextLayout> sharedLayout(const QString& text, const QFont& font) const;
+
+    Style* theme() const { return m_Theme; }
+    void setTheme(Style* theme);
+    // As QML gives it (any other object counts as none).
+    QObject* themeObject() const { return m_Theme; }
+    void setThemeObject(QObject* theme) { setTheme(qobject_cast<Style*>(theme)); }
 
 signals:
     void changed();
 
 private:
-    // The rows read the values as they are.
-    friend class ListRowFace;
+    // The values as the rows take them: the theme's where named, else as set.
+    struct Resolved
+    {
+        QColor fill, frame, name, place, glyph, label, divider, selected, selectedHovered;
+        QFont nameFont, placeFont, glyphFont, labelFont;
+    };
+    const Resolved& resolved() const;
+    template <typename T>
+    void set(T& member, const T& value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit changed();
+    }
 
     QColor m_FillColor{Qt::transparent};
     QColor m_FrameColor{Qt::transparent};
@@ -63,7 +145,31 @@ private:
     QColor m_LabelColor{Qt::black};
     QFont m_LabelFont;
     QColor m_DividerColor{Qt::transparent};
+    QColor m_SelectedColor{Qt::transparent};
     QStringList m_PartDocuments;
+    QStringList m_Texts;
+
+    QPointer<Style> m_Theme;
+    QMetaObject::Connection m_ColorsConnection;
+    QMetaObject::Connection m_FontConnection;
+    QString m_FillColorName;
+    QString m_FrameColorName;
+    QString m_NameColorName;
+    QString m_PlaceColorName;
+    QString m_GlyphColorName;
+    QString m_LabelColorName;
+    QString m_DividerColorName;
+    QString m_SelectedColorName;
+    int m_NameFontSize = 0;
+    int m_PlaceFontSize = 0;
+    int m_GlyphFontSize = 0;
+    int m_LabelFontSize = 0;
+
+    // The shared layouts by font and text (a bounded number).
+    mutable QHash<QString, std::shared_ptr<const QTextLayout>> m_Layouts;
+    // Worked out again at the first read after a change.
+    mutable Resolved m_Resolved;
+    mutable bool m_Dirty = true;
 };
 
 // What a row of a long list of people shows at rest, painted as one item:
@@ -90,6 +196,10 @@ class ListRowFace : public QQuickPaintedItem
     // The row's own colour over `fillColor` (a selected or hovered row);
     // transparent by default.
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY lookChanged)
+    // A selected or hovered row shows the look's colours for them (under a
+    // background colour of its own, when it has one).
+    Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY markChanged)
+    Q_PROPERTY(bool hovered READ hovered WRITE setHovered NOTIFY markChanged)
     // The list's shared look (see ListRowLook), if any.
     Q_PROPERTY(QML::ListRowLook* look READ look WRITE setLook NOTIFY lookChanged)
 
@@ -157,6 +267,10 @@ public:
 
     QColor backgroundColor() const { return m_Background; }
     void setBackgroundColor(const QColor& color);
+    bool selected() const { return m_Selected; }
+    void setSelected(bool selected);
+    bool hovered() const { return m_Hovered; }
+    void setHovered(bool hovered);
     ListRowLook* look() const { return m_Look; }
     void setLook(ListRowLook* look);
     bool pictureShown() const { return m_PictureShown; }
@@ -237,6 +351,7 @@ protected:
 
 signals:
     void lookChanged();
+    void markChanged();
     void textsChanged();
     void layoutChanged();
     void partsChanged();
@@ -252,7 +367,7 @@ private:
         bool elided = false;
         // Where the layout is drawn (its line at 0, 0).
         QPointF at;
-        std::unique_ptr<QTextLayout> layout;
+        std::shared_ptr<const QTextLayout> layout;
     };
 
     // The marks, the lines' room, their elided texts and layouts and the
@@ -268,8 +383,20 @@ private:
     void syncParts();
     // Takes the look's values.
     void applyLook();
+    // One line of `text` laid out in `font`: shared through the look when
+    // the row has one.
+    std::shared_ptr<const QTextLayout> layoutOf(const QString& text, const QFont& font) const;
 
+protected:
+    // The row's look, if it has one (row types read their texts from it).
+    ListRowLook* sharedLook() const { return m_Look; }
+    // Called after the row took its look's values.
+    virtual void lookApplied() {}
+
+private:
     QColor m_Background{Qt::transparent};
+    bool m_Selected = false;
+    bool m_Hovered = false;
     QPointer<ListRowLook> m_Look;
     QMetaObject::Connection m_LookConnection;
     bool m_PictureShown = true;
@@ -297,8 +424,8 @@ private:
     qreal m_LabelWidth = 0;
     qreal m_MarksX = 0;
     // Each mark's layout and where it is drawn (its line's top left), in the row.
-    std::unique_ptr<QTextLayout> m_GlyphLayout;
-    std::unique_ptr<QTextLayout> m_LabelLayout;
+    std::shared_ptr<const QTextLayout> m_GlyphLayout;
+    std::shared_ptr<const QTextLayout> m_LabelLayout;
     QPointF m_GlyphAt;
     QPointF m_LabelAt;
 

@@ -10,10 +10,13 @@
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/items/list_row_face.h"
+#include "libqml/items/participant_row_face.h"
+#include "Utils/selection_handlers.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Settings.h>
 
 #include <QAbstractItemModelTester>
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QPainter>
@@ -127,6 +131,14 @@ private slots:
     void rowFaceMarksLeaveLinesAlone();
     void rowFaceTakesTheLook();
     void rowFaceMakesWantedParts();
+    void rowLookReadsTheTheme();
+    void rowFaceSelectedAndHovered();
+    void participantRowTexts_data();
+    void participantRowTexts();
+    void participantRowFollowsItsParticipant();
+    void participantRowHostileNames_data();
+    void participantRowHostileNames();
+    void participantRowTakesCommonValues();
 
     void toolTipDuration_data();
     void toolTipDuration();
@@ -1530,6 +1542,318 @@ void TestQmlItems::toolTipWindowMadeOnFirstShow()
     tip.showToolTip(QStringLiteral("second tip"), 0);
     QCOMPARE(tip.view(), view);
     QCOMPARE(view->text(), QStringLiteral("second tip"));
+}
+
+// Given the theme, a look's named colours are the theme's and its sized
+// fonts the theme's family; both follow the theme, and the rows follow the
+// look. A colour without a name (or with a name the theme lacks) stays as set.
+void TestQmlItems::rowLookReadsTheTheme()
+{
+    ListRowLook look;
+    look.setProperty("nameColor", QColor(1, 2, 3));
+    look.setProperty("placeColor", QColor(4, 5, 6));
+    look.setProperty("fillColorName", QStringLiteral("whiteBackground"));
+    look.setProperty("placeColorName", QStringLiteral("noSuchColourName"));
+    look.setProperty("selectedColorName", QStringLiteral("lightActiveBackground"));
+    look.setProperty("nameFontSize", 12);
+    // Without the theme, the names and sizes mean nothing.
+    QCOMPARE(look.fillColor(), QColor(Qt::transparent));
+    look.setProperty("theme", QVariant::fromValue<QObject*>(m_Style));
+    QCOMPARE(look.theme(), m_Style);
+    QCOMPARE(look.fillColor(), m_Style->color(QStringLiteral("whiteBackground")));
+    QCOMPARE(look.nameColor(), QColor(1, 2, 3));
+    QCOMPARE(look.placeColor(), QColor(4, 5, 6));
+    QCOMPARE(look.nameFont().family(), m_Style->fontFamily().toString());
+    QCOMPARE(look.nameFont().pixelSize(), 12);
+    const QColor selected = m_Style->color(QStringLiteral("lightActiveBackground"));
+    QCOMPARE(look.selectedColor(), selected);
+    QCOMPARE(look.selectedHoveredColor().hsvHue(), selected.hsvHue());
+    QCOMPARE(look.selectedHoveredColor().hsvSaturation(), qMin(255, selected.hsvSaturation() * 2));
+    QCOMPARE(look.selectedHoveredColor().value(), selected.value());
+
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setLook(&look);
+    QCOMPARE(face.fillColor(), m_Style->color(QStringLiteral("whiteBackground")));
+    m_Style->setColor(QStringLiteral("whiteBackground"), QStringLiteral("#102030"));
+    QCOMPARE(look.fillColor(), QColor(0x10, 0x20, 0x30));
+    QCOMPARE(face.fillColor(), QColor(0x10, 0x20, 0x30));
+    m_Style->setDefaults();
+    QCOMPARE(face.fillColor(), m_Style->color(QStringLiteral("whiteBackground")));
+    // Any other object is no theme.
+    look.setProperty("theme", QVariant::fromValue<QObject*>(&face));
+    QCOMPARE(look.theme(), nullptr);
+    QCOMPARE(face.fillColor(), QColor(Qt::transparent));
+}
+
+// A selected or hovered row paints the look's colour for it (twice as
+// saturated when both), under a background colour of its own.
+void TestQmlItems::rowFaceSelectedAndHovered()
+{
+    ListRowLook look;
+    look.setProperty("fillColor", QColor(Qt::white));
+    look.setProperty("selectedColor", QColor::fromHsv(200, 60, 250));
+    ListRowFace face;
+    face.setSize(QSizeF(200, 35));
+    face.setLook(&look);
+    auto colourAt = [&face]() {
+        QImage image(200, 35, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        face.paint(&painter);
+        painter.end();
+        return image.pixelColor(150, 10).rgba();
+    };
+    QSignalSpy marks(&face, &ListRowFace::markChanged);
+    QCOMPARE(colourAt(), QColor(Qt::white).rgba());
+    face.setSelected(true);
+    QCOMPARE(colourAt(), QColor::fromHsv(200, 60, 250).rgba());
+    face.setHovered(true);
+    QCOMPARE(colourAt(), QColor::fromHsv(200, 120, 250).rgba());
+    face.setSelected(false);
+    QCOMPARE(colourAt(), QColor::fromHsv(200, 60, 250).rgba());
+    QCOMPARE(marks.count(), 3);
+    face.setBackgroundColor(QColor(255, 0, 0));
+    QCOMPARE(colourAt(), QColor(255, 0, 0).rgba());
+    face.setBackgroundColor(Qt::transparent);
+    face.setHovered(false);
+    QCOMPARE(colourAt(), QColor(Qt::white).rgba());
+}
+
+namespace {
+
+// The texts a participants list gives its rows' look, in their order.
+QStringList participantLookTexts()
+{
+    return {QStringLiteral("pending chat"),
+            QStringLiteral("owner"),
+            QStringLiteral("moderator"),
+            QStringLiteral("participant"),
+            QStringLiteral("pending call"),
+            QStringLiteral("In Chat"),
+            QStringLiteral("In Share"),
+            QStringLiteral("%1 Participant"),
+            QStringLiteral("Unmute"),
+            QStringLiteral("Mute"),
+            QStringLiteral("Muted Participant"),
+            QStringLiteral("In Call"),
+            QStringLiteral("Contact Added")};
+}
+
+} // namespace
+
+void TestQmlItems::participantRowTexts_data()
+{
+    using P = Vyx::Data::CommsSessionParticipant;
+    QTest::addColumn<int>("affiliation");
+    QTest::addColumn<int>("callRole");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("talking");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("mayMute");
+    QTest::addColumn<QString>("tip");
+    const int both = P::Chat | P::Call;
+    QTest::newRow("owner in both") << int(P::Owner) << 0 << both << false << false << "owner"
+                                   << "\u260E"
+                                   << "In Chat" << false << "In Call";
+    QTest::newRow("moderator muted") << int(P::Administrator) << 0 << both << true << false << "moderator"
+                                     << "\u2715"
+                                     << "In Chat" << true << "Unmute Participant";
+    QTest::newRow("member talking") << int(P::Member) << 0 << both << false << true << "participant"
+                                    << "\u25C9"
+                                    << "In Chat" << true << "Mute Participant";
+    QTest::newRow("muted, may not mute") << int(P::Member) << 0 << int(P::Call) << true << false << "participant"
+                                         << "\u2715"
+                                         << "" << false << "Muted Participant";
+    QTest::newRow("guest in the share") << int(P::Guest) << 0 << int(P::Chat | P::Webcollab) << false << false
+                                        << "participant"
+                                        << ""
+                                        << "In Share" << true << "";
+    QTest::newRow("pending guest") << int(P::GuestPending) << 0 << both << false << false << "pending chat"
+                                   << ""
+                                   << "" << true << "";
+    QTest::newRow("declined guest") << int(P::GuestDeclined) << 0 << int(P::Chat) << false << false << "pending chat"
+                                    << ""
+                                    << "In Chat" << false << "";
+    QTest::newRow("call only, pending") << 0 << int(P::RolePending) << int(P::Call) << false << false << "pending call"
+                                        << "\u260E"
+                                        << "" << false << "In Call";
+    QTest::newRow("call only, moderator") << 0 << int(P::RoleModerator) << int(P::Call) << false << false << "moderator"
+                                          << "\u260E"
+                                          << "" << false << "In Call";
+    QTest::newRow("call only, participant")
+        << 0 << int(P::RoleParticipant) << int(P::Call) << false << false << "participant"
+        << "\u260E"
+        << "" << false << "In Call";
+    QTest::newRow("nothing") << 0 << 0 << 0 << false << false << "participant"
+                             << ""
+                             << "" << false << "";
+    QTest::newRow("unknown affiliation") << 99 << 0 << int(P::Chat) << false << false << "participant"
+                                         << ""
+                                         << "In Chat" << false << "";
+}
+
+// A participant's row works out its place, call glyph, chat state and the
+// call button's tip from its participant and the look's texts.
+void TestQmlItems::participantRowTexts()
+{
+    QFETCH(int, affiliation);
+    QFETCH(int, callRole);
+    QFETCH(int, state);
+    QFETCH(bool, muted);
+    QFETCH(bool, talking);
+    QFETCH(bool, mayMute);
+    Vyx::Data::CommsSessionParticipants list;
+    const int at = list.add(QStringLiteral("room@conference.demo.tavo/bob"), QStringLiteral("Bob Example"), -1);
+    Vyx::Data::CommsSessionParticipant* participant = list.participant(at);
+    QVERIFY(participant);
+    participant->setChatAffiliation(affiliation);
+    participant->setCallRole(callRole);
+    participant->setState(state);
+    participant->setMuted(muted);
+    participant->setActiveTalker(talking);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    QObject common;
+    common.setProperty("mayMute", mayMute);
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setLook(&look);
+    row.setCommon(&common);
+    row.setParticipant(participant);
+    QCOMPARE(row.nameText(), QStringLiteral("Bob Example"));
+    QTEST(row.placeText(), "place");
+    QTEST(row.glyph(), "glyph");
+    QTEST(row.label(), "label");
+    QTEST(row.callTip(), "tip");
+    QCOMPARE(row.isGuest(), affiliation == Vyx::Data::CommsSessionParticipant::Guest
+                                || affiliation == Vyx::Data::CommsSessionParticipant::GuestPending);
+    // The texts follow the look (a language change).
+    QStringList renamed = participantLookTexts();
+    for (QString& text : renamed)
+        text = QStringLiteral("<") + text + QStringLiteral(">");
+    look.setProperty("texts", renamed);
+    QCOMPARE(row.placeText().isEmpty(), false);
+    QVERIFY(row.placeText().startsWith(QLatin1Char('<')));
+}
+
+// The row follows its participant's changes (a mute change is one glyph),
+// shows "Contact Added" only for a contact, and a participant that goes
+// leaves the row empty.
+void TestQmlItems::participantRowFollowsItsParticipant()
+{
+    using P = Vyx::Data::CommsSessionParticipant;
+    auto list = std::make_unique<Vyx::Data::CommsSessionParticipants>();
+    const int at = list->add(QStringLiteral("room@conference.demo.tavo/carol"), QStringLiteral("Carol"), -1);
+    P* participant = list->participant(at);
+    participant->setChatAffiliation(P::Member);
+    participant->setState(P::Chat | P::Call);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setLook(&look);
+    QSignalSpy stateSpy(&row, &ParticipantRowFace::stateChanged);
+    row.setParticipant(participant);
+    QCOMPARE(row.participantObject(), participant);
+    QCOMPARE(row.glyph(), QStringLiteral("\u260E"));
+    QVERIFY(row.inCall());
+    participant->setMuted(true);
+    QCOMPARE(row.glyph(), QStringLiteral("\u2715"));
+    QVERIFY(row.muted());
+    participant->setActiveTalker(true);
+    QCOMPARE(row.glyph(), QStringLiteral("\u25C9"));
+    participant->setChatAffiliation(P::Administrator);
+    QCOMPARE(row.placeText(), QStringLiteral("moderator"));
+    participant->setState(P::Call);
+    QCOMPARE(row.label(), QString());
+    // Taking the participant, then each of its four changes.
+    QCOMPARE(stateSpy.count(), 5);
+    // Without a contact there is nothing to say of an added one.
+    row.setAdded(true);
+    QCOMPARE(row.placeText(), QStringLiteral("moderator"));
+    row.setAdded(false);
+    // Any other object is no participant.
+    QObject other;
+    row.setParticipant(&other);
+    QCOMPARE(row.participantObject(), nullptr);
+    QCOMPARE(row.nameText(), QString());
+    row.setParticipant(participant);
+    QCOMPARE(row.nameText(), QStringLiteral("Carol"));
+    list.reset();
+    QCOMPARE(row.participantObject(), nullptr);
+    QCOMPARE(row.nameText(), QString());
+    QCOMPARE(row.glyph(), QString());
+}
+
+void TestQmlItems::participantRowHostileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("markup") << QStringLiteral("<b>Bold</b> <img src=x> &amp;");
+    QTest::newRow("control characters") << QStringLiteral("Ann\nBee\tCee\rDee\u0007");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202EevilName\u202C \u05E9\u05DC\u05D5\u05DD");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x'));
+    QTest::newRow("empty") << QString();
+}
+
+// A participant's name from outside shows as plain text on one elided line.
+void TestQmlItems::participantRowHostileNames()
+{
+    QFETCH(QString, name);
+    Vyx::Data::CommsSessionParticipants list;
+    const int at = list.add(QStringLiteral("room@conference.demo.tavo/x"), name, -1);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setLook(&look);
+    row.setParticipant(list.participant(at));
+    QCOMPARE(row.nameText(), name);
+    QVERIFY(!row.shownName().contains(QLatin1Char('\n')));
+    QVERIFY(!row.shownName().contains(QLatin1Char('\t')));
+    QCOMPARE(row.nameLineCount(), name.isEmpty() ? 0 : 1);
+    QVERIFY(row.shownName().size() <= qMax(1, name.size()));
+    if (name.size() > 1000)
+        QVERIFY(row.nameElided());
+    // Markup stays as typed.
+    if (name.contains(QLatin1Char('<')))
+        QVERIFY(row.shownName().contains(QLatin1String("<b>")));
+}
+
+// A row takes its look from the list's shared values and is selected while
+// their selection handler has its index selected.
+void TestQmlItems::participantRowTakesCommonValues()
+{
+    Vyx::Data::CommsSessionParticipants list;
+    for (int i = 0; i < 3; ++i)
+        list.add(QStringLiteral("room@conference.demo.tavo/p%1").arg(i), QStringLiteral("P%1").arg(i), -1);
+    auto* handler = new Utils::ParticipantSelectionHandler(&list, new QItemSelectionModel(&list, &list), &list);
+    ListRowLook look;
+    look.setProperty("texts", participantLookTexts());
+    QObject common;
+    common.setProperty("handler", QVariant::fromValue<QObject*>(handler));
+    common.setProperty("look", QVariant::fromValue<QObject*>(&look));
+    ParticipantRowFace row;
+    row.setSize(QSizeF(280, 35));
+    row.setRowIndex(1);
+    row.setCommon(&common);
+    QCOMPARE(row.look(), &look);
+    QVERIFY(!row.selected());
+    handler->select(1, 0);
+    QVERIFY(row.selected());
+    handler->select(2, 0);
+    QVERIFY(!row.selected());
+    handler->select(1, Qt::ControlModifier);
+    QVERIFY(row.selected());
+    row.setRowIndex(0);
+    QVERIFY(!row.selected());
+    // Without shared values the row keeps its look and is not selected.
+    row.setCommon(nullptr);
+    QCOMPARE(row.look(), &look);
+    QVERIFY(!row.selected());
 }
 
 QTEST_MAIN(TestQmlItems)

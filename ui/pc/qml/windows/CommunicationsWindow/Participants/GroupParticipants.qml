@@ -33,33 +33,12 @@ Item {
                                         || (session.isGroup && session.isSessionOwner && session.isZeltSession))
         readonly property string languageChange: rootWindow.languageChangeProperty
         readonly property bool muteActions: typeof participantActions !== "undefined" && participantActions !== null
-        // The theme's colours, looked up once for all the rows' colours below.
-        readonly property QtObject colors: tavoStyle.colors
-        readonly property string fontFamily: tavoStyle.fontFamily
-        // The rows' fonts: the name, the small lines, the call button.
-        readonly property font nameFont: Qt.font({ family: fontFamily, pixelSize: 12 })
-        readonly property font smallFont: Qt.font({ family: fontFamily, pixelSize: 9 })
-        readonly property font callFont: Qt.font({ family: fontFamily, pixelSize: 13 })
-        readonly property url defaultPicture: "qrc:/presence/avatar.png"
-        // A row's chat state: in the chat, or in the share.
-        readonly property string inChatText: qsTr("In %1").arg(qsTr("Chat")) + languageChange
-        readonly property string inShareText: qsTr("In %1").arg(qsTr("Share")) + languageChange
-        readonly property color activeBackground: colors.activeBackground
-        readonly property color lightActiveBackground: colors.lightActiveBackground
-        readonly property color selectedHoverBackground: qmlHelper.getSaturatedColor(lightActiveBackground, 2.0)
-        readonly property color whiteBackground: colors.whiteBackground
-        readonly property color hoverBackground: colors.hoverBackground
-        readonly property color mediumDivider: colors.mediumDivider
-        readonly property color whiteText: colors.whiteText
-        readonly property color blackText: colors.blackText
-        readonly property color darkText: colors.darkText
-        readonly property color mediumText: colors.mediumText
-        readonly property color replyButton: colors.replyButton
-        readonly property color declineButton: colors.declineButton
+        // The participant whose row the pointer rests on.
+        property QtObject hoverParticipant: null
         // The pointer came onto a row or left it: resting on a row for
         // 200 ms shows its hover pop-up.
         function hoverStarted(participant) {
-            hoverTimer.participant = participant
+            hoverParticipant = participant
             hoverTimer.restart()
         }
         function hoverEnded() {
@@ -68,18 +47,36 @@ Item {
         }
         // What every row paints alike, given to each row at once.
         readonly property ListRowLook look: ListRowLook {
-            fillColor: participants.rowCommon.whiteBackground
-            frameColor: participants.rowCommon.mediumDivider
-            picture: participants.rowCommon.defaultPicture
-            nameColor: participants.rowCommon.blackText
-            nameFont: participants.rowCommon.nameFont
-            placeColor: participants.rowCommon.mediumText
-            placeFont: participants.rowCommon.smallFont
-            glyphColor: participants.rowCommon.darkText
-            glyphFont: participants.rowCommon.callFont
-            labelColor: participants.rowCommon.mediumText
-            labelFont: participants.rowCommon.smallFont
-            dividerColor: participants.rowCommon.mediumDivider
+            // The theme's colours and font family, read by the look itself.
+            theme: tavoStyle
+            fillColorName: "whiteBackground"
+            frameColorName: "mediumDivider"
+            picture: "qrc:/presence/avatar.png"
+            nameColorName: "blackText"
+            nameFontSize: 12
+            placeColorName: "mediumText"
+            placeFontSize: 9
+            glyphColorName: "darkText"
+            glyphFontSize: 13
+            labelColorName: "mediumText"
+            labelFontSize: 9
+            dividerColorName: "mediumDivider"
+            selectedColorName: "lightActiveBackground"
+            // What the rows say, in ParticipantRowFace's order.
+            texts: [qsTranslate("GroupParticipantDelegate", "pending chat") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "owner") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "moderator") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "participant") + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "pending call") + participants.rowCommon.languageChange,
+                    // A row's chat state: in the chat, or in the share.
+                    qsTr("In %1").arg(qsTr("Chat")) + participants.rowCommon.languageChange,
+                    qsTr("In %1").arg(qsTr("Share")) + participants.rowCommon.languageChange,
+                    qsTranslate("GroupParticipantDelegate", "%1 Participant"),
+                    qsTranslate("GroupParticipantDelegate", "Unmute"),
+                    qsTranslate("GroupParticipantDelegate", "Mute"),
+                    qsTranslate("GroupParticipantDelegate", "Muted Participant"),
+                    qsTranslate("GroupParticipantDelegate", "In Call"),
+                    qsTranslate("ParticipantPresence", "Contact Added") + participants.rowCommon.languageChange]
             // What a row shows rarely, in the order of the row's wantedParts.
             partDocuments: ["ParticipantPresence.qml", "ParticipantGuestButtons.qml", "ParticipantMuteControl.qml",
                             "ParticipantTalkingPulse.qml"]
@@ -101,7 +98,7 @@ Item {
         visible: active
         sourceComponent: Rectangle {
             height: Math.max(20, errorText.implicitHeight + 6)
-            color: participants.rowCommon.colors.lightBackground
+            color: tavoStyle.colors.lightBackground
             Text {
                 id: errorText
                 objectName: "meetMeErrorText"
@@ -110,16 +107,16 @@ Item {
                 text: rootWindow.meetMeError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: participants.rowCommon.colors.errorText
-                font { family: participants.rowCommon.fontFamily; pixelSize: 11 }
+                color: tavoStyle.colors.errorText
+                font { family: tavoStyle.fontFamily; pixelSize: 11 }
             }
             Text {
                 id: closeMark
                 anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                 text: "\u2715"
                 textFormat: Text.PlainText
-                color: participants.rowCommon.colors.darkText
-                font { family: participants.rowCommon.fontFamily; pixelSize: 10 }
+                color: tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 10 }
             }
             MouseArea {
                 anchors.fill: parent
@@ -173,20 +170,13 @@ Item {
             width: list.width
             rowIndex: index
             participant: model.participant
-            contact: model.contact
-            name: model.name
-            affiliation: model.chataffiliation
-            callRole: model.callparticipantrole
-            muted: model.muted
-            talking: model.activeTalker
-            lastRow: index === list.count - 1
+            divider: index !== list.count - 1
         }
         // Resting on a row for 200 ms shows its hover pop-up.
         Timer {
             id: hoverTimer
-            property QtObject participant: null
             interval: 200
-            onTriggered: rootWindow.showParticipantMouseOver(participant)
+            onTriggered: rootWindow.showParticipantMouseOver(participants.rowCommon.hoverParticipant)
         }
     }
     Component {
@@ -196,7 +186,7 @@ Item {
             objectName: "ownParticipantRow"
             width: list.width
             height: 35
-            color: participants.rowCommon.colors.whiteBackground
+            color: tavoStyle.colors.whiteBackground
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
@@ -208,8 +198,8 @@ Item {
                 anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
                 width: 26
                 height: 26
-                color: participants.rowCommon.colors.whiteBackground
-                border { width: 1; color: participants.rowCommon.colors.mediumDivider }
+                color: tavoStyle.colors.whiteBackground
+                border { width: 1; color: tavoStyle.colors.mediumDivider }
                 Image {
                     anchors { fill: parent; margins: 1 }
                     source: ownInformation.ownPresence && ownInformation.ownPresence.avatar !== ""
@@ -229,8 +219,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: participants.rowCommon.colors.blackText
-                    font { family: participants.rowCommon.fontFamily; pixelSize: 12 }
+                    color: tavoStyle.colors.blackText
+                    font { family: tavoStyle.fontFamily; pixelSize: 12 }
                 }
                 Text {
                     width: parent.width
@@ -238,8 +228,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: participants.rowCommon.colors.mediumText
-                    font { family: participants.rowCommon.fontFamily; pixelSize: 9 }
+                    color: tavoStyle.colors.mediumText
+                    font { family: tavoStyle.fontFamily; pixelSize: 9 }
                 }
             }
             Rectangle {
@@ -251,14 +241,14 @@ Item {
                 height: 20
                 radius: 3
                 color: ownMoreMouse.containsMouse || rootWindow.ownParticipantMenuVisible
-                       ? participants.rowCommon.colors.hoverBackground : participants.rowCommon.colors.lightBackground
+                       ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
                 Text {
                     id: ownMoreLabel
                     anchors.centerIn: parent
                     text: qsTr("More") + rootWindow.languageChangeProperty
                     textFormat: Text.PlainText
-                    color: participants.rowCommon.colors.darkText
-                    font { family: participants.rowCommon.fontFamily; pixelSize: 11 }
+                    color: tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
                 }
                 MouseArea {
                     id: ownMoreMouse
@@ -270,7 +260,7 @@ Item {
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 height: 1
-                color: participants.rowCommon.colors.mediumDivider
+                color: tavoStyle.colors.mediumDivider
             }
         }
     }

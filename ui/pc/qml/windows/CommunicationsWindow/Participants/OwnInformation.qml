@@ -89,29 +89,32 @@ Rectangle {
         color: own.colors.blackText
         font { family: own.fontFamily; pixelSize: 12; bold: true }
     }
-    Rectangle {
+    // "More", made only while the own entry offers its menu.
+    Loader {
         id: moreButton
-        objectName: "ownMoreButton"
         anchors { right: parent.right; rightMargin: 4; verticalCenter: avatarFrame.verticalCenter }
-        visible: own.menuOffered
-        width: visible ? moreLabel.implicitWidth + 10 : 0
-        height: 20
-        radius: 3
-        color: moreMouse.containsMouse || rootWindow.ownParticipantMenuVisible ? own.colors.hoverBackground
-                                                                                : own.colors.lightBackground
-        Text {
-            id: moreLabel
-            anchors.centerIn: parent
-            text: qsTr("More") + rootWindow.languageChangeProperty
-            textFormat: Text.PlainText
-            color: own.colors.darkText
-            font { family: own.fontFamily; pixelSize: 11 }
-        }
-        MouseArea {
-            id: moreMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: rootWindow.showOwnParticipantPopupMenu(own.selectedDialIn())
+        active: own.menuOffered
+        sourceComponent: Rectangle {
+            objectName: "ownMoreButton"
+            width: moreLabel.implicitWidth + 10
+            height: 20
+            radius: 3
+            color: moreMouse.containsMouse || rootWindow.ownParticipantMenuVisible ? own.colors.hoverBackground
+                                                                                    : own.colors.lightBackground
+            Text {
+                id: moreLabel
+                anchors.centerIn: parent
+                text: qsTr("More") + rootWindow.languageChangeProperty
+                textFormat: Text.PlainText
+                color: own.colors.darkText
+                font { family: own.fontFamily; pixelSize: 11 }
+            }
+            MouseArea {
+                id: moreMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: rootWindow.showOwnParticipantPopupMenu(own.selectedDialIn())
+            }
         }
     }
     Loader {

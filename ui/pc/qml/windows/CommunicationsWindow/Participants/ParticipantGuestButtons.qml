@@ -23,14 +23,14 @@ Row {
         width: acceptLabel.implicitWidth + 10
         height: 20
         radius: 3
-        color: row ? row.common.replyButton : "transparent"
+        color: row ? tavoStyle.colors.replyButton : "transparent"
         Text {
             id: acceptLabel
             anchors.centerIn: parent
             text: qsTr("Accept") + rootWindow.languageChangeProperty
             textFormat: Text.PlainText
-            color: row ? row.common.whiteText : "transparent"
-            font.family: row ? row.common.fontFamily : ""
+            color: row ? tavoStyle.colors.whiteText : "transparent"
+            font.family: tavoStyle.fontFamily
             font.pixelSize: 11
         }
         MouseArea {
@@ -46,14 +46,14 @@ Row {
         width: declineLabel.implicitWidth + 10
         height: 20
         radius: 3
-        color: row ? row.common.declineButton : "transparent"
+        color: row ? tavoStyle.colors.declineButton : "transparent"
         Text {
             id: declineLabel
             anchors.centerIn: parent
             text: qsTr("Decline") + rootWindow.languageChangeProperty
             textFormat: Text.PlainText
-            color: row ? row.common.whiteText : "transparent"
-            font.family: row ? row.common.fontFamily : ""
+            color: row ? tavoStyle.colors.whiteText : "transparent"
+            font.family: tavoStyle.fontFamily
             font.pixelSize: 11
         }
         MouseArea {

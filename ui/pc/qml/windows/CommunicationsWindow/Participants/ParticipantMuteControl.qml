@@ -18,7 +18,7 @@ Rectangle {
     width: 22
     height: 22
     radius: 3
-    color: callMouse.containsMouse && row ? row.common.hoverBackground : "transparent"
+    color: callMouse.containsMouse && row ? tavoStyle.colors.hoverBackground : "transparent"
     Connections {
         target: row ? row.participant : null
         ignoreUnknownSignals: true

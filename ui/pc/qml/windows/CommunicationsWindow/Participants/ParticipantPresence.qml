@@ -11,7 +11,8 @@ Item {
     property Item row: null
 
     // The row leaves its picture to this part, and its lines start after
-    // the presence; while the contact is just added, the row shows so. Each
+    // the presence; while the contact is just added, the row shows so (its
+    // place then says "Contact Added" of itself). Each
     // holds while the row wants this part (which it lets go later) and then
     // gives the row its own value back.
     Binding {
@@ -32,28 +33,21 @@ Item {
         target: row
         property: "backgroundColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.activeBackground : "transparent"
+        value: row ? tavoStyle.colors.activeBackground : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "nameColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.whiteText : "transparent"
+        value: row ? tavoStyle.colors.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     Binding {
         target: row
         property: "placeColor"
         when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: row ? row.common.whiteText : "transparent"
-        restoreMode: Binding.RestoreBindingOrValue
-    }
-    Binding {
-        target: row
-        property: "placeText"
-        when: row !== null && (row.wantedParts & 1) !== 0 && row.added
-        value: qsTr("Contact Added") + (row ? row.common.languageChange : "")
+        value: row ? tavoStyle.colors.whiteText : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     // In the frame's inside.
@@ -62,11 +56,11 @@ Item {
         y: row ? row.pictureFrame.y + 1 : 0
         width: 24
         height: 24
-        color: row ? row.common.whiteBackground : "transparent"
+        color: row ? tavoStyle.colors.whiteBackground : "transparent"
         Image {
             anchors.fill: parent
             source: row && row.contact && row.contact.presence && row.contact.presence.avatar !== ""
-                    ? row.contact.presence.avatar : row ? row.common.defaultPicture : ""
+                    ? row.contact.presence.avatar : "qrc:/presence/avatar.png"
             // Cropped to the square.
             fillMode: Image.PreserveAspectCrop
             sourceSize { width: 24; height: 24 }

@@ -17,7 +17,7 @@ Item {
         target: row
         property: "glyphColor"
         when: row !== null && (row.wantedParts & 8) !== 0
-        value: row ? row.common.activeBackground : "transparent"
+        value: row ? tavoStyle.colors.activeBackground : "transparent"
         restoreMode: Binding.RestoreBindingOrValue
     }
     SequentialAnimation on level {
