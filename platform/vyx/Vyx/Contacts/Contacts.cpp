@@ -379,9 +379,8 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
     for (const auto& each : numbered)
         texts.set(each.first, each.second);
     contact->takeProperties(texts.take());
-    if (Backend::Vocabulary::Presence::isValidState(state))
-        contact->getPresence()->update(state, status, false);
-    contact->getPresence()->setDetails(presenceLocation, presenceDate, devices);
+    // Kept by the contact until its presence object is first asked for.
+    contact->setInitialPresence(state, status, presenceLocation, presenceDate, devices);
     return contact;
 }
 
