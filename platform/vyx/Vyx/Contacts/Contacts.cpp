@@ -34,26 +34,35 @@ namespace {
 // end's contacts have the ids below.
 const int FirstLocalId = 1000000000;
 
-// "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
-QString addressKey(QString text)
+// Most addresses are lower-case ASCII without blanks, a display name or
+// parameters: their key is the text after the scheme, given as a view of the
+// text (no copy). False for any other address (addressKey() makes its key).
+bool plainAddressKey(const QString& text, QStringView* key)
 {
-    // Most addresses are lower-case ASCII without blanks, a display name or
-    // parameters: only their scheme goes (the rest below changes nothing).
-    bool plain = !text.isEmpty();
-    for (const QChar c : qAsConst(text)) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
         const ushort u = c.unicode();
-        if (u <= ' ' || u > 0x7e || (u >= 'A' && u <= 'Z') || u == '<' || u == ';' || u == '-') {
-            plain = false;
+        if (u <= ' ' || u > 0x7e || (u >= 'A' && u <= 'Z') || u == '<' || u == ';' || u == '-')
+            return false;
+    }
+    *key = QStringView(text);
+    for (const QLatin1String scheme :
+         {QLatin1String("sip:"), QLatin1String("sips:"), QLatin1String("tel:"), QLatin1String("xmpp:")}) {
+        if (key->startsWith(scheme)) {
+            *key = key->mid(scheme.size());
             break;
         }
     }
-    if (plain) {
-        for (const char* scheme : {"sip:", "sips:", "tel:", "xmpp:"}) {
-            if (text.startsWith(QLatin1String(scheme)))
-                return text.mid(int(qstrlen(scheme)));
-        }
-        return text;
-    }
+    return true;
+}
+
+// "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
+QString addressKey(QString text)
+{
+    QStringView plain;
+    if (plainAddressKey(text, &plain))
+        return plain.size() == text.size() ? text : plain.toString();
     text = text.trimmed();
     const int open = text.indexOf(QLatin1Char('<'));
     const int close = text.indexOf(QLatin1Char('>'), open + 1);
@@ -332,9 +341,11 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         {ContactsWords::Field::PresenceDate, {PresenceDate, Properties::Name}},
         {ContactsWords::Field::Devices, {Devices, Properties::Name}},
         {Backend::Keys::Id, {ServerId, Properties::Name}}};
-    // The addresses a contact is found by, the first of a key winning.
+    // The addresses a contact is found by, the first of a key winning. The
+    // chat address first: it is often the call address without its scheme,
+    // whose key is then known without a copy.
     static const Properties::Key addresses[]
-        = {Properties::Sip, Properties::Jid, Properties::Phone, Properties::Mobile, Properties::Email};
+        = {Properties::Jid, Properties::Sip, Properties::Phone, Properties::Mobile, Properties::Email};
 
     auto* contact = new IContact(id, this);
     PropertyList::Builder texts;
@@ -368,13 +379,28 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         case ServerId: contact->setServerId(it.value().toInt()); break;
         }
     }
+    // The contact's own keys so far: an address whose key it has already is
+    // not looked up again.
+    QVarLengthArray<QString, 5> keys;
     for (Properties::Key key : addresses) {
         const QString address = texts.value(key);
         if (address.isEmpty())
             continue;
-        const QString byAddress = addressKey(address);
-        if (!byAddress.isEmpty() && !m_ByAddress.contains(byAddress))
-            m_ByAddress.insert(byAddress, id);
+        QStringView view;
+        QString made;
+        if (!plainAddressKey(address, &view)) {
+            made = addressKey(address);
+            view = made;
+        }
+        if (view.isEmpty() || std::any_of(keys.cbegin(), keys.cend(), [view](const QString& known) {
+                return QStringView(known) == view;
+            }))
+            continue;
+        keys.append(!made.isNull() ? made : view.size() == address.size() ? address : view.toString());
+        const int size = m_ByAddress.size();
+        int& holder = m_ByAddress[keys.last()];
+        if (m_ByAddress.size() != size)
+            holder = id;
     }
     for (const auto& each : numbered)
         texts.set(each.first, each.second);
