@@ -325,22 +325,35 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         Field field;
         Properties::Key key;
     };
-    static const QHash<QString, Known> known{
-        {QStringLiteral("name"), {Text, Properties::Name}},
-        {QStringLiteral("sip"), {Text, Properties::Sip}},
-        {QStringLiteral("jid"), {Text, Properties::Jid}},
-        {QStringLiteral("phone"), {Text, Properties::Phone}},
-        {QStringLiteral("mobile"), {Text, Properties::Mobile}},
-        {QStringLiteral("email"), {Text, Properties::Email}},
-        {QStringLiteral("title"), {Text, Properties::Title}},
-        {QStringLiteral("company"), {Text, Properties::Company}},
-        {QStringLiteral("location"), {Text, Properties::Location}},
-        {ContactsWords::Field::Presence, {Presence, Properties::Name}},
-        {ContactsWords::Field::Status, {Status, Properties::Name}},
-        {ContactsWords::Field::PresenceLocation, {PresenceLocation, Properties::Name}},
-        {ContactsWords::Field::PresenceDate, {PresenceDate, Properties::Name}},
-        {ContactsWords::Field::Devices, {Devices, Properties::Name}},
-        {Backend::Keys::Id, {ServerId, Properties::Name}}};
+    // Looked for by length first: a handful of short names, read for every
+    // field of every contact of a roster.
+    struct Name
+    {
+        QLatin1String name;
+        Known known;
+    };
+    static const Name names[]{{QLatin1String("name"), {Text, Properties::Name}},
+                              {QLatin1String("sip"), {Text, Properties::Sip}},
+                              {QLatin1String("jid"), {Text, Properties::Jid}},
+                              {QLatin1String("phone"), {Text, Properties::Phone}},
+                              {QLatin1String("mobile"), {Text, Properties::Mobile}},
+                              {QLatin1String("email"), {Text, Properties::Email}},
+                              {QLatin1String("title"), {Text, Properties::Title}},
+                              {QLatin1String("company"), {Text, Properties::Company}},
+                              {QLatin1String("location"), {Text, Properties::Location}},
+                              {QLatin1String("presence"), {Presence, Properties::Name}},
+                              {QLatin1String("status"), {Status, Properties::Name}},
+                              {QLatin1String("presence-location"), {PresenceLocation, Properties::Name}},
+                              {QLatin1String("presence-date"), {PresenceDate, Properties::Name}},
+                              {QLatin1String("devices"), {Devices, Properties::Name}},
+                              {QLatin1String("id"), {ServerId, Properties::Name}}};
+    const auto knownField = [](const QString& key) -> const Known* {
+        for (const Name& each : names) {
+            if (each.name.size() == key.size() && each.name == key)
+                return &each.known;
+        }
+        return nullptr;
+    };
     // The addresses a contact is found by, the first of a key winning. The
     // chat address first: it is often the call address without its scheme,
     // whose key is then known without a copy.
@@ -356,8 +369,8 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
     qint64 presenceDate = 0;
     QVariantList devices;
     for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-        const auto field = known.constFind(it.key());
-        if (field == known.constEnd()) {
+        const Known* field = knownField(it.key());
+        if (!field) {
             // Other properties travel by their key number (the contact
             // card's fields); they go over the named ones, as in fill().
             if (const int key = numberedKey(it.key()))
@@ -385,6 +398,13 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
     for (Properties::Key key : addresses) {
         const QString address = texts.value(key);
         if (address.isEmpty())
+            continue;
+        // The call address that is "sip:" and a key the contact has already
+        // (its chat address, most often) is not read through.
+        if (std::any_of(keys.cbegin(), keys.cend(), [&address](const QString& known) {
+                return address.size() == known.size() + 4 && address.startsWith(QLatin1String("sip:"))
+                       && address.endsWith(known);
+            }))
             continue;
         QStringView view;
         QString made;
