@@ -2,6 +2,8 @@
 
 #include <Vyx/Contacts/Contacts.h>
 
+#include <algorithm>
+
 namespace Vyx {
 namespace Models {
 
@@ -26,6 +28,12 @@ void BlfContactsModel::watch(int id)
 
 void BlfContactsModel::setLines(const QList<int>& ids)
 {
+    // The same lines again (the executives resolved after each slice of a
+    // roster) change nothing.
+    if (ids == m_Lines && std::all_of(ids.cbegin(), ids.cend(), [this](int id) {
+            return m_Rows.contains(id) == bool(m_Contacts && m_Contacts->getContact(id));
+        }))
+        return;
     beginResetModel();
     m_Lines = ids;
     m_Rows.clear();
