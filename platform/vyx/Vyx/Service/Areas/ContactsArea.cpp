@@ -403,30 +403,37 @@ QVariantMap ContactsArea::newContactRecord(const Contact& contact, const Presenc
                                            const QVariantMap& edits, const QVariantList& groups)
 {
     // Only what the contact has: a contact the client does not know yet
-    // has no text to clear, and a roster comes by the thousand.
-    QVariantMap record{{Backend::Keys::Id, contact.id},
-                       {ContactsWords::Field::Presence, presence.state},
-                       {ContactsWords::Field::PresenceDate, presence.date}};
-    const auto text = [&record](const QString& field, const QString& value) {
+    // has no text to clear, and a roster comes by the thousand. The fields
+    // go in in the map's own order, each after the last (no search for its
+    // place); the edits then go over them.
+    QVariantMap record;
+    const auto add
+        = [&record](const QString& field, const QVariant& value) { record.insert(record.cend(), field, value); };
+    const auto text = [&add](const QString& field, const QString& value) {
         if (!value.isEmpty())
-            record.insert(field, value);
+            add(field, value);
     };
-    text(ContactsWords::Field::Name, contact.name);
-    text(ContactsWords::Field::Sip, contact.sip);
-    text(ContactsWords::Field::Jid, contact.jid);
-    text(ContactsWords::Field::Phone, contact.phone);
-    text(ContactsWords::Field::Mobile, contact.mobile);
-    text(ContactsWords::Field::Email, contact.email);
-    text(ContactsWords::Field::Title, contact.title);
     text(ContactsWords::Field::Company, contact.company);
-    text(ContactsWords::Field::Location, contact.location);
-    text(ContactsWords::Field::Status, presence.statusText);
-    text(ContactsWords::Field::PresenceLocation, presence.location);
     if (!presence.devices.isEmpty())
-        record.insert(ContactsWords::Field::Devices, PresenceArea::deviceRecords(presence.devices));
+        add(ContactsWords::Field::Devices, PresenceArea::deviceRecords(presence.devices));
+    text(ContactsWords::Field::Email, contact.email);
+    add(ContactsWords::Field::Groups, groups);
+    add(Backend::Keys::Id, contact.id);
+    text(ContactsWords::Field::Jid, contact.jid);
+    text(ContactsWords::Field::Location, contact.location);
+    text(ContactsWords::Field::Mobile, contact.mobile);
+    text(ContactsWords::Field::Name, contact.name);
+    text(ContactsWords::Field::Phone, contact.phone);
+    add(ContactsWords::Field::Presence, presence.state);
+    add(ContactsWords::Field::PresenceDate, presence.date);
+    text(ContactsWords::Field::PresenceLocation, presence.location);
+    text(ContactsWords::Field::Sip, contact.sip);
+    text(ContactsWords::Field::Status, presence.statusText);
+    text(ContactsWords::Field::Title, contact.title);
     for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
         record.insert(it.key(), it.value());
-    record.insert(ContactsWords::Field::Groups, groups);
+    if (edits.contains(ContactsWords::Field::Groups))
+        record.insert(ContactsWords::Field::Groups, groups);
     return record;
 }
 
