@@ -39,17 +39,23 @@ const int FirstLocalId = 1000000000;
 // text (no copy). False for any other address (addressKey() makes its key).
 bool plainAddressKey(const QString& text, QStringView* key)
 {
-    if (text.isEmpty())
+    const int size = text.size();
+    if (size == 0)
         return false;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    const ushort* chars = text.utf16();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = chars[i];
         if (u <= ' ' || u > 0x7e || (u >= 'A' && u <= 'Z') || u == '<' || u == ';' || u == '-')
             return false;
     }
     *key = QStringView(text);
+    // A scheme ends at the fourth or fifth character.
+    const int colon = size > 3 && chars[3] == ':' ? 3 : size > 4 && chars[4] == ':' ? 4 : -1;
+    if (colon < 0)
+        return true;
     for (const QLatin1String scheme :
          {QLatin1String("sip:"), QLatin1String("sips:"), QLatin1String("tel:"), QLatin1String("xmpp:")}) {
-        if (key->startsWith(scheme)) {
+        if (scheme.size() == colon + 1 && key->startsWith(scheme)) {
             *key = key->mid(scheme.size());
             break;
         }
