@@ -35,6 +35,11 @@ void BlfContactsModel::setLines(const QList<int>& ids)
         }))
         return;
     beginResetModel();
+    // Each row is watched once: the rows' contacts are watched again below.
+    for (int id : qAsConst(m_Rows)) {
+        if (const Contacts::ContactPtr contact = m_Contacts ? m_Contacts->getContact(id) : Contacts::ContactPtr())
+            disconnect(contact.data(), &Contacts::IContact::blfStateChanged, this, nullptr);
+    }
     m_Lines = ids;
     m_Rows.clear();
     for (int id : ids) {
