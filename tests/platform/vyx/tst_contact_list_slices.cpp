@@ -9,6 +9,7 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/ContactListModel.h>
 
 #include <QAbstractItemModelTester>
@@ -35,6 +36,8 @@ private slots:
     void largeSlicesInAnyOrder();
     void sortKeys_data();
     void sortKeys();
+    void watchedLinesTellEachChangeOnce_data();
+    void watchedLinesTellEachChangeOnce();
 
 private:
     // The user's groups: 10 "Friends" holds 4, 2 and 6; 11 "Work" holds 2, 7
@@ -513,6 +516,61 @@ void TestContactListSlices::sortKeys()
     QFETCH(int, field);
     QFETCH(QString, key);
     QCOMPARE(ContactListModel::sortKey(name, firstName, lastName, field), key);
+}
+
+// The watched lines over the roster's contacts, set again and again (as the
+// executives are after each slice): the same lines again reset nothing, and
+// a line's state change is told once however often the lines were set.
+void TestContactListSlices::watchedLinesTellEachChangeOnce_data()
+{
+    QTest::addColumn<QStringList>("settings"); // each the lines' ids, "2 4"
+    QTest::addColumn<int>("resets");
+    QTest::addColumn<QList<int>>("rows");
+
+    QTest::newRow("set once") << QStringList{"2 4"} << 1 << QList<int>{2, 4};
+    QTest::newRow("the same lines again") << QStringList{"2 4", "2 4", "2 4"} << 1 << QList<int>{2, 4};
+    QTest::newRow("changed back and forth") << QStringList{"2 4", "2", "2 4", "2 4 6"} << 4 << QList<int>{2, 4, 6};
+    QTest::newRow("a line dropped") << QStringList{"2 4 6", "6 2"} << 2 << QList<int>{6, 2};
+    QTest::newRow("no lines") << QStringList{"2", ""} << 2 << QList<int>{};
+    QTest::newRow("unknown and repeated ids") << QStringList{"2 99", "2 99", "-1 2"} << 2 << QList<int>{2};
+}
+
+void TestContactListSlices::watchedLinesTellEachChangeOnce()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(int, resets);
+    QFETCH(QList<int>, rows);
+
+    Vyx::Contacts::Contacts contacts;
+    receiveGroups(&contacts);
+    contacts.handleEvent({ContactsWords::Area,
+                          ContactsWords::Event::Batch,
+                          QString(),
+                          {{ContactsWords::Field::Contacts,
+                            QVariantList{record(QStringLiteral("2:Bob")), record(QStringLiteral("4:Dan")),
+                                         record(QStringLiteral("6:Fay"))}}}});
+    QAbstractItemModel* lines = contacts.getModel(Vyx::Contacts::Contacts::BlfContactsModel);
+    QVERIFY(lines);
+    QAbstractItemModelTester tester(lines, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(lines, &QAbstractItemModel::modelReset);
+    for (const QString& setting : settings) {
+        QList<int> ids;
+        for (const QString& id : setting.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            ids.append(id.toInt());
+        contacts.setWatchedLines(ids);
+    }
+    QCOMPARE(reset.count(), resets);
+    QCOMPARE(lines->rowCount(), rows.size());
+
+    QSignalSpy changed(lines, &QAbstractItemModel::dataChanged);
+    for (int id : {2, 4, 6}) {
+        changed.clear();
+        contacts.getContact(id)->setBlfState(Vyx::Contacts::IContact::BlfRinging);
+        const int row = rows.indexOf(id);
+        QCOMPARE(changed.count(), row < 0 ? 0 : 1);
+        if (row >= 0)
+            QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), row);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestContactListSlices)

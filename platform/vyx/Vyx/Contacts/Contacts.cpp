@@ -34,26 +34,41 @@ namespace {
 // end's contacts have the ids below.
 const int FirstLocalId = 1000000000;
 
-// "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
-QString addressKey(QString text)
+// Most addresses are lower-case ASCII without blanks, a display name or
+// parameters: their key is the text after the scheme, given as a view of the
+// text (no copy). False for any other address (addressKey() makes its key).
+bool plainAddressKey(const QString& text, QStringView* key)
 {
-    // Most addresses are lower-case ASCII without blanks, a display name or
-    // parameters: only their scheme goes (the rest below changes nothing).
-    bool plain = !text.isEmpty();
-    for (const QChar c : qAsConst(text)) {
-        const ushort u = c.unicode();
-        if (u <= ' ' || u > 0x7e || (u >= 'A' && u <= 'Z') || u == '<' || u == ';' || u == '-') {
-            plain = false;
+    const int size = text.size();
+    if (size == 0)
+        return false;
+    const ushort* chars = text.utf16();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = chars[i];
+        if (u <= ' ' || u > 0x7e || (u >= 'A' && u <= 'Z') || u == '<' || u == ';' || u == '-')
+            return false;
+    }
+    *key = QStringView(text);
+    // A scheme ends at the fourth or fifth character.
+    const int colon = size > 3 && chars[3] == ':' ? 3 : size > 4 && chars[4] == ':' ? 4 : -1;
+    if (colon < 0)
+        return true;
+    for (const QLatin1String scheme :
+         {QLatin1String("sip:"), QLatin1String("sips:"), QLatin1String("tel:"), QLatin1String("xmpp:")}) {
+        if (scheme.size() == colon + 1 && key->startsWith(scheme)) {
+            *key = key->mid(scheme.size());
             break;
         }
     }
-    if (plain) {
-        for (const char* scheme : {"sip:", "sips:", "tel:", "xmpp:"}) {
-            if (text.startsWith(QLatin1String(scheme)))
-                return text.mid(int(qstrlen(scheme)));
-        }
-        return text;
-    }
+    return true;
+}
+
+// "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
+QString addressKey(QString text)
+{
+    QStringView plain;
+    if (plainAddressKey(text, &plain))
+        return plain.size() == text.size() ? text : plain.toString();
     text = text.trimmed();
     const int open = text.indexOf(QLatin1Char('<'));
     const int close = text.indexOf(QLatin1Char('>'), open + 1);
@@ -316,25 +331,40 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         Field field;
         Properties::Key key;
     };
-    static const QHash<QString, Known> known{
-        {QStringLiteral("name"), {Text, Properties::Name}},
-        {QStringLiteral("sip"), {Text, Properties::Sip}},
-        {QStringLiteral("jid"), {Text, Properties::Jid}},
-        {QStringLiteral("phone"), {Text, Properties::Phone}},
-        {QStringLiteral("mobile"), {Text, Properties::Mobile}},
-        {QStringLiteral("email"), {Text, Properties::Email}},
-        {QStringLiteral("title"), {Text, Properties::Title}},
-        {QStringLiteral("company"), {Text, Properties::Company}},
-        {QStringLiteral("location"), {Text, Properties::Location}},
-        {ContactsWords::Field::Presence, {Presence, Properties::Name}},
-        {ContactsWords::Field::Status, {Status, Properties::Name}},
-        {ContactsWords::Field::PresenceLocation, {PresenceLocation, Properties::Name}},
-        {ContactsWords::Field::PresenceDate, {PresenceDate, Properties::Name}},
-        {ContactsWords::Field::Devices, {Devices, Properties::Name}},
-        {Backend::Keys::Id, {ServerId, Properties::Name}}};
-    // The addresses a contact is found by, the first of a key winning.
+    // Looked for by length first: a handful of short names, read for every
+    // field of every contact of a roster.
+    struct Name
+    {
+        QLatin1String name;
+        Known known;
+    };
+    static const Name names[]{{QLatin1String("name"), {Text, Properties::Name}},
+                              {QLatin1String("sip"), {Text, Properties::Sip}},
+                              {QLatin1String("jid"), {Text, Properties::Jid}},
+                              {QLatin1String("phone"), {Text, Properties::Phone}},
+                              {QLatin1String("mobile"), {Text, Properties::Mobile}},
+                              {QLatin1String("email"), {Text, Properties::Email}},
+                              {QLatin1String("title"), {Text, Properties::Title}},
+                              {QLatin1String("company"), {Text, Properties::Company}},
+                              {QLatin1String("location"), {Text, Properties::Location}},
+                              {QLatin1String("presence"), {Presence, Properties::Name}},
+                              {QLatin1String("status"), {Status, Properties::Name}},
+                              {QLatin1String("presence-location"), {PresenceLocation, Properties::Name}},
+                              {QLatin1String("presence-date"), {PresenceDate, Properties::Name}},
+                              {QLatin1String("devices"), {Devices, Properties::Name}},
+                              {QLatin1String("id"), {ServerId, Properties::Name}}};
+    const auto knownField = [](const QString& key) -> const Known* {
+        for (const Name& each : names) {
+            if (each.name.size() == key.size() && each.name == key)
+                return &each.known;
+        }
+        return nullptr;
+    };
+    // The addresses a contact is found by, the first of a key winning. The
+    // chat address first: it is often the call address without its scheme,
+    // whose key is then known without a copy.
     static const Properties::Key addresses[]
-        = {Properties::Sip, Properties::Jid, Properties::Phone, Properties::Mobile, Properties::Email};
+        = {Properties::Jid, Properties::Sip, Properties::Phone, Properties::Mobile, Properties::Email};
 
     auto* contact = new IContact(id, this);
     PropertyList::Builder texts;
@@ -345,8 +375,8 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
     qint64 presenceDate = 0;
     QVariantList devices;
     for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-        const auto field = known.constFind(it.key());
-        if (field == known.constEnd()) {
+        const Known* field = knownField(it.key());
+        if (!field) {
             // Other properties travel by their key number (the contact
             // card's fields); they go over the named ones, as in fill().
             if (const int key = numberedKey(it.key()))
@@ -368,20 +398,41 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         case ServerId: contact->setServerId(it.value().toInt()); break;
         }
     }
+    // The contact's own keys so far: an address whose key it has already is
+    // not looked up again.
+    QVarLengthArray<QString, 5> keys;
     for (Properties::Key key : addresses) {
         const QString address = texts.value(key);
         if (address.isEmpty())
             continue;
-        const QString byAddress = addressKey(address);
-        if (!byAddress.isEmpty() && !m_ByAddress.contains(byAddress))
-            m_ByAddress.insert(byAddress, id);
+        // The call address that is "sip:" and a key the contact has already
+        // (its chat address, most often) is not read through.
+        if (std::any_of(keys.cbegin(), keys.cend(), [&address](const QString& known) {
+                return address.size() == known.size() + 4 && address.startsWith(QLatin1String("sip:"))
+                       && address.endsWith(known);
+            }))
+            continue;
+        QStringView view;
+        QString made;
+        if (!plainAddressKey(address, &view)) {
+            made = addressKey(address);
+            view = made;
+        }
+        if (view.isEmpty() || std::any_of(keys.cbegin(), keys.cend(), [view](const QString& known) {
+                return QStringView(known) == view;
+            }))
+            continue;
+        keys.append(!made.isNull() ? made : view.size() == address.size() ? address : view.toString());
+        const int size = m_ByAddress.size();
+        int& holder = m_ByAddress[keys.last()];
+        if (m_ByAddress.size() != size)
+            holder = id;
     }
     for (const auto& each : numbered)
         texts.set(each.first, each.second);
     contact->takeProperties(texts.take());
-    if (Backend::Vocabulary::Presence::isValidState(state))
-        contact->getPresence()->update(state, status, false);
-    contact->getPresence()->setDetails(presenceLocation, presenceDate, devices);
+    // Kept by the contact until its presence object is first asked for.
+    contact->setInitialPresence(state, status, presenceLocation, presenceDate, devices);
     return contact;
 }
 

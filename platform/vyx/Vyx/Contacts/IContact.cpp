@@ -2,7 +2,10 @@
 
 #include <Vyx/Contacts/Contacts.h>
 
+#include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Presence/PresenceData.h>
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -148,9 +151,52 @@ bool IContact::takeProperties(PropertyList properties)
 
 Presence::PresenceData* IContact::getPresence() const
 {
-    if (!m_Presence)
+    if (!m_Presence) {
         m_Presence = new Presence::PresenceData(const_cast<IContact*>(this));
+        if (m_Initial.state != 0 || !m_Initial.statusText.isEmpty())
+            m_Presence->update(m_Initial.state, m_Initial.statusText, false);
+        if (m_Initial.dateMs > 0 || !m_Initial.location.isEmpty() || !m_Initial.devices.isEmpty())
+            m_Presence->setDetails(m_Initial.location, m_Initial.dateMs, m_Initial.devices);
+        m_Initial = InitialPresence();
+    }
     return m_Presence;
+}
+
+void IContact::setInitialPresence(int state, const QString& statusText, const QString& location, qint64 dateMs,
+                                  const QVariantList& devices)
+{
+    if (m_Presence) {
+        if (Backend::Vocabulary::Presence::isValidState(state))
+            m_Presence->update(state, statusText, false);
+        m_Presence->setDetails(location, dateMs, devices);
+        return;
+    }
+    m_Initial = InitialPresence();
+    if (Backend::Vocabulary::Presence::isValidState(state)) {
+        m_Initial.state = state;
+        m_Initial.statusText = statusText;
+    }
+    m_Initial.location = location;
+    // Without a date of its own the presence dates from its arrival, as the
+    // presence object dates a change.
+    const bool told = m_Initial.state != 0 || !m_Initial.statusText.isEmpty();
+    m_Initial.dateMs = dateMs > 0 ? dateMs : (told ? QDateTime::currentMSecsSinceEpoch() : 0);
+    m_Initial.devices = devices;
+}
+
+int IContact::presenceState() const
+{
+    return m_Presence ? m_Presence->internalPresence() : m_Initial.state;
+}
+
+bool IContact::isOnline() const
+{
+    return m_Presence ? m_Presence->online() : Presence::PresenceData::isOnlineState(m_Initial.state);
+}
+
+QString IContact::presenceStatusText() const
+{
+    return m_Presence ? m_Presence->statusText() : m_Initial.statusText;
 }
 
 QObject* IContact::presenceObject() const

@@ -97,9 +97,21 @@ public:
     bool takeProperties(PropertyList properties);
 
     // Made at the first ask: most contacts of a large directory never show
-    // a presence.
+    // a presence, and most of a large roster's only as a row's state. A
+    // contact's presence as the roster first told it waits here until then.
     Presence::PresenceData* getPresence() const;
     QObject* presenceObject() const;
+    // The presence of a new contact (no presence object yet) as the service
+    // told it: state (outside 1 to 19: none), status text, the person's own
+    // location, the date of the last change (ms since 1970; 0: none) and
+    // the signed-in devices. The presence object starts from these.
+    void setInitialPresence(int state, const QString& statusText, const QString& location, qint64 dateMs,
+                            const QVariantList& devices);
+    // The state, whether it counts as online, and the status text, read
+    // without making the presence object.
+    int presenceState() const;
+    bool isOnline() const;
+    QString presenceStatusText() const;
 
     BlfState getBlfState() const { return m_BlfState; }
     int blfStateValue() const { return int(m_BlfState); }
@@ -126,6 +138,16 @@ private:
     // The name property as text, kept beside the map: views read it per row.
     QString m_Name;
     mutable Presence::PresenceData* m_Presence = nullptr;
+    // What the presence object starts from (setInitialPresence).
+    struct InitialPresence
+    {
+        int state = 0;
+        QString statusText;
+        QString location;
+        qint64 dateMs = 0;
+        QVariantList devices;
+    };
+    mutable InitialPresence m_Initial;
     BlfState m_BlfState = BlfUnknown;
 };
 

@@ -2,6 +2,8 @@
 
 #include <Vyx/Contacts/Contacts.h>
 
+#include <algorithm>
+
 namespace Vyx {
 namespace Models {
 
@@ -26,7 +28,18 @@ void BlfContactsModel::watch(int id)
 
 void BlfContactsModel::setLines(const QList<int>& ids)
 {
+    // The same lines again (the executives resolved after each slice of a
+    // roster) change nothing.
+    if (ids == m_Lines && std::all_of(ids.cbegin(), ids.cend(), [this](int id) {
+            return m_Rows.contains(id) == bool(m_Contacts && m_Contacts->getContact(id));
+        }))
+        return;
     beginResetModel();
+    // Each row is watched once: the rows' contacts are watched again below.
+    for (int id : qAsConst(m_Rows)) {
+        if (const Contacts::ContactPtr contact = m_Contacts ? m_Contacts->getContact(id) : Contacts::ContactPtr())
+            disconnect(contact.data(), &Contacts::IContact::blfStateChanged, this, nullptr);
+    }
     m_Lines = ids;
     m_Rows.clear();
     for (int id : ids) {

@@ -258,7 +258,7 @@ bool ContactListModel::shows(int id) const
     if (m_Filter == AllContacts)
         return true;
     const Contacts::IContact* contact = m_Contacts ? m_Contacts->contactById(id) : nullptr;
-    return contact && contact->getPresence()->online();
+    return contact && contact->isOnline();
 }
 
 const QString& ContactListModel::keyOf(int id) const
@@ -372,9 +372,10 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: return contact->getDisplayName();
     case ContactIdRole: return contact->getId();
-    case OnlineRole: return contact->getPresence()->online();
-    case PresenceStateRole: return contact->getPresence()->internalPresence();
-    case StatusTextRole: return contact->getPresence()->statusText();
+    // Read without the presence object, which most rows never need.
+    case OnlineRole: return contact->isOnline();
+    case PresenceStateRole: return contact->presenceState();
+    case StatusTextRole: return contact->presenceStatusText();
     case ItemTypeRole: return int(ContactItem);
     case GroupRole: return QVariant::fromValue<QObject*>(section.group.data());
     case ContactRole: return QVariant::fromValue<QObject*>(const_cast<Contacts::IContact*>(contact));

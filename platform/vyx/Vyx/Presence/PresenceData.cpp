@@ -16,7 +16,12 @@ PresenceData::PresenceData(QObject* parent)
 
 bool PresenceData::online() const
 {
-    return m_State != Unknown && m_State != Pending && m_State != Offline && m_State != Inactive;
+    return isOnlineState(m_State);
+}
+
+bool PresenceData::isOnlineState(int state)
+{
+    return state != Unknown && state != Pending && state != Offline && state != Inactive;
 }
 
 QString PresenceData::location() const

@@ -58,6 +58,8 @@ public:
 
     int internalPresence() const { return m_State; }
     bool online() const;
+    // Whether a contact in that state counts as online.
+    static bool isOnlineState(int state);
     bool isManual() const { return m_Manual; }
     QString statusText() const { return m_StatusText; }
     QString location() const;

@@ -193,19 +193,6 @@ void ContactsArea::sendBatch(Connection* connection, int from)
         const QList<int> roster = state.contacts;
         const DemoData& data = world.data();
         const int end = std::min<int>(roster.size(), from + batchSize);
-        // The slice's groups in one walk of the account's groups, rather
-        // than every group searched for every contact.
-        QHash<int, QVariantList> groupsOf;
-        groupsOf.reserve(end - from);
-        for (int index = from; index < end; ++index)
-            groupsOf.insert(roster.at(index), QVariantList());
-        for (const Group& group : state.groups) {
-            for (int id : group.contacts) {
-                const auto member = groupsOf.find(id);
-                if (member != groupsOf.end() && (member->isEmpty() || member->constLast().toInt() != group.id))
-                    member->append(group.id);
-            }
-        }
         const QVariantMap edits = state.areas.value(EditsBag);
         QVariantList batch;
         batch.reserve(end - from);
@@ -214,8 +201,7 @@ void ContactsArea::sendBatch(Connection* connection, int from)
             if (const Contact* contact = data.findContact(roster.at(index)))
                 batch.append(newContactRecord(*contact, world.presence(contact->id),
                                               edits.isEmpty() ? QVariantMap()
-                                                              : edits.value(QString::number(contact->id)).toMap(),
-                                              groupsOf.value(contact->id)));
+                                                              : edits.value(QString::number(contact->id)).toMap()));
         }
         if (!batch.isEmpty())
             connection->send(
@@ -400,33 +386,38 @@ int nextContactId(const DemoData& data)
 } // namespace
 
 QVariantMap ContactsArea::newContactRecord(const Contact& contact, const PresenceState& presence,
-                                           const QVariantMap& edits, const QVariantList& groups)
+                                           const QVariantMap& edits)
 {
     // Only what the contact has: a contact the client does not know yet
-    // has no text to clear, and a roster comes by the thousand.
-    QVariantMap record{{Backend::Keys::Id, contact.id},
-                       {ContactsWords::Field::Presence, presence.state},
-                       {ContactsWords::Field::PresenceDate, presence.date}};
-    const auto text = [&record](const QString& field, const QString& value) {
+    // has no text to clear, and a roster comes by the thousand. The fields
+    // go in in the map's own order, each after the last (no search for its
+    // place); the edits then go over them. No groups: the groups' event
+    // before the slices lists their members.
+    QVariantMap record;
+    const auto add
+        = [&record](const QString& field, const QVariant& value) { record.insert(record.cend(), field, value); };
+    const auto text = [&add](const QString& field, const QString& value) {
         if (!value.isEmpty())
-            record.insert(field, value);
+            add(field, value);
     };
-    text(ContactsWords::Field::Name, contact.name);
-    text(ContactsWords::Field::Sip, contact.sip);
-    text(ContactsWords::Field::Jid, contact.jid);
-    text(ContactsWords::Field::Phone, contact.phone);
-    text(ContactsWords::Field::Mobile, contact.mobile);
-    text(ContactsWords::Field::Email, contact.email);
-    text(ContactsWords::Field::Title, contact.title);
     text(ContactsWords::Field::Company, contact.company);
-    text(ContactsWords::Field::Location, contact.location);
-    text(ContactsWords::Field::Status, presence.statusText);
-    text(ContactsWords::Field::PresenceLocation, presence.location);
     if (!presence.devices.isEmpty())
-        record.insert(ContactsWords::Field::Devices, PresenceArea::deviceRecords(presence.devices));
+        add(ContactsWords::Field::Devices, PresenceArea::deviceRecords(presence.devices));
+    text(ContactsWords::Field::Email, contact.email);
+    add(Backend::Keys::Id, contact.id);
+    text(ContactsWords::Field::Jid, contact.jid);
+    text(ContactsWords::Field::Location, contact.location);
+    text(ContactsWords::Field::Mobile, contact.mobile);
+    text(ContactsWords::Field::Name, contact.name);
+    text(ContactsWords::Field::Phone, contact.phone);
+    add(ContactsWords::Field::Presence, presence.state);
+    add(ContactsWords::Field::PresenceDate, presence.date);
+    text(ContactsWords::Field::PresenceLocation, presence.location);
+    text(ContactsWords::Field::Sip, contact.sip);
+    text(ContactsWords::Field::Status, presence.statusText);
+    text(ContactsWords::Field::Title, contact.title);
     for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
         record.insert(it.key(), it.value());
-    record.insert(ContactsWords::Field::Groups, groups);
     return record;
 }
 

@@ -69,10 +69,10 @@ public:
     static QVariantMap contactRecord(const Contact& contact, const PresenceState& presence);
 
     // The same for a contact the client does not know yet (the roster's
-    // slices): the texts it has, the account's edits over them and the
-    // groups given.
-    static QVariantMap newContactRecord(const Contact& contact, const PresenceState& presence, const QVariantMap& edits,
-                                        const QVariantList& groups);
+    // slices): the texts it has and the account's edits over them (its
+    // groups come with the groups' members before the slices).
+    static QVariantMap newContactRecord(const Contact& contact, const PresenceState& presence,
+                                        const QVariantMap& edits);
 
     static constexpr int MaxFieldLength = 1024;
     // The contact as the account sees it: the directory's record with the
