@@ -519,6 +519,7 @@ protected:
     void changeEvent(QEvent* event) override;
     // The document hides its tool tip.
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Contact commands (main_window_contacts.cpp).
@@ -529,8 +530,14 @@ private:
     QPointer<Widgets::GroupNameInput> m_GroupNameInput;
 
     bool m_ActivationDone = false;
+    // The team-telephony window waits for the pass after this one's first
+    // show.
+    bool m_BlfShowPending = false;
+    bool m_FirstShowSettled = false;
     void connectMenuHandler();
     void placeBlfWindow();
+    // The team-telephony window, its document made, placed and shown.
+    void showNewBlfWindow();
     void step(const char* name);
     void showView(const QString& view, int leftPaneButton);
     void setTimelineFilter(int type);
