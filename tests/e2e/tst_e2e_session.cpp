@@ -1236,6 +1236,7 @@ private slots:
                                                      QStringLiteral("main window activated"),
                                                      QStringLiteral("presence-request window"),
                                                      QStringLiteral("on top, close and preferences"),
+                                                     QStringLiteral("main window laid out"),
                                                      QStringLiteral("main window shown"),
                                                      QStringLiteral("add-in API"),
                                                      QStringLiteral("connector notification"),

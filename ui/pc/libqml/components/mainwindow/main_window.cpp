@@ -90,6 +90,8 @@
 
 #include <cstdlib>
 #include <QCoreApplication>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QCursor>
 #include <QConcatenateTablesProxyModel>
@@ -932,6 +934,24 @@ void MainWindow::finishActivation(bool loaded)
     Utils::WindowGeometry::restoreGeometry(this, QRect(x, y, w, h));
     m_ActivationDone = true;
     emit activated(activeView ? connected : loaded);
+}
+
+void MainWindow::prepareFirstFrame()
+{
+    View* content = view();
+    if (isVisible() || !content || !content->rootObject())
+        return;
+    // The layout gives the view its size now; the view's own resize event
+    // would otherwise wait for the show.
+    if (QLayout* widgets = layout())
+        widgets->activate();
+    const QSize size = content->size();
+    if (size.isEmpty())
+        return;
+    // The view sizes its document, lays it out and draws it on its resize
+    // event; the one the show sends later finds all of it done.
+    QResizeEvent resized(size, QSize(-1, -1));
+    QCoreApplication::sendEvent(content, &resized);
 }
 
 QObject* MainWindow::timelineTabsModel() const

@@ -179,6 +179,11 @@ public:
     bool activate();
     // Whether activated() has come.
     bool isActivationDone() const { return m_ActivationDone; }
+    // While the window is hidden: lays the document out and draws it at
+    // the view's size, so that showing the window afterwards, in a later
+    // pass of the event loop, only puts that picture on screen. Nothing
+    // once the window is shown or without a document.
+    void prepareFirstFrame();
 
     // What the constructor and activate() did, in order (for the log and
     // for checking the order).
