@@ -88,7 +88,10 @@ protected:
             QObject::connect(
                 view->quickWindow(), &QQuickWindow::afterRendering, this,
                 [this] {
-                    if (!m_Armed || m_Done || (complete && !complete(m_Hooked)))
+                    // A rendering while the window is still hidden (the main
+                    // window draws its document once before its show) is
+                    // no frame on screen.
+                    if (!m_Armed || m_Done || !m_Hooked || !m_Hooked->isVisible() || (complete && !complete(m_Hooked)))
                         return;
                     m_Done = true;
                     if (reached)

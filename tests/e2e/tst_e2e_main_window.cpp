@@ -753,8 +753,9 @@ private slots:
         QVERIFY(main);
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         // The team-telephony window comes beside the main window once the
-        // service has told the lines; a new window closes an open menu.
-        QTRY_VERIFY(main->blfWindow());
+        // service has told the lines and its document is made; a new
+        // window closes an open menu.
+        QTRY_VERIFY(main->blfWindow() && main->blfWindow()->isVisible());
         QMenu* tray = trayMenu();
         QVERIFY(tray);
         tray->popup(QPoint(40, 40));
@@ -774,7 +775,7 @@ private slots:
     {
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
-        QTRY_VERIFY(main->blfWindow());
+        QTRY_VERIFY(main->blfWindow() && main->blfWindow()->isVisible());
         QMenu* tray = trayMenu();
         QVERIFY(tray);
         QSignalSpy quitting(m_App->client(), SIGNAL(quit()));

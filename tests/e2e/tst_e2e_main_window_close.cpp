@@ -5,6 +5,7 @@
 
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
@@ -37,6 +38,9 @@ private slots:
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
         QTRY_VERIFY(main->isVisible());
+        // The team-telephony window comes a few passes after the main window;
+        // a new window closes an open menu.
+        QTRY_VERIFY(main->blfWindow() && main->blfWindow()->isVisible());
         // The frame's close button: the window system asks the window to close.
         QWindow* frame = main->windowHandle();
         QVERIFY(frame);

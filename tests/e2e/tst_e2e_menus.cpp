@@ -357,8 +357,9 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         // The team-telephony window comes beside the main window once the
-        // service has told the lines; a new window closes an open menu.
-        QTRY_VERIFY(main->blfWindow());
+        // service has told the lines and its document is made; a new
+        // window closes an open menu.
+        QTRY_VERIFY(main->blfWindow() && main->blfWindow()->isVisible());
         QCOMPARE(chooseSignOut(), QString());
         QTRY_VERIFY(m_App->mainWindow().isNull());
         QVERIFY(TestSupport::readyLoginWindow(m_App));

@@ -18,6 +18,7 @@
 #include "libqml/components/connectornotification/connector_notification.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
 #include "e2e_sign_in.h"
@@ -213,11 +214,19 @@ private:
         return out;
     }
 
+    // The main window once it is shown, and the team-telephony window
+    // beside it once that stands too (it comes a few passes after the main
+    // window, and showing it may move the focus).
     QPointer<QML::MainWindow> shownMainWindow() const
     {
         if (!QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000))
             qWarning("The main window did not show");
-        return m_App->mainWindow();
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        if (main && main->blfWindow()
+            && !QTest::qWaitFor([main] { return !main || !main->blfWindow() || main->blfWindow()->isVisible(); },
+                                10000))
+            qWarning("The team-telephony window did not show");
+        return main;
     }
 
     QList<QUrl> m_OpenedUrls;
@@ -1227,6 +1236,7 @@ private slots:
                                                      QStringLiteral("main window activated"),
                                                      QStringLiteral("presence-request window"),
                                                      QStringLiteral("on top, close and preferences"),
+                                                     QStringLiteral("main window laid out"),
                                                      QStringLiteral("main window shown"),
                                                      QStringLiteral("add-in API"),
                                                      QStringLiteral("connector notification"),

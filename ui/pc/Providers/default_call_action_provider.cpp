@@ -196,8 +196,14 @@ void DefaultCallActionProvider::setSelectedAction()
         return;
     if (QAction* selected = actionFor(m_Selected)) {
         selected->setChecked(true);
+        // Written only when it differs from what the file holds: the menu
+        // made at sign-in shows the stored choice, and a write of the file
+        // waits for the disk.
         Vyx::Settings settings(Vyx::Settings::User);
-        settings.setValue(QLatin1String(SettingKey), int(m_Selected));
+        bool number = false;
+        const int stored = settings.value(QLatin1String(SettingKey)).toInt(&number);
+        if (!number || stored != int(m_Selected))
+            settings.setValue(QLatin1String(SettingKey), int(m_Selected));
     }
 }
 

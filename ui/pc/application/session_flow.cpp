@@ -102,6 +102,7 @@ void SessionFlow::nextOpeningStep()
     case OpeningReleaseLogin: releaseLoginWindow(); break;
     case OpeningMainWindow: createMainWindow(*session); break;
     case OpeningShow: showMainWindow(*session); break;
+    case OpeningFirstFrame: prepareMainWindowFrame(); break;
     case OpeningShown: finishOpening(*session); break;
     }
 }
@@ -444,6 +445,17 @@ void SessionFlow::showMainWindow(SessionManagerBase& session)
     // the main window, in a pass before the one that shows it.
     connectTeamTelephony(session, main);
 
+    m_OpeningStage = OpeningFirstFrame;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::prepareMainWindowFrame()
+{
+    // The document laid out and drawn at the window's size, in a pass
+    // before the one that shows it.
+    step("main window laid out");
+    if (QML::MainWindow* main = m_MainWindow.data())
+        main->prepareFirstFrame();
     m_OpeningStage = OpeningShown;
     m_OpeningStep->start();
 }

@@ -166,6 +166,7 @@ private:
     void releaseLoginWindow();
     void createMainWindow(Vyx::Sessions::SessionManagerBase& session);
     void showMainWindow(Vyx::Sessions::SessionManagerBase& session);
+    void prepareMainWindowFrame();
     void finishOpening(Vyx::Sessions::SessionManagerBase& session);
     void nextOpeningStep();
     void connectTeamTelephony(Vyx::Sessions::SessionManagerBase& session, QML::MainWindow* main);
@@ -206,7 +207,14 @@ private:
     // The session whose opening waits for its next pass (null otherwise).
     QPointer<Vyx::Sessions::SessionManagerBase> m_Opening;
     QTimer* m_OpeningStep = nullptr;
-    enum OpeningStage { OpeningHelpers, OpeningReleaseLogin, OpeningMainWindow, OpeningShow, OpeningShown };
+    enum OpeningStage {
+        OpeningHelpers,
+        OpeningReleaseLogin,
+        OpeningMainWindow,
+        OpeningShow,
+        OpeningFirstFrame,
+        OpeningShown
+    };
     OpeningStage m_OpeningStage = OpeningHelpers;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;

@@ -113,11 +113,24 @@ BlfWindow::BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBas
     context->setContextProperty(QStringLiteral("blfSelectionModel"), m_SelectionModel);
     context->setContextProperty(QStringLiteral("blfSelectionHandler"), m_SelectionHandler);
     context->setContextProperty(QStringLiteral("blfContactsDragDropHandler"), m_DragDropHandler);
-    // The rows are made a few at a time (the document's rows load
-    // asynchronously): the view drives its engine's incubation.
-    view()->makeObjectsInPasses();
-    loadQML(QStringLiteral("qrc:/windows/MainWindow/Blf/BlfContainer.qml"));
+    // The document and then its rows are made a few milliseconds a pass
+    // (the view drives its engine's incubation); the window takes its size
+    // once the document is there.
+    CONNECT4(this, &Window::documentReady, this, &BlfWindow::documentLoaded);
+    if (!loadQMLInPasses(QStringLiteral("qrc:/windows/MainWindow/Blf/BlfContainer.qml"))) {
+        // Not even compiled (logged): an empty window at its least size.
+        m_Ready = true;
+        resizeWindow();
+    }
+}
+
+void BlfWindow::documentLoaded()
+{
+    if (m_Ready)
+        return;
+    m_Ready = true;
     resizeWindow();
+    emit ready();
 }
 
 BlfWindow::~BlfWindow()
@@ -184,6 +197,9 @@ void BlfWindow::repositionOnDesktopResized()
 void BlfWindow::onRowsInserted()
 {
     m_AlertHandler->initialize();
+    // The document, once made, takes its height from all the rows.
+    if (!m_Ready)
+        return;
     QQuickItem* root = view() ? view()->rootObject() : nullptr;
     if (!root || !QMetaObject::invokeMethod(root, "itemCountChanged"))
         LOG_WARNING() << "QMetaObject::invokeMethod( m_DeclarativeView->rootObject(), \"itemCountChanged\" )"

@@ -69,6 +69,10 @@ public:
     Dialogs::TeamTelephonyCloseDialog* closeDialog() const;
     QObject* menuHandler() const { return m_MenuHandler.data(); }
     bool allowPickup() const { return m_AllowPickup; }
+    // Whether the document is made and the window has its size: the
+    // document is made over the passes after the constructor, and ready()
+    // tells when (at once, with no signal, when it cannot be compiled).
+    bool isReady() const { return m_Ready; }
 
     // Shown beside the main window's frame (only while hidden): on its right
     // when there is room in the available area, else on its left, top-aligned,
@@ -94,6 +98,9 @@ public:
 
     QSize minimumWindowSize() const override;
 
+signals:
+    void ready();
+
 public slots:
     void hideWindow();
     void onAlertWindow(bool alert);
@@ -109,6 +116,7 @@ protected:
 private:
     void handleCloseWindowEvent();
     QRect availableArea() const;
+    void documentLoaded();
 
     QPointer<QAbstractItemModel> m_Model;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
@@ -121,6 +129,7 @@ private:
     Utils::BlfContactsDragDropHandler* m_DragDropHandler = nullptr;
     Utils::BlfCallAlertHandler* m_AlertHandler = nullptr;
     bool m_AllowPickup = false;
+    bool m_Ready = false;
     QPointer<Dialogs::TeamTelephonyCloseDialog> m_CloseDialog;
 };
 

@@ -90,6 +90,9 @@
 
 #include <cstdlib>
 #include <QCoreApplication>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QCursor>
 #include <QConcatenateTablesProxyModel>
 #include <QAbstractListModel>
@@ -933,6 +936,24 @@ void MainWindow::finishActivation(bool loaded)
     emit activated(activeView ? connected : loaded);
 }
 
+void MainWindow::prepareFirstFrame()
+{
+    View* content = view();
+    if (isVisible() || !content || !content->rootObject())
+        return;
+    // The layout gives the view its size now; the view's own resize event
+    // would otherwise wait for the show.
+    if (QLayout* widgets = layout())
+        widgets->activate();
+    const QSize size = content->size();
+    if (size.isEmpty())
+        return;
+    // The view sizes its document, lays it out and draws it on its resize
+    // event; the one the show sends later finds all of it done.
+    QResizeEvent resized(size, QSize(-1, -1));
+    QCoreApplication::sendEvent(content, &resized);
+}
+
 QObject* MainWindow::timelineTabsModel() const
 {
     return m_TimelineTabsModel;
@@ -1725,6 +1746,18 @@ void MainWindow::changeEvent(QEvent* event)
     Window::changeEvent(event);
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    Window::showEvent(event);
+    // The pass after the first show: what waits for it comes then.
+    if (!m_FirstShowSettled)
+        QTimer::singleShot(0, this, [this] {
+            m_FirstShowSettled = true;
+            if (m_BlfShowPending)
+                showNewBlfWindow();
+        });
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     if (QQuickItem* root = view() ? view()->rootObject() : nullptr)
@@ -2117,11 +2150,34 @@ void MainWindow::createBlfWindow(bool available)
         action->setVisible(true);
         connect(action, &QAction::triggered, this, &MainWindow::showBlfWindow, Qt::UniqueConnection);
     }
+    // Its document is made over the next passes; it is placed and shown in
+    // the pass after that, not in the one that finished the document.
+    if (m_BlfWindow->isReady()) {
+        showNewBlfWindow();
+        return;
+    }
+    CONNECT4(m_BlfWindow.data(), &BlfWindow::ready, this,
+             [this] { QTimer::singleShot(0, this, &MainWindow::showNewBlfWindow); });
+}
+
+void MainWindow::showNewBlfWindow()
+{
+    if (!m_BlfWindow)
+        return;
+    // It stands beside this window once this one is shown, and not in the
+    // pass that shows this one.
+    if (!m_FirstShowSettled) {
+        m_BlfShowPending = true;
+        return;
+    }
+    m_BlfShowPending = false;
+    // The window the user works in (this one, or one that came over it
+    // meanwhile, a presence request) keeps the focus that showing the new
+    // one beside it may have taken.
+    const QPointer<QWidget> working = QApplication::activeWindow();
     placeBlfWindow();
-    // The user works in this window: the new one beside it leaves it the
-    // focus that showing it may have taken.
-    if (isVisible() && m_BlfWindow->isVisible())
-        activateWindow();
+    if (working && working != m_BlfWindow.data() && working->isVisible() && m_BlfWindow->isVisible())
+        working->activateWindow();
 }
 
 void MainWindow::placeBlfWindow()

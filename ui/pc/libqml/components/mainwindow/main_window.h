@@ -179,6 +179,11 @@ public:
     bool activate();
     // Whether activated() has come.
     bool isActivationDone() const { return m_ActivationDone; }
+    // While the window is hidden: lays the document out and draws it at
+    // the view's size, so that showing the window afterwards, in a later
+    // pass of the event loop, only puts that picture on screen. Nothing
+    // once the window is shown or without a document.
+    void prepareFirstFrame();
 
     // What the constructor and activate() did, in order (for the log and
     // for checking the order).
@@ -519,6 +524,7 @@ protected:
     void changeEvent(QEvent* event) override;
     // The document hides its tool tip.
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Contact commands (main_window_contacts.cpp).
@@ -529,8 +535,14 @@ private:
     QPointer<Widgets::GroupNameInput> m_GroupNameInput;
 
     bool m_ActivationDone = false;
+    // The team-telephony window waits for the pass after this one's first
+    // show.
+    bool m_BlfShowPending = false;
+    bool m_FirstShowSettled = false;
     void connectMenuHandler();
     void placeBlfWindow();
+    // The team-telephony window, its document made, placed and shown.
+    void showNewBlfWindow();
     void step(const char* name);
     void showView(const QString& view, int leftPaneButton);
     void setTimelineFilter(int type);

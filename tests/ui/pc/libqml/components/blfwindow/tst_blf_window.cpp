@@ -89,10 +89,18 @@ private:
     {
         return m_Demo.session->contactsManager()->getModel(Vyx::Contacts::Contacts::BlfContactsModel);
     }
+    // A window with its document made (it is made over the passes after
+    // the constructor); null when it never gets there.
     QML::BlfWindow* newWindow(QAbstractItemModel* model = nullptr, bool drops = true)
     {
-        return new QML::BlfWindow(model ? model : lines(), m_Demo.session, nullptr, m_Factory, nullptr, false, drops,
-                                  Utils::WindowContext(nullptr, m_Theme));
+        QPointer<QML::BlfWindow> window
+            = new QML::BlfWindow(model ? model : lines(), m_Demo.session, nullptr, m_Factory, nullptr, false, drops,
+                                 Utils::WindowContext(nullptr, m_Theme));
+        if (!QTest::qWaitFor([&window] { return !window || window->isReady(); }, 10000) || !window) {
+            delete window.data();
+            return nullptr;
+        }
+        return window.data();
     }
     int rowOf(QML::BlfWindow* window, const QString& name) const
     {
@@ -233,6 +241,28 @@ private slots:
         QPointer<QML::BlfWindow> window = newWindow(&model);
         QCOMPARE(window->minimumSize(), QSize(250, height));
         QCOMPARE(window->size(), QSize(250, height));
+        delete window;
+    }
+
+    // The document is made over the passes after the constructor, not in
+    // its pass: the window tells once it is there, then has its size.
+    void documentMadeOverLaterPasses()
+    {
+        QStandardItemModel model;
+        for (int i = 0; i < 3; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("Colleague %1").arg(i)));
+        QPointer<QML::BlfWindow> window = new QML::BlfWindow(&model, m_Demo.session, nullptr, m_Factory, nullptr, false,
+                                                             true, Utils::WindowContext(nullptr, m_Theme));
+        QSignalSpy ready(window.data(), &QML::BlfWindow::ready);
+        QVERIFY(!window->isReady());
+        QVERIFY(!window->view()->rootObject());
+        // Rows arriving meanwhile are taken once the document is there.
+        model.appendRow(new QStandardItem(QStringLiteral("Colleague 3")));
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(window->isReady());
+        QVERIFY(window->view()->rootObject());
+        QCOMPARE(window->size(), QSize(250, 4 * 26));
         delete window;
     }
 

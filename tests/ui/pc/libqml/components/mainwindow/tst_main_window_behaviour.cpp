@@ -8,6 +8,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
+#include "libqml/window/qml_view.h"
 
 #include "demo_session.h"
 
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QQuickItem>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,6 +78,8 @@ private slots:
     void crashKeyOnlyWhereAllowed_data();
     void crashKeyOnlyWhereAllowed();
     void helpContextIsTheViewShown();
+    void firstFramePreparedWhileHidden_data();
+    void firstFramePreparedWhileHidden();
 
 private:
     QML::MainWindow* makeWindow(const QString& user = QStringLiteral("alice@demo.tavo"),
@@ -355,6 +359,50 @@ void TestMainWindowBehaviour::helpContextIsTheViewShown()
     QCOMPARE(main->helpContext(), main->activeView());
     main->activeViewChanged(QStringLiteral("historyView"));
     QCOMPARE(main->helpContext(), QStringLiteral("historyView"));
+}
+
+// Before its show the window lays its document out at the view's size and
+// draws it, still hidden; the show keeps that size. Without a document there
+// is nothing to lay out.
+void TestMainWindowBehaviour::firstFramePreparedWhileHidden_data()
+{
+    QTest::addColumn<bool>("activated");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("document made") << true << QSize(600, 500);
+    QTest::newRow("document made, larger") << true << QSize(760, 560);
+    QTest::newRow("no document yet") << false << QSize(400, 600);
+}
+
+void TestMainWindowBehaviour::firstFramePreparedWhileHidden()
+{
+    QFETCH(bool, activated);
+    QFETCH(QSize, size);
+    QML::MainWindow* main = makeWindow();
+    QVERIFY(main);
+    if (activated) {
+        QVERIFY(main->activate());
+        QTRY_VERIFY(main->isActivationDone());
+    }
+    main->resize(size);
+    main->prepareFirstFrame();
+    QVERIFY(!main->isVisible());
+    QQuickItem* root = main->view()->rootObject();
+    if (!activated) {
+        QVERIFY(!root);
+        return;
+    }
+    QVERIFY(root);
+    const QSize view = main->view()->size();
+    QVERIFY(!view.isEmpty());
+    QCOMPARE(view.width(), size.width());
+    QCOMPARE(QSize(qRound(root->width()), qRound(root->height())), view);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QCOMPARE(main->view()->size(), view);
+    QCOMPARE(QSize(qRound(root->width()), qRound(root->height())), view);
+    // Once shown, nothing more is done.
+    main->prepareFirstFrame();
+    QCOMPARE(main->view()->size(), view);
 }
 
 QTEST_MAIN(TestMainWindowBehaviour)
