@@ -384,6 +384,8 @@ void TestBlfCallAlertHandler::windowShowsForARingAndHidesAfter()
                           Utils::WindowContext(nullptr, m_Style));
     window.applySettings();
     QVERIFY(!window.isVisible());
+    // The window makes its document over a few passes.
+    QTRY_VERIFY(window.isReady());
     QQuickItem* lines = TestSupport::findItem(window.view(), QStringLiteral("blfLines"));
     QVERIFY(lines);
     QCOMPARE(lines->property("count").toInt(), 5);
