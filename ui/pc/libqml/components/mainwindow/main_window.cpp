@@ -106,6 +106,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -940,6 +941,12 @@ void MainWindow::prepareFirstFrame()
 {
     View* content = view();
     if (isVisible() || !content || !content->rootObject())
+        return;
+    // Only the software scene graph draws into a plain image that a hidden
+    // view can fill ahead of its show; with OpenGL the view's framebuffer
+    // belongs to the context of the shown window, and a frame drawn before
+    // would leave the window black.
+    if (QQuickWindow::sceneGraphBackend() != QLatin1String("software"))
         return;
     // The layout gives the view its size now; the view's own resize event
     // would otherwise wait for the show.
