@@ -95,6 +95,13 @@ QQuickItem* focusedItem(QML::ContactCard* card)
 
 } // namespace
 
+// A click on a contact's row; what went wrong, when it did, is the failure.
+#define CLICK_ROW(...)                                                                                                 \
+    do {                                                                                                               \
+        const QString clickProblem = clickRow(__VA_ARGS__);                                                            \
+        QVERIFY2(clickProblem.isEmpty(), qPrintable(clickProblem));                                                    \
+    } while (false)
+
 class TestContactCommandsE2e : public TestSupport::ProgramTest
 {
     Q_OBJECT
@@ -401,7 +408,7 @@ private slots:
     void hideOfflineContacts()
     {
         QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        CLICK_ROW(QStringLiteral("Bob Baker"));
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "Show Offline Contacts");
         QTRY_VERIFY(rowOf(QStringLiteral("Erin Ellis")) < 0);
@@ -708,7 +715,7 @@ private slots:
     // Cancel keeps it; Delete asks and removes it on both clients.
     void editSaveCancelAndDelete()
     {
-        QVERIFY(clickRow(QStringLiteral("Frank Fischer")).isEmpty());
+        CLICK_ROW(QStringLiteral("Frank Fischer"));
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Frank Fischer")});
         // The row's own menu (right button) offers the card.
         const QString rightClicked = TestSupport::clickItem(
@@ -812,10 +819,10 @@ private slots:
         Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), false);
         QVERIFY(play(QStringLiteral("@alice contact-added \"%1\" %2\n").arg(name, address)));
         QTRY_VERIFY(rowOf(name) >= 0);
-        QVERIFY(clickRow(name).isEmpty());
+        CLICK_ROW(name);
         QTRY_COMPARE(selectedNames(), QStringList{name});
         if (fromCard) {
-            QVERIFY(clickRow(name, Qt::RightButton).isEmpty());
+            CLICK_ROW(name, Qt::RightButton);
             QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
             const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
                                                                QStringLiteral("View Profile"));
@@ -943,9 +950,9 @@ private slots:
         QTRY_VERIFY(mine()->getContactByJid(address));
         const int id = mine()->getContactByJid(address)->getId();
         QTRY_VERIFY(rowOf(name) >= 0);
-        QVERIFY(clickRow(name).isEmpty());
+        CLICK_ROW(name);
         QTRY_COMPARE(selectedNames(), QStringList{name});
-        QVERIFY(clickRow(name, Qt::RightButton).isEmpty());
+        CLICK_ROW(name, Qt::RightButton);
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
                                                            QStringLiteral("View Profile"));
@@ -1023,9 +1030,9 @@ private slots:
         QTRY_VERIFY(bob->getPresence()->location().isEmpty() == location.isEmpty()
                     && location.startsWith(bob->getPresence()->location()));
         const QString told = bob->getPresence()->location();
-        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        CLICK_ROW(QStringLiteral("Bob Baker"));
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
-        QVERIFY(clickRow(QStringLiteral("Bob Baker"), Qt::RightButton).isEmpty());
+        CLICK_ROW(QStringLiteral("Bob Baker"), Qt::RightButton);
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
                                                            QStringLiteral("View Profile"));
@@ -1066,7 +1073,7 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(elsewhereHasGroup(QStringLiteral("Partners"), 5));
         // Now her menu offers to take her out of it, and no more to add her.
-        QVERIFY(clickRow(QStringLiteral("Erin Ellis"), Qt::RightButton).isEmpty());
+        CLICK_ROW(QStringLiteral("Erin Ellis"), Qt::RightButton);
         QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("contactMenu")));
         QMenu* menu = TestSupport::openPopupMenu(QStringLiteral("contactMenu"));
         QMenu* remove = nullptr;
@@ -1119,7 +1126,7 @@ private slots:
         auto* provider = qobject_cast<Vyx::Actions::Provider*>(context("actionsProvider"));
         QVERIFY(provider);
         QAbstractItemModelTester tester(provider, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        CLICK_ROW(QStringLiteral("Bob Baker"));
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
         QVERIFY(serviceIdle());
         for (int row = 0; row < provider->rowCount(); ++row) {
@@ -1163,7 +1170,7 @@ private slots:
     // on the card as its buttons do, File > Close closes it.
     void cardMenuBarEditCancelAndClose()
     {
-        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        CLICK_ROW(QStringLiteral("Bob Baker"));
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
         const QString rightClicked = TestSupport::clickItem(
             view(), QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Bob Baker"))), Qt::RightButton);
@@ -1201,7 +1208,7 @@ private slots:
     // question with it, nothing is removed and nothing crashes.
     void signOutWhileTheRemovalQuestionIsOpen()
     {
-        QVERIFY(clickRow(QStringLiteral("Carol Chen")).isEmpty());
+        CLICK_ROW(QStringLiteral("Carol Chen"));
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Carol Chen")});
         const QString deleted
             = TestSupport::chooseSubmenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("Contacts"),

@@ -43,6 +43,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
+
 using Vyx::Sessions::SessionManagerBase;
 
 namespace {
@@ -139,6 +141,31 @@ QStringList visibleEntries(const QMenu* menu)
     }
     return out;
 }
+
+// Runs its step once, when a main window first becomes the active window
+// (as a person opening a menu the moment the window is theirs).
+class OnMainWindowActive : public QObject
+{
+public:
+    explicit OnMainWindowActive(std::function<void(QML::MainWindow*)> step)
+        : m_Step(std::move(step))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && m_Step)
+            if (auto* main = qobject_cast<QML::MainWindow*>(watched)) {
+                const auto step = std::move(m_Step);
+                m_Step = nullptr;
+                step(main);
+            }
+        return false;
+    }
+
+private:
+    std::function<void(QML::MainWindow*)> m_Step;
+};
 
 } // namespace
 
@@ -415,6 +442,41 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Away"));
         QCOMPARE(alicesPresenceInTheService(), 5);
+    }
+
+    // A menu opened as soon as the main window is there stays open: the
+    // team-telephony window comes beside it once the menu closed, and the
+    // main window keeps the focus.
+    void menuOpenAtSignInStaysOpen()
+    {
+        QPointer<QMenu> file;
+        OnMainWindowActive opener([&file](QML::MainWindow* main) {
+            file = TestSupport::barMenu(TestSupport::menuBarOf(main), QStringLiteral("File"));
+            if (file)
+                file->popup(main->mapToGlobal(QPoint(20, 20)));
+        });
+        qApp->installEventFilter(&opener);
+        QPointer<QML::MainWindow> main
+            = TestSupport::pressSignIn(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
+        qApp->removeEventFilter(&opener);
+        QVERIFY(main);
+        QVERIFY(file && file->isVisible());
+        // The lines are told and the window's document made; the passes
+        // after that leave it waiting for the menu.
+        QTRY_VERIFY(main->blfWindow() && main->blfWindow()->isReady());
+        QVERIFY(serviceIdle());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(file->isVisible());
+        QVERIFY(!main->isBlfWindowPlaced());
+        QVERIFY(!main->blfWindow()->isVisible());
+
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTRY_VERIFY(!file->isVisible());
+        QTRY_VERIFY(main->isBlfWindowPlaced());
+        QVERIFY(main->blfWindow()->isVisible());
+        QTRY_VERIFY(main->isActiveWindow());
+        QVERIFY(!main->blfWindow()->isActiveWindow());
     }
 
     // The own-contact menu of the left pane's flag starts with the same

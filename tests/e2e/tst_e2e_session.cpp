@@ -18,7 +18,6 @@
 #include "libqml/components/connectornotification/connector_notification.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
-#include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
 #include "e2e_sign_in.h"
@@ -222,10 +221,7 @@ private:
         if (!QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000))
             qWarning("The main window did not show");
         QPointer<QML::MainWindow> main = m_App->mainWindow();
-        if (main && main->blfWindow()
-            && !QTest::qWaitFor([main] { return !main || !main->blfWindow() || main->blfWindow()->isVisible(); },
-                                10000))
-            qWarning("The team-telephony window did not show");
+        TestSupport::waitForBlfWindowPlaced(main);
         return main;
     }
 

@@ -107,9 +107,18 @@ inline bool signOutByMenu(Application* app)
     return readyLoginWindow(app) != nullptr;
 }
 
+// Signed in is the main window and the team-telephony window beside it:
+// that one comes a few passes later, and showing it moves the focus on a
+// platform that activates every window it shows (the offscreen one).
+inline void waitForBlfWindowPlaced(const QPointer<QML::MainWindow>& main)
+{
+    if (!QTest::qWaitFor([main] { return !main || main->isBlfWindowPlaced(); }, 10000))
+        qWarning("The team-telephony window was not placed beside the main window");
+}
+
 // Types the user name and password into the login window and presses Sign
 // In; the main window once it shows, or null.
-inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& user, const QString& password)
+inline QPointer<QML::MainWindow> pressSignIn(Application* app, const QString& user, const QString& password)
 {
     QML::LoginWindow* login = readyLoginWindow(app);
     if (!login)
@@ -144,6 +153,16 @@ inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& u
             break;
     }
     return app->mainWindow();
+}
+
+// Signs in as pressSignIn does; the main window once it shows with the
+// team-telephony window beside it, or null.
+inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& user, const QString& password)
+{
+    QPointer<QML::MainWindow> main = pressSignIn(app, user, password);
+    if (main && main->isVisible())
+        waitForBlfWindowPlaced(main);
+    return main;
 }
 
 // The base of an end-to-end test class on the real application object: the

@@ -2177,14 +2177,53 @@ void MainWindow::showNewBlfWindow()
         m_BlfShowPending = true;
         return;
     }
+    // A menu the user opened meanwhile stays open: the window comes once
+    // it closed (a new window's activation would close it).
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        m_BlfShowPending = true;
+        if (m_PopupBeforeBlf != popup) {
+            if (m_PopupBeforeBlf)
+                m_PopupBeforeBlf->removeEventFilter(this);
+            m_PopupBeforeBlf = popup;
+            popup->installEventFilter(this);
+            CONNECT4(popup, &QObject::destroyed, this,
+                     [this] { QTimer::singleShot(0, this, &MainWindow::retryBlfShow); });
+        }
+        return;
+    }
     m_BlfShowPending = false;
     // The window the user works in (this one, or one that came over it
-    // meanwhile, a presence request) keeps the focus that showing the new
-    // one beside it may have taken.
+    // meanwhile, a presence request) keeps the focus: the new one beside
+    // it is shown without activation, which window managers honour, and
+    // where the platform activates it all the same the focus goes back.
     const QPointer<QWidget> working = QApplication::activeWindow();
+    m_BlfWindow->setAttribute(Qt::WA_ShowWithoutActivating, true);
     placeBlfWindow();
+    m_BlfWindow->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Later shows (Window > Team Telephony, a ringing line) activate it.
+    if (QWindow* handle = m_BlfWindow->windowHandle())
+        handle->setProperty("_q_showWithoutActivating", QVariant());
     if (working && working != m_BlfWindow.data() && working->isVisible() && m_BlfWindow->isVisible())
         working->activateWindow();
+    m_BlfPlaced = true;
+}
+
+void MainWindow::retryBlfShow()
+{
+    if (m_BlfShowPending)
+        showNewBlfWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The menu that held back the team-telephony window closed: the
+    // window comes in the next pass (or waits for the menu under it).
+    if (watched == m_PopupBeforeBlf && event->type() == QEvent::Hide) {
+        m_PopupBeforeBlf->removeEventFilter(this);
+        m_PopupBeforeBlf = nullptr;
+        QTimer::singleShot(0, this, &MainWindow::retryBlfShow);
+    }
+    return Window::eventFilter(watched, event);
 }
 
 void MainWindow::placeBlfWindow()

@@ -511,6 +511,10 @@ private slots:
 public:
     // The team-telephony window (null until the service offers it).
     BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
+    // The team-telephony window, when there is one, has been placed beside
+    // this one (and shown, unless the user keeps it hidden): it comes a few
+    // passes after this window's first show, later while a menu is open.
+    bool isBlfWindowPlaced() const { return !m_BlfWindow || m_BlfPlaced; }
     // The secondary windows while they live (null otherwise).
     XmppDebugConsole* xmppDebugConsole() const;
     Dialogs::CallCenterAgentDialog* callCenterAgentDialog() const;
@@ -525,6 +529,7 @@ protected:
     // The document hides its tool tip.
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Contact commands (main_window_contacts.cpp).
@@ -536,9 +541,12 @@ private:
 
     bool m_ActivationDone = false;
     // The team-telephony window waits for the pass after this one's first
-    // show.
+    // show, and for a menu open then to close.
     bool m_BlfShowPending = false;
     bool m_FirstShowSettled = false;
+    bool m_BlfPlaced = false;
+    QPointer<QWidget> m_PopupBeforeBlf;
+    void retryBlfShow();
     void connectMenuHandler();
     void placeBlfWindow();
     // The team-telephony window, its document made, placed and shown.
