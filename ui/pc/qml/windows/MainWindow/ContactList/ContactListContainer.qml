@@ -28,7 +28,14 @@ Item {
     property int rowsMadeInPasses: 0
     readonly property bool firstFillDone: ((rootWindow.rosterReceived && rowsMadeInPasses > 0) || rootWindow.xmppError
                                            || rootWindow.searching) && rowsLoading === 0
-    onFirstFillDoneChanged: if (firstFillDone) rowsInPasses = false
+    // Switched off after the change's own pass: switching the loaders to
+    // synchronous completes a row still being made, which changes the
+    // count this property is bound to while its change is being told.
+    onFirstFillDoneChanged: if (firstFillDone) Qt.callLater(endRowsInPasses)
+    function endRowsInPasses() {
+        if (firstFillDone)
+            rowsInPasses = false
+    }
 
     signal showTooltip(string text)
     signal hideTooltip()
