@@ -96,6 +96,11 @@ private:
     {
         if (QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList")))
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, rowOf(name)), Q_ARG(int, 1));
+        // While the roster first fills, a row's content is made a pass or
+        // two after its place: it answers to its name once it shows.
+        (void)QTest::qWaitFor([this, &name] {
+            return TestSupport::findItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name))) != nullptr;
+        });
         return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button, modifiers);
     }
     QStringList selectedNames() const
