@@ -99,7 +99,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // 50 px per favourite, and at least a screenful, so that the
         // length of a short list is measured rather than estimated.
-        cacheBuffer: Math.max(50 * (container.hasFavourites ? favoriteModel.rowCount() : 0), 1000)
+        cacheBuffer: container.rowsInPasses ? 0
+                                            : Math.max(50 * (container.hasFavourites ? favoriteModel.rowCount() : 0), 1000)
         currentIndex: -1
         highlightFollowsCurrentItem: false
         // Rows that scroll out are kept for the rows that scroll in: a long
