@@ -450,10 +450,15 @@ private slots:
     void menuOpenAtSignInStaysOpen()
     {
         QPointer<QMenu> file;
+        // The File title of the menu bar clicked.
         OnMainWindowActive opener([&file](QML::MainWindow* main) {
-            file = TestSupport::barMenu(TestSupport::menuBarOf(main), QStringLiteral("File"));
-            if (file)
-                file->popup(main->mapToGlobal(QPoint(20, 20)));
+            QMenuBar* bar = TestSupport::menuBarOf(main);
+            file = TestSupport::barMenu(bar, QStringLiteral("File"));
+            if (!file)
+                return;
+            // (No pointer move first: it would run the pending events
+            // inside this one.)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file->menuAction()).center());
         });
         qApp->installEventFilter(&opener);
         QPointer<QML::MainWindow> main

@@ -98,7 +98,9 @@ Item {
         activeFocusOnTab: false
         boundsBehavior: Flickable.StopAtBounds
         // 50 px per favourite, and at least a screenful, so that the
-        // length of a short list is measured rather than estimated.
+        // length of a short list is measured rather than estimated. While
+        // the roster first fills, only the rows in view: the ones below
+        // come once it is done.
         cacheBuffer: container.rowsInPasses ? 0
                                             : Math.max(50 * (container.hasFavourites ? favoriteModel.rowCount() : 0), 1000)
         currentIndex: -1
