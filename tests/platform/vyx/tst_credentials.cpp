@@ -133,6 +133,8 @@ private slots:
 
     void rememberedPasswordSurvivesRestart();
     void databaseMadeWithTheFirstStateToKeep();
+    void changesOfAPassAreWrittenTogether();
+    void writeWaitsForTheKeyringsAnswer();
     void passwordNotRememberedStaysInMemoryOnly();
     void turningRememberOffDropsTheStoredPassword();
     void accountsKeepTheirOwnChoice();
@@ -253,7 +255,9 @@ void TestCredentials::databaseMadeWithTheFirstStateToKeep()
         manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
         manager.passwordAccepted();
-        QVERIFY(QFile::exists(databasePath()));
+        // Made at the end of the pass, with all of its changes at once.
+        QVERIFY(!QFile::exists(databasePath()));
+        QTRY_VERIFY(QFile::exists(databasePath()));
         QVERIFY(!QFile::exists(filePath()));
         QCOMPARE(manager.storagePath(), databasePath());
     }
@@ -274,9 +278,107 @@ void TestCredentials::databaseMadeWithTheFirstStateToKeep()
     QVERIFY(QDir().mkpath(database)); // its place taken by a folder meanwhile
     manager.setSavePassword(false);
     manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), OtherPassword));
-    QCOMPARE(manager.storagePath(), file);
+    QTRY_COMPARE(manager.storagePath(), file);
     QVERIFY(QFile::exists(file));
     QVERIFY(!containsPlain(readAll(file), OtherPassword));
+}
+
+// A sign-in changes the state several times in one pass: the store is
+// written once, after the pass; flush() and the destructor write what waits.
+void TestCredentials::changesOfAPassAreWrittenTogether()
+{
+    storeAlice(true);
+    const DatabaseDump before = dumpDatabase(databasePath());
+    QCOMPARE(before.passwords.size(), 1);
+    {
+        CredentialsManager manager;
+        QVERIFY(manager.open(databasePath(), filePath(), &m_Cipher));
+        manager.setSavePassword(false);
+        manager.setLoginUsername(QStringLiteral("bob@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), OtherPassword));
+        manager.passwordAccepted();
+        QCOMPARE(dumpDatabase(databasePath()).rows, before.rows);
+        manager.flush();
+        const DatabaseDump flushed = dumpDatabase(databasePath());
+        QCOMPARE(flushed.passwords.size(), 2);
+        QVERIFY(flushed.rows.join(QLatin1Char('\n')).contains(QLatin1String("bob@demo.tavo")));
+
+        // Left waiting when the manager goes: the destructor writes it.
+        manager.removeCredentials(account(QStringLiteral("alice@demo.tavo"), QString()));
+        QCOMPARE(dumpDatabase(databasePath()).passwords.size(), 2);
+    }
+    const DatabaseDump after = dumpDatabase(databasePath());
+    QCOMPARE(after.passwords.size(), 1);
+    QVERIFY(!after.rows.join(QLatin1Char('\n')).contains(QLatin1String("alice@demo.tavo")));
+    CredentialsManager again;
+    QVERIFY(again.open(databasePath(), filePath(), &m_Cipher));
+    QCOMPARE(again.getLoginUsername(), QStringLiteral("bob@demo.tavo"));
+    QCOMPARE(again.getAllCredentials(2).size(), 1);
+}
+
+namespace {
+
+// A keyring that answers as the desktop's does: each call runs the event
+// loop while it waits. Counts the calls under way at once.
+class WaitingKeyring : public Keyring
+{
+public:
+    Status read(const QString& key, QString* password) override
+    {
+        wait();
+        if (!m_Entries.contains(key))
+            return NotFound;
+        *password = m_Entries.value(key);
+        return Ok;
+    }
+    Status write(const QString& key, const QString& password) override
+    {
+        wait();
+        m_Entries.insert(key, password);
+        return Ok;
+    }
+    Status remove(const QString& key) override
+    {
+        wait();
+        return m_Entries.remove(key) ? Ok : NotFound;
+    }
+    QHash<QString, QString> m_Entries;
+    int m_Deepest = 0;
+
+private:
+    void wait()
+    {
+        ++m_Depth;
+        m_Deepest = qMax(m_Deepest, m_Depth);
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        --m_Depth;
+    }
+    int m_Depth = 0;
+};
+
+} // namespace
+
+// The write after a pass comes while a keyring call waits (the first look
+// at the keyring): it waits for the answer rather than writing in the
+// middle of it, and the password goes to the keyring.
+void TestCredentials::writeWaitsForTheKeyringsAnswer()
+{
+    auto* keyring = new WaitingKeyring;
+    {
+        CredentialsManager manager;
+        QVERIFY(manager.open(databasePath(), filePath(), &m_Cipher, keyring));
+        manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
+        QCOMPARE(manager.vault()->backend(), PasswordVault::KeyringBackend);
+        QTRY_COMPARE(dumpDatabase(databasePath()).passwords, QStringList{QStringLiteral("keyring:")});
+        QCOMPARE(keyring->m_Entries.value(QStringLiteral("2/alice@demo.tavo/2")), Password);
+        QCOMPARE(keyring->m_Deepest, 1);
+        QVERIFY(!QFile::exists(m_Dir->filePath(QStringLiteral("credentials.key"))));
+    }
 }
 
 void TestCredentials::passwordNotRememberedStaysInMemoryOnly()

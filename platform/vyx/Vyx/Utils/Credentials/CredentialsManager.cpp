@@ -4,6 +4,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +25,24 @@ CredentialsManager::CredentialsManager(QObject* parent)
         return true;
     }();
     Q_UNUSED(registered);
+    // A timer, not a queued call: queued calls run in the pass that queued
+    // them, a timer's time-out in the next one.
+    m_WriteSoon = new QTimer(this);
+    m_WriteSoon->setSingleShot(true);
+    connect(m_WriteSoon, &QTimer::timeout, this, &CredentialsManager::writeState);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &CredentialsManager::flush);
 }
 
-CredentialsManager::~CredentialsManager() = default;
+CredentialsManager::~CredentialsManager()
+{
+    flush();
+}
 
 namespace {
+
+// How soon a write put off by a keyring call waiting for its answer is tried again.
+constexpr int KeyringRetryMs = 10;
 
 // The folder of the credential stores is the user's alone.
 void preparePrivateFolder(const QString& folder)
@@ -60,6 +74,8 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
 bool CredentialsManager::open(const QString& databasePath, const QString& filePath, const Hyl::Crypto::Blowfish* cipher,
                               Keyring* keyring)
 {
+    // What the earlier store still waits for goes there first.
+    flush();
     m_Cipher = cipher;
     m_Store.reset();
     m_Accounts.clear();
@@ -422,6 +438,39 @@ void CredentialsManager::openDeferredStore()
 }
 
 void CredentialsManager::save()
+{
+    if (!m_WriteSoon->isActive())
+        m_WriteSoon->start(0);
+}
+
+void CredentialsManager::flush()
+{
+    // (A write under way ends with its own state; the timer then stays for
+    // what changed meanwhile.)
+    if (!m_WriteSoon->isActive() || m_Writing || !m_Vault)
+        return;
+    m_WriteSoon->stop();
+    m_Writing = true;
+    writeStateNow();
+    m_Writing = false;
+}
+
+void CredentialsManager::writeState()
+{
+    if (!m_Vault)
+        return;
+    // A keyring call (of this write or another) runs the event loop while it
+    // waits: this write comes once it has its answer, not in the middle.
+    if (m_Writing || m_Vault->waitingForKeyring()) {
+        m_WriteSoon->start(KeyringRetryMs);
+        return;
+    }
+    m_Writing = true;
+    writeStateNow();
+    m_Writing = false;
+}
+
+void CredentialsManager::writeStateNow()
 {
     if (!m_Store)
         openDeferredStore();

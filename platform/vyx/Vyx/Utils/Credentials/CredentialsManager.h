@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -95,6 +96,12 @@ public:
     QString getLoginUsername() const { return m_LoginUsername; }
     const Configuration::Config* getConfiguration() const;
 
+    // Changes go to disk together at the end of the event loop's pass that
+    // made them (a sign-in changes the state several times in one pass):
+    // this writes what is still waiting now. The destructor and the
+    // application's quit do as well.
+    void flush();
+
 public slots:
     // Whether accounts added from now on keep their passwords on disk.
     void setSavePassword(bool save);
@@ -124,7 +131,10 @@ private:
     StoredAccount* find(int loginType, const QString& key);
     const StoredAccount* find(int loginType, const QString& key) const;
     void store(const UserCredentials& credentials, bool keepRemember);
+    // Asks for a write at the end of this pass (see flush).
     void save();
+    void writeState();
+    void writeStateNow();
     // Opens the store put off by open() (nothing was kept yet), if any.
     void openDeferredStore();
     bool saveState(CredentialsStore* store, const StoredState& state);
@@ -139,6 +149,9 @@ private:
     // The stores open() put off until the first state to keep.
     QString m_DeferredDatabase;
     QString m_DeferredFile;
+    // Runs in the pass after a change; active while a write waits.
+    QTimer* m_WriteSoon = nullptr;
+    bool m_Writing = false;
     std::unique_ptr<PasswordVault> m_Vault;
     const Hyl::Crypto::Blowfish* m_Cipher = nullptr;
     QPointer<const Configuration::Config> m_Configuration;

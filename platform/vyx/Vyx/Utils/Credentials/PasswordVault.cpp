@@ -140,13 +140,23 @@ PasswordVault::~PasswordVault()
     delete m_Keyring;
 }
 
+template <typename Call>
+Keyring::Status PasswordVault::keyringCall(Call call)
+{
+    ++m_KeyringCalls;
+    const Keyring::Status status = call(*m_Keyring);
+    --m_KeyringCalls;
+    return status;
+}
+
 PasswordVault::Backend PasswordVault::backend()
 {
     if (m_KeyringState < 0) {
         m_KeyringState = 0;
         if (m_Keyring) {
             QString unused;
-            const Keyring::Status status = m_Keyring->read(QStringLiteral("probe"), &unused);
+            const Keyring::Status status
+                = keyringCall([&unused](Keyring& keyring) { return keyring.read(QStringLiteral("probe"), &unused); });
             m_KeyringState = status == Keyring::Ok || status == Keyring::NotFound ? 1 : 0;
             if (m_KeyringState)
                 LOG_INFO() << "Remembered passwords are kept in the desktop keyring";
@@ -216,7 +226,7 @@ QString PasswordVault::put(const QString& id, const QString& password)
     if (backend() == KeyringBackend) {
         if (m_InKeyring.contains(id) && m_Written.value(id) == password)
             return KeyringText;
-        const Keyring::Status status = m_Keyring->write(id, password);
+        const Keyring::Status status = keyringCall([&](Keyring& keyring) { return keyring.write(id, password); });
         if (status == Keyring::Ok) {
             m_InKeyring.insert(id);
             m_Written.insert(id, password);
@@ -250,7 +260,7 @@ bool PasswordVault::take(const QString& id, const QString& stored, QString* pass
             LOG_WARNING() << "A password kept in the desktop keyring cannot be read: no keyring answers";
             return false;
         }
-        const Keyring::Status status = m_Keyring->read(id, password);
+        const Keyring::Status status = keyringCall([&](Keyring& keyring) { return keyring.read(id, password); });
         if (status != Keyring::Ok) {
             password->clear();
             LOG_WARNING() << "The keyring has no password for a remembered account (status " << int(status) << ")";
@@ -289,7 +299,7 @@ void PasswordVault::endSave()
         return;
     const QSet<QString> gone = m_InKeyring - m_PutThisSave;
     for (const QString& id : gone) {
-        const Keyring::Status status = m_Keyring->remove(id);
+        const Keyring::Status status = keyringCall([&id](Keyring& keyring) { return keyring.remove(id); });
         if (status == Keyring::Ok || status == Keyring::NotFound) {
             m_InKeyring.remove(id);
             m_Written.remove(id);

@@ -63,6 +63,9 @@ public:
 
     // Whether the keyring answered; asked once, on first use.
     Backend backend();
+    // A keyring call is waiting for its answer (it runs the event loop
+    // meanwhile, so timers and queued calls may come in between).
+    bool waitingForKeyring() const { return m_KeyringCalls > 0; }
     QString keyFilePath() const { return m_KeyFile; }
     void setLegacyCipher(const Hyl::Crypto::Blowfish* cipher) { m_LegacyCipher = cipher; }
 
@@ -93,6 +96,9 @@ public:
 
 private:
     bool loadKey(bool create);
+    // Runs one keyring call, counted by waitingForKeyring().
+    template <typename Call>
+    Keyring::Status keyringCall(Call call);
 
     Keyring* m_Keyring = nullptr;
     QString m_KeyFile;
@@ -106,6 +112,7 @@ private:
     QSet<QString> m_PutThisSave;
     QHash<QString, QString> m_Unopened; // sealed texts whose key cannot be read
     bool m_Saving = false;
+    int m_KeyringCalls = 0;
 };
 
 } // namespace Credentials
