@@ -199,8 +199,11 @@ private:
 
 View::~View()
 {
-    // The objects still being made go before the view's context does.
+    // The objects still being made go before the view's context does; a
+    // document still compiling goes before the engine, which would report
+    // on it while it is taken down.
     delete m_Incubator;
+    delete m_IncubatedComponent;
 }
 
 bool View::makeObjectsInPasses()
@@ -218,19 +221,42 @@ bool View::makeObjectsInPasses()
 
 bool View::loadInPasses(const QUrl& source)
 {
-    CHECK_RETURN_VALUE(!m_Incubator, false);
+    CHECK_RETURN_VALUE(!isLoadingInPasses(), false);
     makeObjectsInPasses();
-    auto* component = new QQmlComponent(engine(), source, QQmlComponent::PreferSynchronous, this);
-    if (!component->isReady()) {
+    // Compiled on the engine's loading thread (the document and every type
+    // it names): the program goes on meanwhile.
+    auto* component = new QQmlComponent(engine(), source, QQmlComponent::Asynchronous, this);
+    if (component->isError()) {
         LOG_ERROR() << "QML::View::loadInPasses " << source.toString() << ": "
                     << Hyl::Core::Logging::lines(component->errorString().split(QLatin1Char('\n')));
         delete component;
         return false;
     }
     m_IncubatedComponent = component;
+    if (component->isLoading())
+        CONNECT4(component, &QQmlComponent::statusChanged, this, &View::compiled);
+    else
+        compiled();
+    return true;
+}
+
+void View::compiled()
+{
+    QQmlComponent* component = m_IncubatedComponent;
+    if (!component || component->isLoading() || m_Incubator)
+        return;
+    if (!component->isReady()) {
+        LOG_ERROR() << "QML::View::loadInPasses " << component->url().toString() << ": "
+                    << Hyl::Core::Logging::lines(component->errorString().split(QLatin1Char('\n')));
+        m_IncubatedComponent = nullptr;
+        // Taken down in a pass of its own: this runs inside the
+        // component's own signal.
+        component->deleteLater();
+        emit documentLoaded(false);
+        return;
+    }
     m_Incubator = new Incubator(this);
     component->create(*m_Incubator, context());
-    return true;
 }
 
 void View::incubated()

@@ -105,11 +105,13 @@ public:
     // Loads a document into the view (setSource for a view with an engine
     // of its own); whether it is ready.
     bool load(const QUrl& source);
-    // Loads a document over several passes of the event loop: compiled,
-    // then its objects made a few milliseconds at a time (a view with an
-    // engine of its own drives the engine's incubation itself), then set
-    // as the view's content; documentLoaded tells when. False, with the
-    // errors logged, when the document cannot be compiled (no signal).
+    // Loads a document over several passes of the event loop: compiled by
+    // the engine's loading thread, then its objects made a few milliseconds
+    // at a time (a view with an engine of its own drives the engine's
+    // incubation itself), then set as the view's content; documentLoaded
+    // tells when (false, with the errors logged, when it cannot be compiled
+    // or made). False at once, with the errors logged and no signal, when
+    // the engine has already found it broken.
     bool loadInPasses(const QUrl& source);
     // Lets the document make objects over several passes of the event loop
     // (a Loader with "asynchronous", a list's rows beyond the visible ones):
@@ -119,7 +121,7 @@ public:
     // the engine now has a controller.
     bool makeObjectsInPasses();
     // Whether a loadInPasses is under way.
-    bool isLoadingInPasses() const { return m_Incubator != nullptr; }
+    bool isLoadingInPasses() const { return m_IncubatedComponent != nullptr; }
     bool sharesEngine() const { return m_OwnContext != nullptr; }
 
     QmlHelper* qmlHelper() const { return m_Helper; }
@@ -211,6 +213,8 @@ private:
 
     void setUp();
     void incubated();
+    // The document of loadInPasses compiled: its objects are made.
+    void compiled();
 
     class Incubator;
     class IncubationDriver;

@@ -65,6 +65,8 @@ private slots:
     void runtimeErrorsLoggedWithFileAndLine();
     void loadInPasses_data();
     void loadInPasses();
+    void destroyedWhileCompiling_data();
+    void destroyedWhileCompiling();
     void objectsMadeInPasses_data();
     void objectsMadeInPasses();
 
@@ -565,13 +567,14 @@ void TestQmlView::runtimeErrorsLoggedWithFileAndLine()
 }
 
 // A document loaded in passes: the call returns before any of its objects
-// exist, the view gets its root item in a later pass of the event loop and
-// says so once; one that does not compile is refused at once with its
-// errors in the log and no signal.
+// exist (the document compiles on the engine's loading thread), the view
+// gets its root item in a later pass of the event loop and says so once.
+// One that cannot be made (broken, no such file, a name that cannot be
+// read) is reported the same way, false, with its errors in the log once.
 void TestQmlView::loadInPasses_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("made");
     QTest::addColumn<QString>("logged");
     QTest::newRow("document") << QStringLiteral("qrc:/windows/TestWindow/ViewProbe.qml") << true << QString();
     QTest::newRow("broken document") << QStringLiteral("qrc:/windows/TestWindow/Broken.qml") << false
@@ -585,31 +588,60 @@ void TestQmlView::loadInPasses_data()
 void TestQmlView::loadInPasses()
 {
     QFETCH(QString, source);
-    QFETCH(bool, started);
+    QFETCH(bool, made);
     QFETCH(QString, logged);
     QML::View view(m_Style);
     QSignalSpy loaded(&view, &QML::View::documentLoaded);
     LogCapture log;
-    QCOMPARE(view.loadInPasses(QUrl(source)), started);
-    QVERIFY(!view.rootObject());
-    if (!started) {
-        QVERIFY(!view.isLoadingInPasses());
-        QCOMPARE(log.count([&logged](const LogCapture::Record& r) {
+    const auto errorsLogged = [&log, &logged] {
+        return log.count([&logged](const LogCapture::Record& r) {
             return r.level == ApacheLogger::EError && r.message.contains(logged);
-        }),
-                 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(loaded.count(), 0);
-        return;
-    }
+        });
+    };
+    QVERIFY(view.loadInPasses(QUrl(source)));
+    QVERIFY(!view.rootObject());
     QVERIFY(view.isLoadingInPasses());
+    QCOMPARE(loaded.count(), 0);
     QVERIFY(loaded.wait(5000));
     QCOMPARE(loaded.count(), 1);
-    QCOMPARE(loaded.first().first().toBool(), true);
+    QCOMPARE(loaded.first().first().toBool(), made);
     QVERIFY(!view.isLoadingInPasses());
+    if (!made) {
+        QVERIFY(!view.rootObject());
+        QCOMPARE(errorsLogged(), 1);
+        return;
+    }
     QVERIFY(view.rootObject());
     QCOMPARE(view.status(), QQuickWidget::Ready);
     QCOMPARE(view.rootObject()->property("style"), QVariant::fromValue<QObject*>(m_Style));
+}
+
+// A view taken down while its document still compiles: nothing of it is
+// reported afterwards, and nothing is left behind.
+void TestQmlView::destroyedWhileCompiling_data()
+{
+    QTest::addColumn<bool>("sharedEngine");
+    QTest::newRow("engine of its own") << false;
+    QTest::newRow("shared engine") << true;
+}
+
+void TestQmlView::destroyedWhileCompiling()
+{
+    QFETCH(bool, sharedEngine);
+    QQmlEngine engine;
+    std::unique_ptr<QML::View> view(sharedEngine ? new QML::View(m_Style, &engine, nullptr) : new QML::View(m_Style));
+    QSignalSpy loaded(view.get(), &QML::View::documentLoaded);
+    QVERIFY(view->loadInPasses(QUrl(QStringLiteral("qrc:/windows/TestWindow/Rows.qml"))));
+    QVERIFY(view->isLoadingInPasses());
+    view.reset();
+    QCOMPARE(loaded.count(), 0);
+    // The engine still makes the same document for another view.
+    QML::View other(m_Style, &engine, nullptr);
+    QSignalSpy otherLoaded(&other, &QML::View::documentLoaded);
+    QVERIFY(other.loadInPasses(QUrl(QStringLiteral("qrc:/windows/TestWindow/ViewProbe.qml"))));
+    QVERIFY(otherLoaded.wait(5000));
+    QCOMPARE(otherLoaded.first().first().toBool(), true);
+    QVERIFY(other.rootObject());
 }
 
 void TestQmlView::objectsMadeInPasses_data()
