@@ -2,6 +2,11 @@
 // same for 500: the time from the session's opening to the last contact's
 // presence applied, and the longest single pass of the event loop in that
 // time. Both as ratios 5,000 / 500, with the absolute figures beside them.
+// BENCH_PASS_LIST=<ms> lists, for one more run at 5,000 (or BENCH_PASS_SIZE),
+// every pass over that many milliseconds of processor time with the events
+// after which the time went (what ran there).
+
+#include "bench_support.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Client.h>
@@ -60,34 +65,7 @@ DemoData rosterOf(int size)
     return data;
 }
 
-// The longest pass of the event loop: a zero-time timer fires once per
-// pass, so the longest gap between two of its ticks is the longest pass.
-class PassTimer : public QObject
-{
-public:
-    PassTimer()
-    {
-        m_Ticker.setInterval(0);
-        connect(&m_Ticker, &QTimer::timeout, this, [this] {
-            m_Longest = std::max(m_Longest, m_Pass.nsecsElapsed());
-            m_Pass.restart();
-        });
-        m_Pass.start();
-        m_Ticker.start();
-    }
-    void reset()
-    {
-        m_Longest = 0;
-        m_Pass.restart();
-    }
-    void finishPass() { m_Longest = std::max(m_Longest, m_Pass.nsecsElapsed()); }
-    qint64 longestNs() const { return m_Longest; }
-
-private:
-    QTimer m_Ticker;
-    QElapsedTimer m_Pass;
-    qint64 m_Longest = 0;
-};
+using BenchSupport::PassTimer;
 
 struct Result
 {
@@ -113,7 +91,7 @@ Result run(int size, PassTimer* passes)
         QObject::connect(session.contactsManager().data(), &Vyx::Contacts::Contacts::rosterComplete, &loop, [&] {
             result.totalMs = clock.nsecsElapsed() / 1e6;
             passes->finishPass();
-            result.longestPassMs = passes->longestNs() / 1e6;
+            result.longestPassMs = passes->longestMs();
             loop.quit();
         });
     });
@@ -148,6 +126,12 @@ int main(int argc, char* argv[])
         smallPass.push_back(small.longestPassMs);
         bigTotal.push_back(big.totalMs);
         bigPass.push_back(big.longestPassMs);
+    }
+    if (qEnvironmentVariableIsSet("BENCH_PASS_LIST")) {
+        BenchSupport::PassLog log;
+        run(qEnvironmentVariableIsSet("BENCH_PASS_SIZE") ? qEnvironmentVariableIntValue("BENCH_PASS_SIZE") : 5000,
+            &passes);
+        log.print(8, qEnvironmentVariableIntValue("BENCH_PASS_LIST"));
     }
     const double total5000 = median(bigTotal), total500 = median(smallTotal);
     const double pass5000 = median(bigPass), pass500 = median(smallPass);

@@ -109,128 +109,6 @@ private:
     bool m_Done = false;
 };
 
-// With BENCH_SIGNIN_PASSES set: every event the application delivers, with
-// its time, and the ends of the event loop's passes (a zero timer, as the
-// pass timer), so that the longest pass can be told apart afterwards: the
-// events in it with the longest time before the next one (what ran there).
-class PassLog : public QObject
-{
-public:
-    PassLog()
-    {
-        m_Clock.start();
-        m_Base = m_Clock.msecsSinceReference() * 1000000;
-        m_Ticker.setInterval(0);
-        QObject::connect(&m_Ticker, &QTimer::timeout, this, [this] {
-            m_Ends.append(m_Clock.nsecsElapsed());
-            m_CpuEnds.append(threadCpuNs());
-        });
-        m_Ticker.start();
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~PassLog() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    void print(int shown) const
-    {
-        // The longest by the processor time of the main thread (what the
-        // pass cost, whatever else the machine ran meanwhile), with its
-        // place on the clock.
-        qint64 start = 0, longestStart = 0, longestEnd = 0;
-        qint64 cpuStart = m_CpuStart, cpuLongest = -1, cpuOver16 = 0;
-        for (int i = 0; i < m_Ends.size(); ++i) {
-            const qint64 cpu = m_CpuEnds.at(i) - cpuStart;
-            cpuOver16 += cpu > 16000000 ? 1 : 0;
-            if (cpu > cpuLongest) {
-                cpuLongest = cpu;
-                longestStart = start;
-                longestEnd = m_Ends.at(i);
-            }
-            start = m_Ends.at(i);
-            cpuStart = m_CpuEnds.at(i);
-        }
-        std::printf("longest logged pass: %.2f ms of processor time, %.2f ms on the clock (monotonic clock %.6f "
-                    "to %.6f s); %lld passes over 16 ms of processor time\n",
-                    cpuLongest / 1e6, (longestEnd - longestStart) / 1e6, (m_Base + longestStart) / 1e9,
-                    (m_Base + longestEnd) / 1e9, cpuOver16);
-        // BENCH_SIGNIN_PASS_LIST=<ms>: every pass over that much processor
-        // time, in order, with the events after which more than half a
-        // millisecond went, in order.
-        if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASS_LIST")) {
-            const qint64 least = qint64(qEnvironmentVariableIntValue("BENCH_SIGNIN_PASS_LIST")) * 1000000;
-            qint64 from = 0, cpuFrom = m_CpuStart;
-            int event = 0;
-            for (int i = 0; i < m_Ends.size(); ++i) {
-                const qint64 to = m_Ends.at(i), cpu = m_CpuEnds.at(i) - cpuFrom;
-                QList<QPair<qint64, QString>> inPass;
-                for (; event < m_Events.size() && m_Events.at(event).at <= to; ++event) {
-                    const qint64 next = event + 1 < m_Events.size() ? qMin(m_Events.at(event + 1).at, to) : to;
-                    inPass.append({next - m_Events.at(event).at, m_Events.at(event).what});
-                }
-                if (cpu >= least) {
-                    std::printf("pass at %.1f ms: %.2f ms of processor time, %.2f ms on the clock\n", from / 1e6,
-                                cpu / 1e6, (to - from) / 1e6);
-                    for (const auto& gap : inPass)
-                        if (gap.first > 500000)
-                            std::printf("    %.2f ms after %s\n", gap.first / 1e6, qPrintable(gap.second));
-                }
-                from = to;
-                cpuFrom = m_CpuEnds.at(i);
-            }
-        }
-        QList<QPair<qint64, QString>> gaps;
-        for (int i = 0; i < m_Events.size(); ++i) {
-            const Logged& each = m_Events.at(i);
-            if (each.at < longestStart || each.at > longestEnd)
-                continue;
-            const qint64 next = i + 1 < m_Events.size() ? qMin(m_Events.at(i + 1).at, longestEnd) : longestEnd;
-            gaps.append({next - each.at, each.what});
-        }
-        if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASS_ORDER")) {
-            for (const auto& gap : gaps)
-                if (gap.first > 200000)
-                    std::printf("  in order: %.2f ms after %s\n", gap.first / 1e6, qPrintable(gap.second));
-        }
-        std::sort(gaps.begin(), gaps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (int i = 0; i < qMin(shown, gaps.size()); ++i)
-            std::printf("  %.2f ms after %s\n", gaps.at(i).first / 1e6, qPrintable(gaps.at(i).second));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        QString what = QStringLiteral("%1 \"%2\" event %3")
-                           .arg(QString::fromLatin1(watched->metaObject()->className()), watched->objectName())
-                           .arg(int(event->type()));
-        if (auto* timer = qobject_cast<QTimer*>(watched))
-            what += QStringLiteral(" (%1 ms, of %2)")
-                        .arg(timer->interval())
-                        .arg(timer->parent() ? QString::fromLatin1(timer->parent()->metaObject()->className())
-                                             : QStringLiteral("none"));
-        m_Events.append({m_Clock.nsecsElapsed(), what});
-        return false;
-    }
-
-private:
-    struct Logged
-    {
-        qint64 at;
-        QString what;
-    };
-    static qint64 threadCpuNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
-    QElapsedTimer m_Clock;
-    qint64 m_Base = 0;
-    qint64 m_CpuStart = threadCpuNs();
-    QTimer m_Ticker;
-    QList<qint64> m_Ends;
-    QList<qint64> m_CpuEnds;
-    QList<Logged> m_Events;
-};
-
 int measure(Application& application, int contacts)
 {
     StartupSequence* startup = application.startupSequence();
@@ -292,9 +170,9 @@ int measure(Application& application, int contacts)
                          QObject::connect(session.contactsManager().data(), &Vyx::Contacts::Contacts::rosterComplete,
                                           &application, [&mainFrame] { mainFrame.arm(); });
                      });
-    std::unique_ptr<PassLog> passLog;
+    std::unique_ptr<BenchSupport::PassLog> passLog;
     if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASSES"))
-        passLog = std::make_unique<PassLog>();
+        passLog = std::make_unique<BenchSupport::PassLog>();
     passes.reset();
     BENCH_SIGNIN_ZERO_COUNTS();
     clock.start();
@@ -310,7 +188,11 @@ int measure(Application& application, int contacts)
     const double longestMs = passes.longestMs();
     const int over16 = passes.over16();
     if (passLog) {
-        passLog->print(12);
+        passLog->print(12,
+                       qEnvironmentVariableIsSet("BENCH_SIGNIN_PASS_LIST")
+                           ? qEnvironmentVariableIntValue("BENCH_SIGNIN_PASS_LIST")
+                           : -1,
+                       qEnvironmentVariableIsSet("BENCH_SIGNIN_PASS_ORDER"));
         passLog.reset();
     }
 

@@ -5,7 +5,10 @@
 // watched from before either builds a window) and their resident memory
 // then. One line: the medians of both and their ratios, with the machine's
 // load before and after. A second line: the program's work deferred to after
-// its first frame, its end and the longest event-loop pass until then.
+// its first frame, its end and the longest event-loop pass until then. A
+// third: that longest pass (on the clock and in processor time) against the
+// floor's over the same stretch from its first frame, and against the
+// floor's repaint of its whole window.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/ui/bench_side_by_side [rounds]
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/ui/bench_side_by_side [rounds]
@@ -38,8 +41,15 @@ struct Sample
     // to then and the count of passes over 16 ms.
     double deferredMs = -1;
     double longestPassMs = -1;
+    double longestCpuMs = -1;
     int passesOver16 = 0;
     long deferredKiB = -1;
+    // The floor's side only: the longest pass from its first frame over the
+    // next 100 ms (the same measure), and the longest pass of a repaint of
+    // its whole window.
+    double floorLongestMs = -1;
+    double floorLongestCpuMs = -1;
+    double repaintMs = -1;
 };
 
 QString loadAverage()
@@ -72,11 +82,17 @@ Sample startOnce(const QString& program, const QProcessEnvironment& environment)
         if (fields.size() == 4 && fields.at(0) == "first-frame") {
             sample.ms = fields.at(1).toDouble();
             sample.rssKiB = fields.at(3).toLong();
-        } else if (fields.size() == 8 && fields.at(0) == "deferred-done") {
+        } else if (fields.size() == 10 && fields.at(0) == "deferred-done") {
+            sample.longestCpuMs = fields.at(9).toDouble();
             sample.deferredKiB = fields.at(7).toLong();
             sample.deferredMs = fields.at(1).toDouble();
             sample.longestPassMs = fields.at(3).toDouble();
             sample.passesOver16 = fields.at(5).toInt();
+        } else if (fields.size() == 5 && fields.at(0) == "settled") {
+            sample.floorLongestMs = fields.at(2).toDouble();
+            sample.floorLongestCpuMs = fields.at(4).toDouble();
+        } else if (fields.size() == 2 && fields.at(0) == "repaint") {
+            sample.repaintMs = fields.at(1).toDouble();
         }
     }
     return sample;
@@ -131,6 +147,7 @@ int main(int argc, char** argv)
     std::vector<double> deferredMs, longestPassMs;
     std::vector<int> passesOver16;
     std::vector<long> deferredKiB;
+    std::vector<double> longestCpuMs, floorLongestMs, floorLongestCpuMs, repaintMs;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side goes first, so that neither always follows the other.
         const bool programFirst = round % 2 == 0;
@@ -150,15 +167,21 @@ int main(int argc, char** argv)
                 }
                 deferredMs.push_back(sample.deferredMs);
                 longestPassMs.push_back(sample.longestPassMs);
+                longestCpuMs.push_back(sample.longestCpuMs);
                 passesOver16.push_back(sample.passesOver16);
                 deferredKiB.push_back(sample.deferredKiB);
+            } else if (sample.repaintMs > 0 && sample.floorLongestMs > 0) {
+                floorLongestMs.push_back(sample.floorLongestMs);
+                floorLongestCpuMs.push_back(sample.floorLongestCpuMs);
+                repaintMs.push_back(sample.repaintMs);
             }
             if (verbose && isProgram)
                 std::fprintf(stderr,
                              "round %d program: %.1f ms %ld KiB, deferred work done %.1f ms, longest pass %.1f ms\n",
                              round, sample.ms, sample.rssKiB, sample.deferredMs, sample.longestPassMs);
             else if (verbose)
-                std::fprintf(stderr, "round %d floor: %.1f ms %ld KiB\n", round, sample.ms, sample.rssKiB);
+                std::fprintf(stderr, "round %d floor: %.1f ms %ld KiB, repaint %.2f ms\n", round, sample.ms,
+                             sample.rssKiB, sample.repaintMs);
         }
     }
 
@@ -172,5 +195,15 @@ int main(int argc, char** argv)
                 "longest pass %.1f ms, passes over 16 ms %d (medians)\n",
                 median(deferredMs), median(deferredMs) - pMs, median(deferredKiB) / 1024.0, median(longestPassMs),
                 median(passesOver16));
+    if (!repaintMs.empty()) {
+        const double program = median(longestPassMs), programCpu = median(longestCpuMs);
+        const double floor = median(floorLongestMs), floorCpu = median(floorLongestCpuMs);
+        const double repaint = median(repaintMs);
+        std::printf("longest pass from the first frame: program %.2f ms (%.2f ms of processor time) to the end of its "
+                    "deferred work, floor %.2f ms (%.2f ms) over 100 ms, ratio %.2f (processor time %.2f); the "
+                    "floor's repaint of its window %.2f ms, ratio %.2f (processor time %.2f) (medians)\n",
+                    program, programCpu, floor, floorCpu, program / floor, programCpu / floorCpu, repaint,
+                    program / repaint, programCpu / repaint);
+    }
     return 0;
 }

@@ -4,7 +4,10 @@
 // first paint; then it waits for the work deferred to after that frame and
 // reports its end, the resident memory then, the longest pass of the event loop from the first frame
 // to that end and the count of passes over 16 ms, then quits as a user
-// closing the program from the login window would.
+// closing the program from the login window would. BENCH_PASS_LIST=<ms>, set
+// for this program itself, lists every pass over that many milliseconds of
+// processor time from the first frame to the end of the deferred work, each
+// with the events after which the time went (what ran there).
 
 #include "first_frame.h"
 
@@ -28,7 +31,12 @@ int main(int argc, char** argv)
                          [&deferredDone] { deferredDone = true; });
         // The passes count from the first frame's.
         std::unique_ptr<BenchSupport::PassTimer> passes;
-        watch->reported = [&passes] { passes = std::make_unique<BenchSupport::PassTimer>(); };
+        std::unique_ptr<BenchSupport::PassLog> passLog;
+        watch->reported = [&passes, &passLog] {
+            passes = std::make_unique<BenchSupport::PassTimer>();
+            if (qEnvironmentVariableIsSet("BENCH_PASS_LIST"))
+                passLog = std::make_unique<BenchSupport::PassLog>();
+        };
         if (!FirstFrame::waitFor(*watch, 20000))
             return 1;
         if (!FirstFrame::waitFor([&deferredDone] { return deferredDone; }, 20000))
@@ -36,8 +44,11 @@ int main(int argc, char** argv)
         if (!passes)
             return 1;
         passes->finishPass();
-        std::printf("deferred-done %.2f longest-pass %.2f passes-over-16 %d rss %ld\n", FirstFrame::msSinceStart(),
-                    passes->longestMs(), passes->over16(), BenchSupport::residentKiB());
+        std::printf("deferred-done %.2f longest-pass %.2f passes-over-16 %d rss %ld longest-cpu %.2f\n",
+                    FirstFrame::msSinceStart(), passes->longestMs(), passes->over16(), BenchSupport::residentKiB(),
+                    passes->longestCpuMs());
+        if (passLog)
+            passLog->print(8, qEnvironmentVariableIntValue("BENCH_PASS_LIST"), false);
         std::fflush(stdout);
         return 0;
     };

@@ -173,7 +173,11 @@ private:
     // A drag from a window of its own (a file manager's stand-in) through
     // the X server's drag and drop: the pointer presses there, moves to
     // `over` (global) and lets go. What the drop did.
-    static Qt::DropAction dragFromAnotherWindow(QMimeData* mime, const QPoint& over)
+    // With `awaitAcceptance` the pointer is let go only once the window
+    // under it has answered that it takes the drop (over X the answer comes
+    // back through the server, after the pointer's move), as a person sees
+    // the pointer's shape change before letting go.
+    static Qt::DropAction dragFromAnotherWindow(QMimeData* mime, const QPoint& over, bool awaitAcceptance = false)
     {
         QWidget source;
         source.setWindowTitle(QStringLiteral("Files"));
@@ -188,6 +192,9 @@ private:
         QTimer::singleShot(0, &source, [&] {
             auto* drag = new QDrag(&source);
             drag->setMimeData(mime);
+            bool accepted = false;
+            QObject::connect(drag, &QDrag::actionChanged, &source,
+                             [&accepted](Qt::DropAction action) { accepted = action != Qt::IgnoreAction; });
             // Inside the drag: the pointer moves across and lets go.
             QTimer::singleShot(0, &source, [&] {
                 for (const QPoint& at : {from + QPoint(20, 0), (from + over) / 2, over}) {
@@ -196,6 +203,8 @@ private:
                                      Qt::NoModifier);
                     QCoreApplication::sendEvent(&source, &move);
                 }
+                if (awaitAcceptance)
+                    (void)QTest::qWaitFor([&accepted] { return accepted; }, 5000);
                 QMouseEvent release(QEvent::MouseButtonRelease, source.mapFromGlobal(over), over, Qt::LeftButton,
                                     Qt::NoButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(&source, &release);
@@ -435,7 +444,7 @@ private slots:
         auto* mime = new QMimeData;
         mime->setUrls(urls);
         const Qt::DropAction result = dragFromAnotherWindow(
-            mime, chat->mapToGlobal(page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint()));
+            mime, chat->mapToGlobal(page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint()), true);
         QCOMPARE(result, Qt::CopyAction);
         QTRY_COMPARE(offered.size(), 1);
         QCOMPARE(offered.first().first().value<Vyx::Data::FTAdapter*>()->getFileName(), QStringLiteral("agenda.txt"));
@@ -474,7 +483,8 @@ private slots:
         QCOMPARE(dragFromAnotherWindow(frank(), over), Qt::IgnoreAction);
         bobs->acceptCall();
         QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
-        QCOMPARE(dragFromAnotherWindow(frank(), over), Qt::CopyAction);
+        QTRY_VERIFY(window->getSession()->isAllowedToInvite());
+        QCOMPARE(dragFromAnotherWindow(frank(), over, true), Qt::CopyAction);
         QTRY_VERIFY(window->getSession()->isGroup());
         QVERIFY(window->getSession()->isConferenceCall());
         QCOMPARE(window->getSession()->getParticipants()->participant(1)->contactId(), 6);

@@ -882,9 +882,10 @@ private slots:
     }
 
     // An add-in that waits for the user's decision shows the "New Add-ins"
-    // window, made once the program has started; its Enable button lets the
-    // add-in's requests through. The window outlives the sign-out, and no
-    // session makes a second one.
+    // window, made when the first add-in waits (a start with none makes no
+    // window); its Enable button lets the add-in's requests through. The
+    // window outlives the sign-out, and no session makes a second one; one
+    // the user closed comes back when an add-in waits again.
     void waitingAddinIsEnabledFromItsWindow()
     {
         auto* api = m_App->findChild<Vyx::ApiProvider::Controller*>();
@@ -896,21 +897,21 @@ private slots:
                     out << window;
             return out;
         };
-        QTRY_COMPARE(windows().size(), 1);
-        QPointer<QML::ConnectorNotification> window = windows().first();
+        QVERIFY(windows().isEmpty());
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
-        QVERIFY(!window->isVisible());
-        QCOMPARE(window->addinsModel(), api->getModel(1));
+        QVERIFY(windows().isEmpty());
 
         QPointer<Vyx::ApiProvider::ConnectorData> addin
             = api->connectAddin(QStringLiteral("Notes"), QStringLiteral("Ardel Global"),
                                 QStringLiteral("Notes of calls"), QStringLiteral("3.0"));
         QVERIFY(addin);
+        QTRY_COMPARE(windows().size(), 1);
+        QPointer<QML::ConnectorNotification> window = windows().first();
+        QCOMPARE(window->addinsModel(), api->getModel(1));
         QTRY_VERIFY(window->isVisible());
         const QJsonObject showWindow{{QStringLiteral("request"), QStringLiteral("showWindow")}};
         QVERIFY(!api->handleRequest(addin, showWindow)); // not enabled yet
@@ -931,7 +932,8 @@ private slots:
         main = shownMainWindow();
         QVERIFY(main);
         QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
-        // Closed by the user, it goes; the next session makes a new one.
+        // Closed by the user, it goes; the next add-in that waits makes a
+        // new one.
         window->close();
         QTRY_VERIFY(window.isNull());
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
@@ -942,8 +944,16 @@ private slots:
         QTRY_COMPARE(opened.count(), 3);
         main = shownMainWindow();
         QVERIFY(main);
-        QCOMPARE(windows().size(), 1);
+        QVERIFY(windows().isEmpty());
+        QPointer<Vyx::ApiProvider::ConnectorData> second
+            = api->connectAddin(QStringLiteral("Dialer"), QStringLiteral("Ardel Global"),
+                                QStringLiteral("Dials numbers"), QStringLiteral("1.0"));
+        QVERIFY(second);
+        QTRY_COMPARE(windows().size(), 1);
         QCOMPARE(windows().first()->addinsModel(), api->getModel(1));
+        QTRY_VERIFY(windows().first()->isVisible());
+        second->setState(Vyx::ApiProvider::ConnectorData::Rejected);
+        QTRY_VERIFY(!windows().first()->isVisible());
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 3);
         QVERIFY(readyLoginWindow());

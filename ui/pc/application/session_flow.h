@@ -237,5 +237,7 @@ private:
     QString m_UnprovenAccount;
     int m_UnprovenAccountType = 0;
     QPointer<QML::ConnectorNotification> m_ConnectorNotification;
+    // Until an add-in waits: the waiting add-ins' list's new rows.
+    QMetaObject::Connection m_AddinsWaiting;
     QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
 };

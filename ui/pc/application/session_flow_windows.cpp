@@ -58,11 +58,23 @@ void SessionFlow::handScreenSize()
 void SessionFlow::openConnectorNotification()
 {
     // The window outlives the session it was made in; one that the user
-    // closed is made again.
+    // closed is made again. It is made when an add-in waits: most starts
+    // and sessions have none, and the window would only wait hidden.
     if (m_ConnectorNotification || !m_ApiController)
         return;
-    if (QAbstractItemModel* pending = m_ApiController->getModel(1))
+    QAbstractItemModel* pending = m_ApiController->getModel(1);
+    if (!pending)
+        return;
+    if (pending->rowCount(QModelIndex()) > 0) {
+        QObject::disconnect(m_AddinsWaiting);
+        m_AddinsWaiting = {};
         m_ConnectorNotification = new QML::ConnectorNotification(pending, m_Windows);
+    } else if (!m_AddinsWaiting) {
+        // Made in the pass after the list changed, not inside its change.
+        m_AddinsWaiting = connect(
+            pending, &QAbstractItemModel::rowsInserted, this, [this] { openConnectorNotification(); },
+            Qt::QueuedConnection);
+    }
 }
 
 void SessionFlow::openPresenceRequestDialog(SessionManagerBase& session)

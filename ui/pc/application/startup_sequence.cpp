@@ -18,7 +18,6 @@
 #include "i18n/i18n.h"
 #include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
-#include "libqml/items/xmpp/xmpp_types.h"
 #include <Vyx/Sessions/BackEndRouter.h>
 #include "libqml/qml_types.h"
 #include "libqml/window/qml_view.h"
@@ -307,9 +306,11 @@ void StartupSequence::listenToLaterStarts()
 
 // What nothing reads before the login window is on screen waits for its
 // first frame: the system report, the room-link protocol's registration and
-// the QML type whose library brings QXmpp in. (The TLS back end's cipher
-// list waits for the first encrypted connection: TlsReport.) When
-// no frame comes (the window hidden or not drawn), a timer runs them.
+// the add-ins' window (its document waits for the first add-in). The TLS
+// back end's cipher list waits for the first encrypted connection
+// (TlsReport), the QML type whose library brings QXmpp in for the XMPP
+// console (QML::ensureXmppTypes()). When no frame comes (the window hidden
+// or not drawn), a timer runs them.
 void StartupSequence::scheduleAfterFirstFrame()
 {
     static constexpr int LongestWait = 3000;
@@ -340,7 +341,6 @@ void StartupSequence::runAfterFirstFrameStep()
     switch (m_NextAfterFirstFrameStep++) {
     case 0: Vyx::Utils::SystemInfo::logSystemData(); break;
     case 1: registerLinks(); break;
-    case 2: QML::ensureXmppTypes(); break;
     default:
         // Add-ins may ask to connect before anyone signs in.
         if (m_SessionFlow)

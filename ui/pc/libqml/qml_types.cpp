@@ -111,8 +111,8 @@ void registerQmlTypes()
     creatable<QML::ViewShare>(kKavrel, "ViewShare");
     creatable<QML::ViewShareBrev>(kKavrel, "ViewShareBrev");
     // Still to come: Location.
-    // QXmppLogger comes with the QXmpp types library, once the login window
-    // is on screen: QML::ensureXmppTypes().
+    // QXmppLogger comes with the QXmpp types library, when the XMPP console
+    // is first made: QML::ensureXmppTypes().
     creatable<QML::VoiceMailVideo>(kHalcyra, "VoiceMailVideo");
     creatable<QML::FutureImage>(kKavrel, "FutureImage");
 

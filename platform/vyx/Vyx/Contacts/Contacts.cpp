@@ -34,6 +34,14 @@ namespace {
 // end's contacts have the ids below.
 const int FirstLocalId = 1000000000;
 
+// A list in a record, to be read: a loop over a list that is not const
+// detaches it from the record first, copying every entry (3,333 members of a
+// group at 5,000 contacts: half of the groups' event).
+const QVariantList listIn(const QVariantMap& record, const QString& field)
+{
+    return record.value(field).toList();
+}
+
 // Most addresses are lower-case ASCII without blanks, a display name or
 // parameters: their key is the text after the scheme, given as a view of the
 // text (no copy). False for any other address (addressKey() makes its key).
@@ -471,12 +479,12 @@ void Contacts::handleEvent(const Backend::Event& event)
         m_Own->setServerId(event.objectId.toInt());
         fill(m_Own, event.data);
     } else if (kind == ContactsWords::Event::Groups) {
-        for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList()) {
+        for (const QVariant& value : listIn(event.data, ContactsWords::Field::Groups)) {
             const QVariantMap record = value.toMap();
             auto* group = new IGroup(record.value(Backend::Keys::Id).toInt(),
                                      record.value(ContactsWords::Field::Name).toString(), this);
             QList<int> members;
-            for (const QVariant& id : record.value(ContactsWords::Field::Contacts).toList())
+            for (const QVariant& id : listIn(record, ContactsWords::Field::Contacts))
                 members.append(id.toInt());
             group->setMembers(members);
             group->applyQValue(qValueOf(record.value(ContactsWords::Field::Q)).value_or(0));
@@ -484,13 +492,11 @@ void Contacts::handleEvent(const Backend::Event& event)
             watchName(group);
             watchOrder(group);
             m_Groups.append(group);
-            for (int id : members)
-                m_Grouped.insert(id);
         }
         sortGroups();
         applyGroupOpen(event);
         m_Favourites.clear();
-        for (const QVariant& id : event.data.value(ContactsWords::Field::Favourites).toList())
+        for (const QVariant& id : listIn(event.data, ContactsWords::Field::Favourites))
             m_Favourites.append(id.toInt());
         // Room for the whole roster now, so that no slice of it pays for
         // growing the tables.
@@ -505,7 +511,7 @@ void Contacts::handleEvent(const Backend::Event& event)
         QList<int> added;
         QList<int> ungrouped;
         QList<int> favourites;
-        for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList()) {
+        for (const QVariant& value : listIn(event.data, ContactsWords::Field::Contacts)) {
             const QVariantMap record = value.toMap();
             const int id = record.value(Backend::Keys::Id).toInt();
             if (id <= 0 || m_Contacts.contains(id))
@@ -640,7 +646,7 @@ void Contacts::applyGroupOrder(const Backend::Event& event)
     // Every value is checked before any is taken: a record that names no
     // group of the user's, or carries no usable number, is left out.
     QList<QPair<IGroup*, int>> changes;
-    for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList()) {
+    for (const QVariant& value : listIn(event.data, ContactsWords::Field::Groups)) {
         const QVariantMap record = value.toMap();
         const std::optional<int> q = qValueOf(record.value(ContactsWords::Field::Q));
         const int id = record.value(Backend::Keys::Id).toInt();
@@ -690,7 +696,7 @@ void Contacts::applyGroupOpen(const Backend::Event& event)
     if (event.kind == ContactsWords::Event::Groups) {
         // At session start: closed are the groups listed, all others open.
         QSet<int> closed;
-        for (const QVariant& id : event.data.value(ContactsWords::Field::ClosedGroups).toList())
+        for (const QVariant& id : listIn(event.data, ContactsWords::Field::ClosedGroups))
             closed.insert(id.toInt());
         for (IGroup* group : all)
             group->applyOpen(!closed.contains(group->getId()));
@@ -982,7 +988,7 @@ void Contacts::handleContactEvent(const Backend::Event& event)
         if (!event.data.contains(ContactsWords::Field::Groups))
             return false;
         QList<int> wanted;
-        for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList())
+        for (const QVariant& value : listIn(event.data, ContactsWords::Field::Groups))
             wanted.append(value.toInt());
         bool changed = false;
         for (IGroup* group : m_Groups) {

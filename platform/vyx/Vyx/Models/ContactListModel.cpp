@@ -41,6 +41,9 @@ void ContactListModel::rebuildKeepingKeys()
     m_Grouped.clear();
     if (m_Contacts) {
         const QList<Contacts::GroupPtr> groups = m_Contacts->groups();
+        // The groups come before their contacts during sign-in: until the
+        // first slice of the roster, every member would be looked up in vain.
+        const bool anyContact = m_Contacts->count() > 0;
         for (const Contacts::GroupPtr& group : groups) {
             if (group->getId() != Contacts::IGroup::FavoritesId && group->getId() != Contacts::IGroup::AllContactsId) {
                 for (int id : group->members())
@@ -58,6 +61,8 @@ void ContactListModel::rebuildKeepingKeys()
                 if (section.rank.contains(id))
                     continue;
                 section.rank.insert(id, section.nextRank++);
+                if (!anyContact && id != 0)
+                    continue;
                 const Contacts::IContact* contact = m_Contacts->contactById(id);
                 if (contact && !contact->isTemporary() && shows(id))
                     section.rows.append(id);

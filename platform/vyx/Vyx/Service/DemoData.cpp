@@ -395,13 +395,18 @@ const Account* DemoData::findAccount(const QString& user) const
     return nullptr;
 }
 
+void DemoData::indexContacts() const
+{
+    m_ContactIndex.clear();
+    m_ContactIndex.reserve(contacts.size());
+    for (int i = 0; i < contacts.size(); ++i)
+        m_ContactIndex.insert(contacts.at(i).id, i);
+}
+
 const Contact* DemoData::findContact(int id) const
 {
-    if (m_ContactIndex.size() != contacts.size()) {
-        m_ContactIndex.clear();
-        for (int i = 0; i < contacts.size(); ++i)
-            m_ContactIndex.insert(contacts.at(i).id, i);
-    }
+    if (m_ContactIndex.size() != contacts.size())
+        indexContacts();
     const int position = m_ContactIndex.value(id, -1);
     if (position >= 0 && position < contacts.size() && contacts.at(position).id == id)
         return &contacts.at(position);

@@ -206,6 +206,10 @@ public:
     const Contact* findContact(int id) const;
     const Contact* findContactByAddress(const QString& address) const;
     Roster roster(const QString& account) const;
+    // Builds the look-up of contacts by id; findContact() rebuilds it when
+    // the list changed size, so callers that add many contacts at once call
+    // this when they are done rather than leave it to the first look-up.
+    void indexContacts() const;
 
     QList<ServiceAddress> addresses;
     QList<Account> accounts;

@@ -13,6 +13,7 @@ World::World(const DemoData& data)
     for (const Contact& contact : m_Data.contacts)
         m_Presence.insert(contact.id,
                           PresenceState{contact.presence, contact.statusText, false, QString(), 0, contact.devices});
+    m_Data.indexContacts();
 }
 
 void World::setPresenceEpoch(qint64 wallTime)
@@ -148,6 +149,7 @@ QList<int> World::fillRoster(const QString& accountName, int count)
         for (const Group& other : state.groups)
             group.q = qMax(group.q, other.q < std::numeric_limits<int>::max() ? other.q + 1 : other.q);
         state.groups.append(group);
+        m_Data.indexContacts();
     }
     return added;
 }

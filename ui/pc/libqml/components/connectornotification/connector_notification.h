@@ -12,7 +12,8 @@ namespace QML {
 // connect through the local API and wait for the user's decision, each with
 // Enable and Disable. It shows (and comes forward) whenever the list holds a
 // row and hides when the list is empty; it deletes itself when closed. The
-// list belongs to the add-in controller.
+// list belongs to the add-in controller. Its document is loaded when the
+// list first holds a row.
 class ConnectorNotification : public Window
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ private:
     void setTitle();
 
     QPointer<QAbstractItemModel> m_Model;
+    bool m_DocumentLoaded = false;
 };
 
 } // namespace QML
