@@ -1073,13 +1073,19 @@ void TestCredentials::clientSignInStoresTheAccount()
     QCOMPARE(current.getCredentials(0).getUsername(), QStringLiteral("alice@demo.tavo"));
     QCOMPARE(current.getCredentials(1).getUsername(), QStringLiteral("alice@demo.tavo"));
     QCOMPARE(current.getCredentials(2).getPassword(), QStringLiteral("alice"));
-    QVERIFY(!containsPlain(readAll(databasePath()), QStringLiteral("\"alice\"")));
 
-    CredentialsManager again;
-    again.open(databasePath(), filePath(), &m_Cipher);
-    UserCredentials stored;
-    QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
-    QCOMPARE(stored.getCredentials(2).getPassword(), QStringLiteral("alice"));
+    // What the sign-in changed goes to disk in the pass after it; the next
+    // run of the program reads it from there.
+    const auto storedPassword = [this] {
+        CredentialsManager again;
+        again.open(databasePath(), filePath(), &m_Cipher);
+        UserCredentials stored;
+        return again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored)
+                   ? stored.getCredentials(2).getPassword()
+                   : QString();
+    };
+    QTRY_COMPARE(storedPassword(), QStringLiteral("alice"));
+    QVERIFY(!containsPlain(readAll(databasePath()), QStringLiteral("\"alice\"")));
     QCOMPARE(recorder.reportedDuringCalls, 0);
 }
 
@@ -1102,6 +1108,8 @@ void TestCredentials::clientSignInWithAWrongPasswordStoresNoPassword()
     UserCredentials now;
     QVERIFY(manager->getCredentials(2, QStringLiteral("alice@demo.tavo"), now));
     QVERIFY(now.getCredentials(2).getPassword().isEmpty());
+    // What is still to be written goes to disk, as at the program's end.
+    manager->flush();
     QVERIFY(!containsPlain(readAll(databasePath()), QStringLiteral("not-alice-at-all")));
     const DatabaseDump dump = dumpDatabase(databasePath());
     QCOMPARE(dump.passwords, QStringList{QString()});
