@@ -306,7 +306,7 @@ void StartupSequence::listenToLaterStarts()
 
 // What nothing reads before the login window is on screen waits for its
 // first frame: the system report, the room-link protocol's registration and
-// the add-ins' window (its document waits for the first add-in). The TLS
+// the add-ins' window (made once an add-in waits). The TLS
 // back end's cipher list waits for the first encrypted connection
 // (TlsReport), the QML type whose library brings QXmpp in for the XMPP
 // console (QML::ensureXmppTypes()). When no frame comes (the window hidden

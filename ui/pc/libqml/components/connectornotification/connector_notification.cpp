@@ -24,7 +24,11 @@ ConnectorNotification::ConnectorNotification(QAbstractItemModel* model, Utils::W
     setResizable(false);
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
     setTitle();
-    onModelChanged();
+    if (loadQML(QLatin1String(Document)))
+        onModelChanged();
+    else
+        LOG_ERROR() << "loadQML(\"" << Document << "\")"
+                    << " failed. Returning from failed assertion";
 }
 
 ConnectorNotification::~ConnectorNotification() = default;
@@ -49,15 +53,6 @@ void ConnectorNotification::onModelChanged()
     Hyl::Core::Logging::CTraceScope scope("QML::ConnectorNotification::onModelChanged", __FILE__, __LINE__, false,
                                           "AppLogger");
     const int count = m_Model ? m_Model->rowCount(QModelIndex()) : 0;
-    // The document waits for the first add-in: most starts have none, and
-    // the window stays hidden until then.
-    if (count > 0 && !m_DocumentLoaded) {
-        m_DocumentLoaded = true;
-        if (!loadQML(QLatin1String(Document))) {
-            LOG_ERROR() << "loadQML(\"" << Document << "\") failed: the waiting add-ins are not shown";
-            return;
-        }
-    }
     setVisible(count > 0);
     if (count > 0)
         showAndActivate();

@@ -12,8 +12,7 @@ namespace QML {
 // connect through the local API and wait for the user's decision, each with
 // Enable and Disable. It shows (and comes forward) whenever the list holds a
 // row and hides when the list is empty; it deletes itself when closed. The
-// list belongs to the add-in controller. Its document is loaded when the
-// list first holds a row.
+// list belongs to the add-in controller.
 class ConnectorNotification : public Window
 {
     Q_OBJECT
@@ -41,7 +40,6 @@ private:
     void setTitle();
 
     QPointer<QAbstractItemModel> m_Model;
-    bool m_DocumentLoaded = false;
 };
 
 } // namespace QML

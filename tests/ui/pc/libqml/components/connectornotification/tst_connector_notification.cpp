@@ -72,16 +72,11 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("New Add-ins"));
         QVERIFY(!window.isResizable());
         QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
-        QVERIFY(window.isAlwaysOnTop());
-        QCOMPARE(window.addinsModel(), pending());
-        // The document waits for the first add-in; the window shows with
-        // its fixed size.
-        QVERIFY(!window.view()->rootObject());
-        QVERIFY(connect(QStringLiteral("Dialer")));
-        QVERIFY(window.view()->rootObject());
-        QVERIFY(window.isVisible());
         QCOMPARE(window.minimumSize(), QSize(360, 200));
         QCOMPARE(window.maximumSize(), QSize(360, 200));
+        QVERIFY(window.isAlwaysOnTop());
+        QCOMPARE(window.addinsModel(), pending());
+        QVERIFY(window.view()->rootObject());
     }
 
     // An empty list leaves the window hidden; the first add-in shows it in
