@@ -46,7 +46,7 @@ QByteArray readAll(const QString& path)
 }
 
 // Keeps a copy of a damaged file next to it, unless an identical copy is there already.
-QString backUp(const QString& path)
+QString copyAside(const QString& path)
 {
     const QByteArray content = readAll(path);
     const QString plain = path + QStringLiteral(".damaged");
@@ -58,6 +58,28 @@ QString backUp(const QString& path)
     if (!Hyl::Io::CheckedWriter::writeFile(target, content, nullptr, QStringLiteral("Copy of a damaged settings file")))
         return QString();
     return target;
+}
+
+// The copy made in this run of a file as it is now: a damaged file is
+// opened at every use, and a large one is not read and compared each time.
+QString backUp(const QString& path)
+{
+    static QMutex mutex;
+    static QHash<QString, QPair<QString, QString>> made; // path -> (file's state, copy)
+    const QFileInfo info(path);
+    const QString state = QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = made.constFind(path);
+        if (it != made.constEnd() && it->first == state && QFileInfo::exists(it->second))
+            return it->second;
+    }
+    const QString copy = copyAside(path);
+    if (!copy.isEmpty()) {
+        QMutexLocker lock(&mutex);
+        made.insert(path, {state, copy});
+    }
+    return copy;
 }
 
 // Logs a problem once per run and text.

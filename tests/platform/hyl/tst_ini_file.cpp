@@ -1,5 +1,6 @@
 #include <Hyl/Io/IniFile.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
@@ -59,6 +60,16 @@ private slots:
         QTest::newRow("point") << "a/point" << QVariant(QPoint(-1, 2));
         QTest::newRow("rect") << "a/rect" << QVariant(QRect(1, 2, 3, 4));
         QTest::newRow("variant") << "a/map" << QVariant(QVariantMap{{"k", 1}});
+        QTest::newRow("nested variant")
+            << "a/nested"
+            << QVariant(QVariantMap{{"list", QVariantList{1, QStringLiteral("two"), QByteArray("3"), 4.5, true}},
+                                    {"strings", QStringList{"a", "b"}},
+                                    {"when", QDateTime(QDate(2026, 12, 15), QTime(3, 4, 5), Qt::UTC)},
+                                    {"day", QDate(2026, 12, 15)},
+                                    {"big", qlonglong(1) << 40},
+                                    {"empty", QVariant()},
+                                    {"hash", QVariantHash{{"h", 2u}}}});
+        QTest::newRow("one-item list") << "a/one" << QVariant(QVariantList{QStringLiteral("x")});
         QTest::newRow("odd key") << "we ird/k=ey;é中" << QVariant(QStringLiteral("v"));
         QTest::newRow("general section") << "General/k" << QVariant(QStringLiteral("v"));
         QTest::newRow("registry default")
@@ -110,6 +121,34 @@ private slots:
         QTest::newRow("empty key") << QByteArray("=value") << "an empty key" << false;
         QTest::newRow("lone escape") << QByteArray("broken=\\x") << "" << true;
         QTest::newRow("huge hex") << QByteArray("broken=\\xffffffffffffffffffffff") << "" << true;
+        // A value the program never writes, or one that claims more than
+        // the line holds, is refused before anything is made of it.
+        QTest::newRow("list of 2^31-1 items")
+            << QByteArray("broken=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)") << "claims more than it holds" << false;
+        QTest::newRow("string list of 2^31-1 items")
+            << QByteArray("broken=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)") << "claims more than it holds" << false;
+        QTest::newRow("map of 2^32-1 items")
+            << QByteArray("broken=@Variant(\\0\\0\\0\\b\\xff\\xff\\xff\\xfe)") << "claims more than it holds" << false;
+        QTest::newRow("string of 4 GB") << QByteArray("broken=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)")
+                                        << "claims more than it holds" << false;
+        QTest::newRow("bytes of 2 GB") << QByteArray("broken=@Variant(\\0\\0\\0\\f\\x7f\\xff\\xff\\xff)")
+                                       << "claims more than it holds" << false;
+        QTest::newRow("huge list inside a list")
+            << QByteArray("broken=@Variant(\\0\\0\\0\\t\\0\\0\\0\\x1\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)")
+            << "claims more than it holds" << false;
+        QTest::newRow("polygon") << QByteArray("broken=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)")
+                                 << "a type this program does not write" << false;
+        QTest::newRow("user type") << QByteArray("broken=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4QPen)")
+                                   << "a type this program does not write" << false;
+        QTest::newRow("cut short") << QByteArray("broken=@Variant(\\0\\0\\0\\x2\\0\\0)") << "damaged value" << false;
+        QTest::newRow("typed list with a huge item")
+            << QByteArray("broken=@Invalid(), @Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)")
+            << "claims more than it holds" << false;
+        QByteArray deep = "broken=@Variant(";
+        for (int i = 0; i < 2000; ++i)
+            deep += "\\0\\0\\0\\t\\0\\0\\0\\x1";
+        deep += "\\0\\0\\0\\x2\\0\\0\\0\\x1)";
+        QTest::newRow("lists 2000 deep") << deep << "nested too deeply" << false;
     }
     void aDamagedLineSwallowsNothing()
     {
@@ -157,6 +196,39 @@ private slots:
         const IniFile::Parsed again = IniFile::parse(IniFile::serialize(parsed.values));
         QCOMPARE(again.values.keys(), parsed.values.keys());
         QVERIFY(!again.damaged());
+    }
+
+    // A file over 4 MiB is reported and not read; one within it is read.
+    void aFileOverTheLimitIsNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("read");
+        const int limit = 4 * 1024 * 1024;
+        QByteArray lines = "last=1\n";
+        while (lines.size() < limit - 64)
+            lines += "[g]\nkey" + QByteArray::number(lines.size()) + "=value\n";
+        QTest::newRow("many lines within 4 MiB") << lines << true;
+        QTest::newRow("many lines over 4 MiB") << lines + QByteArray(64, '\n') << false;
+        QTest::newRow("one value of 4 MiB") << "last=1\nbig=" + QByteArray(limit, 'v') + "\n" << false;
+        QTest::newRow("one value of 20 MiB") << "last=1\nbig=" + QByteArray(20 * 1024 * 1024, 'v') << false;
+    }
+    void aFileOverTheLimitIsNotRead()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        QVERIFY(writeFile(path, data));
+        IniFile::clearCache();
+        const IniFile::Parsed parsed = IniFile::inspect(path);
+        QCOMPARE(QSettings(path, IniFile::format()).value(QStringLiteral("last")).toString(),
+                 read ? QStringLiteral("1") : QString());
+        if (read) {
+            QVERIFY2(!parsed.damaged(), qPrintable(parsed.problems.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(parsed.problems, QStringList{QStringLiteral("the file is larger than 4 MiB and is not read")});
+            QVERIFY(parsed.values.isEmpty());
+        }
     }
 
     // A file is read once, and again only after it changed.

@@ -1,18 +1,15 @@
 #include "IniFile.h"
 
 #include "CheckedWriter.h"
+#include "IniValue.h"
 #include "RegularFile.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
-#include <QDataStream>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 
 #include <sys/stat.h>
 
@@ -145,107 +142,6 @@ void appendEscapedString(const QString& text, QByteArray& out)
     }
 }
 
-QString variantToString(const QVariant& v)
-{
-    switch (v.userType()) {
-    case QMetaType::UnknownType: return QStringLiteral("@Invalid()");
-    case QMetaType::QByteArray: {
-        const QByteArray a = v.toByteArray();
-        return QStringLiteral("@ByteArray(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
-    }
-    case QMetaType::QString:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-    case QMetaType::Double: {
-        QString result = v.toString();
-        if (result.contains(QChar::Null))
-            result = QStringLiteral("@String(") + result + QLatin1Char(')');
-        else if (result.startsWith(QLatin1Char('@')))
-            result.prepend(QLatin1Char('@'));
-        return result;
-    }
-    case QMetaType::QRect: {
-        const QRect r = v.toRect();
-        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    }
-    case QMetaType::QSize: {
-        const QSize s = v.toSize();
-        return QStringLiteral("@Size(%1 %2)").arg(s.width()).arg(s.height());
-    }
-    case QMetaType::QPoint: {
-        const QPoint p = v.toPoint();
-        return QStringLiteral("@Point(%1 %2)").arg(p.x()).arg(p.y());
-    }
-    default: {
-        QByteArray a;
-        {
-            QDataStream s(&a, QIODevice::WriteOnly);
-            s.setVersion(QDataStream::Qt_4_0);
-            s << v;
-        }
-        return QStringLiteral("@Variant(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
-    }
-    }
-}
-
-QList<int> numbers(const QString& text, int count, bool* ok)
-{
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QList<int> result;
-    *ok = parts.size() == count;
-    for (const QString& part : parts) {
-        bool good = false;
-        result << part.toInt(&good);
-        *ok = *ok && good;
-    }
-    return result;
-}
-
-QVariant stringToVariant(const QString& s)
-{
-    if (!s.startsWith(QLatin1Char('@')))
-        return s;
-    if (s.startsWith(QLatin1String("@@")))
-        return s.mid(1);
-    if (!s.endsWith(QLatin1Char(')')))
-        return s;
-    if (s.startsWith(QLatin1String("@ByteArray(")))
-        return QByteArray(s.mid(11, s.size() - 12).toLatin1());
-    if (s.startsWith(QLatin1String("@String(")))
-        return s.mid(8, s.size() - 9);
-    if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {
-        const int offset = s.startsWith(QLatin1String("@Variant(")) ? 9 : 10;
-        const QByteArray a = s.mid(offset, s.size() - offset - 1).toLatin1();
-        QDataStream stream(a);
-        stream.setVersion(QDataStream::Qt_4_0);
-        QVariant result;
-        stream >> result;
-        if (stream.status() == QDataStream::Ok)
-            return result;
-        return s;
-    }
-    bool ok = false;
-    if (s.startsWith(QLatin1String("@Rect("))) {
-        const QList<int> n = numbers(s.mid(6, s.size() - 7), 4, &ok);
-        if (ok)
-            return QRect(n[0], n[1], n[2], n[3]);
-    } else if (s.startsWith(QLatin1String("@Size("))) {
-        const QList<int> n = numbers(s.mid(6, s.size() - 7), 2, &ok);
-        if (ok)
-            return QSize(n[0], n[1]);
-    } else if (s.startsWith(QLatin1String("@Point("))) {
-        const QList<int> n = numbers(s.mid(7, s.size() - 8), 2, &ok);
-        if (ok)
-            return QPoint(n[0], n[1]);
-    } else if (s == QLatin1String("@Invalid()")) {
-        return QVariant();
-    }
-    return s;
-}
-
 // A value's text after "=": escapes, quotes, lists (unquoted commas) and a
 // comment after an unquoted ";". Everything ends with the line.
 QVariant unescapedValue(const QByteArray& raw, QString* problem)
@@ -346,16 +242,27 @@ QVariant unescapedValue(const QByteArray& raw, QString* problem)
     if (inQuotes && problem)
         *problem = QStringLiteral("a quote is not closed");
     endItem();
-    if (!isList)
-        return stringToVariant(items.first());
+    QString refused;
+    if (!isList) {
+        const QVariant value = IniValue::fromText(items.first(), &refused);
+        if (!refused.isEmpty() && problem)
+            *problem = refused;
+        return value;
+    }
     bool typed = false;
     for (const QString& s : items)
         typed = typed || s.startsWith(QLatin1Char('@'));
     if (!typed)
         return items;
     QVariantList list;
-    for (const QString& s : items)
-        list << stringToVariant(s);
+    for (const QString& s : items) {
+        list << IniValue::fromText(s, &refused);
+        if (!refused.isEmpty()) {
+            if (problem)
+                *problem = refused;
+            return QVariant();
+        }
+    }
     return list;
 }
 
@@ -414,8 +321,14 @@ IniFile::Parsed parsedFile(QIODevice& device, const QString& path, int fd)
         if (it != cache().entries.constEnd() && sameFile(*it, now))
             return it->parsed;
     }
-    const QByteArray data = device.readAll();
-    now.parsed = IniFile::parse(data);
+    // A settings file the program wrote is a few kilobytes; one many times
+    // larger is not taken in (it would hold the start and its memory).
+    const QByteArray data = device.read(IniFile::MaxFileBytes + 1);
+    if (data.size() > IniFile::MaxFileBytes)
+        now.parsed.problems << QStringLiteral("the file is larger than %1 MiB and is not read")
+                                   .arg(IniFile::MaxFileBytes / (1024 * 1024));
+    else
+        now.parsed = IniFile::parse(data);
     if (!path.isEmpty()) {
         QMutexLocker lock(&cache().mutex);
         cache().reads[path] += 1;
@@ -584,10 +497,10 @@ QByteArray IniFile::serialize(const Map& values)
                 for (int i = 0; i < list.size(); ++i) {
                     if (i)
                         out += ", ";
-                    appendEscapedString(variantToString(list.at(i)), out);
+                    appendEscapedString(IniValue::toText(list.at(i)), out);
                 }
             } else {
-                appendEscapedString(variantToString(value), out);
+                appendEscapedString(IniValue::toText(value), out);
             }
             out += '\n';
         }

@@ -16,7 +16,9 @@ namespace Io {
 //
 // - the reader takes every line on its own: a damaged line (no "=", a quote
 //   that is not closed, a section header without "]", binary bytes) is
-//   reported and skipped, and never swallows the entries after it;
+//   reported and skipped, and never swallows the entries after it; a value
+//   of a type the program does not write, or one that claims more items
+//   than its line holds, is such a damaged line;
 // - the writer goes through CheckedWriter: a file that could not be written
 //   whole keeps its old content;
 // - a file read once is not read again until it changes on disk.
@@ -34,6 +36,10 @@ public:
         QStringList problems;
         bool damaged() const { return !problems.isEmpty(); }
     };
+
+    // A larger file is not read: it is reported as damaged ("the file is
+    // larger than 4 MiB and is not read") and gives no values.
+    static constexpr int MaxFileBytes = 4 * 1024 * 1024;
 
     // Pure functions on bytes; safe on any input.
     static Parsed parse(const QByteArray& data);

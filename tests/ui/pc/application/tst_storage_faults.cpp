@@ -163,6 +163,55 @@ private slots:
         QCOMPARE(log.countAtLeast(ApacheLogger::EError, QStringLiteral("Installation settings file")), 1);
     }
 
+    // A value that would make the reader reserve room for 2^31 items, or a
+    // file far larger than any the program writes: the start goes on, the
+    // readable entries are used, and the file's bytes are kept aside before
+    // anything is written over them.
+    void aHostileSettingsFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("username");
+        const QByteArray start = "[login]\nusername=alice\n";
+        QTest::newRow("list of 2^31-1 items") << start + "k=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n"
+                                              << "line 3: a value that claims more than it holds"
+                                              << "alice";
+        QTest::newRow("polygon") << start + "k=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n"
+                                 << "line 3: a value of a type this program does not write"
+                                 << "alice";
+        QTest::newRow("a file of 24 MiB") << start + "big=" + QByteArray(24 * 1024 * 1024, 'v') + "\n"
+                                          << "the file is larger than 4 MiB and is not read" << QString();
+    }
+    void aHostileSettingsFileIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        QFETCH(QString, username);
+        QTemporaryDir dir;
+        Settings::setPath(Settings::Application, dir.path());
+        const QString file = Settings::filePath(Settings::Application);
+        QVERIFY(writeFile(file, content));
+        Hyl::Io::IniFile::clearCache();
+        TestSupport::LogCapture log;
+        QString backup;
+        for (int i = 0; i < 5; ++i) {
+            Settings settings(Settings::Application);
+            QCOMPARE(settings.value(QStringLiteral("login/username")).toString(), username);
+            QVERIFY(settings.wasDamaged());
+            backup = settings.backupPath();
+        }
+        QVERIFY(!backup.isEmpty());
+        QVERIFY(readFile(backup) == content);
+        QCOMPARE(log.countAtLeast(ApacheLogger::EError, problem), 1);
+        {
+            Settings settings(Settings::Application);
+            settings.setValue(QStringLiteral("login/autoSignIn"), true);
+            QVERIFY(settings.save());
+        }
+        QVERIFY(readFile(backup) == content);
+        QVERIFY(readFile(file).contains("autoSignIn=true"));
+    }
+
     // Every settings access used to read the whole file again.
     void settingsAreReadOncePerChange()
     {
