@@ -564,6 +564,14 @@ void TestScenario::hostileTexts_data()
     QTest::newRow("escape sequence") << QStringLiteral("message bob \x1b[31mred") << false;
     QTest::newRow("huge line") << QStringLiteral("message bob ") + QString(200000, QLatin1Char('x')) << true;
     QTest::newRow("many lines") << QStringLiteral("accept-signins\n").repeated(20000) << true;
+    QTest::newRow("200,000 quoted pieces")
+        << QStringLiteral("message bob ") + QStringLiteral("\"x\" ").repeated(200000) << true;
+    QTest::newRow("200,000 words") << QStringLiteral("message bob ") + QStringLiteral("x ").repeated(200000) << true;
+    QTest::newRow("200,000 quoted pieces in one word")
+        << QStringLiteral("message bob ") + QStringLiteral("\"x\"").repeated(200000) << true;
+    QTest::newRow("200,000 quoted pieces and a name")
+        << QStringLiteral("incoming-call bob ") + QStringLiteral("\"x\" ").repeated(200000) + QStringLiteral("as c1")
+        << false;
     QTest::newRow("huge delay") << QStringLiteral("after 999999999 s: accept-signins") << true;
     QTest::newRow("negative delay") << QStringLiteral("after -5 ms: accept-signins") << false;
     QTest::newRow("quotes only") << QStringLiteral("\"\"\"") << false;

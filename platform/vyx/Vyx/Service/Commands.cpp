@@ -2351,12 +2351,10 @@ bool Commands::split(const QString& input, CommandLine* out, QString* error)
         last -= 2;
     }
     out->arguments = words.mid(first + 1, last - first - 1);
-    out->tails.clear();
-    for (int i = first + 1; i < last; ++i) {
-        bool anyQuoted = false;
-        for (int j = i; j < last; ++j)
-            anyQuoted = anyQuoted || quotedWords.at(j);
-        if (anyQuoted)
+    out->tails.clear(); // the first MaxTails only: each can be as long as the line
+    const int lastQuoted = quotedWords.mid(0, last).lastIndexOf(true);
+    for (int i = first + 1; i < std::min(last, first + 1 + CommandLine::MaxTails); ++i) {
+        if (i <= lastQuoted)
             out->tails.append(words.mid(i, last - i).join(QLatin1Char(' ')));
         else
             out->tails.append(line.mid(starts.at(i), ends.at(last - 1) - starts.at(i)));

@@ -23,8 +23,9 @@ struct CommandLine
     QString account; // full account name, empty: every open session
     QString command;
     QStringList arguments;
-    // tails[i]: the text from argument i to the last one, as written (blanks
-    // kept) when none of them is quoted, else the arguments joined by blanks.
+    // tails[i], for the first MaxTails arguments: the text from argument i to
+    // the last one, as written when none of them is quoted, else joined.
+    static constexpr int MaxTails = 8;
     QStringList tails;
     QString name; // `as <name>`: the object id the command makes gets this name
 };
