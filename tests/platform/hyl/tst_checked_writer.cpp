@@ -176,6 +176,8 @@ private slots:
         }
         QCOMPARE(readFile(path), OldSettings);
         QCOMPARE(log.countAtLeast(Logger::EError, QStringLiteral("the previous file is kept")), 1);
+        // Said as a full disk, not as a folder that cannot be written.
+        QCOMPARE(log.countAtLeast(Logger::EError, QStringLiteral("cannot be written (the disk is full")), 1);
     }
 
     // The failure QSaveFile misses, injected through the seam: the data

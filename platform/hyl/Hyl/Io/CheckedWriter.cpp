@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -122,8 +123,17 @@ void CheckedWriter::setFailureObserver(FailureObserver observer)
     hooks().observer = std::move(observer);
 }
 
-void CheckedWriter::reportFailure(const QString& what, const QString& path, const QString& error)
+void CheckedWriter::reportFailure(const QString& what, const QString& path, const QString& reason)
 {
+    // A full disk is said as such, whatever step found it (QSettings' own
+    // temporary file tells no reason at all).
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    const bool full = disk.isValid() && disk.isReady() && !disk.isReadOnly() && disk.bytesAvailable() < 4096;
+    QString error = reason;
+    if (full && !reason.startsWith(QLatin1String("the disk is full"))) {
+        const bool untold = reason.isEmpty() || reason == QLatin1String("the file or its folder cannot be written");
+        error = untold ? QStringLiteral("the disk is full") : QStringLiteral("the disk is full (%1)").arg(reason);
+    }
     LOG_ERROR() << what << " " << path << " cannot be written (" << error << "); the previous file is kept";
     FailureObserver observer;
     {
