@@ -316,6 +316,13 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
         if (given && seconds >= 0)
             QMetaObject::invokeMethod(connection, "setReconnectSeconds", Q_ARG(int, seconds));
     }
+    // ... and the largest stanza it takes ("xmpp/stanzalimit", KiB).
+    if (connection && connection->metaObject()->indexOfMethod("setStanzaLimitKiB(int)") >= 0) {
+        bool given = false;
+        const int kib = Settings(Settings::Application).value(QStringLiteral("xmpp/stanzalimit")).toInt(&given);
+        if (given)
+            QMetaObject::invokeMethod(connection, "setStanzaLimitKiB", Q_ARG(int, kib));
+    }
     manager->attach(connection, configuration);
     follow(manager, connection);
     return true;

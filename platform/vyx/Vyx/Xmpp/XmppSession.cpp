@@ -1,6 +1,7 @@
 #include "XmppSession.h"
 
 #include "XmppChannel.h"
+#include "XmppStreamGuard.h"
 #include "XmppTraffic.h"
 #include "XmppTransfers.h"
 #include "XmppVCards.h"
@@ -51,6 +52,19 @@ XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent)
     m_Client = new QXmppClient(this);
     // The stanzas from the first on, for the debug console.
     m_Traffic = new XmppTraffic(m_Client, this);
+    m_Guard = new XmppStreamGuard(m_Client, this);
+    // Queued: the guard tells from inside the socket's signal.
+    connect(m_Guard, &XmppStreamGuard::refused, this, &XmppSession::onRefused, Qt::QueuedConnection);
+    m_Deadline = new QTimer(this);
+    m_Deadline->setSingleShot(true);
+    m_Deadline->setInterval(30000);
+    connect(m_Deadline, &QTimer::timeout, this, &XmppSession::onNoAnswer);
+    connect(m_Client, &QXmppClient::stateChanged, this, [this](QXmppClient::State state) {
+        if (state == QXmppClient::ConnectingState)
+            m_Deadline->start();
+        else
+            m_Deadline->stop();
+    });
     m_Reconnect = new XmppReconnect(m_Client, this);
     connect(m_Reconnect, &XmppReconnect::gaveUp, this, [this](const QString& why) { lose(why, ConnectionError); });
     connect(m_Client, &QXmppClient::connected, this, &XmppSession::onConnected);
@@ -99,6 +113,44 @@ void XmppSession::setReconnectSeconds(int seconds)
     ReconnectPolicy policy = m_Reconnect->policy();
     policy.giveUpMs = qMin(seconds, 24 * 3600) * 1000;
     m_Reconnect->setPolicy(policy);
+}
+
+void XmppSession::setStanzaLimitKiB(int kib)
+{
+    const qint64 bytes = qint64(qBound(0, kib, 1024 * 1024)) * 1024;
+    m_Guard->meter().maxStanzaBytes = qMax(bytes, XmlStreamMeter::DefaultMaxStanzaBytes);
+}
+
+void XmppSession::setAnswerTimeoutMs(int ms)
+{
+    m_Deadline->setInterval(qMax(1, ms));
+}
+
+void XmppSession::onNoAnswer()
+{
+    if (m_Finished || m_Closing)
+        return;
+    const QString text = QStringLiteral("the server did not answer in time");
+    if (!m_Opened) {
+        fail(m_State < Connecting ? Connecting : m_State, ServerError, text);
+    } else if (m_Reconnect->isActive()) {
+        m_Reconnect->attemptFailed(text);
+        m_Client->disconnectFromServer();
+    }
+}
+
+void XmppSession::onRefused(const QString& why)
+{
+    if (m_Finished || m_Closing)
+        return;
+    const QString text = QStringLiteral("the server sent %1; the connection was closed").arg(why);
+    if (!m_Opened) {
+        fail(m_State < Connecting ? Connecting : m_State, ServerError, text);
+    } else if (m_Reconnect->isActive()) {
+        m_Reconnect->attemptFailed(text);
+    } else {
+        beginReconnect(text);
+    }
 }
 
 void XmppSession::setLink(int state)

@@ -6,11 +6,13 @@
 
 #include <QPointer>
 
+class QTimer;
 class QXmppClient;
 
 namespace Vyx {
 namespace Xmpp {
 
+class XmppStreamGuard;
 class XmppTraffic;
 
 // One sign-in to an XMPP server and the session that follows, through a
@@ -35,6 +37,13 @@ class XmppTraffic;
 // (XmppReconnect's policy) and the session goes on: `reconnected` and
 // `reconnecting(false)`. Only when the time is up, or the server refuses
 // the account, does the session fail with the lost connection.
+//
+// What the server sends goes through an XmppStreamGuard before QXmpp reads
+// it: elements nested more than 256 levels deep, a stanza larger than the
+// stanza limit (1 MiB unless raised) or a document type declaration close
+// the connection ("the server sent a stanza larger than 1024 KiB; the
+// connection was closed"): a ServerError while signing in, a lost link
+// once open (signed in again as above).
 class XmppSession : public Backend::Session
 {
     Q_OBJECT
@@ -69,6 +78,14 @@ public:
     // ends (the program's setting "xmpp/reconnect"; negative: unchanged).
     Q_INVOKABLE void setReconnectSeconds(int seconds);
     bool isReconnecting() const { return m_Reconnect->isActive(); }
+    // The largest stanza taken from the server, in KiB (the program's
+    // setting "xmpp/stanzalimit"); below the default 1024: unchanged.
+    Q_INVOKABLE void setStanzaLimitKiB(int kib);
+    // How long a connection may take from the first byte sent to the
+    // signed-in stream (30 s): a server that goes silent while the client
+    // signs in ends the sign-in ("the server did not answer in time"), or
+    // the attempt to sign in again.
+    void setAnswerTimeoutMs(int ms);
 
 private:
     void start();
@@ -80,12 +97,16 @@ private:
     void setLink(int state);
     void lose(const QString& text, int error);
     void beginReconnect(const QString& text);
+    void onRefused(const QString& why);
+    void onNoAnswer();
 
     Backend::SignIn m_SignIn;
     QString m_Bare;
     QXmppClient* m_Client = nullptr;
     XmppReconnect* m_Reconnect = nullptr;
     XmppTraffic* m_Traffic = nullptr;
+    XmppStreamGuard* m_Guard = nullptr;
+    QTimer* m_Deadline = nullptr;
     int m_State = 0;
     int m_LinkState = 0;
     bool m_Configured = false;
