@@ -222,6 +222,14 @@ private slots:
         QVERIFY(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))->isVisible());
         QCOMPARE(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))->property("textFormat").toInt(),
                  0);
+        // A place that turns the text after it around (U+202E) is set apart
+        // from the time beside it.
+        QVERIFY(play(QStringLiteral("location erin \"\u202Egnp.exe\"\n")));
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))
+                        ->property("text")
+                        .toString()
+                        .startsWith(QStringLiteral("\u2068\u202Egnp.exe\u2069 ")));
         // A second change too.
         QVERIFY(play(QStringLiteral("presence erin 2\n")));
         QVERIFY(serviceIdle());

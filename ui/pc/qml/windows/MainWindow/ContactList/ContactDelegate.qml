@@ -168,14 +168,17 @@ Rectangle {
                     return qsTr("Contact Added") + rootWindow.languageChangeProperty
                 if (!row.presence)
                     return ""
+                // The contact's own texts each set apart: a direction
+                // override in them turns nothing around beside them.
                 var parts = []
                 if (row.presence.location !== "")
-                    parts.push(row.presence.location)
+                    parts.push(qmlHelper.isolate(row.presence.location))
                 if (row.presence.date && !isNaN(row.presence.date.getTime()))
                     parts.push(qmlHelper.formatTime(row.presence.date))
                 if (parts.length > 0)
                     return parts.join(" ")
-                return row.presence.statusText.replace(/[\r\n]+/g, " ")
+                var status = row.presence.statusText.replace(/[\r\n]+/g, " ")
+                return status === "" ? "" : qmlHelper.isolate(status)
             }
             textFormat: Text.PlainText
             elide: Text.ElideRight
