@@ -5,7 +5,8 @@
 // window's QML panes alone. An ended call's window shows how the call
 // ended; a new call with the same person takes its place (one window per
 // person), and the main window's Conversations menu lists each
-// communication once.
+// communication once. A call parked from the main window's Active strip
+// leaves its window laid out again, with no band where the panel stood.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -14,6 +15,8 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
+#include <QQuickItem>
 
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -222,6 +225,50 @@ private slots:
         QVERIFY2(!party.isEmpty() && listed.first().contains(QLatin1String("Bob Baker")), qPrintable(party));
         calling->endCall();
         QTRY_COMPARE(next->stateText(), QStringLiteral("Call ended"));
+    }
+
+    // The P of the call's row in the main window's Active strip opens the
+    // park panel in the call's window; its Park parks the call (bob waits
+    // held), and the window, its panel gone, takes its former height again:
+    // no band is left where the panel stood.
+    void parkingFromTheActiveStripLeavesNoBand()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        const QString bobCall = atBob->getCall()->objectId();
+        QQuickWidget* view = main->view();
+        QQuickItem* list = TestSupport::findItem(view, QStringLiteral("activeCommsList"));
+        QVERIFY(list);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = TestSupport::findVisualChild(list, QStringLiteral("activeComm0"))));
+        QQuickItem* park = nullptr;
+        QTRY_VERIFY((park = TestSupport::findVisualChild(row, QStringLiteral("callButtonPark"))) && park->isVisible());
+        const int before = window->height();
+        QVERIFY(TestSupport::activate(main));
+        const QPoint point = park->mapToScene(QPointF(park->width() / 2, park->height() / 2)).toPoint();
+        QTest::mouseMove(view, point);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
+        auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripParkPanel"))->isVisible());
+        QTRY_VERIFY(window->height() >= before + strip->height());
+        QVERIFY(TestSupport::activate(window));
+        PRESS(strip, "callParkButton");
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+        const Vyx::Service::WorldObject* parked = service()->world().object(bobCall);
+        QVERIFY(parked && !parked->data.value(QStringLiteral("parked")).toString().isEmpty());
+        QTRY_VERIFY(!strip->isVisible());
+        QTRY_VERIFY2(window->minimumHeight() <= before && window->height() <= before,
+                     qPrintable(QStringLiteral("%1 high (at least %2), %3 before the panel")
+                                    .arg(window->height())
+                                    .arg(window->minimumHeight())
+                                    .arg(before)));
+        atBob->endCall();
     }
 };
 
