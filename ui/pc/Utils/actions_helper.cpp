@@ -102,8 +102,9 @@ bool ActionsHelper::isActionActive(int actionId, const Vyx::Actions::Provider* p
         return false;
     switch (actionId) {
     case 3: return session->chatActive();
-    case 4:
-    case 6: return session->callActive();
+    case 4: return session->callActive();
+    // Video runs only on a call that has it: an audio call offers to add it.
+    case 6: return session->callActive() && session->getCall() && session->getCall()->hasVideo();
     case 5: return session->dapiCallActive();
     case 7: return session->webCollabActive();
     default: return false;

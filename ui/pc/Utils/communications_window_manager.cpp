@@ -218,6 +218,7 @@ void CommunicationsWindowManager::sessionCreated(CommunicationSession* session, 
     if (!openAtOnce)
         connect(session, &CommunicationSession::hasAssociatedFirstCallChanged, this,
                 &CommunicationsWindowManager::onAssociatedFirstCallChanged, Qt::UniqueConnection);
+    retireEndedWindowsOfParty(session);
     createCommsWindow(session);
     if (incoming) {
         showNotification(session);
@@ -356,6 +357,25 @@ void CommunicationsWindowManager::onAssociatedFirstCallChanged()
     auto* session = qobject_cast<CommunicationSession*>(sender());
     if (session && session->getHasAssociatedFirstCall())
         showCommsWindow(session);
+}
+
+void CommunicationsWindowManager::retireEndedWindowsOfParty(const CommunicationSession* session)
+{
+    const Vyx::Contacts::ContactPtr party = session->getContact();
+    if (session->isGroup() || (!party && session->getPeerAddress().isEmpty()))
+        return;
+    const QList<QML::CommunicationsWindow*> copy = m_Windows;
+    for (QML::CommunicationsWindow* window : copy) {
+        CommunicationSession* old = window->getSession();
+        if (!old || old == session || old->getState() != 0 || old->isGroup())
+            continue;
+        const bool same = party ? old->getContact() == party : old->getPeerAddress() == session->getPeerAddress();
+        if (!same)
+            continue;
+        LOG_CAT_FN(2, "AppLogger", "Utils::CommunicationsWindowManager::retireEndedWindowsOfParty")
+            << "Session " << old->getId() << " ended; session " << session->getId() << " takes its place";
+        old->close();
+    }
 }
 
 void CommunicationsWindowManager::closeLastSessionWithChatOnly()

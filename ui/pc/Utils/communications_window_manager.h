@@ -125,6 +125,10 @@ public slots:
 
 private:
     void showNotification(Vyx::Controllers::CommunicationSession* session);
+    // One window per person: the window of an ended one-to-one communication
+    // with the party of `session` (nothing left in it) closes with its
+    // session, as the new one opens.
+    void retireEndedWindowsOfParty(const Vyx::Controllers::CommunicationSession* session);
     void buildVoiceMailContact();
     bool configFlag(int id) const;
 

@@ -28,6 +28,7 @@ private slots:
     void previewSizeWhileTheEnginePaints();
     void windowIds();
     void keysAndClicks();
+    void nativeSurfacesLeaveTheWindowAlien();
     void engineRecordsMovingFrames();
     void engineStopsWhenTheCallEnds();
     void framesReadBackFromTheWindows();
@@ -88,7 +89,7 @@ void TestVideoCall::windowIds()
     const QVariant remote = video.getVideoWindowId();
     const QVariant preview = video.getPreviewWindowId();
     QVERIFY(remote.isValid() && preview.isValid());
-    QCOMPARE(quintptr(remote.value<void*>()), quintptr(video.winId()));
+    QCOMPARE(quintptr(remote.value<void*>()), quintptr(video.surface()->winId()));
     QCOMPARE(quintptr(preview.value<void*>()), quintptr(video.preview()->winId()));
     QVERIFY(remote.value<void*>() != preview.value<void*>());
     QVERIFY(video.preview()->windowHandle());
@@ -106,6 +107,35 @@ void TestVideoCall::windowIds()
     QVERIFY(!video.getPreviewWindowId().isValid());
     QVERIFY(!video.isPreviewVisible());
     video.setPreviewSize(QSize(640, 480));
+}
+
+// The engine's two native windows make neither the window around the video
+// nor the panes beside it native (a native QQuickWidget shows nothing and
+// warns at every frame).
+void TestVideoCall::nativeSurfacesLeaveTheWindowAlien()
+{
+    QWidget window;
+    window.resize(640, 480);
+    auto* pane = new QWidget(&window);
+    pane->setGeometry(0, 0, 200, 480);
+    auto* holder = new QWidget(&window);
+    holder->setGeometry(200, 0, 440, 480);
+    auto* video = new VideoCall(holder);
+    video->setGeometry(0, 0, 440, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto remote = quintptr(video->getVideoWindowId().value<void*>());
+    const auto preview = quintptr(video->getPreviewWindowId().value<void*>());
+    QVERIFY(remote && preview && remote != preview);
+    for (QWidget* alien : {pane, holder, static_cast<QWidget*>(video)}) {
+        QVERIFY2(!alien->testAttribute(Qt::WA_NativeWindow), qPrintable(alien->metaObject()->className()));
+        QCOMPARE(alien->internalWinId(), WId(0));
+    }
+    // The surface fills the video area, the preview stands over it.
+    QCOMPARE(video->surface()->geometry(), video->rect());
+    video->resize(300, 200);
+    QCOMPARE(video->surface()->geometry(), QRect(0, 0, 300, 200));
+    QVERIFY(video->children().indexOf(video->preview()) > video->children().indexOf(video->surface()));
 }
 
 void TestVideoCall::keysAndClicks()

@@ -948,9 +948,10 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
 void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source, const QString* currentText)
 {
     const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
-    // A call entry of the party the user already talks to is no second
-    // call; the window's own running call stays, reading "End C&all".
-    const bool running = ActionsHelper::isActionActive(id, m_CoreProvider);
+    // A call entry of the party the user already talks to is no second call; the
+    // window's own running call stays ("End C&all"), and so does its video entry.
+    const int medium = id == Vyx::Actions::Action::VideoCall ? int(Vyx::Actions::Action::Call) : id;
+    const bool running = ActionsHelper::isActionActive(medium, m_CoreProvider);
     const bool inCall = !running && m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
     // A vote among the entry's others (the communications section's
     // handler votes whether the window's provider offers the action).

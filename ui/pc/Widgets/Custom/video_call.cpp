@@ -12,10 +12,28 @@ VideoPreview::VideoPreview(QWidget* parent)
     setContentsMargins(0, 0, 0, 0);
 }
 
+namespace {
+
+// A native window of its own that makes no ancestor native: a native
+// widget's siblings become native too, and a QQuickWidget made so cannot
+// show its scene (Qt warns at every frame).
+void keepAncestorsAlien(QWidget* widget)
+{
+    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    widget->setAttribute(Qt::WA_NativeWindow);
+}
+
+} // namespace
+
 VideoCall::VideoCall(QWidget* parent)
     : VideoPreview(parent)
+    , m_Surface(new QWidget(this))
     , m_Preview(new VideoPreview(this))
 {
+    m_Surface->setObjectName(QStringLiteral("VideoSurface"));
+    m_Surface->setGeometry(rect());
+    keepAncestorsAlien(m_Surface);
+    keepAncestorsAlien(m_Preview);
     m_Preview->setObjectName(QStringLiteral("VideoPreview"));
     setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(10, 10, 10, 10);
@@ -35,14 +53,17 @@ VideoCall::~VideoCall()
 
 QVariant VideoCall::getVideoWindowId() const
 {
-    return QVariant::fromValue(reinterpret_cast<void*>(const_cast<VideoCall*>(this)->winId()));
+    return QVariant::fromValue(reinterpret_cast<void*>(m_Surface->winId()));
 }
 
 QVariant VideoCall::getPreviewWindowId() const
 {
     if (!m_Preview)
         return QVariant();
-    return QVariant::fromValue(reinterpret_cast<void*>(m_Preview->winId()));
+    const WId id = m_Preview->winId();
+    // Over the surface, whichever window was made first.
+    m_Preview->raise();
+    return QVariant::fromValue(reinterpret_cast<void*>(id));
 }
 
 bool VideoCall::isPreviewVisible() const
@@ -87,6 +108,12 @@ void VideoCall::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit videoDoubleClicked();
     VideoPreview::mouseDoubleClickEvent(event);
+}
+
+void VideoCall::resizeEvent(QResizeEvent* event)
+{
+    VideoPreview::resizeEvent(event);
+    m_Surface->setGeometry(rect());
 }
 
 } // namespace Custom

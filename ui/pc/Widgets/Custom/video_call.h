@@ -17,9 +17,11 @@ public:
 };
 
 // The video area of a call: the media engine paints the remote video into
-// the widget's native window and the own camera into the small preview in
-// its bottom-right corner. Escape and a double click ask the window to leave
-// or toggle full screen.
+// a native surface that fills the widget and the own camera into the small
+// preview in its bottom-right corner. Only those two are native windows:
+// the area itself and its ancestors stay alien, so that no window around it
+// (the QML panes beside it) is made native with them. Escape and a double
+// click ask the window to leave or toggle full screen.
 class VideoCall : public VideoPreview
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     QVariant getVideoWindowId() const;
     QVariant getPreviewWindowId() const;
     VideoPreview* preview() const { return m_Preview; }
+    // The native surface the remote video is painted into.
+    QWidget* surface() const { return m_Surface; }
 
     bool isPreviewVisible() const;
     void setPreviewVisible(bool visible);
@@ -49,8 +53,10 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* m_Surface;
     QPointer<VideoPreview> m_Preview;
 };
 

@@ -164,11 +164,14 @@ void NotificationsWidget::checkIfNeedsToBeVisible()
     // Never while the window is hidden, whatever is needed.
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const bool show = isNeeded() && window && window->isVisible();
+    const bool wasShown = !isHidden();
     setVisible(show);
     const int height = wantedHeight();
     setFixedHeight(height);
     resize(width(), height);
-    if (show)
+    // Shown, or gone: the window lays itself out again (no band left where
+    // a panel stood).
+    if (show || wasShown)
         emit resizeWindow();
 }
 

@@ -1,0 +1,280 @@
+// A call's window through the call's life in the running program, alice
+// (the program) calling bob (a second client signed in to the same embedded
+// service): the Communication menu's video entry reads what the call has
+// and adds or removes its video; the video's native windows leave the
+// window's QML panes alone. An ended call's window shows how the call
+// ended; a new call with the same person takes its place (one window per
+// person), and the main window's Conversations menu lists each
+// communication once. A call parked from the main window's Active strip
+// leaves its window laid out again, with no band where the panel stood.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "Dialogs/message_window.h"
+#include "Widgets/Custom/video_call.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "Widgets/Notifications/communication_notification.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
+#include <QQuickItem>
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QQuickWidget>
+#include <QtTest>
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+using QML::CommunicationsWindow;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+
+class TestCallWindowStatesE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestCallWindowStatesE2E(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    // The entries of a menu of the window's menu bar, opened with the mouse
+    // and closed again with Escape (texts without "&" and key sequences).
+    static QStringList barMenuEntries(QWidget* window, const QString& title)
+    {
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QMenu* menu = TestSupport::barMenu(bar, title);
+        if (!menu)
+            return {QStringLiteral("no menu ") + title};
+        TestSupport::activate(window);
+        const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
+        QTest::mouseMove(bar, centre);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return {title + QStringLiteral(" did not open")};
+        QStringList out;
+        for (const QString& entry : TestSupport::menuEntries(menu))
+            out << entry.section(QLatin1Char('\t'), 0, 0);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        (void)QTest::qWaitFor([menu] { return !menu->isVisible(); });
+        return out;
+    }
+
+    static QString videoEntries(QWidget* window)
+    {
+        QStringList found;
+        for (const QString& entry : barMenuEntries(window, QStringLiteral("Communication")))
+            if (entry.contains(QLatin1String("Video")) && !entry.contains(QLatin1String("My Video")))
+                found << entry;
+        return found.join(QLatin1Char('|'));
+    }
+
+    // The QML panes of the window that were made native windows.
+    static QStringList nativePanes(QWidget* window)
+    {
+        QStringList out;
+        for (QQuickWidget* pane : window->findChildren<QQuickWidget*>())
+            if (pane->testAttribute(Qt::WA_NativeWindow) || pane->internalWinId())
+                out << pane->objectName();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        m_Scenario.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                box->close();
+        m_Bob.reset();
+        QVERIFY(serviceIdle());
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(commsWindows().isEmpty());
+    }
+
+    // An audio call offers "Add Video", which adds it (bob's call gets
+    // video too); then the entry reads "Remove Video" and removes it. When
+    // bob adds or drops video himself, the entry follows as well.
+    void videoEntryFollowsTheCallsVideo()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QPointer<CommunicationSession> bobSession(atBob);
+        CommunicationSession* own = window->getSession();
+        QVERIFY(own && own->getCall());
+        QVERIFY(!own->getCall()->hasVideo());
+
+        QCOMPARE(videoEntries(window), QStringLiteral("Add Video"));
+        CHOOSE(TestSupport::menuBarOf(window), "Communication", "Add Video");
+        QTRY_VERIFY(atBob->getCall()->hasVideo());
+        QTRY_VERIFY(own->getCall()->hasVideo());
+        QTRY_COMPARE(videoEntries(window), QStringLiteral("Remove Video"));
+
+        CHOOSE(TestSupport::menuBarOf(window), "Communication", "Remove Video");
+        QTRY_VERIFY(!atBob->getCall()->hasVideo());
+        QTRY_VERIFY(!own->getCall()->hasVideo());
+        QTRY_COMPARE(videoEntries(window), QStringLiteral("Add Video"));
+
+        // The far side adds and drops video.
+        atBob->getCall()->setVideo(true);
+        QTRY_VERIFY(own->getCall()->hasVideo());
+        QTRY_COMPARE(videoEntries(window), QStringLiteral("Remove Video"));
+        atBob->getCall()->setVideo(false);
+        QTRY_VERIFY(!own->getCall()->hasVideo());
+        QTRY_COMPARE(videoEntries(window), QStringLiteral("Add Video"));
+
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+    }
+
+    // The engine paints a video call into two native windows of the video
+    // area; the window's QML panes stay alien (a native QQuickWidget shows
+    // nothing and warns at every frame), during the video and after it.
+    void videoLeavesThePanesAlien()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        CommunicationSession* own = window->getSession();
+        QVERIFY(own && own->getCall());
+        QVERIFY(!window->findChildren<QQuickWidget*>().isEmpty());
+        QCOMPARE(nativePanes(window), QStringList());
+
+        // Bob adds video: alice's call gets it and the engine its windows.
+        atBob->getCall()->setVideo(true);
+        QTRY_VERIFY(own->getCall()->hasVideo());
+        QTRY_VERIFY(own->getCall()->getVideoWindowId() != 0);
+        Widgets::Custom::VideoCall* video = window->getVideoCallWidget();
+        QVERIFY(video);
+        QTRY_VERIFY(video->isVisible());
+        QCOMPARE(own->getCall()->getVideoWindowId(), quintptr(video->getVideoWindowId().value<void*>()));
+        QCOMPARE(nativePanes(window), QStringList());
+        QVERIFY(!video->testAttribute(Qt::WA_NativeWindow));
+
+        atBob->getCall()->setVideo(false);
+        QTRY_VERIFY(!own->getCall()->hasVideo());
+        QCOMPARE(nativePanes(window), QStringList());
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+    }
+
+    // Bob hangs up: alice's window shows the ended call (its pane with bob,
+    // "Call ended"), not an empty window. Communication > Add Video there
+    // calls bob again in one window: the ended call's window gives way to
+    // the new call's, and the main window's Conversations menu lists that
+    // one communication once.
+    void anEndedCallsWindowShowsItsEndAndGivesWayToTheNextCall()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> ended = callBob(&atBob);
+        QVERIFY(ended);
+        const QString party = ended->windowTitle2();
+        atBob->endCall();
+        QTRY_COMPARE(ended->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY(ended->pane(QStringLiteral("CallWidget"))->isVisible());
+        QQuickWidget* callPane = ended->pane(QStringLiteral("CallWidget"));
+        QTRY_VERIFY(callPane->height() > 100 && callPane->width() > 100);
+        QCOMPARE(ended->getSession()->getState(), 0u);
+        QCOMPARE(commsWindows().size(), 1);
+        QVERIFY(ended->isVisible());
+
+        CHOOSE(TestSupport::menuBarOf(ended), "Communication", "Add Video");
+        // The new call's window, alone: the ended one went with its session.
+        QTRY_VERIFY(!ended);
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> next = commsWindows().first();
+        QTRY_VERIFY(next->isVisible());
+        CommunicationSession* calling = next->getSession();
+        QVERIFY(calling && calling->getCall());
+        QVERIFY(calling->getCall()->hasVideo());
+        QTRY_COMPARE(next->stateText(), QStringLiteral("Calling..."));
+
+        // One entry per communication in the Conversations menu.
+        main->resize(qMax(main->width(), 600), main->height());
+        QMenu* conversations = TestSupport::barMenu(TestSupport::menuBarOf(main), QStringLiteral("Conversations"));
+        QVERIFY(conversations);
+        QStringList listed;
+        for (const QString& entry : barMenuEntries(main, QStringLiteral("Conversations")))
+            if (entry.contains(QLatin1String("Bob Baker")))
+                listed << entry;
+        QCOMPARE(listed.size(), 1);
+        QVERIFY2(!party.isEmpty() && listed.first().contains(QLatin1String("Bob Baker")), qPrintable(party));
+        calling->endCall();
+        QTRY_COMPARE(next->stateText(), QStringLiteral("Call ended"));
+    }
+
+    // The P of the call's row in the main window's Active strip opens the
+    // park panel in the call's window; its Park parks the call (bob waits
+    // held), and the window, its panel gone, takes its former height again:
+    // no band is left where the panel stood.
+    void parkingFromTheActiveStripLeavesNoBand()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        const QString bobCall = atBob->getCall()->objectId();
+        QQuickWidget* view = main->view();
+        QQuickItem* list = TestSupport::findItem(view, QStringLiteral("activeCommsList"));
+        QVERIFY(list);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = TestSupport::findVisualChild(list, QStringLiteral("activeComm0"))));
+        QQuickItem* park = nullptr;
+        QTRY_VERIFY((park = TestSupport::findVisualChild(row, QStringLiteral("callButtonPark"))) && park->isVisible());
+        const int before = window->height();
+        QVERIFY(TestSupport::activate(main));
+        const QPoint point = park->mapToScene(QPointF(park->width() / 2, park->height() / 2)).toPoint();
+        QTest::mouseMove(view, point);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
+        auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripParkPanel"))->isVisible());
+        QTRY_VERIFY(window->height() >= before + strip->height());
+        QVERIFY(TestSupport::activate(window));
+        PRESS(strip, "callParkButton");
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+        const Vyx::Service::WorldObject* parked = service()->world().object(bobCall);
+        QVERIFY(parked && !parked->data.value(QStringLiteral("parked")).toString().isEmpty());
+        QTRY_VERIFY(!strip->isVisible());
+        QTRY_VERIFY2(window->minimumHeight() <= before && window->height() <= before,
+                     qPrintable(QStringLiteral("%1 high (at least %2), %3 before the panel")
+                                    .arg(window->height())
+                                    .arg(window->minimumHeight())
+                                    .arg(before)));
+        atBob->endCall();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestCallWindowStatesE2E>(argc, argv);
+}
+
+#include "tst_e2e_call_window_states.moc"
