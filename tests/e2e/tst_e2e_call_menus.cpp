@@ -197,6 +197,43 @@ private slots:
         atBob->endCall();
     }
 
+    // Show My Video while the user holds a video call: offered only while
+    // it shows something; taken, it shows the own picture in the window.
+    void showMyVideoActsOrIsGreyedWhileHeld()
+    {
+        QVERIFY(signInAlice());
+        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video\n")));
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window->isVisible() && window->stateText() == QLatin1String("In call"));
+        QVERIFY(TestSupport::activate(window));
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        CHOOSE(bar, "Communication", "Hold Call");
+        QTRY_COMPARE(window->getSession()->getCall()->getCallState(), CallBasePtr::OnHold);
+        auto* preview = window->findChild<QWidget*>(QStringLiteral("VideoPreview"));
+        QVERIFY(preview);
+        QVERIFY(TestSupport::activate(window));
+        const QString chosen
+            = TestSupport::chooseMenuEntry(bar, QStringLiteral("Communication"), QStringLiteral("Show My Video"));
+        if (chosen.isEmpty()) {
+            // Taken: the own picture shows in the window.
+            QTRY_VERIFY(preview->isVisible() && preview->width() > 0 && preview->height() > 0);
+        } else {
+            // Greyed while held, offered again once the call goes on.
+            QCOMPARE(chosen, QStringLiteral("Communication: Show My Video is not available"));
+            QVERIFY(TestSupport::activate(window));
+            CHOOSE(bar, "Communication", "Unhold Call");
+            QTRY_COMPARE(window->getSession()->getCall()->getCallState(), CallBasePtr::InACall);
+            QVERIFY(TestSupport::activate(window));
+            CHOOSE(bar, "Communication", "Show My Video");
+            QTRY_VERIFY(preview->isVisible() && preview->width() > 0 && preview->height() > 0);
+        }
+        window->getSession()->endCall();
+    }
+
     // The Communication menu of the window follows its call: "End Call"
     // while it runs, chosen with the mouse it hangs up, and the entry is
     // "Add Call" again once the call is over.

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -170,6 +172,61 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(expect(QStringLiteral("call-service alice 18 off")));
         QTRY_VERIFY(!badgeShown());
+    }
+
+    // A greyed forwarding, remote-office or simultaneous-ring entry of the
+    // Calls menu says, when the pointer rests on it, what it waits for.
+    void greyedEntriesSayWhatTheyMiss_data()
+    {
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Call Forwarding") << "Call Forwarding"
+                                         << "Call Forward Always";
+        QTest::newRow("Remote Office") << "Remote Office"
+                                       << "Enable";
+        QTest::newRow("Simultaneous Ring") << "Simultaneous Ring"
+                                           << "Enable";
+    }
+
+    void greyedEntriesSayWhatTheyMiss()
+    {
+        QFETCH(QString, submenu);
+        QFETCH(QString, entry);
+        const auto closeMenus = qScopeGuard([] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QVERIFY(TestSupport::activate(m_Main));
+        m_Main->resize(qMax(m_Main->width(), 700), m_Main->height());
+        QMenuBar* bar = TestSupport::menuBarOf(m_Main);
+        QMenu* calls = TestSupport::barMenu(bar, QStringLiteral("Calls"));
+        QVERIFY(calls);
+        const QPoint title = bar->actionGeometry(calls->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(calls->isVisible());
+        QAction* holder = nullptr;
+        for (QAction* action : calls->actions())
+            if (action->menu() && action->isVisible() && action->text().remove(QLatin1Char('&')) == submenu)
+                holder = action;
+        QVERIFY2(holder, qPrintable(TestSupport::menuEntries(calls).join(QLatin1Char('|'))));
+        const QPoint centre = calls->actionGeometry(holder).center();
+        QTest::mouseMove(calls, centre);
+        QTest::mouseClick(calls, Qt::LeftButton, Qt::NoModifier, centre);
+        QMenu* sub = holder->menu();
+        QTRY_VERIFY(sub->isVisible());
+        QAction* greyed = nullptr;
+        for (QAction* action : sub->actions())
+            if (action->text().remove(QLatin1Char('&')) == entry)
+                greyed = action;
+        QVERIFY2(greyed, qPrintable(TestSupport::menuEntries(sub).join(QLatin1Char('|'))));
+        QVERIFY(!greyed->isEnabled());
+        // The pointer comes onto the entry and rests there.
+        const QRect at = sub->actionGeometry(greyed);
+        QTest::mouseMove(sub, QPoint(at.left() + 5, at.center().y()));
+        QTest::mouseMove(sub, at.center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("Configure")), qPrintable(QToolTip::text()));
     }
 
     void forwardAlwaysRingsFrank()

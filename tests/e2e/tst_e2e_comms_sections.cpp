@@ -217,6 +217,79 @@ private slots:
         atBob->endCall();
     }
 
+    // Communication > Profile acts on the window's one party: offered in a
+    // call with bob, gone once frank joined and the call became a group
+    // session, in the window's menu bar and in its copy under the main
+    // window's Conversations.
+    void profileOnlyWithOneParty()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QVERIFY(TestSupport::activate(window));
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QString problem;
+        QStringList entries = entriesAt(bar, {QStringLiteral("Communication")}, &problem);
+        QVERIFY2(entries.contains(QStringLiteral("Profile")), qPrintable(problem + entries.join(QLatin1Char('|'))));
+        // frank (contact 6) joins.
+        window->getSession()->addParticipants(QStringLiteral("6"), QString());
+        QTRY_VERIFY(window->getSession()->isGroup());
+        QVERIFY(TestSupport::activate(window));
+        entries = entriesAt(bar, {QStringLiteral("Communication")}, &problem);
+        QVERIFY2(!entries.isEmpty() && !entries.contains(QStringLiteral("Profile")),
+                 qPrintable(problem + entries.join(QLatin1Char('|'))));
+        QVERIFY(TestSupport::activate(m_App->mainWindow()));
+        entries = entriesAt(mainBar(), {QStringLiteral("Conversations"), shown(window->windowTitle2())}, &problem);
+        QVERIFY2(!entries.isEmpty() && !entries.contains(QStringLiteral("Profile")),
+                 qPrintable(problem + entries.join(QLatin1Char('|'))));
+        atBob->endCall();
+    }
+
+    // Resting the pointer on a sub-menu opens it, for a communication's
+    // sub-menu under Conversations as for the other sub-menus.
+    void subMenusOpenOnHover_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("submenu");
+        QTest::newRow("Calls > Executive Assistant") << "Calls"
+                                                     << "Executive Assistant";
+        QTest::newRow("Conversations > the call") << "Conversations" << QString();
+    }
+
+    void subMenusOpenOnHover()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, submenu);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        if (submenu.isEmpty())
+            submenu = shown(window->windowTitle2());
+        QVERIFY(TestSupport::activate(m_App->mainWindow()));
+        QMenuBar* bar = mainBar();
+        QMenu* menu = TestSupport::barMenu(bar, title);
+        QVERIFY(menu);
+        const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+        QTest::mouseMove(bar, titleCentre);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+        QTRY_VERIFY(menu->isVisible());
+        QAction* holder = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->isVisible() && plain(action) == submenu)
+                holder = action;
+        QVERIFY2(holder, qPrintable(TestSupport::menuEntries(menu).join(QLatin1Char('|'))));
+        // The pointer comes from the menu's title, passes the entry's left
+        // part and rests on its centre; no button is pressed.
+        const QRect entry = menu->actionGeometry(holder);
+        QTest::mouseMove(menu, QPoint(entry.left() + 4, entry.center().y()));
+        QTest::mouseMove(menu, entry.center());
+        QTRY_VERIFY(holder->menu()->isVisible());
+        closePopups();
+        atBob->endCall();
+    }
+
     // Closing a call's window takes it out of the other window's lists and
     // out of the main window's Active communications.
     void closingRemovesFromEveryList()

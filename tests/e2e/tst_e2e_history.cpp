@@ -30,6 +30,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QQmlContext>
@@ -112,6 +113,28 @@ public:
 
 private:
     std::unique_ptr<TestSupport::LogCapture> m_Log;
+
+    // Whether the Window menu's entry is enabled, read while the menu is
+    // open (-1: no such entry shown).
+    static int windowEntryEnabled(QMenuBar* bar, const QString& entry)
+    {
+        QMenu* menu = TestSupport::barMenu(bar, QStringLiteral("Window"));
+        if (!menu)
+            return -1;
+        const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return -1;
+        int enabled = -1;
+        for (QAction* action : menu->actions())
+            if (action->isVisible()
+                && action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == entry)
+                enabled = action->isEnabled() ? 1 : 0;
+        menu->close();
+        (void)QTest::qWaitFor([menu] { return !menu->isVisible(); });
+        return enabled;
+    }
 
     QPointer<QML::MainWindow> openHistory()
     {
@@ -361,6 +384,32 @@ private slots:
         for (int type : {0, 1, 2})
             QTRY_VERIFY2(tabBadge(main, type).isEmpty(), qPrintable(QString::number(type)));
         QTRY_COMPARE(historyBadge(main), QString());
+    }
+
+    // Window > Mark All Messages as Viewed is offered only while something
+    // is new: greyed once everything is viewed, offered again by a missed
+    // call, which it then marks viewed.
+    void markAllOfferedOnlyWhileSomethingIsNew()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        main->resize(qMax(main->width(), 700), main->height());
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        const QString entry = QStringLiteral("Mark All Messages as Viewed");
+        QVERIFY(play(QStringLiteral("missed-call sip:dave@demo.tavo\n")));
+        QTRY_VERIFY(!tabBadge(main, 1).isEmpty());
+        CHOOSE(bar, "Window", "Mark All Messages as Viewed");
+        for (int type : {0, 1, 2})
+            QTRY_VERIFY2(tabBadge(main, type).isEmpty(), qPrintable(QString::number(type)));
+        QTRY_COMPARE(windowEntryEnabled(bar, entry), 0);
+        QCOMPARE(TestSupport::chooseMenuEntry(bar, QStringLiteral("Window"), entry),
+                 QStringLiteral("Window: ") + entry + QStringLiteral(" is not available"));
+        QVERIFY(play(QStringLiteral("missed-call sip:erin@demo.tavo\n")));
+        QTRY_VERIFY(!tabBadge(main, 1).isEmpty());
+        QTRY_COMPARE(windowEntryEnabled(bar, entry), 1);
+        CHOOSE(bar, "Window", "Mark All Messages as Viewed");
+        QTRY_COMPARE(tabBadge(main, 1), QString());
+        QTRY_COMPARE(windowEntryEnabled(bar, entry), 0);
     }
 
     // A refused deletion: "Action failed" once; a second refusal raises the

@@ -450,6 +450,33 @@ private slots:
         QQuickItem* input = TestSupport::findItem(main->view(), QStringLiteral("searchInput"));
         QTRY_COMPARE(input->property("text").toString(), QStringLiteral("carol"));
     }
+
+    // Contacts > Search Contacts, from any view of the main window: the
+    // contact list shows and what the person types next goes into the
+    // search field.
+    void searchContactsTakesTheTyping_data()
+    {
+        QTest::addColumn<QString>("startView");
+        QTest::newRow("from the contact list") << "contactsButton";
+        QTest::newRow("from the history") << "historyButton";
+    }
+
+    void searchContactsTakesTheTyping()
+    {
+        QFETCH(QString, startView);
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        main->resize(qMax(main->width(), 700), main->height());
+        QVERIFY2(TestSupport::clickItem(main->view(), startView).isEmpty(), qPrintable(startView));
+        CHOOSE(TestSupport::menuBarOf(main), "Contacts", "Search Contacts");
+        QTRY_COMPARE(main->activeView(), QStringLiteral("contactsView"));
+        QQuickItem* input = TestSupport::findItem(main->view(), QStringLiteral("searchInput"));
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("car"));
+        QTRY_COMPARE(input->property("text").toString(), QStringLiteral("car"));
+    }
 };
 
 int main(int argc, char** argv)

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QtTest>
@@ -75,6 +76,16 @@ void clickAt(QQuickWidget* view, QQuickItem* item, qreal fraction, Qt::KeyboardM
     const QPoint point = item->mapToScene(QPointF(item->width() * fraction, item->height() / 2)).toPoint();
     QTest::mouseMove(view, point);
     QTest::mouseClick(view, Qt::LeftButton, modifiers, point);
+}
+
+// The addresses alice's calls went to, oldest first.
+QStringList callsOf(Vyx::Service::Service* service)
+{
+    QStringList to;
+    for (const Vyx::Service::WorldObject& object : service->world().objects())
+        if (object.kind == QLatin1String("call") && object.account == Alice)
+            to << object.data.value(QStringLiteral("to")).toString();
+    return to;
 }
 
 QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
@@ -304,17 +315,55 @@ private slots:
         QTRY_COMPARE(
             TestSupport::findItem(main->view(), QStringLiteral("voiceMailInfoCount"))->property("text").toString(),
             QStringLiteral("New messages: %1").arg(waiting));
-        const auto calls = [this] {
-            QStringList to;
-            for (const Vyx::Service::WorldObject& object : service()->world().objects())
-                if (object.kind == QLatin1String("call") && object.account == Alice)
-                    to << object.data.value(QStringLiteral("to")).toString();
-            return to;
-        };
+        const auto calls = [this] { return callsOf(service()); };
         const int before = calls().size();
         PRESS(main->view(), "voiceMailInfoArea");
         QTRY_COMPARE(calls().size(), before + 1);
         QCOMPARE(calls().last(), QStringLiteral("sip:mailbox.7@demo.tavo"));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
+            if (window)
+                window->close();
+    }
+
+    // Calls > Voicemail (alice's configuration turns voice mail on, value
+    // 128): Show Voicemail shows the voice-mail history, and its call entry
+    // calls the voice-mail box.
+    void callsMenuVoicemail_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("called");
+        QTest::newRow("Show Voicemail") << "Show Voicemail"
+                                        << "historyView" << 2 << QString();
+        QTest::newRow("Call") << "Call" << QString() << -1 << "sip:voicemail@demo.tavo";
+    }
+
+    void callsMenuVoicemail()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, view);
+        QFETCH(int, filter);
+        QFETCH(QString, called);
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        // As wide as the bar's titles (a narrow window folds the last ones).
+        main->resize(qMax(main->width(), 700), main->height());
+        const int before = callsOf(service()).size();
+        const QString chosen = TestSupport::chooseSubmenuEntry(TestSupport::menuBarOf(main), QStringLiteral("Calls"),
+                                                               QStringLiteral("Voicemail"), entry);
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        if (!view.isEmpty()) {
+            QTRY_COMPARE(main->activeView(), view);
+            QTRY_COMPARE(main->getTimelineFilterFlag(), filter);
+        }
+        if (called.isEmpty()) {
+            QCOMPARE(callsOf(service()).size(), before);
+            return;
+        }
+        QTRY_COMPARE(callsOf(service()).size(), before + 1);
+        QCOMPARE(callsOf(service()).last(), called);
         QTRY_COMPARE(commsWindows().size(), 1);
         for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
             if (window)

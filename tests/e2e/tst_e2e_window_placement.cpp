@@ -12,6 +12,7 @@
 #include "application/program.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/blf_window/blf_window.h"
+#include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
@@ -145,6 +146,26 @@ bool centredOn(const QWidget* window, const QRect& owner)
     const QPoint d = window->frameGeometry().center() - owner.center();
     const QSize slack = (window->frameSize() - window->size()) / 2 + QSize(3, 3);
     return std::abs(d.x()) <= slack.width() && std::abs(d.y()) <= slack.height();
+}
+
+// Clicks the chat page's file-transfer button of that text (Accept,
+// Decline); empty when done, else what went wrong.
+QString clickInPage(QQuickWidget* chat, const QString& text)
+{
+    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
+                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
+                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
+                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
+                              .arg(text);
+    const QStringList xy = TestSupport::inChatPage(chat, where).toString().split(QLatin1Char(','));
+    if (xy.size() != 2)
+        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
+    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+    if (!page)
+        return QStringLiteral("no page");
+    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
+    QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
+    return QString();
 }
 
 QString describe(const QRect& r)
@@ -399,6 +420,46 @@ private slots:
         QTRY_VERIFY(stacksAbove(about, lines));
         PRESS(about->view(), "okButton");
         QTRY_VERIFY(about.isNull() || !about->isVisible());
+    }
+
+    // Windows the user opens while the team-telephony window stays on top
+    // come up above it: the Call Settings window from the Calls menu, and
+    // the folder chooser of a file accepted in a chat.
+    void openedWindowsAboveTheLines_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Calls > Call Settings...") << "call settings";
+        QTest::newRow("a file accepted in a chat") << "file in a chat";
+    }
+
+    void openedWindowsAboveTheLines()
+    {
+        QFETCH(QString, how);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        QPointer<QWidget> opened;
+        if (how == QLatin1String("call settings")) {
+            QVERIFY(TestSupport::activate(main));
+            CHOOSE(TestSupport::menuBarOf(main), "Calls", "Call Settings...");
+            QTRY_VERIFY((opened = shownWindow<QML::CallSettings>()));
+        } else {
+            QPointer<CommunicationsWindow> window = openChatFrom(QStringLiteral("sip:bob@demo.tavo"));
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+            QVERIFY(chat);
+            QVERIFY(play(QStringLiteral("@alice offer-file bob \"notes.txt\" 2000\n")));
+            const QString acceptShown = QStringLiteral("document.querySelectorAll('.ft_buttons').length");
+            QTRY_COMPARE(TestSupport::inChatPage(chat, acceptShown).toInt(), 1);
+            const QString accepted = clickInPage(chat, QStringLiteral("Accept"));
+            QVERIFY2(accepted.isEmpty(), qPrintable(accepted));
+            QTRY_VERIFY((opened = shownWindow<QFileDialog>(QStringLiteral("saveFolderChooser"))));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        QTRY_VERIFY(stacksAbove(opened, lines));
+        opened->close();
+        QTRY_VERIFY(opened.isNull() || !opened->isVisible());
     }
 
     // Two chats opened from their pop-ups: each window clear of the main and

@@ -14,6 +14,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/window/qml_view.h"
 #include "Dialogs/message_window.h"
+#include "Utils/above_on_top_windows.h"
 #include "Utils/drag_starter.h"
 #include "Utils/tavo_url_handler.h"
 
@@ -35,6 +36,7 @@ Application::Application(int& argc, char** argv)
     createMenuProviderAndActions();
     m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
     m_Drags = new Utils::DragStarter(this);
+    new Utils::AboveOnTopWindows(this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
     CONNECT4(m_Commands, &ApplicationCommands::advancedLoggingSwitched, this, &Application::enableAdvancedLogging);

@@ -1003,9 +1003,9 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
         logAbsentHandler(item);
         break;
     case MenuBar::Context::EProfile:
-        // The selection, contact, communications and profile handlers come
-        // with their menus; until then the entries stand as placed.
-        logAbsentHandler(item);
+        // Its handler knows the window's session.
+        if (!createContactSectionHandler(section))
+            logAbsentHandler(item);
         break;
     default:
         LOG_ERROR() << "invalid id: " << itemToString(item);

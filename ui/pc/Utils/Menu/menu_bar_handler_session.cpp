@@ -5,12 +5,15 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
 #include "Providers/factory.h"
+#include "Utils/Menu/call_settings_entry_hints.h"
 #include "Utils/Menu/contact_actions_handler.h"
 #include "Utils/Menu/current_communications_handler.h"
 #include "Utils/Menu/groups_handler.h"
+#include "Utils/Menu/profile_section.h"
 #include "Utils/call_settings_toolbar_helper.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/Menu/voice_mail_section.h"
 #include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
@@ -20,6 +23,7 @@
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QGuiApplication>
@@ -54,6 +58,14 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::Sessi
     // of the store's provider.
     QPointer<Providers::Factory> groups(factory);
     m_ContactSectionFactory = [groups](MenuBarHandler* store, const MenuBarLayout& section) {
+        // Communication > Profile: while the session has one contact.
+        if (section.getContext() == MenuBar::Context::EProfile) {
+            auto* window = qobject_cast<QWidget*>(store->parent());
+            new ProfileSection(store, window ? qobject_cast<Vyx::Controllers::CommunicationSession*>(
+                                          window->property("session").value<QObject*>())
+                                             : nullptr);
+            return true;
+        }
         ContactActionsHandler* handler = nullptr;
         if (section.getContext() == MenuBar::Context::EContactsEditActions)
             handler = new ContactActionsHandler(store, section, store->coreProvider(), groups, store);
@@ -77,14 +89,21 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
         if (placeExecutiveGroup(menu, item))
             return true;
         // Calls > the call-settings entries (action group 157).
-        if (item.getId() == MenuBar::ActionGroupId::ECallSettings)
+        if (item.getId() == MenuBar::ActionGroupId::ECallSettings) {
+            new CallSettingsEntryHints(menu);
             return CallSettingsToolbarHelper::fillActionGroup(menu, session, window);
+        }
         // Contacts > Groups: the user's groups, a new handler for every
         // occurrence, living with its menu.
         if (item.getId() == MenuBar::ActionGroupId::EGroups && session) {
             new GroupsHandler(menu, session->contactsManager().data(), menus->factory(), menu);
             return true;
         }
+        // Calls > Voicemail: the calls to the voice-mail box.
+        if (item.getId() == MenuBar::ActionGroupId::EVoiceMailCommsActions && session && menus->factory()
+            && menus->windowManager())
+            return VoiceMailSection::fill(menu, session, menus->factory()->createActionsProvider(nullptr, true),
+                                          menus->windowManager()->voiceMailContact(), window);
         if (item.getId() != MenuBar::ActionGroupId::ECurrentCommunications || !session)
             return false;
         // A new one for every occurrence, living with its menu.
@@ -112,6 +131,8 @@ void MenuBarHandler::installMainWindowSections(Providers::Factory* factory)
     QPointer<Vyx::Actions::SourceComposite> activeComms(main ? main->activeCommsSourceComposite() : nullptr);
     QPointer<Providers::Factory> groups(factory);
     m_ContactSectionFactory = [selection, activeComms, groups](MenuBarHandler* store, const MenuBarLayout& section) {
+        if (section.getContext() == MenuBar::Context::EProfile)
+            return false;
         ContactActionsHandler* handler = nullptr;
         if (section.getContext() == MenuBar::Context::EContactsEditActions) {
             handler = new ContactActionsHandler(store, section, store->coreProvider(), groups, store);

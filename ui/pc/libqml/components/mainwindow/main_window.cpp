@@ -12,6 +12,7 @@
 #include "Providers/media_volume_helper.h"
 #include "Providers/menu_action_provider.h"
 #include "Providers/profile_picture_helper.h"
+#include "Utils/Menu/history_mark_entries.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/chat_room_actions.h"
@@ -565,6 +566,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, m_MenuHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
+    new Utils::HistoryMarkEntries(m_MenuBarHandler, m_TimelineModel.data());
     // The menu bar's My Room and my-room invitations do something once the
     // session has a room.
     if (s && s->myroomController()) {
