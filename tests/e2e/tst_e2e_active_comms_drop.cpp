@@ -277,8 +277,10 @@ private slots:
                         && callTo(bob)->data.value(CallsWords::Field::Identities).toStringList().contains(frank));
             QVERIFY(!callTo(bob)->data.value(CallsWords::Field::Conference).toString().isEmpty());
         } else {
+            // Bob's call was held as frank's went out; Cancel changes nothing.
             QCOMPARE(alicesCalls().size(), 2);
-            QCOMPARE(callTo(bob)->state, CallsWords::Value::Active);
+            QCOMPARE(callTo(bob)->state, CallsWords::Value::Held);
+            QCOMPARE(callTo(frank)->state, CallsWords::Value::Active);
             QVERIFY(callTo(bob)->data.value(CallsWords::Field::Conference).toString().isEmpty());
         }
     }

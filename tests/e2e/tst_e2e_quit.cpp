@@ -1,11 +1,13 @@
 // Quitting with a session open: the real program in a child process (this
 // executable, run beside the program) signs in, has the team-telephony
 // window, a call's window and a chat open, and is quit the ways a person
-// quits it; the whole end of the program, its teardown included, writes no
-// QML warning and ends with 0.
+// quits it (with the call going, Exit asks first and End is pressed); the
+// whole end of the program, its teardown included, writes no QML warning
+// and ends with 0.
 
 #include "application/application.h"
 #include "application/program.h"
+#include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -15,6 +17,8 @@
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Service.h>
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -39,6 +43,29 @@ QList<QPointer<QML::CommunicationsWindow>> commsWindows()
     return out;
 }
 
+// Exit with the call going asks first ("Ending Communication"); End, as a
+// person quitting answers. Empty once answered.
+QString endWhenAsked()
+{
+    Dialogs::MessageWindow* box = nullptr;
+    const bool asked = QTest::qWaitFor(
+        [&box] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<Dialogs::MessageWindow*>(w); shown && shown->isVisible())
+                    box = shown;
+            return box != nullptr;
+        },
+        10000);
+    if (!asked || box->windowTitle() != QLatin1String("Ending Communication"))
+        return QStringLiteral("Exit with a call going did not ask \"Ending Communication\"");
+    for (QAbstractButton* button : box->buttonBox()->buttons())
+        if (button->text() == QLatin1String("End")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return QString();
+        }
+    return QStringLiteral("the question has no End");
+}
+
 // What stood in the way, or empty once the quit is under way.
 QString openWindowsAndQuit(Application& app, const QString& how, std::unique_ptr<Vyx::Service::Scenario>& scenario)
 {
@@ -59,11 +86,14 @@ QString openWindowsAndQuit(Application& app, const QString& how, std::unique_ptr
         if (!TestSupport::activate(main))
             return QStringLiteral("the main window does not become active");
         QTest::keyClick(main->view(), Qt::Key_Q, Qt::ControlModifier);
-        return QString();
+        return endWhenAsked();
     }
-    if (how == QLatin1String("file-exit"))
-        return TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                            QStringLiteral("Exit ") + QCoreApplication::applicationName());
+    if (how == QLatin1String("file-exit")) {
+        const QString problem
+            = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                           QStringLiteral("Exit ") + QCoreApplication::applicationName());
+        return problem.isEmpty() ? endWhenAsked() : problem;
+    }
     if (how == QLatin1String("tray-exit")) {
         QAction* signOut = app.menuActionProvider()->getAction(Providers::MenuActionProvider::SignOut);
         QMenu* tray = nullptr;
@@ -76,7 +106,8 @@ QString openWindowsAndQuit(Application& app, const QString& how, std::unique_ptr
         tray->popup(QPoint(40, 40));
         if (!QTest::qWaitForWindowExposed(tray))
             return QStringLiteral("the tray menu did not show");
-        return TestSupport::clickMenuEntry(tray, QStringLiteral("Exit"));
+        const QString problem = TestSupport::clickMenuEntry(tray, QStringLiteral("Exit"));
+        return problem.isEmpty() ? endWhenAsked() : problem;
     }
     if (how == QLatin1String("asked-to-quit")) {
         // What the desktop does when its session ends: the application is
@@ -89,7 +120,7 @@ QString openWindowsAndQuit(Application& app, const QString& how, std::unique_ptr
         if (!TestSupport::activate(window))
             return QStringLiteral("the call window does not become active");
         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), Qt::Key_Q, Qt::ControlModifier);
-        return QString();
+        return endWhenAsked();
     }
     return QStringLiteral("unknown way to quit: ") + how;
 }

@@ -5,7 +5,10 @@
 // transferred|consulting", and the hostile requests and lines.
 #include "demo_world.h"
 
+#include <Vyx/Actions/ActionsProviderFactory.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Backend/Channel.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -38,6 +41,9 @@ private slots:
     void parkAtATypedExtension();
     void secondIncomingCallWaits_data();
     void secondIncomingCallWaits();
+    void placingHoldsTheCallsInProgress_data();
+    void placingHoldsTheCallsInProgress();
+    void secondCallAsksFirst();
     void helpDeskCallsBackWhileTheCallGoesOn_data();
     void helpDeskCallsBackWhileTheCallGoesOn();
     void hostileRequestsAreRefused_data();
@@ -260,11 +266,95 @@ void TestConsultation::secondIncomingCallWaits()
     QCOMPARE(opened.size(), 1);
 }
 
+void TestConsultation::placingHoldsTheCallsInProgress_data()
+{
+    QTest::addColumn<QString>("first"); // the call going on: in progress, held, none
+    QTest::addColumn<bool>("holdFails");
+    QTest::newRow("a call in progress is held") << "in progress" << false;
+    QTest::newRow("a held call stays held") << "held" << false;
+    QTest::newRow("no call: placed at once") << "none" << false;
+    QTest::newRow("the hold refused: nothing placed") << "in progress" << true;
+}
+
+// A call placed while another goes on: the one going on is held first,
+// as for answering a waiting call; when it cannot be held, the new call
+// is not placed and the failure is told.
+void TestConsultation::placingHoldsTheCallsInProgress()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, holdFails);
+    CommunicationSession* atAlice = nullptr;
+    if (first != QLatin1String("none"))
+        QVERIFY(m_World->connectCall(m_Alice, QStringLiteral("sip:bob@demo.tavo"), m_Bob, &atAlice, &m_AtBob));
+    if (first == QLatin1String("held")) {
+        atAlice->getCall()->hold();
+        run();
+        QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::OnHold);
+    }
+    if (holdFails) {
+        // The service no longer has the call in progress: it refuses the hold.
+        Vyx::Service::WorldObject* going = m_World->service()->world().object(atAlice->getCall()->objectId());
+        QVERIFY(going);
+        going->state = QStringLiteral("held-by-peer");
+    }
+    const int before = comms(m_Alice)->getSessions().size();
+    QSignalSpy failed(comms(m_Alice), &CommsSessionController::callFailed);
+    comms(m_Alice)->createCall(QStringLiteral("sip:frank@demo.tavo"));
+    run();
+    if (holdFails) {
+        QCOMPARE(comms(m_Alice)->getSessions().size(), before);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("sip:frank@demo.tavo"));
+        QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+        return;
+    }
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(comms(m_Alice)->getSessions().size(), before + 1);
+    if (atAlice)
+        QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::OnHold);
+    CommunicationSession* placed = comms(m_Alice)->getSessions().last();
+    QVERIFY(placed->getCall());
+    QCOMPARE(placed->getPeerAddress(), QStringLiteral("sip:frank@demo.tavo"));
+}
+
+// A call or video call started while a call is in progress asks first;
+// a session's own entry on its call (End Call, video) does not, nor does
+// anything with no call in progress.
+void TestConsultation::secondCallAsksFirst()
+{
+    using Vyx::Actions::Action;
+    using Vyx::Actions::ActionsProviderFactory;
+    Vyx::Contacts::IContact dialled(-1, nullptr);
+    Vyx::Actions::ContactActionSource number(&dialled, nullptr);
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(m_Alice, Action::Call, &number));
+    CommunicationSession* atAlice = nullptr;
+    QVERIFY(m_World->connectCall(m_Alice, QStringLiteral("sip:bob@demo.tavo"), m_Bob, &atAlice, &m_AtBob));
+    QVERIFY(ActionsProviderFactory::startsSecondCall(m_Alice, Action::Call, &number));
+    QVERIFY(ActionsProviderFactory::startsSecondCall(m_Alice, Action::VideoCall, &number));
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(m_Alice, Action::Chat, &number));
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(m_Alice, Action::DapiCall, &number));
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(nullptr, Action::Call, &number));
+    Vyx::Actions::SessionActionSource own(atAlice, nullptr);
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(m_Alice, Action::Call, &own));
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(m_Alice, Action::VideoCall, &own));
+    // Held, the call goes on no more with sound: nothing to put on hold.
+    atAlice->getCall()->hold();
+    run();
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::OnHold);
+    QVERIFY(!ActionsProviderFactory::startsSecondCall(m_Alice, Action::Call, &number));
+}
+
 void TestConsultation::helpDeskCallsBackWhileTheCallGoesOn_data()
 {
     QTest::addColumn<bool>("hangUpFirst");
-    QTest::newRow("the call goes on: a waiting call") << false;
-    QTest::newRow("the call ended before: nobody calls") << true;
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("callsBack");
+    QTest::newRow("the call goes on: a waiting call") << false << "sip:helpdesk@demo.tavo" << true;
+    QTest::newRow("the call ended before: nobody calls") << true << "sip:helpdesk@demo.tavo" << false;
+    // A call to the help desk's own phone (the test call's number): that
+    // phone is in the call, it calls nobody.
+    QTest::newRow("its own number called: nobody calls") << false << "+1 555 0100" << false;
+    QTest::newRow("its own number, as digits: nobody calls") << false << "+1-555-0100" << false;
 }
 
 // The demo profile's callsBackAfterMs: Help Desk answers after 500 ms and
@@ -272,7 +362,9 @@ void TestConsultation::helpDeskCallsBackWhileTheCallGoesOn_data()
 void TestConsultation::helpDeskCallsBackWhileTheCallGoesOn()
 {
     QFETCH(bool, hangUpFirst);
-    comms(m_Alice)->createCall(QStringLiteral("sip:helpdesk@demo.tavo"));
+    QFETCH(QString, to);
+    QFETCH(bool, callsBack);
+    comms(m_Alice)->createCall(to);
     run();
     CommunicationSession* desk = comms(m_Alice)->getSessions().last();
     m_World->service()->scheduler()->advance(500);
@@ -287,7 +379,7 @@ void TestConsultation::helpDeskCallsBackWhileTheCallGoesOn()
     QCOMPARE(comms(m_Alice)->getSessions().size(), 1);
     m_World->service()->scheduler()->advance(1);
     run();
-    if (hangUpFirst) {
+    if (!callsBack) {
         QVERIFY(comms(m_Alice)->getSessions().size() <= 1);
         return;
     }

@@ -420,16 +420,27 @@ void TestSearchArea::queryTextIsNoPattern_data()
     QTest::newRow("control characters") << QString::fromUtf8("b\x01\x02") << false;
     QTest::newRow("only stars") << "***" << true;
     QTest::newRow("huge") << QString(10000, QLatin1Char('b')) << false;
+    // Numbers find the telephone or mobile number by its digits.
+    QTest::newRow("phone as written") << "+1 555 0102" << true;
+    QTest::newRow("phone, digits only") << "15550102" << true;
+    QTest::newRow("phone with dashes and brackets") << "+1 (555) 01-02" << true;
+    QTest::newRow("phone, its beginning") << "+1 555" << true;
+    QTest::newRow("mobile") << "+1 555 0202" << true;
+    QTest::newRow("another number") << "+1 555 0103" << false;
+    QTest::newRow("the number's end is no beginning") << "0102" << false;
+    QTest::newRow("signs only") << "+ ()" << false;
+    QTest::newRow("number and letters") << "1555 bob" << false;
+    QTest::newRow("huge number") << QString(10000, QLatin1Char('1')) << false;
 }
 
 void TestSearchArea::queryTextIsNoPattern()
 {
     QFETCH(QString, text);
     QFETCH(bool, matchesBob);
-    const QVariantMap bob{{V::Field::DisplayName, "Bob Baker"},
-                          {V::Field::FirstName, "Bob"},
-                          {V::Field::LastName, "Baker"},
-                          {V::Field::Uri, "sip:bob@demo.tavo"}};
+    const QVariantMap bob{
+        {V::Field::DisplayName, "Bob Baker"}, {V::Field::FirstName, "Bob"},
+        {V::Field::LastName, "Baker"},        {V::Field::Uri, "sip:bob@demo.tavo"},
+        {V::Field::Phone, "+1 555 0102"},     {V::Field::AdditionalData, QVariantMap{{"mobile", "+1 555 0202"}}}};
     QCOMPARE(SearchArea::matches(bob, text), matchesBob);
 }
 

@@ -77,6 +77,10 @@ QString CommunicationSessionUiHelper::oneToOneTitle(CommunicationSession* sessio
                     ? tr("Transfer Call: %1").arg(StringHelper::isolate(contact->getName()))
                     : contact->getName();
     }
+    // A contact the call made for a number nobody has: the name its call
+    // gave it, as the call's notification shows it, else its address.
+    if (title.isEmpty() && contact)
+        title = contact->getDisplayName();
     // A private chat through a room goes by the occupant's nick.
     if (!session->privateChatNick().isEmpty())
         title = session->privateChatNick();

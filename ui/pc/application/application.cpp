@@ -6,6 +6,7 @@
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
+#include "application/exit_question.h"
 #include "application/session_flow.h"
 #include "application/startup_sequence.h"
 #include "application/url_protocols.h"
@@ -225,7 +226,10 @@ QAction* Application::windowAction(WindowAction action) const
 {
     switch (action) {
     case WindowAction::SignOut: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::SignOut);
-    case WindowAction::Exit: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit);
+    case WindowAction::Exit: // the user's Exit asks first while calls go on
+        return m_Startup && m_Startup->exitQuestion()
+                   ? m_Startup->exitQuestion()->action()
+                   : m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit);
     case WindowAction::Help: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::Help);
     }
     return nullptr;

@@ -8,6 +8,7 @@
 #include "Utils/app_icon.h"
 #include "Utils/window_manager.h"
 #include "application/ApplicationInfo.h"
+#include "application/exit_question.h"
 #include "application/logging_setup.h"
 #include "application/session_flow.h"
 #include "application/settings_folders.h"
@@ -29,6 +30,7 @@
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Path.h>
 #include <Vyx/Utils/SystemInfo.h>
 
@@ -179,6 +181,14 @@ bool StartupSequence::createClient()
     m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder, router);
     router->setParent(m_Client);
     m_Service->setParent(router);
+    QPointer<Vyx::Client> client = m_Client;
+    m_ExitQuestion = new ExitQuestion(
+        exitAction,
+        [client]() -> Vyx::MediaEngine::CallControllerBase* {
+            Vyx::Sessions::SessionManagerBase* session = client ? client->currentSession() : nullptr;
+            return session ? session->callController() : nullptr;
+        },
+        m_Host.windowContext(), &m_Host.runOwner());
     if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))
         return true;
     const QString text = QCoreApplication::translate("Application", "Initialization of the application failed!");
@@ -247,7 +257,7 @@ void StartupSequence::createTrayAndNotifications()
 {
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
-    m_Tray = new Tray(signOut, exitAction, m_Menus->getAction(Providers::MenuActionProvider::About),
+    m_Tray = new Tray(signOut, m_ExitQuestion->action(), m_Menus->getAction(Providers::MenuActionProvider::About),
                       m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Host.runOwner());
     m_SessionFlow->setTray(m_Tray);
     // The pop-ups take the theme the login window, made just before, was given.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+class ExitQuestion;
 class NotificationManager;
 class QTimer;
 class QTranslator;
@@ -87,6 +88,8 @@ public:
     Vyx::ApiProvider::Controller* apiController() const { return m_ApiController; }
     SessionFlow* sessionFlow() const { return m_SessionFlow; }
     Preferences::Watcher* preferencesWatcher() const { return m_PreferencesWatcher; }
+    // The user's Exit, which asks first while calls go on.
+    ExitQuestion* exitQuestion() const { return m_ExitQuestion; }
     // The loaded translators by kind (a TranslatorKind).
     QMap<int, QTranslator*> translators() const;
 
@@ -140,6 +143,7 @@ private:
     Vyx::ApiProvider::Controller* m_ApiController = nullptr;
     SessionFlow* m_SessionFlow = nullptr;
     Tray* m_Tray = nullptr;
+    ExitQuestion* m_ExitQuestion = nullptr;
     NotificationManager* m_NotificationManager = nullptr;
     QMap<int, QPointer<QTranslator>> m_Translators;
     bool m_AfterFirstFramePending = false;

@@ -1,6 +1,7 @@
 #include "ActionsProviderFactory.h"
 
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -61,7 +62,26 @@ ActionsProviderFactory::~ActionsProviderFactory() = default;
 Provider* ActionsProviderFactory::createActionsProvider(QObject* parent, bool connectActions)
 {
     Q_UNUSED(connectActions);
-    return new Provider(parent);
+    auto* provider = new Provider(parent);
+    QPointer<Sessions::SessionManagerBase> session = m_Session;
+    provider->setConfirmRule(
+        [session](Action::Id id, Source* source) { return startsSecondCall(session, id, source); });
+    return provider;
+}
+
+bool ActionsProviderFactory::startsSecondCall(Sessions::SessionManagerBase* session, Action::Id id, Source* source)
+{
+    if (id != Action::Call && id != Action::VideoCall)
+        return false;
+    // A session's own entry acts on its call when it has one (ends it,
+    // adds or removes video): that starts nothing.
+    auto* own = qobject_cast<SessionActionSource*>(source);
+    if (auto* composite = qobject_cast<SourceComposite*>(source); composite && composite->getSources().size() == 1)
+        own = qobject_cast<SessionActionSource*>(composite->getSources().constFirst());
+    if (own && own->session() && own->session()->callActive())
+        return false;
+    Controllers::CommsSessionController* comms = session ? session->commsSessionController() : nullptr;
+    return comms && comms->callController() && comms->callController()->hasCallInProgress();
 }
 
 } // namespace Actions

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/CallServicesEnabler.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Utils/SharedPointer.h>
@@ -14,6 +15,7 @@ class SessionManagerBase;
 namespace Actions {
 
 class Provider;
+class Source;
 
 // Watches the session's communication sessions and reports when more are
 // open than the limit allows (commsSessionsLimitExceeded); the program
@@ -104,6 +106,11 @@ public:
     WebcollabEnabler* getWebcollabEnabler() const { return m_WebcollabEnabler; }
 
     Sessions::SessionManagerBase* sessionManager() const { return m_Session; }
+    // Whether running `id` from `source` starts a call while another one
+    // is in progress, which the user confirms first (the one going on is
+    // held): a call or video call, unless the source is a session's own
+    // entry on its call.
+    static bool startsSecondCall(Sessions::SessionManagerBase* session, Action::Id id, Source* source);
     Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const { return m_Contacts; }
 
 protected:

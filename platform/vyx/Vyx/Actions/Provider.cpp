@@ -201,7 +201,9 @@ void Provider::onTriggered(Action* action)
         property = Contacts::Properties::Phone;
     ActionData data(action->getId(), property);
     // Asked every time: only the run that the answer starts goes through.
-    if (m_ConfirmIds.contains(action->getId()) && !action->isConfirmedRun()) {
+    const bool ask
+        = m_ConfirmIds.contains(action->getId()) || (m_ConfirmRule && m_ConfirmRule(action->getId(), m_Source));
+    if (ask && !action->isConfirmedRun()) {
         data.setConfirmState(ActionData::ConfirmationRequired);
         emit actionConfirmationRequired(*action, data);
         return;

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+#include <utility>
+
 namespace Vyx {
 namespace Contacts {
 class IContact;
@@ -72,6 +75,10 @@ public:
     void unregisterActionEnabler(Action::Id id, QObject* enabler);
     // Ids that ask the user before they run.
     void setConfirmedActions(const QList<Action::Id>& ids) { m_ConfirmIds = ids; }
+    // Asked at each run of the others: true asks the user first (a call
+    // started while another goes on).
+    using ConfirmRule = std::function<bool(Action::Id id, Source* source)>;
+    void setConfirmRule(ConfirmRule rule) { m_ConfirmRule = std::move(rule); }
 
 signals:
     void actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
@@ -87,6 +94,7 @@ private:
     QList<Action::Id> m_Accepted;
     bool m_AcceptList = false;
     QList<Action::Id> m_ConfirmIds;
+    ConfirmRule m_ConfirmRule;
     QHash<int, QList<QPair<QPointer<QObject>, bool>>> m_Enablers;
 };
 

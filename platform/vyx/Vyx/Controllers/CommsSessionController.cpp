@@ -522,13 +522,23 @@ void CommsSessionController::createCall(const QString& address, bool video)
     const QString executive = executiveCallAddress();
     if (!executive.isEmpty())
         arguments.insert(CallsWords::Field::Executive, executive);
+    // The calls going on are held first, as for answering a waiting call.
     QPointer<CommsSessionController> self(this);
-    request(CallsWords::Verb::Place, QString(), arguments, [self, to](const Backend::Reply& reply) {
-        if (self && !reply.success) {
-            LOG_WARNING() << "CommsSessionController: call to " << to << " refused: " << reply.error;
-            emit self->callFailed(to, reply.error);
-        }
-    });
+    const auto failed = [self, to](const QString& error) {
+        LOG_WARNING() << "CommsSessionController: call to " << to << " not placed: " << error;
+        if (self)
+            emit self->callFailed(to, error);
+    };
+    m_CallController->holdCallsThen(
+        nullptr, [self, arguments, failed](bool held, const MediaEngine::Call&, QString error) {
+            if (!held)
+                failed(error);
+            else if (self)
+                self->request(CallsWords::Verb::Place, QString(), arguments, [failed](const Backend::Reply& reply) {
+                    if (!reply.success)
+                        failed(reply.error);
+                });
+        });
 }
 
 QString CommsSessionController::executiveCallAddress() const

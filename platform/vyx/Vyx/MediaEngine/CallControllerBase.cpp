@@ -76,18 +76,38 @@ bool CallControllerBase::mayAnswer(CallBasePtr* call)
 
 void CallControllerBase::answerAfterHolding(CallBasePtr* call)
 {
+    QPointer<CallControllerBase> self(this);
+    QPointer<CallBasePtr> waiting(call);
+    holdCallsThen(call, [self, waiting](bool held, const Call& failed, const QString& error) {
+        if (!waiting)
+            return;
+        if (held)
+            waiting->answerNow();
+        else if (self)
+            emit self->holdBeforeAnswerFailed(Call(waiting.data()), failed, error);
+    });
+}
+
+QList<Call> CallControllerBase::inProgress(const CallBasePtr* except) const
+{
     // The calls that go on with sound; one the other party holds is silent
     // already.
-    QList<Call> others;
+    QList<Call> calls;
     for (const Call& other : qAsConst(m_Calls)) {
         const CallBasePtr::CallState state = other->getCallState();
-        if (other.get() != call
+        if (other.get() != except
             && (state == CallBasePtr::InACall || state == CallBasePtr::UpdatingVideo
                 || state == CallBasePtr::InConference))
-            others.append(other);
+            calls.append(other);
     }
+    return calls;
+}
+
+void CallControllerBase::holdCallsThen(const CallBasePtr* except, const AfterHolding& then)
+{
+    const QList<Call> others = inProgress(except);
     if (others.isEmpty()) {
-        call->answerNow();
+        then(true, Call(), QString());
         return;
     }
     // One answer per held call; the first failure ends the wait.
@@ -98,21 +118,18 @@ void CallControllerBase::answerAfterHolding(CallBasePtr* call)
     };
     auto wait = std::make_shared<Wait>();
     wait->left = others.size();
-    QPointer<CallControllerBase> self(this);
-    QPointer<CallBasePtr> waiting(call);
     for (const Call& other : qAsConst(others)) {
         QPointer<CallBasePtr> held(other.get());
-        other->holdThen([self, waiting, held, wait](bool ok, const QString& error) {
+        other->holdThen([held, wait, then](bool ok, const QString& error) {
             if (wait->failed)
                 return;
             if (!ok) {
                 wait->failed = true;
-                if (self && waiting)
-                    emit self->holdBeforeAnswerFailed(Call(waiting.data()), Call(held.data()), error);
+                then(false, Call(held.data()), error);
                 return;
             }
-            if (--wait->left == 0 && waiting)
-                waiting->answerNow();
+            if (--wait->left == 0)
+                then(true, Call(), QString());
         });
     }
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QSize>
 
+#include <functional>
+
 namespace Vyx {
 namespace MediaEngine {
 
@@ -40,6 +42,19 @@ public:
     virtual void setScreenResolution(int width, int height);
     QSize screenResolution() const { return m_ScreenResolution; }
 
+    // What runs once the calls are held: held is false when one of them
+    // (`failed`) could not be held, and `error` says why.
+    using AfterHolding = std::function<void(bool held, const Call& failed, const QString& error)>;
+    // Holds every call that goes on with sound but `except` (a call the
+    // other party holds is silent already), then runs `then` once the
+    // service has held them all, at once when none goes on. A new call
+    // placed while another goes on, and the confirmed answer of a waiting
+    // call, come after this.
+    void holdCallsThen(const CallBasePtr* except, const AfterHolding& then);
+    // Whether a call but `except` goes on with sound (in a call, a
+    // conference or changing its video).
+    bool hasCallInProgress(const CallBasePtr* except = nullptr) const { return !inProgress(except).isEmpty(); }
+
 public slots:
     // Answers at once with audioOutputSampleRateNotSupported() when the
     // output device's rate is not supported.
@@ -67,6 +82,7 @@ private:
     // Before `call` is answered: false (and the question) while another
     // call is answered.
     bool mayAnswer(CallBasePtr* call);
+    QList<Call> inProgress(const CallBasePtr* except) const;
 
     QList<Call> m_Calls;
     IMediaHandlerAudio* m_Audio;

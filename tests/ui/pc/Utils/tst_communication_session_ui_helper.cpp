@@ -24,7 +24,9 @@ namespace {
 // What a row's session has besides its media bits.
 struct SessionShape
 {
-    enum Contact { NoContact, Bob, Own };
+    enum Contact { NoContact, Bob, Own, Number };
+    // The name a call gave the contact made for a number (Number).
+    QString callerName;
     uint state = 0;
     Contact contact = Bob;
     bool associatedFirstCall = false;
@@ -103,6 +105,13 @@ CommunicationSession* TestCommunicationSessionUiHelper::build(const SessionShape
         contact = m_Bob;
     else if (shape.contact == SessionShape::Own)
         contact = m_Contacts->ownContact();
+    else if (shape.contact == SessionShape::Number) {
+        // What a call from a number nobody has makes: a temporary contact
+        // with no name, named later by the call's notification.
+        contact = m_Contacts->getContactByAddress(QStringLiteral("sip:+15550999@demo.tavo"), true, true);
+        if (contact && !shape.callerName.isEmpty())
+            contact->setDisplayName(shape.callerName);
+    }
     auto* session = new CommunicationSession(QStringLiteral("session-1"), QStringLiteral("sip:bob@demo.tavo"),
                                              QStringLiteral("Bob"), shape.incoming, contact, nullptr);
     session->setParent(m_Owner.get());
@@ -182,6 +191,15 @@ void TestCommunicationSessionUiHelper::titles_data()
     QTest::newRow("incoming executive call without display name: user part") << s << QStringLiteral("carl");
     s.incoming = false;
     QTest::newRow("outgoing executive call: the contact") << s << QStringLiteral("Bob Baker");
+    s = SessionShape();
+    s.state = 2;
+    s.callKind = 0;
+    s.contact = SessionShape::Number;
+    QTest::newRow("call from a number nobody has: its address") << s << QStringLiteral("sip:+15550999@demo.tavo");
+    s.callerName = QStringLiteral("+15550999");
+    QTest::newRow("call from a number nobody has: the caller's name") << s << QStringLiteral("+15550999");
+    s.state = 0;
+    QTest::newRow("call from a number, no media yet") << s << QString();
     s = SessionShape();
     s.state = 1;
     s.contact = SessionShape::NoContact;

@@ -640,7 +640,14 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     QObject* owner = this->parent();
 
     switch (id) {
-    case ActionId::EQuit: connectProviderAction(action, 15, Qt::QueuedConnection); break;
+    case ActionId::EQuit: // the window's Exit, which asks first while calls go on
+        if (auto* window = qobject_cast<HelpInterface*>(owner);
+            QAction* exit
+            = window ? window->windowContext().windowAction(ApplicationShell::WindowAction::Exit) : nullptr)
+            CONNECT5(action, &QAction::triggered, exit, &QAction::trigger, Qt::QueuedConnection);
+        else
+            connectProviderAction(action, 15, Qt::QueuedConnection);
+        break;
     case ActionId::ESignOut: connectProviderAction(action, 14, Qt::QueuedConnection); break;
     case ActionId::ESignIn:
         // By name: the login window is a window above this layer.

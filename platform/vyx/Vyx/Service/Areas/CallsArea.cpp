@@ -1308,10 +1308,12 @@ void CallsArea::ringCallee(Service* svc, QPointer<Connection> from, const QStrin
         later(svc, id, profile.answersAfterMs, [svc, id] { remoteAnswer(svc, id); });
     }
     // The party calls back from its phone while the call goes on: the
-    // user's client shows a waiting call.
-    if (profile.callsBackAfterMs >= 0 && !party->phone.isEmpty()) {
-        QString digits = party->phone;
-        digits.remove(QRegularExpression(QStringLiteral("[^0-9+]")));
+    // user's client shows a waiting call. Not when the user called that
+    // very phone (a test call to the help desk's number): it is in the call.
+    QString digits = party ? party->phone : QString();
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9+]")));
+    const auto numberOnly = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
+    if (profile.callsBackAfterMs >= 0 && !digits.isEmpty() && numberOnly(dest) != numberOnly(digits)) {
         const QString back = QStringLiteral("sip:%1@demo.tavo").arg(digits);
         later(svc, id, profile.callsBackAfterMs, [svc, id, back, account] {
             const WorldObject* call = svc->world().object(id);

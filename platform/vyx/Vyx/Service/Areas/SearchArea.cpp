@@ -28,6 +28,31 @@ QString fold(const QString& text)
     return text.toCaseFolded();
 }
 
+// The digits of a text written as a telephone number (digits and the signs
+// people write in one: "+", blanks, "-", ".", "/", "(" and ")"); empty for
+// any other text and for one without a digit.
+QString numberDigits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+        else if (!QStringLiteral("+ -./()").contains(c))
+            return QString();
+    }
+    return digits;
+}
+
+// The digits of an entry's number, whatever else it holds.
+QString digitsOf(const QString& number)
+{
+    QString digits;
+    for (const QChar c : number)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    return digits;
+}
+
 // A person of the demo directory as a result.
 QVariantMap resultOf(const Contact& contact)
 {
@@ -255,6 +280,15 @@ bool SearchArea::matchesFolded(const QVariantMap& entry, const QString& query)
     for (const QString& word : displayName.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (starts(word))
             return true;
+    // A number finds the entries whose telephone or mobile number begins
+    // with its digits, however either is written.
+    const QString digits = numberDigits(query);
+    if (!digits.isEmpty()) {
+        const QString mobile = entry.value(V::Field::AdditionalData).toMap().value(QStringLiteral("mobile")).toString();
+        for (const QString& number : {entry.value(V::Field::Phone).toString(), mobile})
+            if (digitsOf(number).startsWith(digits))
+                return true;
+    }
     return false;
 }
 

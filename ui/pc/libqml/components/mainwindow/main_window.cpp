@@ -600,6 +600,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         m_DialpadActionsProvider->setAcceptedActions(
             {Vyx::Actions::Action::Call, Vyx::Actions::Action::DapiCall, Vyx::Actions::Action::VideoCall}, true);
         m_DialpadActionsProvider->setActionSource(m_DialContact);
+        CONNECT4(m_DialpadActionsProvider, &Vyx::Actions::Provider::actionTriggered, this,
+                 &MainWindow::commActionTriggered);
         m_DialpadButtonsModel = new Models::DialpadButtonsModel(this);
         m_DialpadButtonsModel->setSourceModel(m_DialpadActionsProvider);
         m_DialpadButtonsModel->sort(0, Qt::AscendingOrder);

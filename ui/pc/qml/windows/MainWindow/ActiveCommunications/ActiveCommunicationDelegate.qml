@@ -18,6 +18,10 @@ Rectangle {
 
     readonly property var call: activecomm ? activecomm.call : null
     readonly property int callState: call ? call.state : Kavrel.Call.NotInACall
+    // The session's media: a call that waits for the user may come before
+    // them, and the title follows once they are known.
+    readonly property int commType: activecomm ? activecomm.commType : 0
+    readonly property string callerName: call ? call.callerName : ""
     readonly property bool inCall: callState === Kavrel.Call.InACall || callState === Kavrel.Call.InConference
     readonly property bool waitingForUs: callState === Kavrel.Call.Incoming || callState === Kavrel.Call.WaitingForUs
     readonly property bool ringing: waitingForUs || callState === Kavrel.Call.Calling
@@ -51,7 +55,8 @@ Rectangle {
                 ? "" : String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, " ").trim()
     }
     function titleText() {
-        return activecomm && uiHelper ? plain(uiHelper.getFormCommunicationTitle(activecomm)) : ""
+        return activecomm && uiHelper && commType >= 0 && callerName !== undefined
+                ? plain(uiHelper.getFormCommunicationTitle(activecomm)) : ""
     }
     function statusText() {
         if (!activecomm)
