@@ -245,6 +245,51 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
+    // The ring-signal lists of the Audio page and of the team-telephony
+    // group name the theme's ring signals; each one chosen with the keys
+    // plays when Play is pressed.
+    void ringSignalsListedByNameAndPlayable_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("play");
+        QTest::newRow("Audio") << "audioTab"
+                               << "ringSignalSelect"
+                               << "previewRingSignal";
+        QTest::newRow("Team Telephony") << "generalTab"
+                                        << "teamTelephonyRingSelect"
+                                        << "previewTeamTelephonyRingSignal";
+    }
+
+    void ringSignalsListedByNameAndPlayable()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, list);
+        QFETCH(QString, play);
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<Dialogs::PreferencesWindow> window = openTab(main, tab);
+        QVERIFY(window);
+        auto* rings = window->findChild<QComboBox*>(list);
+        QVERIFY(rings);
+        QTRY_VERIFY(rings->isVisible());
+        QStringList names;
+        for (int row = 0; row < rings->count(); ++row)
+            names << rings->itemText(row);
+        QCOMPARE(names, (QStringList{"Select other...", "Classic", "Chime"}));
+        for (int row = 1; row < rings->count(); ++row) {
+            QVERIFY(stepTo(rings, row));
+            TestSupport::SinkRecorder recorder;
+            QVERIFY(recorder.start());
+            QTRY_VERIFY(recorder.count() > TestSupport::SinkRecorder::Rate / 10);
+            const int from = recorder.count();
+            QTest::mouseClick(window->findChild<QPushButton*>(play), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.loudSampleAfter(from) >= 0, 10000);
+        }
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+    }
+
     // "Select other..." with a WAVE file of the user's: the next incoming
     // call rings with it, and after signing in again too.
     void customRingSignalRingsTheNextCall()

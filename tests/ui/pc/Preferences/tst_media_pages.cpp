@@ -708,7 +708,7 @@ void TestMediaPages::customFileKeepsTheThemeRows()
 {
     Vyx::MediaEngine::CallControllerBase calls;
     Preferences::SoundsHandler handler(m_Form, &calls, false, m_Widget.get());
-    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", "", ""}));
+    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", "Classic", "Chime"}));
     // The theme marks the chime for team members' lines: either mark counts,
     // the later wins.
     QCOMPARE(m_Form->ringSignalSelect->currentIndex(), 2);
@@ -721,7 +721,7 @@ void TestMediaPages::customFileKeepsTheThemeRows()
     chooser->selectFile(mine);
     QMetaObject::invokeMethod(chooser, "accept");
     QTRY_COMPARE(m_Form->ringSignalSelect->currentText(), mine);
-    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", mine, "", ""}));
+    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", mine, "Classic", "Chime"}));
     QCOMPARE(m_Form->ringSignalSelect->itemData(2).toList().value(1).toString(),
              QStringLiteral(":/sounds/ring_classic.wav"));
     emit m_Widget->saveSettings();
@@ -734,7 +734,7 @@ void TestMediaPages::customFileKeepsTheThemeRows()
     chooser->selectFile(other);
     QMetaObject::invokeMethod(chooser, "accept");
     QTRY_COMPARE(m_Form->ringSignalSelect->currentText(), other);
-    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", other, "", ""}));
+    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", other, "Classic", "Chime"}));
 }
 
 void TestMediaPages::chooserCancelledKeepsTheRow()
@@ -792,7 +792,7 @@ void TestMediaPages::chosenFileRefused()
     QMessageBox* message = nullptr;
     QTRY_VERIFY((message = m_Widget->window()->findChild<QMessageBox*>(QStringLiteral("refusedSoundFile"))));
     QVERIFY(message->text().contains(path));
-    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", "", ""}));
+    QCOMPARE(itemTexts(m_Form->ringSignalSelect), (QStringList{"Select other...", "Classic", "Chime"}));
     QCOMPARE(m_Form->ringSignalSelect->currentIndex(), 2);
     emit m_Widget->saveSettings();
     QCOMPARE(userValue("settings/sounds/defaultRinger").toString(), QStringLiteral(":/sounds/ring_chime.wav"));
