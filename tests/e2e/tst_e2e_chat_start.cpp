@@ -4,7 +4,8 @@
 // hover pop-up shows. Each opens the chat window on that person; asked
 // again, the same window comes to the front and no second one opens. Call
 // and Video Call on two selected contacts make one group call. On an X
-// server with a window manager as well (stacking and activation).
+// server with a window manager as well (stacking and activation). A
+// contact's menu also offers Email, Subscribe and Unsubscribe, each acting.
 
 #include "application/application.h"
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -15,6 +16,7 @@
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -25,6 +27,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -45,6 +49,18 @@ QML::ContactCard* shownCard()
                 return card;
     return nullptr;
 }
+
+// Stands for the desktop's mail program: the addresses it was handed.
+class MailCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url.toString(); }
+};
 
 } // namespace
 
@@ -324,6 +340,37 @@ private slots:
         // One window, the group's.
         QCOMPARE(windowsWith(QStringLiteral("sip:bob@demo.tavo")).size(), 1);
         QCOMPARE(windowsWith(QStringLiteral("sip:bob@demo.tavo")).first()->getSession(), session);
+    }
+
+    // Bob's menu offers Email, Subscribe and Unsubscribe: Email hands the
+    // desktop a mail to his address, Unsubscribe and Subscribe tell the
+    // service whether he may watch alice's presence.
+    void contactMenuOffersItsOwnCommands()
+    {
+        // What the program hands the desktop for a "mailto" address.
+        MailCatcher opener;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &opener, "open");
+        auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); });
+        Vyx::Contacts::Contacts* contacts = m_App->client()->currentSession()->contactsManager().data();
+        QSignalSpy subscription(contacts, &Vyx::Contacts::Contacts::subscriptionChanged);
+        // Bob alone selected.
+        QVERIFY(TestSupport::activate(m_Main));
+        const QString bob = rowItem(QStringLiteral("Bob Baker"));
+        QVERIFY(!bob.isEmpty());
+        QVERIFY2(TestSupport::clickItem(view(), bob).isEmpty(), "Bob's row");
+        const QString mailed = chooseFromRowMenu(QStringLiteral("Bob Baker"), QStringLiteral("Email"));
+        QVERIFY2(mailed.isEmpty(), qPrintable(mailed));
+        QTRY_COMPARE(opener.urls, QStringList{QStringLiteral("mailto:bob@demo.tavo")});
+        const QString refused = chooseFromRowMenu(QStringLiteral("Bob Baker"), QStringLiteral("Unsubscribe"));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QTRY_COMPARE(subscription.size(), 1);
+        QCOMPARE(subscription.last().at(1).toBool(), false);
+        const QString allowed = chooseFromRowMenu(QStringLiteral("Bob Baker"), QStringLiteral("Subscribe"));
+        QVERIFY2(allowed.isEmpty(), qPrintable(allowed));
+        QTRY_COMPARE(subscription.size(), 2);
+        QCOMPARE(subscription.last().at(1).toBool(), true);
+        QCOMPARE(subscription.last().at(0).toInt(), subscription.first().at(0).toInt());
+        QVERIFY(windowsWith(QStringLiteral("sip:bob@demo.tavo")).isEmpty());
     }
 };
 

@@ -62,6 +62,13 @@ private slots:
     void conferenceOverTheLimitIsRefused();
     void conferenceUnansweredInvitesNobody();
     void oneCallableContactIsAPlainCall();
+    void contactOffersWhatItAllows_data();
+    void contactOffersWhatItAllows();
+    void severalContactsOfferNoMailOrRoom();
+    void mailAddresses_data();
+    void mailAddresses();
+    void joinRoomEntersTheContactsRoom_data();
+    void joinRoomEntersTheContactsRoom();
 
 private:
     SessionManagerBase* signIn(const QString& user) { return m_World->signIn(user); }
@@ -328,6 +335,142 @@ void TestContactCommsStarter::oneCallableContactIsAPlainCall()
     QCOMPARE(failed.first().at(0).toStringList(), QStringList{QStringLiteral("No Number")});
     QCOMPARE(comms(alice)->getSessions().size(), 1);
     QCOMPARE(comms(alice)->getSessions().first()->getPeerAddress(), QStringLiteral("sip:bob@demo.tavo"));
+}
+
+void TestContactCommsStarter::contactOffersWhatItAllows_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("sip");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QList<int>>("offered");
+    QTest::addColumn<QList<int>>("notOffered");
+    const QList<int> mine{Action::Subscribe, Action::Unsubscribe};
+    QTest::newRow("listed with IM and mail")
+        << true << "sip:bob@demo.tavo"
+        << "bob@demo.tavo"
+        << "" << QList<int>{Action::Email, Action::Subscribe, Action::Unsubscribe} << QList<int>{Action::JoinRoom};
+    QTest::newRow("listed with a room") << true << "sip:bob@demo.tavo"
+                                        << ""
+                                        << "lobby@conference.demo.tavo" << QList<int>{Action::JoinRoom}
+                                        << QList<int>{Action::Email};
+    QTest::newRow("stranger with mail") << false << "sip:someone@else.example"
+                                        << "someone@else.example"
+                                        << "" << QList<int>{Action::Email} << mine;
+    QTest::newRow("hostile mail") << false << ""
+                                  << "a@b.example?attach=/etc/passwd"
+                                  << "   " << QList<int>() << QList<int>{Action::Email, Action::JoinRoom};
+}
+
+// Join Room, E-mail, Subscribe and Unsubscribe are offered where the
+// contact allows them: a room, a plain mail address, a listed contact with
+// an IM address.
+void TestContactCommsStarter::contactOffersWhatItAllows()
+{
+    QFETCH(bool, listed);
+    QFETCH(QString, sip);
+    QFETCH(QString, email);
+    QFETCH(QString, room);
+    QFETCH(QList<int>, offered);
+    QFETCH(QList<int>, notOffered);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact stranger(-1, nullptr);
+    stranger.setTemporary(true);
+    Vyx::Contacts::IContact* contact = &stranger;
+    if (listed)
+        contact = this->contact(alice, sip);
+    QVERIFY(contact);
+    contact->setProperty(Vyx::Contacts::Properties::Sip, sip);
+    contact->setProperty(Vyx::Contacts::Properties::Email, email);
+    contact->setProperty(Vyx::Contacts::Properties::ConferenceChat, room);
+    Vyx::Actions::ContactActionSource source(contact, nullptr);
+    const QList<Action::Id> actions = source.getActions();
+    for (int id : offered)
+        QVERIFY2(actions.contains(Action::Id(id)), qPrintable(Action::enumToString(id)));
+    for (int id : notOffered)
+        QVERIFY2(!actions.contains(Action::Id(id)), qPrintable(Action::enumToString(id)));
+}
+
+// A selection of Bob and Carol: one mail or one room is no command for two.
+void TestContactCommsStarter::severalContactsOfferNoMailOrRoom()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* bob = contact(alice, QStringLiteral("sip:bob@demo.tavo"));
+    Vyx::Contacts::IContact* carol = contact(alice, QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(bob && carol);
+    for (Vyx::Contacts::IContact* each : {bob, carol})
+        each->setProperty(Vyx::Contacts::Properties::ConferenceChat, QStringLiteral("lobby@conference.demo.tavo"));
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({bob});
+    QVERIFY(selection.getActions().contains(Action::Email));
+    QVERIFY(selection.getActions().contains(Action::JoinRoom));
+    selection.setContacts({bob, carol});
+    const QList<Action::Id> actions = selection.getActions();
+    QVERIFY(actions.contains(Action::Chat));
+    QVERIFY(!actions.contains(Action::Email));
+    QVERIFY(!actions.contains(Action::JoinRoom));
+    QVERIFY(!actions.contains(Action::Subscribe));
+}
+
+void TestContactCommsStarter::mailAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "bob@demo.tavo" << true;
+    QTest::newRow("plus") << "grace+work@partner.example" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("no at") << "bob.demo.tavo" << false;
+    QTest::newRow("two ats") << "bob@x@demo.tavo" << false;
+    QTest::newRow("at first") << "@demo.tavo" << false;
+    QTest::newRow("query") << "bob@demo.tavo?subject=hi" << false;
+    QTest::newRow("attachment") << "bob@demo.tavo&attach=/etc/passwd" << false;
+    QTest::newRow("blank") << "bob @demo.tavo" << false;
+    QTest::newRow("line break") << "bob@demo.tavo\nBcc: eve@evil.example" << false;
+    QTest::newRow("control") << QString("bob@demo.tavo") + QChar(0x7) << false;
+    QTest::newRow("markup") << "<script>@x" << false;
+    QTest::newRow("huge") << QString(300, QLatin1Char('a')) + "@demo.tavo" << false;
+}
+
+void TestContactCommsStarter::mailAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    QCOMPARE(Vyx::Actions::ContactActionSource::isMailAddress(address), valid);
+}
+
+void TestContactCommsStarter::joinRoomEntersTheContactsRoom_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("entered");
+    QTest::newRow("the lobby") << "lobby@conference.demo.tavo" << true;
+    QTest::newRow("a room nobody made") << "nowhere@conference.demo.tavo" << false;
+    QTest::newRow("no room address") << "not a room" << false;
+}
+
+// Bob's room is the Lobby: Join Room enters it (its session, a room chat);
+// a room the service does not know, or no room address, enters nothing.
+void TestContactCommsStarter::joinRoomEntersTheContactsRoom()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, entered);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* bob = contact(alice, QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(bob);
+    bob->setProperty(Vyx::Contacts::Properties::ConferenceChat, room);
+    Vyx::Actions::ContactActionSource source(bob, nullptr);
+    QVERIFY(source.getActions().contains(Action::JoinRoom));
+    trigger(alice, Action::JoinRoom, source);
+    settle();
+    QList<CommunicationSession*> rooms;
+    for (CommunicationSession* session : comms(alice)->getSessions())
+        if (session->getChat() && session->getChat()->isRoom())
+            rooms << session;
+    QCOMPARE(rooms.size(), entered ? 1 : 0);
+    if (entered)
+        QCOMPARE(rooms.first()->getPeerAddress(), room);
 }
 
 QTEST_GUILESS_MAIN(TestContactCommsStarter)

@@ -15,6 +15,7 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/session_state_watcher_enabler.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/desktop_opener.h"
 #include "Utils/presence_helper.h"
 #include "libqml/components/contactcard/contact_card.h"
 
@@ -243,7 +244,8 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     if (address.isEmpty())
         address = contact->getProperty(Vyx::Contacts::Properties::Sip).toString();
     switch (data.getId()) {
-    case Action::Chat: break; // the communication-session controller's
+    case Action::Chat:
+    case Action::JoinRoom: break; // the communication-session controller's
     case Action::AnswerCall:
     case Action::AnswerCallFromPhone:
         // A watched colleague's ringing line: its call comes to the user.
@@ -411,6 +413,19 @@ void Factory::onContactAction(const Vyx::Actions::ActionData& data, Vyx::Actions
         contact->unsubscribe();
         break;
     case Action::DeleteContact: removeContact(contact); break;
+    case Action::Email: {
+        // The mail program, addressed to the contact and nothing more.
+        const QString address = contact->getProperty(Vyx::Contacts::Properties::Email).toString().trimmed();
+        if (!Vyx::Actions::ContactActionSource::isMailAddress(address)) {
+            LOG_WARNING() << "E-mail: the contact has no mail address to write to";
+            return;
+        }
+        QUrl mail;
+        mail.setScheme(QStringLiteral("mailto"));
+        mail.setPath(address);
+        Utils::DesktopOpener::open(mail, Utils::DesktopOpener::MailAddress);
+        break;
+    }
     default: break;
     }
 }

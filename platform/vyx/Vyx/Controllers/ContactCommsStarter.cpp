@@ -85,12 +85,17 @@ void ContactCommsStarter::actionTriggered(const Actions::ActionData& data, Actio
 {
     using Actions::Action;
     const Action::Id id = Action::Id(data.getId());
-    if (id != Action::Chat && id != Action::Call && id != Action::VideoCall)
+    if (id != Action::Chat && id != Action::Call && id != Action::VideoCall && id != Action::JoinRoom)
         return;
     // A communication's own entries are the program's, not a contact's.
     if (qobject_cast<Actions::SessionActionSource*>(&source))
         return;
     const QList<Contacts::IContact*> selected = contactsOf(source);
+    if (id == Action::JoinRoom) {
+        if (selected.size() == 1)
+            joinRoomOf(selected.first());
+        return;
+    }
     if (id == Action::Chat && selected.size() == 1) {
         openChat(selected.first());
         return;
@@ -153,6 +158,18 @@ CommunicationSession* ContactCommsStarter::openChat(Contacts::IContact* contact)
     session->setChatActive(true);
     m_Controller->activateSession(session);
     return session;
+}
+
+void ContactCommsStarter::joinRoomOf(Contacts::IContact* contact)
+{
+    const QString room
+        = contact ? contact->getProperty(Contacts::Properties::ConferenceChat).toString().trimmed() : QString();
+    if (room.isEmpty()) {
+        LOG_WARNING() << "ContactCommsStarter: " << nameOf(contact).left(64) << " has no room to join";
+        return;
+    }
+    // Entered only when the service knows the room; its window follows.
+    m_Controller->createMyRoomSession(QString(), room, QString());
 }
 
 void ContactCommsStarter::startGroupChat(const QList<Contacts::ContactPtr>& contacts)

@@ -25,7 +25,8 @@ class CommunicationSession;
 // session the user already has with them when there is one (its window
 // comes to the front); Chat on several contacts is one group chat; Call and
 // Video Call on several contacts are one conference: the first contact is
-// called and the others are invited into that call once it is answered.
+// called and the others are invited into that call once it is answered;
+// Join Room on one contact enters the chat room of the contact's own room.
 // A group over the account's limit is refused with the controller's
 // groupCommunicationError(max, false).
 class ContactCommsStarter : public QObject
@@ -42,6 +43,8 @@ public:
     // The one-to-one chat with the contact, opened and brought forward; null
     // (and logged) when the contact has no chat address.
     CommunicationSession* openChat(Contacts::IContact* contact);
+    // Enters the chat room of the contact's own room (its property 58).
+    void joinRoomOf(Contacts::IContact* contact);
     void startGroupChat(const QList<Contacts::ContactPtr>& contacts);
     void startConference(const QList<Contacts::IContact*>& contacts, bool video);
 
