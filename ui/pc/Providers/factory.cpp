@@ -15,6 +15,7 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/session_state_watcher_enabler.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/desktop_opener.h"
 #include "Utils/presence_helper.h"
 #include "libqml/components/contactcard/contact_card.h"
 
@@ -181,22 +182,8 @@ Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool con
         if (Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr)
             CONNECT4(provider, &Vyx::Actions::Provider::actionTriggered, comms,
                      &Vyx::Controllers::CommsSessionController::actionTriggered);
-        // What the factory does not carry out yet is disabled where it shows
-        // (menus hide a disabled core action), not offered to do nothing.
-        for (Vyx::Actions::Action::Id id : notOfferedActions())
-            provider->registerActionEnabler(id, this, false);
-        // A chat with several selected contacts is a group chat, which the
-        // communication-session controller starts.
-        CONNECT4(provider, &QAbstractItemModel::modelReset, this, ([this, provider] { offerGroupChat(provider); }));
     }
     return provider;
-}
-
-QList<Vyx::Actions::Action::Id> Factory::notOfferedActions()
-{
-    // The contact's chat waits for the chat of an existing communication
-    // joining it; calls (from here or from a phone) and video calls are placed.
-    return {Vyx::Actions::Action::Chat};
 }
 
 void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
@@ -243,13 +230,10 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
         const QList<Vyx::Actions::Source*> parts = composite->getSources();
         if (parts.size() == 1)
             contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(parts.first());
-        // A chat with several contacts is the communication-session
-        // controller's group chat.
-        else if (parts.size() > 1 && data.getId() == Action::Chat)
-            return;
+        // Several contacts: a group chat or a conference, which the
+        // communication-session controller starts.
         else if (parts.size() > 1)
-            LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " for " << parts.size()
-                       << " parties is not offered yet";
+            return;
     }
     Vyx::Contacts::IContact* contact = contactSource ? contactSource->contact() : nullptr;
     if (!comms || !contact) {
@@ -260,6 +244,8 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     if (address.isEmpty())
         address = contact->getProperty(Vyx::Contacts::Properties::Sip).toString();
     switch (data.getId()) {
+    case Action::Chat:
+    case Action::JoinRoom: break; // the communication-session controller's
     case Action::AnswerCall:
     case Action::AnswerCallFromPhone:
         // A watched colleague's ringing line: its call comes to the user.
@@ -427,6 +413,19 @@ void Factory::onContactAction(const Vyx::Actions::ActionData& data, Vyx::Actions
         contact->unsubscribe();
         break;
     case Action::DeleteContact: removeContact(contact); break;
+    case Action::Email: {
+        // The mail program, addressed to the contact and nothing more.
+        const QString address = contact->getProperty(Vyx::Contacts::Properties::Email).toString().trimmed();
+        if (!Vyx::Actions::ContactActionSource::isMailAddress(address)) {
+            LOG_WARNING() << "E-mail: the contact has no mail address to write to";
+            return;
+        }
+        QUrl mail;
+        mail.setScheme(QStringLiteral("mailto"));
+        mail.setPath(address);
+        Utils::DesktopOpener::open(mail, Utils::DesktopOpener::MailAddress);
+        break;
+    }
     default: break;
     }
 }
@@ -675,14 +674,6 @@ void Factory::removeGroupAccepted()
 
 // ---- Session services: call settings, group errors, the mail integration's
 // question and the contacts' synchronisation with the directory.
-
-void Factory::offerGroupChat(Vyx::Actions::Provider* provider)
-{
-    auto* composite = qobject_cast<Vyx::Actions::SourceComposite*>(provider->getActionSource());
-    const bool group = composite && composite->getContacts().size() > 1;
-    provider->unregisterActionEnabler(Vyx::Actions::Action::Chat, this);
-    provider->registerActionEnabler(Vyx::Actions::Action::Chat, this, group);
-}
 
 void Factory::contactCardClosed(QObject* card)
 {

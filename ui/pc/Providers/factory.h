@@ -72,10 +72,6 @@ public:
     // has presence data, else null.
     Utils::PresenceHelper* getPresenceHelper() const { return m_PresenceHelper; }
 
-    // The core actions on a contact that the factory does not carry out yet:
-    // every provider it makes for a menu holds them disabled.
-    static QList<Vyx::Actions::Action::Id> notOfferedActions();
-
     // The open contact card of a listed contact (null: none).
     QML::ContactCard* contactCard(int contactId) const;
 
@@ -159,8 +155,6 @@ private:
     // The availability menus are enabled while presence can be published:
     // the XMPP connection is up, or the account has no XMPP at all.
     void updatePresenceMenus();
-    // Chat is offered on a selection of several contacts (a group chat).
-    void offerGroupChat(Vyx::Actions::Provider* provider);
     // Whether the account's configuration lets the call services be set.
     bool callSettingsConfigured() const;
 

@@ -30,6 +30,12 @@ QList<Action::Id> ContactActionSource::getActions() const
     if (m_Contact->getBlfState() == Contacts::IContact::BlfRinging)
         actions << Action::AnswerCall;
     actions << Action::Chat << Action::Call << Action::DapiCall << Action::VideoCall;
+    // The contact's own room, once its chat address is known; a mail to a
+    // plain address.
+    if (!m_Contact->getProperty(Contacts::Properties::ConferenceChat).toString().trimmed().isEmpty())
+        actions << Action::JoinRoom;
+    if (isMailAddress(m_Contact->getProperty(Contacts::Properties::Email).toString().trimmed()))
+        actions << Action::Email;
     // The contact card: to see any contact, to edit one of the list.
     actions << Action::ViewProfile;
     const bool listed = !m_Contact->isTemporary() && !m_Contact->isSearchResult() && m_Contact->getId() != 0;
@@ -44,6 +50,12 @@ QList<Action::Id> ContactActionSource::getActions() const
         actions << (manager->favourites().contains(m_Contact->getId()) ? Action::RemoveFavorite : Action::SetFavorite);
     if (m_Contact->isTemporary() && !m_Contact->getPrimaryText().isEmpty())
         actions << Action::AddContact;
+    // Whether a listed contact with an IM address may watch the user's
+    // presence is the user's choice, either way.
+    const bool im = !m_Contact->getProperty(Contacts::Properties::Sip).toString().trimmed().isEmpty()
+                    || !m_Contact->getProperty(Contacts::Properties::Jid).toString().trimmed().isEmpty();
+    if (listed && manager && im)
+        actions << Action::Subscribe << Action::Unsubscribe;
     if (listed && manager)
         actions << Action::DeleteContact;
     return actions;
@@ -52,6 +64,20 @@ QList<Action::Id> ContactActionSource::getActions() const
 Contacts::IContact* ContactActionSource::contact() const
 {
     return m_Contact.data();
+}
+
+bool ContactActionSource::isMailAddress(const QString& address)
+{
+    if (address.isEmpty() || address.size() > 254 || address.count(QLatin1Char('@')) != 1 || address.startsWith('@')
+        || address.endsWith('@'))
+        return false;
+    static const QString refused = QStringLiteral("?&#/\\:<>\"'(),;[]%");
+    for (const QChar c : address) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || refused.contains(c))
+            return false;
+    }
+    return true;
 }
 
 Provider::Provider(QObject* parent)

@@ -28,6 +28,11 @@ public:
     QList<Action::Id> getActions() const override;
     int getSourceType() const override { return ContactSource; }
     Contacts::IContact* contact() const;
+    // A mail address E-mail may write to: one "@" between a user and a
+    // host, at most 254 characters, nothing that would add to a mailto
+    // address (no "?", "&", "#", "/", ":", "<", ">", quotes, blanks or
+    // control characters).
+    static bool isMailAddress(const QString& address);
 
 private:
     QPointer<Contacts::IContact> m_Contact;

@@ -27,13 +27,16 @@ QList<Action::Id> SourceComposite::getActions() const
                 kept.append(id);
         common = kept;
     }
-    // The contact's own commands (Copy Phone Number to Delete Contact) act
-    // on exactly one contact: a selection of several does not offer them.
+    // The contact's own commands (Copy Phone Number to Delete Contact, its
+    // room, a mail to it) act on exactly one contact: a selection of several
+    // does not offer them.
     if (sources.size() > 1) {
-        common.erase(
-            std::remove_if(common.begin(), common.end(),
-                           [](Action::Id id) { return id >= Action::CopyProperty && id <= Action::DeleteContact; }),
-            common.end());
+        common.erase(std::remove_if(common.begin(), common.end(),
+                                    [](Action::Id id) {
+                                        return (id >= Action::CopyProperty && id <= Action::DeleteContact)
+                                               || id == Action::JoinRoom || id == Action::Email;
+                                    }),
+                     common.end());
     }
     return common;
 }

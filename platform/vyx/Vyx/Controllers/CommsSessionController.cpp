@@ -13,6 +13,7 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/SourceComposite.h>
+#include <Vyx/Controllers/ContactCommsStarter.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/Controllers/SupplementaryServicesController.h>
 #include <Vyx/Dapi/DapiCallback.h>
@@ -47,6 +48,7 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     , m_Dapi(new Dapi::DapiCallback(this))
     , m_Executive(new ExecutiveHandler(this))
     , m_Services(new SupplementaryServicesController(this))
+    , m_Starter(new ContactCommsStarter(this))
 {
     qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
@@ -768,52 +770,12 @@ namespace Controllers {
 
 void CommsSessionController::actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
 {
-    auto* composite = qobject_cast<Actions::SourceComposite*>(&source);
-    if (!composite || data.getId() != Actions::Action::Chat)
-        return;
-    const QList<Contacts::IContact*> selected = composite->getContacts();
-    if (selected.size() < 2)
-        return;
-    QList<Contacts::ContactPtr> contacts;
-    for (Contacts::IContact* contact : selected) {
-        const Contacts::ContactPtr entry = m_Contacts ? m_Contacts->getContactEntry(contact) : Contacts::ContactPtr();
-        if (entry)
-            contacts.append(entry);
-    }
-    startGroupChat(contacts);
+    m_Starter->actionTriggered(data, source);
 }
 
 void CommsSessionController::startGroupChat(const QList<Vyx::Contacts::ContactPtr>& contacts)
 {
-    QStringList jids;
-    for (const Contacts::ContactPtr& contact : contacts) {
-        const QString address = addressOf(contact, Contacts::Properties::Sip);
-        if (!address.isEmpty() && !jids.contains(address))
-            jids.append(address);
-    }
-    if (jids.isEmpty() || !channel()) {
-        LOG_INFO() << "CommsSessionController: a group chat needs contacts with an address";
-        return;
-    }
-    QVariantList parties;
-    for (const QString& jid : qAsConst(jids))
-        parties.append(jid);
-    QPointer<CommsSessionController> self(this);
-    request(CallsWords::Verb::Group, QString(), {{CallsWords::Field::Contacts, parties}},
-            [self, jids](const Backend::Reply& reply) {
-                if (!self)
-                    return;
-                if (!reply.success) {
-                    LOG_WARNING() << "CommsSessionController: group chat refused: " << reply.error;
-                    if (reply.error == CallsWords::Value::GroupLimit)
-                        emit self->groupCommunicationError(reply.data.value(CallsWords::Field::Max).toInt(), false);
-                    return;
-                }
-                const QString domain = jids.constFirst().section(QLatin1Char('@'), 1).section(QLatin1Char('/'), 0, 0);
-                const QString room = QStringLiteral("groupchat-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                     + QStringLiteral("@conference.") + domain;
-                self->m_Chats->createPrivateGroupChat(room, jids);
-            });
+    m_Starter->startGroupChat(contacts);
 }
 
 } // namespace Controllers

@@ -30,6 +30,7 @@ class Source;
 } // namespace Actions
 namespace Controllers {
 
+class ContactCommsStarter;
 class ExecutiveHandler;
 class SupplementaryServicesController;
 class XmppChatController;
@@ -134,9 +135,9 @@ public slots:
     // getDestinationKey() hold the two sessions' addresses. The sender is
     // read; a sender without them does nothing.
     void handleCommsCustomActions();
-    // A provider's triggered action: a chat with several contacts selected
-    // becomes one group chat (refused over the account's limit); the rest
-    // is the program's (the action-provider factory's).
+    // A provider's triggered action: Chat, Call and Video Call on contacts
+    // (ContactCommsStarter); the rest is the program's (the action-provider
+    // factory's).
     void actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
     // Starts a group chat with the contacts, after the service agreed to
     // their number (else groupCommunicationError(max, false)).
@@ -200,6 +201,7 @@ private:
     Dapi::DapiCallback* m_Dapi;
     ExecutiveHandler* m_Executive;
     SupplementaryServicesController* m_Services;
+    ContactCommsStarter* m_Starter;
     QStringList m_ExecutiveAddresses; // as the service last named them
     QStringList m_ParkedCalls;
     QList<CommunicationSession*> m_Sessions;

@@ -356,11 +356,20 @@ void TestProviderFactory::groupChatOverTheLimitIsRefused()
         QCOMPARE(errors.size(), 0);
         QVERIFY(messageWindows().isEmpty());
     }
-    // One contact alone: its chat stays the program's own, not offered here.
+    // One contact alone: a one-to-one chat, offered whatever the limit.
     composite.setContacts({roster.first().data()});
     chat = provider->getActionById(Vyx::Actions::Action::Chat);
     QVERIFY(chat);
-    QVERIFY(!chat->isEnabled());
+    QVERIFY(chat->isEnabled());
+    const int before = errors.size();
+    chat->trigger();
+    settle();
+    QCOMPARE(errors.size(), before);
+    Vyx::Controllers::CommunicationSession* opened
+        = alice->commsSessionController()->getSession(roster.first()->getId());
+    QVERIFY(opened);
+    QVERIFY(opened->chatActive());
+    QVERIFY(!opened->isGroup());
 }
 
 void TestProviderFactory::callSettingsWaitForTheServices_data()

@@ -490,12 +490,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (factory) {
         step("actions provider");
         m_ActionsProvider = factory->createActionsProvider(this, true);
-        // The contact's own commands (12 to 20) are the contact menu's, not buttons.
-        QList<Vyx::Actions::Action::Id> notButtons{Vyx::Actions::Action::Id(3), Vyx::Actions::Action::Id(4),
-                                                   Vyx::Actions::Action::Id(5), Vyx::Actions::Action::Id(6)};
-        for (int id = Vyx::Actions::Action::CopyProperty; id <= Vyx::Actions::Action::DeleteContact; ++id)
-            notButtons << Vyx::Actions::Action::Id(id);
-        m_ActionsProvider->setAcceptedActions(notButtons, false);
+        // The buttons under the list start the selection's communications;
+        // a contact's own commands (12 to 20) are its menu's.
+        m_ActionsProvider->setAcceptedActions({Vyx::Actions::Action::Chat, Vyx::Actions::Action::Call,
+                                               Vyx::Actions::Action::DapiCall, Vyx::Actions::Action::VideoCall},
+                                              true);
         m_ActionsProvider->setActionSource(m_ContactSourceComposite);
         CONNECT4(m_ActionsProvider, &Vyx::Actions::Provider::actionTriggered, this, &MainWindow::commActionTriggered);
         m_DefaultActionsProvider = factory->createActionsProvider(this, true);

@@ -29,6 +29,9 @@ Rectangle {
         id: labelText
         objectName: "buttonLabel"
         anchors.centerIn: parent
+        // A label wider than its button is cut with "...", not drawn over its edges.
+        width: Math.min(implicitWidth, button.width - 4)
+        elide: Text.ElideRight
         text: button.label
         color: button.enabled ? button.textColor : tavoStyle.colors.loginMediumText
         font.family: tavoStyle.fontFamily

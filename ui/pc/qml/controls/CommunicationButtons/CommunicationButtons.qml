@@ -13,6 +13,16 @@ Row {
         return typeof qmlHelper !== "undefined" && qmlHelper ? qmlHelper.getTooltip(actionId, buttons.model) : ""
     }
     readonly property alias count: repeater.count
+    // The room the row may take (0: as wide as its buttons want): the
+    // buttons share it, so that none is pushed out of the window.
+    property real availableWidth: 0
+    readonly property real buttonWidth: {
+        var wanted = tavoStyle.metrics.communicationButtonWidth
+        if (availableWidth <= 0 || repeater.count === 0)
+            return wanted
+        var share = (availableWidth - spacing * (repeater.count - 1)) / repeater.count
+        return Math.max(1, Math.min(wanted, Math.floor(share)))
+    }
 
     signal actionClicked(int actionId)
 
@@ -25,7 +35,7 @@ Row {
         model: buttons.model
         delegate: TextButton {
             objectName: "communicationButton_" + model.actionId
-            width: tavoStyle.metrics.communicationButtonWidth
+            width: buttons.buttonWidth
             label: buttons.labelFor(model.actionId)
             enabled: model.actionEnabled === undefined ? true : model.actionEnabled
             onClicked: buttons.actionClicked(model.actionId)

@@ -251,6 +251,7 @@ Rectangle {
                 id: communicationButtons
                 objectName: "mainCommunicationButtons"
                 anchors { left: parent.left; leftMargin: 5; verticalCenter: parent.verticalCenter }
+                availableWidth: parent.width - 10 - (mainVolumeSlider.visible ? mainVolumeSlider.width + 5 : 0)
                 visible: activeView.state !== "dialpadView"
                 model: typeof actionsProvider !== "undefined" ? actionsProvider : null
                 onActionClicked: {
@@ -260,6 +261,7 @@ Rectangle {
                 }
             }
             VolumeSlider {
+                id: mainVolumeSlider
                 objectName: "mainVolumeSlider"
                 anchors { right: parent.right; rightMargin: 5; verticalCenter: parent.verticalCenter }
                 width: 80

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <Vyx/Contacts/ContactPtr.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace Vyx {
+namespace Contacts {
+class IContact;
+}
+namespace Actions {
+class ActionData;
+class Source;
+} // namespace Actions
+namespace Controllers {
+
+class CommsSessionController;
+class CommunicationSession;
+
+// The communications a person starts on contacts from a menu, a button, a
+// contact card or a search result (the program does the contact's own
+// commands): Chat on one contact opens the chat with that person, in the
+// session the user already has with them when there is one (its window
+// comes to the front); Chat on several contacts is one group chat; Call and
+// Video Call on several contacts are one conference: the first contact is
+// called and the others are invited into that call once it is answered;
+// Join Room on one contact enters the chat room of the contact's own room.
+// A group over the account's limit is refused with the controller's
+// groupCommunicationError(max, false).
+class ContactCommsStarter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ContactCommsStarter(CommsSessionController* controller);
+
+    // Carries out a triggered action of a contact or a selection of
+    // contacts when it is one of the above; anything else is left alone.
+    void actionTriggered(const Actions::ActionData& data, Actions::Source& source);
+
+    // The one-to-one chat with the contact, opened and brought forward; null
+    // (and logged) when the contact has no chat address.
+    CommunicationSession* openChat(Contacts::IContact* contact);
+    // Enters the chat room of the contact's own room (its property 58).
+    void joinRoomOf(Contacts::IContact* contact);
+    void startGroupChat(const QList<Contacts::ContactPtr>& contacts);
+    void startConference(const QList<Contacts::IContact*>& contacts, bool video);
+
+    // The address a chat with the contact goes to (empty when none).
+    static QString chatAddressOf(const Contacts::IContact* contact);
+    // The address a call to the contact goes to (empty when none).
+    static QString callAddressOf(const Contacts::IContact* contact);
+
+private:
+    // The conference's first call is answered: the others are invited.
+    void inviteWhenAnswered(const QString& sessionId, const QVariantList& contactIds, const QStringList& numbers);
+
+    CommsSessionController* m_Controller;
+};
+
+} // namespace Controllers
+} // namespace Vyx

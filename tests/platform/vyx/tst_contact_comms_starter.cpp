@@ -1,0 +1,477 @@
+// What the communication-session controller starts when a person chooses
+// Chat, Call or Video Call on contacts: one contact's chat opens (once, and
+// its session comes forward again when asked again), and joins the call the
+// user already has with that person; contacts without a chat address open
+// nothing; several contacts' Call and Video Call are one conference: the
+// first is called and the others are invited once it is answered, within
+// the account's group limit.
+#include "demo_world.h"
+
+#include <Vyx/Actions/ActionData.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/ContactCommsStarter.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Vyx::Actions::Action;
+using Vyx::Actions::ActionData;
+using Vyx::Controllers::CommsSessionController;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::Controllers::ContactCommsStarter;
+using Vyx::MediaEngine::CallBasePtr;
+using Vyx::Sessions::SessionManagerBase;
+
+namespace {
+
+const QString Alice = QStringLiteral("alice@demo.tavo");
+
+} // namespace
+
+class TestContactCommsStarter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_World = std::make_unique<TestSupport::DemoWorld>(); }
+    void cleanup() { m_World.reset(); }
+
+    void chatOnOneContactOpensItsSessionOnce();
+    void chatJoinsTheCallWithThatPerson();
+    void chatNeedsAnAddress_data();
+    void chatNeedsAnAddress();
+    void chatOnASelectionOfOne();
+    void otherActionsAndSourcesAreLeftAlone_data();
+    void otherActionsAndSourcesAreLeftAlone();
+    void severalContactsCallOneConference_data();
+    void severalContactsCallOneConference();
+    void conferenceOverTheLimitIsRefused();
+    void conferenceUnansweredInvitesNobody();
+    void oneCallableContactIsAPlainCall();
+    void contactOffersWhatItAllows_data();
+    void contactOffersWhatItAllows();
+    void severalContactsOfferNoMailOrRoom();
+    void mailAddresses_data();
+    void mailAddresses();
+    void joinRoomEntersTheContactsRoom_data();
+    void joinRoomEntersTheContactsRoom();
+
+private:
+    SessionManagerBase* signIn(const QString& user) { return m_World->signIn(user); }
+    static CommsSessionController* comms(SessionManagerBase* session) { return session->commsSessionController(); }
+    void settle() { m_World->run(); }
+    void advance(int ms) { m_World->service()->scheduler()->advance(ms); }
+    static Vyx::Contacts::IContact* contact(SessionManagerBase* session, const QString& address)
+    {
+        return session->contactsManager()->getContactByAddress(address, false, false).data();
+    }
+    static void trigger(SessionManagerBase* session, Action::Id id, Vyx::Actions::Source& source)
+    {
+        ActionData data(id);
+        comms(session)->actionTriggered(data, source);
+    }
+
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+};
+
+// Chat on Bob opens one session with a chat and brings it forward; asked
+// again, the same session comes forward and no second one is made.
+void TestContactCommsStarter::chatOnOneContactOpensItsSessionOnce()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* bob = contact(alice, QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(bob);
+    QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
+    QSignalSpy ready(comms(alice), &CommsSessionController::sessionReady);
+    Vyx::Actions::ContactActionSource source(bob, nullptr);
+    trigger(alice, Action::Chat, source);
+    settle();
+    QCOMPARE(created.size(), 1);
+    auto* session = created.first().at(0).value<CommunicationSession*>();
+    QVERIFY(session);
+    QCOMPARE(created.first().at(1).toBool(), false);
+    QVERIFY(session->getChat());
+    QVERIFY(session->chatActive());
+    QVERIFY(!session->isGroup());
+    QCOMPARE(session->getContact().data(), bob);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().at(0).value<CommunicationSession*>(), session);
+
+    // Folded away, then asked for again: shown, the same session.
+    session->setChatActive(false);
+    trigger(alice, Action::Chat, source);
+    settle();
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QCOMPARE(ready.size(), 2);
+    QCOMPARE(ready.last().at(0).value<CommunicationSession*>(), session);
+    QVERIFY(session->chatActive());
+
+    // What is written goes to Bob's chat: the session stays the one.
+    session->getChat()->sendMessage(QStringLiteral("Lunch?"));
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QCOMPARE(comms(alice)->getSessions().first(), session);
+}
+
+// A call with Bob goes on: his Chat opens the chat in that session.
+void TestContactCommsStarter::chatJoinsTheCallWithThatPerson()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    comms(alice)->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* call = comms(alice)->getSessions().first();
+    QVERIFY(call->getCall());
+    QVERIFY(!call->chatActive());
+    QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
+    QSignalSpy ready(comms(alice), &CommsSessionController::sessionReady);
+    Vyx::Actions::ContactActionSource source(contact(alice, QStringLiteral("sip:bob@demo.tavo")), nullptr);
+    trigger(alice, Action::Chat, source);
+    settle();
+    QCOMPARE(created.size(), 0);
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QVERIFY(call->chatActive());
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().at(0).value<CommunicationSession*>(), call);
+}
+
+void TestContactCommsStarter::chatNeedsAnAddress_data()
+{
+    QTest::addColumn<QString>("sip");
+    QTest::addColumn<QString>("jid");
+    QTest::addColumn<QString>("peer"); // the chat's address; empty: no chat
+    QTest::newRow("nothing") << QString() << QString() << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("\t") << QString();
+    QTest::newRow("jid only") << QString() << QStringLiteral("frank@demo.tavo/desk")
+                              << QStringLiteral("sip:frank@demo.tavo");
+    QTest::newRow("sip") << QStringLiteral("sip:frank@demo.tavo") << QString() << QStringLiteral("sip:frank@demo.tavo");
+}
+
+// A contact of a search, or one with only a telephone number: a chat
+// opens only to an address; anything else opens nothing and breaks nothing.
+void TestContactCommsStarter::chatNeedsAnAddress()
+{
+    QFETCH(QString, sip);
+    QFETCH(QString, jid);
+    QFETCH(QString, peer);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact stranger(-1, nullptr);
+    stranger.setTemporary(true);
+    stranger.setDisplayName(QStringLiteral("<b>Stranger</b>"));
+    stranger.setProperty(Vyx::Contacts::Properties::Phone, QStringLiteral("+1 555 0100"));
+    if (!sip.isNull())
+        stranger.setProperty(Vyx::Contacts::Properties::Sip, sip);
+    if (!jid.isNull())
+        stranger.setProperty(Vyx::Contacts::Properties::Jid, jid);
+    QCOMPARE(ContactCommsStarter::chatAddressOf(&stranger), peer);
+    Vyx::Actions::ContactActionSource source(&stranger, nullptr);
+    trigger(alice, Action::Chat, source);
+    settle();
+    if (peer.isEmpty()) {
+        QVERIFY(comms(alice)->getSessions().isEmpty());
+        return;
+    }
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QCOMPARE(comms(alice)->getSessions().first()->getPeerAddress(), peer);
+    QVERIFY(comms(alice)->getSessions().first()->chatActive());
+}
+
+// The main window's selection of one contact: the same one-to-one chat.
+void TestContactCommsStarter::chatOnASelectionOfOne()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contact(alice, QStringLiteral("sip:carol@demo.tavo"))});
+    trigger(alice, Action::Chat, selection);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QVERIFY(session->chatActive());
+    QVERIFY(!session->isGroup());
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:carol@demo.tavo"));
+}
+
+void TestContactCommsStarter::otherActionsAndSourcesAreLeftAlone_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("view profile") << int(Action::ViewProfile) << 1;
+    QTest::newRow("call one") << int(Action::Call) << 1; // the program places it
+    QTest::newRow("chat nobody") << int(Action::Chat) << 0;
+    QTest::newRow("call nobody") << int(Action::Call) << 0;
+    QTest::newRow("share two") << int(Action::Share) << 2;
+}
+
+void TestContactCommsStarter::otherActionsAndSourcesAreLeftAlone()
+{
+    QFETCH(int, action);
+    QFETCH(int, selected);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    const QStringList addresses{QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("sip:carol@demo.tavo")};
+    QList<Vyx::Contacts::IContact*> contacts;
+    for (int i = 0; i < selected; ++i)
+        contacts << contact(alice, addresses.at(i));
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts(contacts);
+    QSignalSpy errors(comms(alice), &CommsSessionController::groupCommunicationError);
+    trigger(alice, Action::Id(action), selection);
+    settle();
+    QVERIFY(comms(alice)->getSessions().isEmpty());
+    QCOMPARE(errors.size(), 0);
+}
+
+void TestContactCommsStarter::severalContactsCallOneConference_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("video");
+    QTest::newRow("call") << int(Action::Call) << false;
+    QTest::newRow("video call") << int(Action::VideoCall) << true;
+}
+
+// Bob and Carol selected, Call: Bob is called, and once he answers Carol
+// is invited: one group session whose call is the conference.
+void TestContactCommsStarter::severalContactsCallOneConference()
+{
+    QFETCH(int, action);
+    QFETCH(bool, video);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* carol = contact(alice, QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(carol);
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contact(alice, QStringLiteral("sip:bob@demo.tavo")), carol});
+    trigger(alice, Action::Id(action), selection);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QVERIFY(session->getCall());
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:bob@demo.tavo"));
+    QCOMPARE(session->getCall()->isVideo(), video);
+    QVERIFY(!session->isGroup());
+    // Bob's profile answers after 3 s: Carol is invited into the call.
+    advance(3000);
+    settle();
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    QTRY_VERIFY(session->isGroup());
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QVERIFY(session->getParticipants()->contains(QStringLiteral("sip:carol@demo.tavo")));
+}
+
+// Over the account's limit nobody is called.
+void TestContactCommsStarter::conferenceOverTheLimitIsRefused()
+{
+    Vyx::Service::Account* account = m_World->service()->dataAccount(Alice);
+    QVERIFY(account);
+    account->groupCommunicationLimit = 2;
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contact(alice, QStringLiteral("sip:bob@demo.tavo")),
+                           contact(alice, QStringLiteral("sip:carol@demo.tavo")),
+                           contact(alice, QStringLiteral("sip:dave@demo.tavo"))});
+    QSignalSpy errors(comms(alice), &CommsSessionController::groupCommunicationError);
+    trigger(alice, Action::Call, selection);
+    settle();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 2);
+    QCOMPARE(errors.first().at(1).toBool(), false);
+    QVERIFY(comms(alice)->getSessions().isEmpty());
+}
+
+// Carol is busy: her call ends unanswered and nobody else is rung.
+void TestContactCommsStarter::conferenceUnansweredInvitesNobody()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts(
+        {contact(alice, QStringLiteral("sip:carol@demo.tavo")), contact(alice, QStringLiteral("sip:bob@demo.tavo"))});
+    trigger(alice, Action::Call, selection);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QPointer<CommunicationSession> session = comms(alice)->getSessions().first();
+    advance(5000);
+    settle();
+    for (CommunicationSession* each : comms(alice)->getSessions())
+        QVERIFY(!each->isGroup());
+    if (session && session->getCall())
+        QCOMPARE(session->getCall()->getCallState(), CallBasePtr::NotInACall);
+}
+
+// A selection of two where only one can be called: a plain call.
+void TestContactCommsStarter::oneCallableContactIsAPlainCall()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact nobody(-1, nullptr);
+    nobody.setTemporary(true);
+    nobody.setDisplayName(QStringLiteral("No Number"));
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({&nobody, contact(alice, QStringLiteral("sip:bob@demo.tavo"))});
+    QSignalSpy failed(comms(alice), &CommsSessionController::failedToAddContacts);
+    trigger(alice, Action::Call, selection);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(0).toStringList(), QStringList{QStringLiteral("No Number")});
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QCOMPARE(comms(alice)->getSessions().first()->getPeerAddress(), QStringLiteral("sip:bob@demo.tavo"));
+}
+
+void TestContactCommsStarter::contactOffersWhatItAllows_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("sip");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QList<int>>("offered");
+    QTest::addColumn<QList<int>>("notOffered");
+    const QList<int> mine{Action::Subscribe, Action::Unsubscribe};
+    QTest::newRow("listed with IM and mail")
+        << true << "sip:bob@demo.tavo"
+        << "bob@demo.tavo"
+        << "" << QList<int>{Action::Email, Action::Subscribe, Action::Unsubscribe} << QList<int>{Action::JoinRoom};
+    QTest::newRow("listed with a room") << true << "sip:bob@demo.tavo"
+                                        << ""
+                                        << "lobby@conference.demo.tavo" << QList<int>{Action::JoinRoom}
+                                        << QList<int>{Action::Email};
+    QTest::newRow("stranger with mail") << false << "sip:someone@else.example"
+                                        << "someone@else.example"
+                                        << "" << QList<int>{Action::Email} << mine;
+    QTest::newRow("hostile mail") << false << ""
+                                  << "a@b.example?attach=/etc/passwd"
+                                  << "   " << QList<int>() << QList<int>{Action::Email, Action::JoinRoom};
+}
+
+// Join Room, E-mail, Subscribe and Unsubscribe are offered where the
+// contact allows them: a room, a plain mail address, a listed contact with
+// an IM address.
+void TestContactCommsStarter::contactOffersWhatItAllows()
+{
+    QFETCH(bool, listed);
+    QFETCH(QString, sip);
+    QFETCH(QString, email);
+    QFETCH(QString, room);
+    QFETCH(QList<int>, offered);
+    QFETCH(QList<int>, notOffered);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact stranger(-1, nullptr);
+    stranger.setTemporary(true);
+    Vyx::Contacts::IContact* contact = &stranger;
+    if (listed)
+        contact = this->contact(alice, sip);
+    QVERIFY(contact);
+    contact->setProperty(Vyx::Contacts::Properties::Sip, sip);
+    contact->setProperty(Vyx::Contacts::Properties::Email, email);
+    contact->setProperty(Vyx::Contacts::Properties::ConferenceChat, room);
+    Vyx::Actions::ContactActionSource source(contact, nullptr);
+    const QList<Action::Id> actions = source.getActions();
+    for (int id : offered)
+        QVERIFY2(actions.contains(Action::Id(id)), qPrintable(Action::enumToString(id)));
+    for (int id : notOffered)
+        QVERIFY2(!actions.contains(Action::Id(id)), qPrintable(Action::enumToString(id)));
+}
+
+// A selection of Bob and Carol: one mail or one room is no command for two.
+void TestContactCommsStarter::severalContactsOfferNoMailOrRoom()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* bob = contact(alice, QStringLiteral("sip:bob@demo.tavo"));
+    Vyx::Contacts::IContact* carol = contact(alice, QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(bob && carol);
+    for (Vyx::Contacts::IContact* each : {bob, carol})
+        each->setProperty(Vyx::Contacts::Properties::ConferenceChat, QStringLiteral("lobby@conference.demo.tavo"));
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({bob});
+    QVERIFY(selection.getActions().contains(Action::Email));
+    QVERIFY(selection.getActions().contains(Action::JoinRoom));
+    selection.setContacts({bob, carol});
+    const QList<Action::Id> actions = selection.getActions();
+    QVERIFY(actions.contains(Action::Chat));
+    QVERIFY(!actions.contains(Action::Email));
+    QVERIFY(!actions.contains(Action::JoinRoom));
+    QVERIFY(!actions.contains(Action::Subscribe));
+}
+
+void TestContactCommsStarter::mailAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "bob@demo.tavo" << true;
+    QTest::newRow("plus") << "grace+work@partner.example" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("no at") << "bob.demo.tavo" << false;
+    QTest::newRow("two ats") << "bob@x@demo.tavo" << false;
+    QTest::newRow("at first") << "@demo.tavo" << false;
+    QTest::newRow("query") << "bob@demo.tavo?subject=hi" << false;
+    QTest::newRow("attachment") << "bob@demo.tavo&attach=/etc/passwd" << false;
+    QTest::newRow("blank") << "bob @demo.tavo" << false;
+    QTest::newRow("line break") << "bob@demo.tavo\nBcc: eve@evil.example" << false;
+    QTest::newRow("control") << QString("bob@demo.tavo") + QChar(0x7) << false;
+    QTest::newRow("markup") << "<script>@x" << false;
+    QTest::newRow("huge") << QString(300, QLatin1Char('a')) + "@demo.tavo" << false;
+}
+
+void TestContactCommsStarter::mailAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    QCOMPARE(Vyx::Actions::ContactActionSource::isMailAddress(address), valid);
+}
+
+void TestContactCommsStarter::joinRoomEntersTheContactsRoom_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("entered");
+    QTest::newRow("the lobby") << "lobby@conference.demo.tavo" << true;
+    QTest::newRow("a room nobody made") << "nowhere@conference.demo.tavo" << false;
+    QTest::newRow("no room address") << "not a room" << false;
+}
+
+// Bob's room is the Lobby: Join Room enters it (its session, a room chat);
+// a room the service does not know, or no room address, enters nothing.
+void TestContactCommsStarter::joinRoomEntersTheContactsRoom()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, entered);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* bob = contact(alice, QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(bob);
+    bob->setProperty(Vyx::Contacts::Properties::ConferenceChat, room);
+    Vyx::Actions::ContactActionSource source(bob, nullptr);
+    QVERIFY(source.getActions().contains(Action::JoinRoom));
+    trigger(alice, Action::JoinRoom, source);
+    settle();
+    QList<CommunicationSession*> rooms;
+    for (CommunicationSession* session : comms(alice)->getSessions())
+        if (session->getChat() && session->getChat()->isRoom())
+            rooms << session;
+    QCOMPARE(rooms.size(), entered ? 1 : 0);
+    if (entered)
+        QCOMPARE(rooms.first()->getPeerAddress(), room);
+}
+
+QTEST_GUILESS_MAIN(TestContactCommsStarter)
+#include "tst_contact_comms_starter.moc"
