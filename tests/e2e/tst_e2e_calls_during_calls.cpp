@@ -469,6 +469,25 @@ private slots:
             return false;
         };
         QTRY_VERIFY(found());
+        // The directories find it too, not only the own contacts.
+        const auto directoryCounts = [this] {
+            QStringList titles;
+            QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList"));
+            auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+            for (QQuickItem* row : content ? content->childItems() : QList<QQuickItem*>()) {
+                if (!row->objectName().startsWith(QLatin1String("groupRow")) || !row->isVisible())
+                    continue;
+                QQuickItem* title = TestSupport::findVisualChild(row, QStringLiteral("groupTitle"));
+                const QString text
+                    = title ? QTextDocumentFragment::fromHtml(title->property("text").toString()).toPlainText()
+                            : QString();
+                if (text.contains(QLatin1String("Directory")))
+                    titles << text.trimmed();
+            }
+            titles.sort();
+            return titles.join(QLatin1String(", "));
+        };
+        QTRY_COMPARE(directoryCounts(), QStringLiteral("Corporate Directory (1), Telephony Directory (1)"));
         for (int i = 0; i < typed.size(); ++i)
             QTest::keyClick(view(), Qt::Key_Backspace);
         QTRY_COMPARE(searchText(), QString());
