@@ -3,13 +3,19 @@
 // the invitation lands on the clipboard in its plain and HTML forms with the
 // service's guest link, and its room link reads back; the e-mail entry
 // hands the desktop a "mailto:" address whose body and subject arrive whole.
+// The room's window from Conversations > My Room, and the box its Room >
+// Edit Room brings, log no refused connection.
 
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "log_capture.h"
 #include "ui_driver.h"
+
+#include "Dialogs/message_window.h"
 
 #include "Utils/tavo_url_handler.h"
 
@@ -17,6 +23,9 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QMimeData>
 #include <QPointer>
@@ -121,6 +130,62 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), alicesInvitation());
         QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                  QCoreApplication::applicationName() + QStringLiteral(": Join My Room"));
+    }
+    // My Room opens its window; Room > Edit Room there brings the room's
+    // answer in a box. Each window made on the way has the program's Exit,
+    // Sign Out and Help shortcuts: no refused connection is logged.
+    void myRoomWindowAndItsBoxesConnectTheirShortcuts()
+    {
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        if (!main)
+            main = aliceWithHerRoom();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        TestSupport::LogCapture log;
+        CHOOSE(TestSupport::menuBarOf(main), "Conversations", "My Room");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window && window->isVisible() && window->participants());
+        QVERIFY(window->getSession() && window->getSession()->isOwnMyRoomSession());
+        QTRY_VERIFY(window->pane(QStringLiteral("ChatWidget")));
+        QVERIFY(TestSupport::activate(window));
+        QMenu* room = TestSupport::barMenu(TestSupport::menuBarOf(window), QStringLiteral("Room"));
+        QVERIFY(room);
+        QTRY_VERIFY([room] {
+            for (QAction* action : room->actions())
+                if (action->text() == QLatin1String("Edit Room") && action->isVisible() && action->isEnabled())
+                    return true;
+            return false;
+        }());
+        const QString chosen = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(window), QStringLiteral("Room"),
+                                                            QStringLiteral("Edit Room"));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        const auto answer = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+                    if (box->isVisible())
+                        return box;
+            return static_cast<Dialogs::MessageWindow*>(nullptr);
+        };
+        QTRY_VERIFY(answer());
+        Dialogs::MessageWindow* box = answer();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Unable to Join"));
+        QVERIFY(box->windowContext().shell());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!answer());
+        for (const QPointer<QML::CommunicationsWindow>& open : commsWindows())
+            if (open)
+                open->close();
+        QTRY_VERIFY(commsWindows().isEmpty());
+        log.stop();
+        QStringList refused;
+        const auto failures = log.where([](const TestSupport::LogCapture::Record& record) {
+            return record.level >= quint16(4) && record.message.contains(QLatin1String("_check___"));
+        });
+        for (const auto& record : failures)
+            refused << QString::fromUtf8(record.function);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1String(", "))));
     }
 };
 

@@ -48,6 +48,7 @@ WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificati
                                                  QObject* parent)
     : QObject(parent)
     , m_NotificationManager(notificationManager)
+    , m_Windows(windows)
     , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
     , m_Smileys(new Vyx::Models::SmileysPtr(this))
 {
