@@ -6,7 +6,8 @@
 // ended; a new call with the same person takes its place (one window per
 // person), and the main window's Conversations menu lists each
 // communication once. A call parked from the main window's Active strip
-// leaves its window laid out again, with no band where the panel stood.
+// leaves its window laid out again, with no band where the panel stood,
+// and the window names the extension where the parked call waits.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -258,7 +259,7 @@ private slots:
         QTRY_VERIFY(window->height() >= before + strip->height());
         QVERIFY(TestSupport::activate(window));
         PRESS(strip, "callParkButton");
-        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY2(window->stateText().startsWith(QLatin1String("Call parked at ")), qPrintable(window->stateText()));
         QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
         const Vyx::Service::WorldObject* parked = service()->world().object(bobCall);
         QVERIFY(parked && !parked->data.value(QStringLiteral("parked")).toString().isEmpty());
@@ -268,6 +269,78 @@ private slots:
                                     .arg(window->height())
                                     .arg(window->minimumHeight())
                                     .arg(before)));
+        atBob->endCall();
+    }
+
+    // Parking from the Active strip's P: the call's window then names the
+    // extension where the call waits, the one the service chose for the
+    // user's own or the one typed, in its state line and in its footer,
+    // not "Disconnected".
+    void parkingShowsTheExtensionToRetrieveTheCall_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("own extension") << QString();
+        QTest::newRow("typed extension") << QStringLiteral("4242");
+        QTest::newRow("longest extension") << QStringLiteral("12345678901234567890");
+    }
+
+    void parkingShowsTheExtensionToRetrieveTheCall()
+    {
+        QFETCH(QString, typed);
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        const Vyx::Service::WorldObject* own = service()->world().object(window->getSession()->getCall()->objectId());
+        QVERIFY(own);
+        const QString account = own->account;
+        // The park codes on alice's account: those of earlier rows stay.
+        const auto parkedCodes = [this, account] {
+            return service()
+                ->world()
+                .account(account)
+                .areas.value(QStringLiteral("calls"))
+                .value(QStringLiteral("parked"))
+                .toMap()
+                .keys();
+        };
+        const QStringList before = parkedCodes();
+        QQuickWidget* view = main->view();
+        QQuickItem* list = TestSupport::findItem(view, QStringLiteral("activeCommsList"));
+        QVERIFY(list);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = TestSupport::findVisualChild(list, QStringLiteral("activeComm0"))));
+        QQuickItem* park = nullptr;
+        QTRY_VERIFY((park = TestSupport::findVisualChild(row, QStringLiteral("callButtonPark"))) && park->isVisible());
+        QVERIFY(TestSupport::activate(main));
+        const QPoint point = park->mapToScene(QPointF(park->width() / 2, park->height() / 2)).toPoint();
+        QTest::mouseMove(view, point);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
+        auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripParkPanel"))->isVisible());
+        QVERIFY(TestSupport::activate(window));
+        if (!typed.isEmpty()) {
+            PRESS(strip, "callParkTypedExtension");
+            TYPE_INTO(strip, "callParkExtensionField", typed);
+        }
+        PRESS(strip, "callParkButton");
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+        QStringList codes = parkedCodes();
+        for (const QString& earlier : before)
+            codes.removeAll(earlier);
+        QCOMPARE(codes.size(), 1);
+        const QString code = codes.first();
+        if (!typed.isEmpty())
+            QCOMPARE(code, typed);
+        const QString expected = QStringLiteral("Call parked at %1").arg(code);
+        QTRY_COMPARE(window->stateText(), expected);
+        QQuickItem* footer
+            = TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
+        QVERIFY(footer);
+        QTRY_COMPARE(footer->property("text").toString(), expected);
         atBob->endCall();
     }
 };

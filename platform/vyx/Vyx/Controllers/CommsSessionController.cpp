@@ -18,6 +18,7 @@
 #include <Vyx/Controllers/SupplementaryServicesController.h>
 #include <Vyx/Dapi/DapiCallback.h>
 
+#include <Vyx/Controllers/CallParking.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
@@ -369,7 +370,7 @@ void CommsSessionController::requestForCall(const QString& verb, const QString& 
 {
     Backend::Channel::ReplyHandler onReply;
     if (done)
-        onReply = [done](const Backend::Reply& reply) { done(reply.success, reply.error); };
+        onReply = [done](const Backend::Reply& reply) { done(reply.success, CallParking::detailOf(reply)); };
     if (request(verb, callId, arguments, onReply) == 0 && done)
         done(false, QStringLiteral("the link to the service is closed"));
 }

@@ -1,5 +1,6 @@
 #include "CommunicationSession.h"
 
+#include <Vyx/Controllers/CallParking.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/XmppChat.h>
@@ -398,13 +399,7 @@ void CommunicationSession::createSecondCall(const QString& to, bool audioOnly)
 
 void CommunicationSession::parkCall(const QString& extension)
 {
-    if (!m_Call)
-        return;
-    const QString id = m_Id;
-    m_Call->park(extension.trimmed(), [id](bool ok, const QString& error) {
-        if (!ok)
-            LOG_WARNING() << "Session " << id << ": the call was not parked: " << error;
-    });
+    CallParking::park(m_Call, extension, m_Id);
 }
 
 void CommunicationSession::setMyRoomSession(bool myRoom, bool own)

@@ -84,7 +84,7 @@ public:
     enum CallRecordingState { CRS_NONE = -1, CRS_STOPPED = 0, CRS_RECORDING = 1, CRS_PAUSED = 2 };
     Q_ENUM(CallRecordingState)
 
-    // What became of a request: the service's answer (ok), or why not.
+    // What became of a request: ok with what the answer names (a park's extension), or why not.
     using Done = std::function<void(bool ok, const QString& error)>;
     // How a call asks the service for something: the verb ("answer",
     // "decline", "hang-up", "hold", "resume") for this call's id.

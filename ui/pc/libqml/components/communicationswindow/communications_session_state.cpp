@@ -8,6 +8,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/CallParking.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
@@ -237,6 +238,9 @@ QString CommsSessionState::stateText() const
             return tr("No answer");
         if (reason == QLatin1String("remote-office"))
             return tr("Remote office number not reachable");
+        const QString parkedAt = Vyx::Controllers::CallParking::extensionOf(call.get());
+        if (reason == QLatin1String("parked") && !parkedAt.isEmpty())
+            return tr("Call parked at %1").arg(parkedAt);
         if (!(m_Session->getState() & CommunicationSession::ChatMedia))
             return tr("Call ended");
     }

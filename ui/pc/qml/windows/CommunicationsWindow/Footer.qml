@@ -22,12 +22,14 @@ Rectangle {
     function parentResized() { toolTip.hideToolTip() }
 
     // The text beside the recording indicator: the call's time while it goes
-    // on, else the words for its state.
+    // on, else the words for its state; a parked call, where it waits.
     function callText() {
         if (!call)
             return ""
         if (callState === Call.InACall || callState === Call.InConference || callState === Call.UpdatingVideo)
             return call.timer
+        if (callState === Call.NotInACall && call.endReason === "parked" && rootWindow.stateText !== "")
+            return rootWindow.stateText
         return commsSessionUiHelper.getCallStateText(callState)
     }
 
