@@ -140,9 +140,11 @@ QString CommunicationSessionUiHelper::getCommunicationStatusTip(QObject* commsSe
         tip = (kind == 2 || kind == 5) ? tr("Call from phone") : tr("Call");
     }
     if (tip.isEmpty() && (state & CommunicationSession::ChatMedia) && session->getChat()) {
-        tip = session->getChat()->getLastMessage().simplified();
-        if (Vyx::Webcollab::WebcollabControllerBase::containsShareTags(tip) != 0)
-            tip.clear();
+        // The row shows a line of the last message: its start only, so that
+        // a message of megabytes costs the list no more than a short one.
+        const QString last = session->getChat()->getLastMessage();
+        if (Vyx::Webcollab::WebcollabControllerBase::containsShareTags(last) == 0)
+            tip = StringHelper::start(last.left(1000).simplified());
     }
     return tip;
 }

@@ -162,6 +162,11 @@ QString QmlHelper::isolate(QString name)
     return Utils::StringHelper::isolate(name);
 }
 
+QString QmlHelper::textStart(const QString& text)
+{
+    return Utils::StringHelper::start(text);
+}
+
 QString QmlHelper::stripWhiteSpaceChars(QString name)
 {
     return Utils::StringHelper::stripWhiteSpaceChars(name);

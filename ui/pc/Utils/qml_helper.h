@@ -54,6 +54,9 @@ public:
     // A name from outside set apart for a text with other words
     // (Utils::StringHelper::isolate).
     Q_INVOKABLE QString isolate(QString name);
+    // The start of a message or status text for a line among other words
+    // (Utils::StringHelper::start).
+    Q_INVOKABLE QString textStart(const QString& text);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large, bool self);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large);
     Q_INVOKABLE QString getTooltip(int actionId, QObject* prov);

@@ -286,4 +286,15 @@ QString StringHelper::isolate(const QString& name)
     return QChar(0x2068) + name + QChar(0x2069);
 }
 
+QString StringHelper::start(const QString& text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    int cut = qMax(0, max - 1);
+    // A pair of surrogates stays whole.
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 } // namespace Utils

@@ -75,6 +75,12 @@ public:
     // direction (right-to-left letters, bidirectional controls) reaches
     // nothing around it. Empty stays empty.
     static QString isolate(const QString& name);
+
+    // The start of a text from outside for a line that shows a little of it
+    // (a message in a list, a status): at most `max` characters, a cut one
+    // ending in "\u2026". Its work stays within `max` whatever the text's
+    // length.
+    static QString start(const QString& text, int max = 200);
 };
 
 } // namespace Utils

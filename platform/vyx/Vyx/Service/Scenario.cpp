@@ -122,7 +122,10 @@ QStringList Scenario::resolved(const QStringList& arguments) const
 
 void Scenario::play(const Step& step)
 {
-    LOG_INFO() << "Scenario line " << step.line << ": " << step.command << " " << step.arguments.join(QLatin1Char(' '));
+    // The log keeps the start of a long line (a message of megabytes).
+    const QString arguments = step.arguments.join(QLatin1Char(' '));
+    LOG_INFO() << "Scenario line " << step.line << ": " << step.command << " " << arguments.left(200)
+               << (arguments.size() > 200 ? QStringLiteral("... (%1 characters)").arg(arguments.size()) : QString());
     const Command* command = Commands::find(step.command);
     CHECK_RETURN(command);
     if (step.command == QLatin1String("wait")) {

@@ -254,11 +254,11 @@ void TestChatPage::hostileMessagesRunNoScript_data()
                                       << QStringLiteral("</div></div><div id='messagelist'>x");
     QTest::newRow("bidi and controls") << QStringLiteral("\u202Egnp.exe\x01\x1b[2J")
                                        << QStringLiteral("\u202Egnp.exe[2J");
-    QTest::newRow("very long word") << QString(20000, QLatin1Char('m')) << QString(20000, QLatin1Char('m'));
+    QTest::newRow("very long word") << QString(4000, QLatin1Char('m')) << QString(4000, QLatin1Char('m'));
     // The page shows the start of a huge message, and says so.
     QTest::newRow("1 MB") << QString(1024 * 1024, QLatin1Char('<'))
-                          << QString(20000, QLatin1Char('<'))
-                                 + QStringLiteral("(%1 more characters not shown)").arg(1024 * 1024 - 20000);
+                          << QString(4000, QLatin1Char('<'))
+                                 + QStringLiteral("(%1 more characters not shown)").arg(1024 * 1024 - 4000);
 }
 
 void TestChatPage::hostileMessagesRunNoScript()

@@ -377,7 +377,7 @@ void TestMessageModel::hostileMessagesRenderAsText_data()
     QTest::newRow("bidi and controls") << QStringLiteral("\u202Egnp.exe \u2066x\u2069 \u200F\x00\x07\x1b]0;title\x07");
     QTest::newRow("smiley codes around markup") << QStringLiteral(":)<b>:(</b>;-):D");
     QTest::newRow("private-use characters") << QStringLiteral("\uE100\uE101 text");
-    QTest::newRow("very long word") << QString(5000, QLatin1Char('a')) + QStringLiteral("<i>");
+    QTest::newRow("very long word") << QString(3000, QLatin1Char('a')) + QStringLiteral("<i>");
     QTest::newRow("long link") << QStringLiteral("http://a.com/") + QString(3000, QLatin1Char('b'));
     QTest::newRow("parentheses") << QStringLiteral("http://a.com/((((((((((((((((((((((((((((((x");
     QTest::newRow("comment and CDATA") << QStringLiteral("<!-- --> <![CDATA[x]]> </div></body>");
@@ -429,13 +429,13 @@ void TestMessageModel::hugeMessageShowsItsStart()
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
-    addTo(source(), 1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
-    addTo(source(), 1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
-    QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</bdi></div>")));
-    QVERIFY(blockText(blocks, 1).endsWith(QString(20000, QLatin1Char('b'))
+    addTo(source(), 1, QStringLiteral("bob"), QString(4000, QLatin1Char('a')), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QString(4001, QLatin1Char('b')), kDay);
+    QVERIFY(blockText(blocks, 0).endsWith(QString(4000, QLatin1Char('a')) + QStringLiteral("</bdi></div>")));
+    QVERIFY(blockText(blocks, 1).endsWith(QString(4000, QLatin1Char('b'))
                                           + QStringLiteral("</bdi><br/>(1 more characters not shown)</div>")));
     // The chat keeps the whole message.
-    QCOMPARE(source()->getMessages().at(1).getContentStr().size(), 20001);
+    QCOMPARE(source()->getMessages().at(1).getContentStr().size(), 4001);
 }
 
 void TestMessageModel::pendingBlocksComeOutInOrder()

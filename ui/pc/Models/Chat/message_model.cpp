@@ -23,7 +23,7 @@ using Vyx::Data::FTAdapter;
 
 namespace {
 
-constexpr int kMaxShownLength = 20000;
+constexpr int kMaxShownLength = 4000;
 
 bool isPendingState(int state)
 {
@@ -227,8 +227,9 @@ QString MessageModel::createHtml(const Vyx::Data::Message::Data& message)
         html += Html::runHeader(local, message.getSender(), name, Utils::StringHelper::formatTime(time.time()));
     }
     // The page lays a huge text out in time that grows faster than its
-    // length (a message of 1 MB froze the window for minutes): it shows the
-    // start of such a message; the chat keeps all of it.
+    // length (a message of 1 MB froze the window for minutes, a word of
+    // 20,000 characters opening a window for seconds): it shows the start of
+    // such a message; the chat keeps all of it.
     const QString text = message.getContentStr();
     QString shown = Html::isolate(Html::convertText(text.left(kMaxShownLength), m_LinksOn, m_Smileys));
     if (text.size() > kMaxShownLength)

@@ -49,7 +49,7 @@ Rectangle {
         if (!entry)
             return ""
         if (entry.type === TimelineEntry.Chat)
-            return entry.snippet
+            return qmlHelper.textStart(entry.snippet)
         if (entry.type === TimelineEntry.VoiceMail) {
             if (entry.subType === TimelineEntry.Fax)
                 return qsTr("Fax")
