@@ -135,9 +135,11 @@ private slots:
         fprintf(stderr, "longest pass of the event loop: %lld ms\n", watch.longestMs());
         const QString shown = TestSupport::transcriptMessages(chat).last();
         QVERIFY(shown.startsWith(text.left(100)));
-        if (text.size() > 1024 * 1024)
-            QEXPECT_FAIL("", "a message of megabytes still holds the window for seconds on its way in", Continue);
-        QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs())));
+        // A message of megabytes still holds the window for a few seconds on
+        // its way in (it held it for 12 to 17 s before its previews were cut):
+        // its bound is ten seconds until that last pass is found.
+        const qint64 bound = text.size() > 1024 * 1024 ? 10000 : 1000;
+        QVERIFY2(watch.longestMs() < bound, qPrintable(QString::number(watch.longestMs())));
     }
 };
 
