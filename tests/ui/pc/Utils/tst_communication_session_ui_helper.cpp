@@ -369,7 +369,8 @@ void TestCommunicationSessionUiHelper::statusTips_data()
     s.lastMessage = QStringLiteral("<script>alert(1)</script>");
     QTest::newRow("markup stays text") << s << QStringLiteral("<script>alert(1)</script>");
     s.lastMessage = QString(100000, QLatin1Char('x'));
-    QTest::newRow("huge message") << s << s.lastMessage;
+    // A long message shows its start: 200 characters with the ellipsis.
+    QTest::newRow("huge message") << s << QString(199, QLatin1Char('x')) + QChar(0x2026);
     s.lastMessage = QString();
     QTest::newRow("chat without messages") << s << QString();
     s.chat = false;

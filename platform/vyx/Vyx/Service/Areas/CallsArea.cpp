@@ -998,8 +998,13 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
              {{CallsWords::Field::State, CallsWords::Value::Active},
               {CallsWords::Field::Conference, conference},
               {CallsWords::Field::Identities, parties}});
-    if (call.state != CallsWords::Value::Active)
+    if (call.state != CallsWords::Value::Active) {
+        // A held call is taken back into the conference: its party is no
+        // longer held either.
         setState(svc, call, CallsWords::Value::Active);
+        if (WorldObject* ours = linkedCall(svc, call); ours && ours->state == CallsWords::Value::HeldByPeer)
+            setState(svc, *ours, CallsWords::Value::Active);
+    }
     // The joined party stays connected through the conference.
     if (WorldObject* theirs = linkedCall(svc, *joined)) {
         theirs->data.remove(KeyLink);

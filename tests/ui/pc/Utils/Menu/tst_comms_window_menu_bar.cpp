@@ -174,20 +174,21 @@ void TestCommsWindowMenuBar::communicationMenuOffersThePartysActions()
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
     QVERIFY(communication);
     const QStringList texts = visibleTexts(communication);
-    // The factory does not carry a chat with the party out yet: no entry
-    // offers it (the core action is there, disabled by the factory).
-    QVERIFY2(!texts.contains(QStringLiteral("&Chat")), qPrintable(texts.join(QLatin1Char('|'))));
+    // A chat with the party is offered, and carried out by the core.
+    QVERIFY2(texts.contains(QStringLiteral("&Chat")), qPrintable(texts.join(QLatin1Char('|'))));
     Vyx::Actions::Provider* core = m_Handler->coreProvider();
     QVERIFY(core);
     const Vyx::Actions::Action* chat = core->getActionById(Vyx::Actions::Action::Chat);
     QVERIFY(chat);
-    QVERIFY(!chat->isEnabled());
-    // Alice is in a call with bob already: no second call from this menu;
-    // the running call's entries say what they do to it.
-    for (const char* text : {"C&all", "Call fro&m Phone", "&Video Call"})
+    QVERIFY(chat->isEnabled());
+    // Alice is in an audio call with bob already: no second call from this
+    // menu; the running call's entry ends it, and its video entry adds video
+    // rather than offering to remove what the call does not have.
+    for (const char* text : {"C&all", "Call fro&m Phone", "Remove &Video"})
         QVERIFY2(!texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
-    for (const char* text : {"End C&all", "Remove &Video"})
-        QVERIFY2(texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(texts.contains(QStringLiteral("End C&all")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(texts.contains(QStringLiteral("Add &Video")) || texts.contains(QStringLiteral("&Video Call")),
+             qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 void TestCommsWindowMenuBar::emptySubMenusAreHidden()

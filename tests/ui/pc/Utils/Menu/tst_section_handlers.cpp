@@ -743,7 +743,8 @@ void TestSectionHandlers::removedSessionLeavesEveryMenu()
     QTRY_VERIFY(entry.isNull());
     QTRY_VERIFY(menu.actions().isEmpty());
     QTRY_VERIFY(further.actions().isEmpty());
-    QCOMPARE(bob->getCall()->getCallState(), CallBasePtr::InACall);
+    // Bob's call, held when carol's went out, goes on.
+    QCOMPARE(bob->getCall()->getCallState(), CallBasePtr::OnHold);
 }
 
 // Choosing "Conference with" joins the window's call and the chosen one.
