@@ -3,6 +3,7 @@
 // empty strings on Cancel and on the frame's close button) reaches the
 // sign-in once, and the sign-in goes on or stops with it.
 
+#include "Dialogs/message_window.h"
 #include "Dialogs/simple_credentials_dialog.h"
 #include "application/application.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -14,6 +15,7 @@
 
 #include <Vyx/Settings.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +31,16 @@ QList<Dialogs::SimpleCredentialsDialog*> shownPrompts()
         if (auto* dialog = qobject_cast<Dialogs::SimpleCredentialsDialog*>(widget))
             if (dialog->isVisible())
                 out << dialog;
+    return out;
+}
+
+QList<Dialogs::MessageWindow*> sessionErrors()
+{
+    QList<Dialogs::MessageWindow*> out;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+            if (box->isVisible() && box->objectName() == QLatin1String("sessionErrorMessage"))
+                out << box;
     return out;
 }
 
@@ -59,6 +71,8 @@ private slots:
     {
         for (Dialogs::SimpleCredentialsDialog* dialog : shownPrompts())
             dialog->close();
+        for (Dialogs::MessageWindow* box : sessionErrors())
+            box->close();
         if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
             CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_VERIFY(m_App->mainWindow().isNull());
@@ -125,6 +139,60 @@ private slots:
         // One question, one answer.
         QVERIFY(shownPrompts().isEmpty());
         QCOMPARE(logged(log, QStringLiteral("Proxy credentials arrived for a sign-in that is gone")), 0);
+    }
+
+    // A proxy that refuses the sign-in is named in the message: a wrong
+    // proxy password, no answer to the prompt, or no proxy at the address.
+    void proxyRefusalIsNamed_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("password"); // empty: Cancel
+        QTest::newRow("wrong proxy password") << "proxy.demo.tavo"
+                                              << "not-the-proxy's";
+        QTest::newRow("prompt cancelled") << "proxy.demo.tavo"
+                                          << "";
+        QTest::newRow("no proxy at the address") << "nowhere.demo.tavo"
+                                                 << "";
+    }
+
+    void proxyRefusalIsNamed()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, password);
+        Vyx::Settings proxy(Vyx::Settings::Proxy);
+        proxy.setValue(QStringLiteral("proxy_settings/type"), 2);
+        proxy.setValue(QStringLiteral("proxy_settings/httpserver"), host);
+        proxy.setValue(QStringLiteral("proxy_settings/httpport"), QStringLiteral("3128"));
+        proxy.sync();
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("alice"));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TYPE_INTO(login->view(), "passwordField", QStringLiteral("alice"));
+        PRESS(login->view(), "signInButton");
+        if (host == QLatin1String("proxy.demo.tavo")) {
+            QTRY_COMPARE_WITH_TIMEOUT(shownPrompts().size(), 1, 20000);
+            QPointer<Dialogs::SimpleCredentialsDialog> dialog = shownPrompts().first();
+            if (password.isEmpty()) {
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            } else {
+                QTest::keyClicks(dialog->usernameEdit(), QStringLiteral("proxy"));
+                QTest::keyClicks(dialog->passwordEdit(), password);
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            }
+            QTRY_VERIFY(!dialog);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sessionErrors().size(), 1, 20000);
+        Dialogs::MessageWindow* box = sessionErrors().first();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Proxy Error"));
+        QCOMPARE(box->text(), QStringLiteral("The proxy server refused the connection. Check the proxy settings, "
+                                             "and the proxy user name and password, or ask your system "
+                                             "administrator."));
+        QVERIFY(!m_App->mainWindow());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(sessionErrors().isEmpty());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "application/session_flow.h"
 
+#include "application/session_error_text.h"
+
 #include "Utils/presence_helper.h"
 #include "application/url_protocols.h"
 
@@ -587,45 +589,10 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
     const bool onTop = isMessageOnTop();
     const QDialogButtonBox::StandardButtons ok = QDialogButtonBox::Ok;
-    Dialogs::MessageWindow* box = nullptr;
-    switch (error) {
-    case SessionManagerBase::ConnectionError:
-        box = Dialogs::MessageWindow::warning(
-            m_Windows, QCoreApplication::translate("Application", "Connection Error"),
-            QCoreApplication::translate(
-                "Application",
-                "Client is unable to connect to the server. Check your internet connection. If the problem persists "
-                "please contact your service provider."),
-            onTop, ok);
-        break;
-    case SessionManagerBase::AuthenticationError:
-        box = Dialogs::MessageWindow::critical(m_Windows, QCoreApplication::translate("Application", "Invalid User"),
-                                               QCoreApplication::translate("Application", "Authentication failed"),
-                                               onTop, ok);
-        break;
-    case SessionManagerBase::ServerError:
-        box = Dialogs::MessageWindow::warning(
-            m_Windows, QCoreApplication::translate("Application", "Connection Error"),
-            QCoreApplication::translate(
-                "Application",
-                "Connection to server failed. Try again later. If the problem persists please contact your service "
-                "provider."),
-            onTop, ok);
-        break;
-    case SessionManagerBase::DeviceConfigurationError:
-        box = Dialogs::MessageWindow::warning(
-            m_Windows, QCoreApplication::translate("Application", "Failed to retrieve configuration"),
-            QCoreApplication::translate(
-                "Application", "This device is not properly registered. Please contact your system administrator."),
-            onTop, ok);
-        break;
-    default:
-        box = Dialogs::MessageWindow::warning(
-            m_Windows, QCoreApplication::translate("Application", "Login Failed"),
-            QCoreApplication::translate("Application", "Configuration error, please contact your service provider."),
-            onTop, ok);
-        break;
-    }
+    const SessionErrorText message = sessionErrorText(error);
+    Dialogs::MessageWindow* box
+        = message.critical ? Dialogs::MessageWindow::critical(m_Windows, message.title, message.text, onTop, ok)
+                           : Dialogs::MessageWindow::warning(m_Windows, message.title, message.text, onTop, ok);
     if (!box)
         return;
     box->setObjectName(QStringLiteral("sessionErrorMessage"));
