@@ -53,6 +53,7 @@ DeleteRoomDialog::DeleteRoomDialog(const QString& roomJid, const QString& roomNa
     m_NoButton->setObjectName(QStringLiteral("noButton"));
     buttons->addWidget(m_YesButton);
     buttons->addWidget(m_NoButton);
+    setEscapeButton(m_NoButton);
     layout->addLayout(buttons);
     setCanMaximize(false);
     setResizable(false);

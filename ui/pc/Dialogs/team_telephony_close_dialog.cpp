@@ -34,6 +34,7 @@ TeamTelephonyCloseDialog::TeamTelephonyCloseDialog(bool alwaysOnTop, Utils::Wind
     buttons->button(QDialogButtonBox::Yes)->setObjectName(QStringLiteral("yesButton"));
     buttons->button(QDialogButtonBox::No)->setObjectName(QStringLiteral("noButton"));
     buttons->button(QDialogButtonBox::No)->setDefault(true);
+    setEscapeButton(buttons->button(QDialogButtonBox::No));
     layout->addWidget(buttons);
     CONNECT4(buttons, &QDialogButtonBox::accepted, this, &TeamTelephonyCloseDialog::confirm);
     CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);

@@ -6,9 +6,12 @@
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QResizeEvent>
@@ -222,6 +225,45 @@ void Window::resizeEvent(QResizeEvent* event)
 {
     resizeUpdate();
     Utils::HelpInterface::resizeEvent(event);
+}
+
+void Window::setEscapeButton(QAbstractButton* button)
+{
+    m_EscapeButton = button;
+}
+
+QAbstractButton* Window::escapeButton() const
+{
+    const auto usable = [this](QAbstractButton* button) {
+        return button && button->window() == this && button->isVisibleTo(this) && button->isEnabled();
+    };
+    if (m_EscapeButton)
+        return usable(m_EscapeButton) ? m_EscapeButton.data() : nullptr;
+    // Cancel (by name, or a button box's rejecting button), or Close where
+    // the window offers no Cancel.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>(QStringLiteral("cancelButton")))
+        if (usable(button))
+            return button;
+    for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::RejectRole && usable(button))
+                return button;
+    for (QAbstractButton* button : findChildren<QAbstractButton*>(QStringLiteral("closeButton")))
+        if (usable(button))
+            return button;
+    return nullptr;
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (QAbstractButton* cancel = escapeButton()) {
+            event->accept();
+            cancel->click();
+            return;
+        }
+    }
+    Utils::HelpInterface::keyPressEvent(event);
 }
 
 void Window::closeEvent(QCloseEvent* event)

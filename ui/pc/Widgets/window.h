@@ -4,8 +4,11 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
+class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 
 namespace Widgets {
@@ -13,7 +16,9 @@ namespace Widgets {
 // The base of the program's widget dialogs: a status line at the bottom with
 // an optional time-out, an optional header logo placed by the theme,
 // window-flag switches, the user's always-on-top choice, the Close key,
-// centring and registration with the window manager.
+// centring and registration with the window manager. Escape presses the
+// window's Cancel button (its escape button, or else the visible, enabled
+// button named "cancelButton"), as in a dialog.
 class Window : public Utils::HelpInterface
 {
     Q_OBJECT
@@ -39,6 +44,11 @@ public:
     QLabel* statusLabel() const { return m_StatusLabel; }
     QLabel* headerLabel() const { return m_HeaderLabel; }
     QString headerIconPath() const { return m_HeaderIconPath; }
+    // The button Escape presses (a window whose Cancel has another name);
+    // null: the button named "cancelButton".
+    void setEscapeButton(QAbstractButton* button);
+    // The button Escape would press now, or null.
+    QAbstractButton* escapeButton() const;
 
 protected slots:
     void resizeUpdate();
@@ -62,6 +72,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // At its first show the window stacks above the program's windows that
     // stay on top and, unless it was moved after construction, centres on
     // the window it belongs to (Utils::WindowGeometry::centerOnOwner).
@@ -86,6 +97,7 @@ private:
     // Where construction put the window, until its first show.
     QPoint m_ConstructedPosition;
     bool m_Shown = false;
+    QPointer<QAbstractButton> m_EscapeButton;
 };
 
 } // namespace Widgets
