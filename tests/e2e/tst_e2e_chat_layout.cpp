@@ -13,6 +13,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Service.h>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QtTest>
 
 #include "e2e_sign_in.h"
@@ -133,6 +135,44 @@ private slots:
             if (main->isVisible())
                 signOut(main);
         }
+    }
+
+    // The security bar's chat line as the window shows it: its text while
+    // the bar's view and the line show, else empty.
+    static QString shownChatSecurity(CommunicationsWindow* window)
+    {
+        for (QQuickWidget* view : window->findChildren<QQuickWidget*>()) {
+            QQuickItem* root = view->rootObject();
+            if (!root || root->objectName() != QLatin1String("securityBar"))
+                continue;
+            QQuickItem* text = TestSupport::findVisualChild(root, QStringLiteral("chatSecurityText"));
+            if (view->isVisible() && text && text->isVisible() && text->height() > 0)
+                return text->property("text").toString();
+        }
+        return QString();
+    }
+
+    // Alice's account classifies chats: a chat from bob shows "Chat
+    // Security:" with the class the network gives it, and no line while it
+    // has none.
+    void chatSecurityLineShowsTheClassOrNothing()
+    {
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = openChat(QStringLiteral("message sip:bob@demo.tavo \"Hi\"\n"));
+        QVERIFY(window);
+        QTRY_VERIFY(window->getSession() && window->getSession()->getChatSecurityClassificationsEnabled());
+        QCOMPARE(shownChatSecurity(window), QString());
+        // The network classifies the chat (named by its id on the service).
+        QVERIFY(window->getSession()->getChat());
+        const QString chat = window->getSession()->getChat()->objectId();
+        QVERIFY(!chat.isEmpty());
+        QVERIFY(play(QStringLiteral("classify %1 Secret\n").arg(chat)));
+        QTRY_COMPARE(shownChatSecurity(window), QStringLiteral("Chat Security: Secret"));
+        QVERIFY(play(QStringLiteral("classify %1\n").arg(chat)));
+        QTRY_COMPARE(shownChatSecurity(window), QString());
+        QVERIFY(window->getSession()->getChatSecurityClassification().isEmpty());
     }
 
     // A video call beside a chat: the chat pane keeps its least width

@@ -70,6 +70,8 @@ Item {
         function test_heights(data) {
             session.chatActive = data.chat
             session.chatSecurityClassificationsEnabled = data.chat
+            // A chat line shows with a class only.
+            session.chatSecurityClassification = data.chat ? "Secret" : ""
             session.callSecurityClassificationsEnabled = data.callClasses
             session.callRecordingEnabled = data.recording
             compare(bar.contentHeight, data.height)
@@ -109,6 +111,11 @@ Item {
             session.chatSecurityClassificationsEnabled = true
             session.chatSecurityClassification = "Confidential"
             compare(find(bar, "chatSecurityText").text, "Chat Security: Confidential")
+            compare(find(bar, "chatSecurityBar").height, 20)
+            // No class: no line, not "Chat Security:" alone.
+            session.chatSecurityClassification = ""
+            compare(find(bar, "chatSecurityBar").visible, false)
+            compare(find(bar, "chatSecurityBar").height, 0)
         }
 
         function test_arrow_data() {
