@@ -16,6 +16,7 @@
 #include "application/application_commands.h"
 #include "application/program.h"
 #include "libqml/components/blf_window/blf_window.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "Models/error_info_model.h"
 
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -114,6 +117,56 @@ private slots:
         }
         if (QPointer<QML::MainWindow> main = m_App->mainWindow())
             signOut(main);
+    }
+
+    // The My Room banner's line, when a view of the window shows it.
+    static bool myRoomAudioWarningShown(QWidget* window)
+    {
+        for (QQuickWidget* view : window->findChildren<QQuickWidget*>()) {
+            QQuickItem* root = view->rootObject();
+            QQuickItem* line
+                = root ? TestSupport::findVisualChild(root, QStringLiteral("warningMyRoomAudio")) : nullptr;
+            if (view->isVisible() && line && line->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    // Alice's own room without a dial-in number: the room's window says the
+    // audio conference information is missing, until she gives it in the
+    // preferences; the line goes as soon as she presses OK.
+    void myRoomBannerGoesOnceTheConferenceInformationIsGiven()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("security/myRoomDialInNumber"));
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "Conversations", "My Room");
+        QPointer<QML::CommunicationsWindow> room;
+        QTRY_VERIFY((room = TestSupport::shownWindow<QML::CommunicationsWindow>()));
+        QTRY_VERIFY(myRoomAudioWarningShown(room));
+
+        // File > Preferences... of the room's window.
+        QVERIFY(TestSupport::activate(room));
+        CHOOSE(TestSupport::menuBarOf(room), "File", "Preferences...");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        clickTab(window, QStringLiteral("credentialsTab"));
+        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textDialInNumber")), QStringLiteral("+1 555 0100"));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(!myRoomAudioWarningShown(room));
+
+        // Emptied again, the line comes back.
+        QVERIFY(TestSupport::activate(room));
+        CHOOSE(TestSupport::menuBarOf(room), "File", "Preferences...");
+        QTRY_VERIFY((window = shownPreferences()));
+        clickTab(window, QStringLiteral("credentialsTab"));
+        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textDialInNumber")), QString());
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(myRoomAudioWarningShown(room));
     }
 
     void webCollaborationAndPinsKeptOverSignIn()

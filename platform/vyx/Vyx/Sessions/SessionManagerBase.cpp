@@ -3,6 +3,7 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/MyRoom/ConferenceInfo.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Services/WebButtonHandler.h>
 #include <Vyx/Services/CallCenter/AgentHandler.h>
@@ -279,6 +280,7 @@ void SessionManagerBase::onOpened()
     if (carried(Backend::Vocabulary::MyRoom::Area)) {
         m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
         m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
+        new MyRoom::ConferenceInfo(this, m_CommsSessionController);
         m_Channel->addController(m_MyRoom);
         // A room the my-room area started is entered as a session of its own.
         connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
