@@ -18,6 +18,8 @@
 
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Service/Scenario.h>
 #include <Vyx/Models/ContactListModel.h>
 
 #include <QAbstractItemModelTester>
@@ -164,6 +166,48 @@ private slots:
         QTest::mouseMove(view(), QPoint(1, 1));
         clock.advanceBy(10);
         QTRY_VERIFY(!m_Main->contactMouseOver()->isVisible());
+    }
+
+    // A contact without a photo: resting on the row shows the pop-up with
+    // the default picture, cropped to 50 x 50 in its one-pixel frame.
+    void popUpShowsTheDefaultPicture()
+    {
+        const int carol = rowOf(QStringLiteral("Carol Chen"));
+        QQuickItem* target = row(QStringLiteral("contactRow%1").arg(carol));
+        QVERIFY(target);
+        auto* person = qobject_cast<Vyx::Contacts::IContact*>(
+            model()->index(carol, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
+        QVERIFY(person && person->getPresence());
+        QCOMPARE(person->getPresence()->avatar(), QString());
+        TestSupport::DrivenClock clock(view()->engine());
+        QTest::mouseMove(view(), target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        clock.advanceBy(250);
+        QTRY_VERIFY(m_Main->contactMouseOver()->isVisible());
+        QQuickItem* picture = TestSupport::findItem(m_Main->contactMouseOver(), QStringLiteral("mouseOverPicture"));
+        QVERIFY(picture);
+        QTRY_VERIFY(picture->isVisible());
+        QCOMPARE(picture->width(), 52.0);
+        QCOMPARE(picture->height(), 52.0);
+        QTest::mouseMove(view(), QPoint(1, 1));
+        clock.advanceBy(10);
+        QTRY_VERIFY(!m_Main->contactMouseOver()->isVisible());
+    }
+
+    // The row's second line: the place (and the time there when it has a
+    // time zone), or else the status text.
+    void secondLineShowsThePlaceOrTheStatusText()
+    {
+        const auto details = [this] {
+            return itemText(QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Bob Baker"))),
+                            QStringLiteral("contactDetails"));
+        };
+        QVERIFY(play(QStringLiteral("presence bob 10 \"Back at <b>two</b>\"\nlocation bob\n")));
+        QTRY_VERIFY(!m_Scenario->isRunning());
+        QTRY_COMPARE(details(), QStringLiteral("Back at <b>two</b>"));
+        QVERIFY(play(QStringLiteral("location bob Lisbon\n")));
+        QTRY_COMPARE(details(), QStringLiteral("Lisbon"));
+        QVERIFY(play(QStringLiteral("location bob\n")));
+        QTRY_COMPARE(details(), QStringLiteral("Back at <b>two</b>"));
     }
 
     // Moving on to another row before 200 ms starts the time again.

@@ -4,6 +4,7 @@
 // clears the place bob's client sees on alice's contact.
 
 #include "Dialogs/location_publish.h"
+#include "Utils/string_helper.h"
 #include "application/application.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -184,6 +186,60 @@ private slots:
         QVERIFY(own);
         QTRY_COMPARE(own->getPresence()->getLocationInfo().value(QStringLiteral("timeZone")).toString(),
                      QStringLiteral("+02:00"));
+    }
+
+    // A manual place in UTC-04, published: the main window shows the time
+    // there (not the sign-in time), and it moves on with the minutes. The
+    // own presence's clock is driven, its minute timer fired by the test.
+    void manualPlaceShowsItsLocalTimeTicking()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isXmppConnected());
+        const Vyx::Contacts::ContactPtr own = m_App->session()->contactsManager()->ownContact();
+        QVERIFY(own);
+        Vyx::Presence::PresenceData* presence = own->getPresence();
+        QDateTime now(QDate(2026, 7, 14), QTime(15, 42, 20), Qt::UTC);
+        presence->setClock([&now] { return now; });
+
+        QVERIFY(TestSupport::activate(main));
+        PRESS(main->view(), "locationMouseArea");
+        Dialogs::LocationPublish* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownLocationDialog()));
+        auto* region = dialog->findChild<QLineEdit*>(QStringLiteral("regionEdit"));
+        region->setFocus();
+        QTest::keyClick(region, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(region, QStringLiteral("Halifax"));
+        auto* zones = dialog->findChild<QComboBox*>(QStringLiteral("timeComboBox"));
+        const int atlantic = zones->findText(QStringLiteral("(UTC-04:00) Atlantic Time (Canada)"));
+        QVERIFY(atlantic > 0);
+        QTest::mouseClick(zones, Qt::LeftButton);
+        QAbstractItemView* list = zones->view();
+        QTRY_VERIFY(list->isVisible());
+        for (int step = 0; step < 200 && list->currentIndex().row() != atlantic; ++step)
+            QTest::keyClick(list, list->currentIndex().row() < atlantic ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), atlantic);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        auto* dst = dialog->findChild<QCheckBox*>(QStringLiteral("dstCheckBox"));
+        if (dst->isChecked())
+            QTest::mouseClick(dst, Qt::LeftButton, Qt::NoModifier, QPoint(5, dst->height() / 2));
+        QVERIFY(!dst->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("setLocationButton")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+
+        // 15:42 UTC is 11:42 in UTC-04.
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), QStringLiteral("Halifax"));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationTime")),
+                     Utils::StringHelper::formatTime(QTime(11, 42)));
+        for (const QTime& next : {QTime(11, 43), QTime(11, 44)}) {
+            now = now.addSecs(60);
+            QTimer* minute = presence->minuteTimer();
+            QVERIFY(minute && minute->isActive());
+            minute->start(0);
+            QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationTime")), Utils::StringHelper::formatTime(next));
+        }
+        presence->setClock(Vyx::Presence::PresenceData::Clock());
     }
 };
 

@@ -21,6 +21,8 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
@@ -67,6 +69,9 @@ private slots:
     void demoDevicesAreChecked();
     void testCallNumbersByLanguage_data();
     void testCallNumbersByLanguage();
+    void dateIsTheTimeAtTheLocation_data();
+    void dateIsTheTimeAtTheLocation();
+    void dateMovesOnEveryMinute();
 
 private:
     // Signs alice in and records every event her session's channel hands on.
@@ -186,7 +191,7 @@ void TestPresenceDetails::rosterCarriesImAddressAndDevices()
     QVERIFY(contact);
     QCOMPARE(contact->getJid(), jid);
     QCOMPARE(devicesText(contact->getPresence()->extendedInfos()), devices);
-    QCOMPARE(contact->getPresence()->date().toMSecsSinceEpoch(), m_Service->wallTime());
+    QCOMPARE(contact->getPresence()->changedDate().toMSecsSinceEpoch(), m_Service->wallTime());
 }
 
 void TestPresenceDetails::locationReachesTheWatchers_data()
@@ -237,7 +242,7 @@ void TestPresenceDetails::locationReachesTheWatchers()
     const Vyx::Contacts::ContactPtr bob = clientContact(2);
     QVERIFY(bob);
     QCOMPARE(bob->getPresence()->location(), location);
-    QCOMPARE(bob->getPresence()->date().toMSecsSinceEpoch(), m_Service->wallTime());
+    QCOMPARE(bob->getPresence()->changedDate().toMSecsSinceEpoch(), m_Service->wallTime());
     QCOMPARE(bob->getPresence()->statusText(), QStringLiteral("At my desk"));
 }
 
@@ -425,4 +430,81 @@ void TestPresenceDetails::testCallNumbersByLanguage()
 }
 
 QTEST_GUILESS_MAIN(TestPresenceDetails)
+void TestPresenceDetails::dateIsTheTimeAtTheLocation_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("shown"); // "hh:mm" there at 12:00:30 UTC; empty: no date
+
+    QTest::newRow("UTC-04") << "-04:00"
+                            << "08:00";
+    QTest::newRow("UTC+05:30") << "+05:30"
+                               << "17:30";
+    QTest::newRow("UTC+14") << "+14:00"
+                            << "02:00";
+    QTest::newRow("UTC-12") << "-12:00"
+                            << "00:00";
+    QTest::newRow("blanks around") << " +01:00 "
+                                   << "13:00";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("a name") << "EST"
+                            << "";
+    QTest::newRow("no sign") << "04:00"
+                             << "";
+    QTest::newRow("hours past 14") << "+15:00"
+                                   << "";
+    QTest::newRow("past 14:00") << "-14:30"
+                                << "";
+    QTest::newRow("minutes past 59") << "+01:60"
+                                     << "";
+    QTest::newRow("trailing text") << "+01:00<b>"
+                                   << "";
+    QTest::newRow("control characters") << QStringLiteral("+01:00\n") << "13:00";
+    QTest::newRow("huge") << QString(100000, QLatin1Char('9')) << "";
+}
+
+void TestPresenceDetails::dateIsTheTimeAtTheLocation()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, shown);
+    Vyx::Presence::PresenceData presence;
+    presence.setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(12, 0, 30), Qt::UTC); });
+    QSignalSpy dates(&presence, &Vyx::Presence::PresenceData::dateChanged);
+    presence.setLocationInfo(
+        {{PresenceWords::LocationField::TimeZone, zone}, {Vyx::Backend::Keys::Text, QStringLiteral("Somewhere")}});
+    QCOMPARE(presence.date().isValid(), !shown.isEmpty());
+    if (!shown.isEmpty()) {
+        QCOMPARE(presence.date().time().toString(QStringLiteral("hh:mm")), shown);
+        QVERIFY(presence.minuteTimer() && presence.minuteTimer()->isActive());
+        // The next whole minute is 29.5 s away.
+        QVERIFY(qAbs(presence.minuteTimer()->remainingTime() - 29500) < 1000);
+        QVERIFY(!dates.isEmpty());
+    } else {
+        QVERIFY(!presence.minuteTimer() || !presence.minuteTimer()->isActive());
+    }
+    // The location without its time zone: no date.
+    presence.setLocationInfo({{Vyx::Backend::Keys::Text, QStringLiteral("Somewhere")}});
+    QVERIFY(!presence.date().isValid());
+    QVERIFY(!presence.minuteTimer() || !presence.minuteTimer()->isActive());
+}
+
+void TestPresenceDetails::dateMovesOnEveryMinute()
+{
+    Vyx::Presence::PresenceData presence;
+    QDateTime now(QDate(2026, 3, 1), QTime(23, 59, 10), Qt::UTC);
+    presence.setClock([&now] { return now; });
+    presence.setLocationInfo({{PresenceWords::LocationField::TimeZone, QStringLiteral("-04:00")}});
+    QCOMPARE(presence.date().toString(QStringLiteral("yyyy-MM-dd hh:mm")), QStringLiteral("2026-03-01 19:59"));
+    QSignalSpy dates(&presence, &Vyx::Presence::PresenceData::dateChanged);
+    for (const char* expected : {"2026-03-01 20:00", "2026-03-01 20:01"}) {
+        now = now.addSecs(60);
+        // The minute's timer fires (driven here, not waited for).
+        QVERIFY(presence.minuteTimer()->isActive());
+        presence.minuteTimer()->start(0);
+        QVERIFY(dates.wait(1000));
+        QCOMPARE(presence.date().toString(QStringLiteral("yyyy-MM-dd hh:mm")), QLatin1String(expected));
+        QVERIFY(presence.minuteTimer()->isActive());
+    }
+}
+
 #include "tst_presence_details.moc"

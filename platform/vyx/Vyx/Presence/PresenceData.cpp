@@ -5,6 +5,9 @@
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Presence/PresenceController.h>
 
+#include <QRegularExpression>
+#include <QTimer>
+
 namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 
 namespace Vyx {
@@ -13,6 +16,65 @@ namespace Presence {
 PresenceData::PresenceData(QObject* parent)
     : QObject(parent)
 {}
+
+bool PresenceData::utcOffsetSeconds(const QString& zone, int* seconds)
+{
+    static const QRegularExpression form(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch match = form.match(zone.trimmed());
+    if (!match.hasMatch())
+        return false;
+    const int hours = match.captured(2).toInt();
+    const int minutes = match.captured(3).toInt();
+    if (hours > 14 || minutes > 59 || hours * 60 + minutes > 14 * 60)
+        return false;
+    if (seconds)
+        *seconds = (match.captured(1) == QLatin1String("-") ? -1 : 1) * (hours * 60 + minutes) * 60;
+    return true;
+}
+
+QDateTime PresenceData::now() const
+{
+    return m_Clock ? m_Clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+void PresenceData::setClock(Clock clock)
+{
+    m_Clock = std::move(clock);
+    armMinute();
+    emit dateChanged();
+}
+
+QDateTime PresenceData::date() const
+{
+    int offset = 0;
+    if (!utcOffsetSeconds(m_Location.value(PresenceWords::LocationField::TimeZone).toString(), &offset))
+        return QDateTime();
+    // The wall clock there, shown as it reads (marked as local time).
+    QDateTime there = now().addSecs(offset);
+    there.setTimeSpec(Qt::LocalTime);
+    return there;
+}
+
+void PresenceData::armMinute()
+{
+    if (!utcOffsetSeconds(m_Location.value(PresenceWords::LocationField::TimeZone).toString(), nullptr)) {
+        if (m_Minute)
+            m_Minute->stop();
+        return;
+    }
+    if (!m_Minute) {
+        m_Minute = new QTimer(this);
+        m_Minute->setObjectName(QStringLiteral("presenceMinuteTimer"));
+        m_Minute->setSingleShot(true);
+        connect(m_Minute, &QTimer::timeout, this, [this] {
+            emit dateChanged();
+            armMinute();
+        });
+    }
+    // Just after the next whole minute.
+    const qint64 intoMinute = now().toMSecsSinceEpoch() % 60000;
+    m_Minute->start(int(60000 - intoMinute) + 50);
+}
 
 bool PresenceData::online() const
 {
@@ -41,7 +103,7 @@ void PresenceData::update(int state, const QString& statusText, bool manual)
     m_State = state;
     m_StatusText = statusText;
     m_Manual = manual;
-    m_Date = QDateTime::currentDateTimeUtc();
+    m_Changed = QDateTime::currentDateTimeUtc();
     emit presenceChanged();
 }
 
@@ -49,8 +111,12 @@ void PresenceData::setLocationInfo(const QVariantMap& location)
 {
     if (location == m_Location)
         return;
+    const QDateTime before = date();
     m_Location = location;
     emit locationChanged();
+    armMinute();
+    if (date() != before)
+        emit dateChanged();
 }
 
 void PresenceData::setDetails(const QString& location, qint64 dateMs, const QVariantList& devices)
@@ -72,9 +138,9 @@ void PresenceData::setDetails(const QString& location, qint64 dateMs, const QVar
                                     {Backend::Vocabulary::Presence::Field::Status,
                                      record.value(Backend::Vocabulary::Presence::Field::Status).toString()}});
     }
-    const QDateTime date = dateMs > 0 ? QDateTime::fromMSecsSinceEpoch(dateMs, Qt::UTC) : m_Date;
-    if (date != m_Date) {
-        m_Date = date;
+    const QDateTime changed = dateMs > 0 ? QDateTime::fromMSecsSinceEpoch(dateMs, Qt::UTC) : m_Changed;
+    if (changed != m_Changed) {
+        m_Changed = changed;
         emit presenceChanged();
     }
     if (kept != m_Devices) {

@@ -7,6 +7,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
+class QTimer;
+
 namespace Vyx {
 namespace Presence {
 
@@ -23,7 +27,10 @@ class PresenceData : public QObject
     Q_PROPERTY(bool manual READ isManual NOTIFY presenceChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY presenceChanged)
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
-    Q_PROPERTY(QDateTime date READ date NOTIFY presenceChanged)
+    // The wall-clock time at the location (its time zone's UTC offset);
+    // invalid while the location names no time zone. It moves on every
+    // minute.
+    Q_PROPERTY(QDateTime date READ date NOTIFY dateChanged)
     Q_PROPERTY(QString avatar READ avatar NOTIFY avatarChanged)
     // The contact's signed-in devices, each a map {resource, state, status}.
     Q_PROPERTY(QVariantList extendedInfos READ extendedInfos NOTIFY extendedInfosChanged)
@@ -64,7 +71,18 @@ public:
     QString statusText() const { return m_StatusText; }
     QString location() const;
     QVariantMap getLocationInfo() const { return m_Location; }
-    QDateTime date() const { return m_Date; }
+    QDateTime date() const;
+    // When the service last saw the presence change (UTC).
+    QDateTime changedDate() const { return m_Changed; }
+    // The time now, UTC (the computer's clock unless a test drives it).
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock);
+    // Paces `date` (single shot, armed for the next minute while the
+    // location has a time zone); a test may fire it.
+    QTimer* minuteTimer() const { return m_Minute; }
+    // The offset of a time zone text "+hh:mm" or "-hh:mm" (hours up to 14,
+    // minutes below 60) in seconds; false for any other text.
+    static bool utcOffsetSeconds(const QString& zone, int* seconds);
     // The picture (a data address; empty: the default picture).
     QString avatar() const { return m_Avatar; }
     void setAvatar(const QString& avatar);
@@ -100,13 +118,19 @@ signals:
     void avatarChanged();
     void avatarPathChosen(const QString& path);
     void extendedInfosChanged();
+    void dateChanged();
 
 private:
+    void armMinute();
+    QDateTime now() const;
+
     int m_State = Unknown;
     bool m_Manual = false;
     QString m_StatusText;
     QVariantMap m_Location;
-    QDateTime m_Date;
+    QDateTime m_Changed;
+    Clock m_Clock;
+    QTimer* m_Minute = nullptr;
     QVariantList m_Devices;
     QString m_Avatar;
     QPointer<PresenceController> m_Controller;

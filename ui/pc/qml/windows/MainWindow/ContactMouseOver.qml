@@ -64,8 +64,10 @@ Rectangle {
     function locationLine(presence) {
         if (!presence)
             return ""
-        var time = qmlHelper.formatTime(presence.date)
-        return presence.location.length > 0 ? presence.location + " " + time : time
+        var time = presence.date && !isNaN(presence.date.getTime()) ? qmlHelper.formatTime(presence.date) : ""
+        if (presence.location.length === 0)
+            return time
+        return time.length > 0 ? presence.location + " " + time : presence.location
     }
 
     Rectangle {
@@ -82,7 +84,8 @@ Rectangle {
             anchors { fill: parent; margins: 1 }
             fillMode: Image.PreserveAspectCrop
             clip: true
-            source: root.presence && root.presence.avatar ? root.presence.avatar : ""
+            // A contact without a photo of its own shows the default one.
+            source: !root.presence ? "" : root.presence.avatar ? root.presence.avatar : "qrc:/presence/avatar.png"
         }
     }
 
