@@ -229,6 +229,41 @@ private slots:
         QVERIFY2(contrast(textColour, backColour) >= 4.5, qPrintable(describe(textColour, backColour)));
     }
 
+    // The "[Cancel]" links of the in-call strip's dark panels read on the
+    // panel (their link colour, not the text's).
+    void panelLinks_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("background");
+        QTest::newRow("park panel") << QStringLiteral("qrc:/windows/CommunicationsWindow/CallPark/CallParkWidget.qml")
+                                    << "callParkTitle"
+                                    << "callParkWidget";
+        QTest::newRow("transfer and conference panel")
+            << QStringLiteral("qrc:/windows/CommunicationsWindow/ContactSelection/ContactSelectionWidget.qml")
+            << "contactSelectionWidgetTitle"
+            << "contactSelectionWidget";
+    }
+
+    void panelLinks()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, text);
+        QFETCH(QString, background);
+        QQmlEngine engine;
+        QScopedPointer<QObject> object(make(engine, document));
+        auto* root = qobject_cast<QQuickItem*>(object.data());
+        QVERIFY(root);
+        QQuickItem* back = findItem(root, background);
+        QQuickItem* front = findItem(root, text);
+        QVERIFY2(back && front, "both items are in the document");
+        QVERIFY(front->property("text").toString().contains(QLatin1String("<a href")));
+        const QColor link = front->property("linkColor").value<QColor>();
+        const QColor backColour = back->property("color").value<QColor>();
+        QVERIFY(link.isValid() && backColour.isValid());
+        QVERIFY2(contrast(link, backColour) >= 4.5, qPrintable(describe(link, backColour)));
+    }
+
     // The history badge's ring shows on the pane it sits on, whether or
     // not it has the pointer or the focus.
     void historyBadgeShowsOnItsPane()

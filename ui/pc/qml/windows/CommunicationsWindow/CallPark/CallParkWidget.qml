@@ -36,7 +36,7 @@ Rectangle {
         anchors { left: parent.left; top: parent.top; margins: 8 }
         color: tavoStyle.colors.whiteText
         textFormat: Text.StyledText
-        linkColor: tavoStyle.colors.highlightText
+        linkColor: tavoStyle.colors.lightActiveBackground
         text: qsTr("Park Call %1 [Cancel]%2").arg("<a href=\"cancel\">").arg("</a>")
         font { family: tavoStyle.fontFamily; pixelSize: 12 }
         onLinkActivated: panel.cancel()

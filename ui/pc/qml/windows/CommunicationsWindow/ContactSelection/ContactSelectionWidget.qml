@@ -110,7 +110,7 @@ Rectangle {
         anchors { left: parent.left; top: parent.top; leftMargin: 8; topMargin: 5 }
         color: tavoStyle.colors.whiteText
         textFormat: Text.StyledText
-        linkColor: tavoStyle.colors.highlightText
+        linkColor: tavoStyle.colors.lightActiveBackground
         text: panel.title + " " + qsTr("%1 [Cancel]%2").arg("<a href=\"cancel\">").arg("</a>")
         font { family: tavoStyle.fontFamily; pixelSize: 12 }
         onLinkActivated: panel.cancel()
