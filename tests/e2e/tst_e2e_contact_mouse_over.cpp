@@ -127,7 +127,8 @@ private slots:
         QVERIFY(popUp->isVisible());
         QVERIFY(!popUp->isExtended());
         QCOMPARE(text(QStringLiteral("mouseOverName")), name);
-        QVERIFY2(text(QStringLiteral("mouseOverLocation")).startsWith(location), qPrintable(text("mouseOverLocation")));
+        // The place alone: the service names no time zone for it.
+        QCOMPARE(text(QStringLiteral("mouseOverLocation")), location);
         QCOMPARE(text(QStringLiteral("mouseOverStatus")), person->getPresence()->statusText());
         QCOMPARE(text(QStringLiteral("mouseOverJid")), QString());
         QVERIFY(!TestSupport::findItem(popUp, QStringLiteral("mouseOverDevice0")));

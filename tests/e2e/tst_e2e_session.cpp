@@ -506,7 +506,11 @@ private slots:
         QTest::newRow("6 device") << 6 << int(Dialogs::MessageWindow::Warning) << "Failed to retrieve configuration"
                                   << "This device is not properly registered. Please contact your system "
                                      "administrator.";
-        QTest::newRow("4 proxy") << 4 << int(Dialogs::MessageWindow::Warning) << loginFailed << configurationError;
+        // The proxy's refusal is named.
+        QTest::newRow("4 proxy") << 4 << int(Dialogs::MessageWindow::Warning) << QStringLiteral("Proxy Error")
+                                 << QStringLiteral("The proxy server refused the connection. Check the proxy settings, "
+                                                   "and the proxy user name and password, or ask your system "
+                                                   "administrator.");
         QTest::newRow("5 configuration") << 5 << int(Dialogs::MessageWindow::Warning) << loginFailed
                                          << configurationError;
         QTest::newRow("7 busy") << 7 << int(Dialogs::MessageWindow::Warning) << loginFailed << configurationError;

@@ -244,10 +244,15 @@ void TestContactMouseOver::contactTexts()
     QFETCH(QString, shownName);
 
     Vyx::Contacts::IContact* person = hasContact ? contact(name) : nullptr;
-    const QDateTime date = QDateTime::fromString(QStringLiteral("2026-03-04T08:15:00Z"), Qt::ISODate);
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-04T08:15:00Z"), Qt::ISODate);
     if (person) {
         person->getPresence()->update(10, status, false);
-        person->getPresence()->setDetails(location, date.toMSecsSinceEpoch(), {});
+        person->getPresence()->setClock([now] { return now; });
+        person->getPresence()->setDetails(location, now.toMSecsSinceEpoch(), {});
+        // The person's place is in UTC+01:00: the line gives the time there.
+        QVariantMap place = person->getPresence()->getLocationInfo();
+        place.insert(QStringLiteral("timeZone"), QStringLiteral("+01:00"));
+        person->getPresence()->setLocationInfo(place);
     }
     m_PopUp->setTimelineEntry(nullptr);
     m_PopUp->setContact(person);
@@ -257,7 +262,7 @@ void TestContactMouseOver::contactTexts()
     QVERIFY(!shown(QStringLiteral("mouseOverDescription")));
     QCOMPARE(shown(QStringLiteral("mouseOverLocation")), hasContact);
     if (hasContact) {
-        const QString time = m_PopUp->qmlHelper()->formatTime(date);
+        const QString time = m_PopUp->qmlHelper()->formatTime(QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
         QCOMPARE(text(QStringLiteral("mouseOverLocation")),
                  location.isEmpty() ? time : location + QLatin1Char(' ') + time);
     }
@@ -288,7 +293,10 @@ void TestContactMouseOver::ctrlAddsTheImAddressAndDevices()
     m_PopUp->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_PopUp.get()));
     QVERIFY(!shown(QStringLiteral("mouseOverJid")));
-    const int plainHeight = m_PopUp->rootObject()->height();
+    // The text column (beside the picture, which may be the taller).
+    QQuickItem* column = TestSupport::findItem(m_PopUp.get(), QStringLiteral("mouseOverName"))->parentItem();
+    QVERIFY(column);
+    const qreal plainHeight = column->height();
 
     QSignalSpy extended(m_PopUp.get(), &QML::ContactMouseOver::extendedChanged);
     m_PopUp->setExtended(true);
@@ -304,7 +312,8 @@ void TestContactMouseOver::ctrlAddsTheImAddressAndDevices()
         text(QStringLiteral("mouseOverDevice1")),
         QStringLiteral("<b>laptop</b>: %1 (<i>In a meeting</i>)").arg(presence->availabilityText(17, true, false)));
     QVERIFY(!TestSupport::findItem(m_PopUp.get(), QStringLiteral("mouseOverDevice2")));
-    QTRY_VERIFY(m_PopUp->rootObject()->height() >= plainHeight + 3 * 13);
+    QTRY_VERIFY(column->height() >= plainHeight + 3 * 13);
+    QVERIFY(m_PopUp->rootObject()->height() >= column->height());
     // The pop-up grew with its document.
     QTRY_COMPARE(m_PopUp->height(), qCeil(m_PopUp->rootObject()->height()));
 

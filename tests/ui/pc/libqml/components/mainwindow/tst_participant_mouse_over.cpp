@@ -120,7 +120,8 @@ void TestParticipantMouseOver::onePopUpPerHoverWithTheParticipantsData()
     QVERIFY(first->isVisible());
     QCOMPARE(first->parent(), nullptr);
     QCOMPARE(text(first, QStringLiteral("mouseOverName")), QStringLiteral("Bob Baker"));
-    QVERIFY(text(first, QStringLiteral("mouseOverLocation")).startsWith(QStringLiteral("Room <4> ")));
+    // Bob's place names no time zone: no time after it.
+    QCOMPARE(text(first, QStringLiteral("mouseOverLocation")), QStringLiteral("Room <4>"));
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     QVERIFY(screen);
     QCOMPARE(first->pos(), QML::CommunicationsWindow::participantMouseOverPosition(
