@@ -191,9 +191,12 @@ private slots:
         QTRY_VERIFY(strip->isVisible());
         QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripParkPanel"))->isVisible());
         PRESS(strip, "callParkButton");
-        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY(window->stateText().startsWith(QStringLiteral("Call parked at ")));
         QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
-        QVERIFY(!worldValue(bobCall, QStringLiteral("parked")).toString().isEmpty());
+        const QString parked = worldValue(bobCall, QStringLiteral("parked")).toString();
+        QVERIFY(!parked.isEmpty());
+        // The window names the extension where the call waits.
+        QCOMPARE(window->stateText(), QStringLiteral("Call parked at %1").arg(parked));
         atBob->endCall();
     }
 

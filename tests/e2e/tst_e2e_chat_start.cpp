@@ -22,6 +22,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -231,10 +232,15 @@ private slots:
         // The chats end, their windows go, the search is cleared.
         if (QML::ContactCard* card = shownCard())
             card->close();
-        for (Vyx::Controllers::CommunicationSession* session : comms()->getSessions())
+        for (Vyx::Controllers::CommunicationSession* session : comms()->getSessions()) {
+            if (session->callActive())
+                session->endCall();
             comms()->closeSession(session);
+        }
         QTRY_VERIFY(windowsWith(QStringLiteral("sip:bob@demo.tavo")).isEmpty());
         QTRY_VERIFY(windowsWith(QStringLiteral("sip:erin@demo.tavo")).isEmpty());
+        // Their calls have ended too: the next row's call is no second call.
+        QTRY_VERIFY(!comms()->callController()->hasCallInProgress());
         if (m_Main && !m_Main->property("searching").toBool())
             return;
         if (m_Main && TestSupport::activate(m_Main)) {

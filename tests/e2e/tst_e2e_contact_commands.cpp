@@ -1044,8 +1044,8 @@ private slots:
         QVERIFY(line);
         QTRY_COMPARE(line->isVisible(), shown);
         if (shown) {
-            QVERIFY(line->property("text").toString().startsWith(told + QLatin1Char(' ')));
-            QVERIFY(line->property("text").toString().size() > told.size() + 1);
+            // No time zone was told with the place: the place alone, no time.
+            QCOMPARE(line->property("text").toString(), told);
             QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
             QVERIFY(line->width() < card->width());
         }

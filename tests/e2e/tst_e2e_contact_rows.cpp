@@ -197,17 +197,19 @@ private slots:
     // time zone), or else the status text.
     void secondLineShowsThePlaceOrTheStatusText()
     {
+        // The contact's own texts come set apart (U+2068 ... U+2069).
+        const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
         const auto details = [this] {
             return itemText(QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Bob Baker"))),
                             QStringLiteral("contactDetails"));
         };
         QVERIFY(play(QStringLiteral("presence bob 10 \"Back at <b>two</b>\"\nlocation bob\n")));
         QTRY_VERIFY(!m_Scenario->isRunning());
-        QTRY_COMPARE(details(), QStringLiteral("Back at <b>two</b>"));
+        QTRY_COMPARE(details(), isolated(QStringLiteral("Back at <b>two</b>")));
         QVERIFY(play(QStringLiteral("location bob Lisbon\n")));
-        QTRY_COMPARE(details(), QStringLiteral("Lisbon"));
+        QTRY_COMPARE(details(), isolated(QStringLiteral("Lisbon")));
         QVERIFY(play(QStringLiteral("location bob\n")));
-        QTRY_COMPARE(details(), QStringLiteral("Back at <b>two</b>"));
+        QTRY_COMPARE(details(), isolated(QStringLiteral("Back at <b>two</b>")));
     }
 
     // Moving on to another row before 200 ms starts the time again.

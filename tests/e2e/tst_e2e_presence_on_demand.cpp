@@ -223,13 +223,11 @@ private slots:
         QCOMPARE(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))->property("textFormat").toInt(),
                  0);
         // A place that turns the text after it around (U+202E) is set apart
-        // from the time beside it.
+        // from what may stand beside it.
         QVERIFY(play(QStringLiteral("location erin \"\u202Egnp.exe\"\n")));
         QVERIFY(serviceIdle());
-        QTRY_VERIFY(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))
-                        ->property("text")
-                        .toString()
-                        .startsWith(QStringLiteral("\u2068\u202Egnp.exe\u2069 ")));
+        QTRY_COMPARE(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))->property("text").toString(),
+                     QStringLiteral("\u2068\u202Egnp.exe\u2069"));
         // A second change too.
         QVERIFY(play(QStringLiteral("presence erin 2\n")));
         QVERIFY(serviceIdle());

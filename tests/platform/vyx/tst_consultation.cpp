@@ -273,12 +273,12 @@ void TestConsultation::placingHoldsTheCallsInProgress_data()
     QTest::newRow("a call in progress is held") << "in progress" << false;
     QTest::newRow("a held call stays held") << "held" << false;
     QTest::newRow("no call: placed at once") << "none" << false;
-    QTest::newRow("the hold refused: nothing placed") << "in progress" << true;
+    QTest::newRow("the hold refused: placed all the same") << "in progress" << true;
 }
 
 // A call placed while another goes on: the one going on is held first,
-// as for answering a waiting call; when it cannot be held, the new call
-// is not placed and the failure is told.
+// as for answering a waiting call; one the service will not hold (it is
+// no longer going on there) does not keep the new call from going out.
 void TestConsultation::placingHoldsTheCallsInProgress()
 {
     QFETCH(QString, first);
@@ -301,16 +301,9 @@ void TestConsultation::placingHoldsTheCallsInProgress()
     QSignalSpy failed(comms(m_Alice), &CommsSessionController::callFailed);
     comms(m_Alice)->createCall(QStringLiteral("sip:frank@demo.tavo"));
     run();
-    if (holdFails) {
-        QCOMPARE(comms(m_Alice)->getSessions().size(), before);
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("sip:frank@demo.tavo"));
-        QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
-        return;
-    }
     QCOMPARE(failed.size(), 0);
     QCOMPARE(comms(m_Alice)->getSessions().size(), before + 1);
-    if (atAlice)
+    if (atAlice && !holdFails)
         QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::OnHold);
     CommunicationSession* placed = comms(m_Alice)->getSessions().last();
     QVERIFY(placed->getCall());

@@ -3,6 +3,7 @@
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/ContactCommsStarter.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 namespace Vyx {
@@ -76,12 +77,17 @@ bool ActionsProviderFactory::startsSecondCall(Sessions::SessionManagerBase* sess
     // A session's own entry acts on its call when it has one (ends it,
     // adds or removes video): that starts nothing.
     auto* own = qobject_cast<SessionActionSource*>(source);
-    if (auto* composite = qobject_cast<SourceComposite*>(source); composite && composite->getSources().size() == 1)
-        own = qobject_cast<SessionActionSource*>(composite->getSources().constFirst());
+    if (auto* composite = qobject_cast<SourceComposite*>(source))
+        for (Source* part : composite->getSources())
+            if (auto* session = qobject_cast<SessionActionSource*>(part); session && !own)
+                own = session;
     if (own && own->session() && own->session()->callActive())
         return false;
     Controllers::CommsSessionController* comms = session ? session->commsSessionController() : nullptr;
-    return comms && comms->callController() && comms->callController()->hasCallInProgress();
+    // A call to the party of a call in progress acts on that call (adds video).
+    if (!comms || comms->contactCommsStarter()->inCallWith(source))
+        return false;
+    return comms->callController() && comms->callController()->hasCallInProgress();
 }
 
 } // namespace Actions

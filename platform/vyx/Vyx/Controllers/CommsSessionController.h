@@ -83,6 +83,7 @@ public:
     // The contacts manager the sessions' parties are looked up in (null
     // when none).
     Contacts::Contacts* contactsManager() const { return m_Contacts.data(); }
+    ContactCommsStarter* contactCommsStarter() const { return m_Starter; }
     // The session a share names, made when new (the party shares first).
     CommunicationSession* shareSessionFor(const QString& id, const QString& peer) { return sessionFor(id, peer, true); }
 

@@ -1,5 +1,7 @@
 #include "ContactCommsStarter.h"
 
+#include <algorithm>
+
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Provider.h>
@@ -66,6 +68,20 @@ QString ContactCommsStarter::chatAddressOf(const Contacts::IContact* contact)
         return sip;
     const QString jid = contact->getProperty(Contacts::Properties::Jid).toString().trimmed();
     return jid.isEmpty() ? QString() : QStringLiteral("sip:") + Vyx::Utils::Jid::toBare(jid);
+}
+
+bool ContactCommsStarter::inCallWith(const QString& address) const
+{
+    const QList<CommunicationSession*> sessions = m_Controller->getSessions();
+    return std::any_of(sessions.begin(), sessions.end(), [&address](const CommunicationSession* each) {
+        return each->callActive() && samePerson(each->getPeerAddress(), address);
+    });
+}
+
+bool ContactCommsStarter::inCallWith(Actions::Source* source) const
+{
+    const QList<Contacts::IContact*> selected = source ? contactsOf(*source) : QList<Contacts::IContact*>();
+    return selected.size() == 1 && inCallWith(callAddressOf(selected.first()));
 }
 
 QString ContactCommsStarter::callAddressOf(const Contacts::IContact* contact)

@@ -48,6 +48,12 @@ public:
     void startGroupChat(const QList<Contacts::ContactPtr>& contacts);
     void startConference(const QList<Contacts::IContact*>& contacts, bool video);
 
+    // Whether a session's call with the person at the address is in
+    // progress: a call to them acts on that call and is no second call.
+    bool inCallWith(const QString& address) const;
+    // The same for the one contact the source names (false for none or several).
+    bool inCallWith(Actions::Source* source) const;
+
     // The address a chat with the contact goes to (empty when none).
     static QString chatAddressOf(const Contacts::IContact* contact);
     // The address a call to the contact goes to (empty when none).

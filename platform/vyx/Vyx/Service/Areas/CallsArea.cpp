@@ -823,6 +823,9 @@ void CallsArea::completeTransfer(Service* service, const QString& callId)
         other->data.insert(CallsWords::Field::TransferTo, to);
         tellCall(service, *other, CallsWords::Event::Transferred,
                  {{CallsWords::Field::To, to}, {CallsWords::Field::Remote, true}});
+        // Held by the user who transferred it, it is held no longer.
+        if (other->state == CallsWords::Value::HeldByPeer)
+            setState(service, *other, CallsWords::Value::Active);
         const QString target = accountOf(to);
         const QList<Connection*> theirs = service->openConnections(target);
         if (!theirs.isEmpty() && target != other->account) {

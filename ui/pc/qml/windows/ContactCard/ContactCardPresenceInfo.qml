@@ -112,7 +112,7 @@ Item {
             color: tavoStyle.colors.highlightText
             font { family: tavoStyle.fontFamily; pixelSize: 11 }
         }
-        // Where an online contact is, and since when it was told.
+        // Where an online contact is, and its time there when its time zone is known.
         Text {
             objectName: "contactCardLocation"
             width: parent.width
@@ -120,8 +120,10 @@ Item {
                      && info.presence.location !== ""
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: info.presence && info.presence.location !== ""
-                  ? info.presence.location + " " + qmlHelper.formatTime(info.presence.date) : ""
+            text: !info.presence || info.presence.location === "" ? ""
+                  : info.presence.date && !isNaN(info.presence.date.getTime())
+                    ? info.presence.location + " " + qmlHelper.formatTime(info.presence.date)
+                    : info.presence.location
             color: tavoStyle.colors.highlightText
             font { family: tavoStyle.fontFamily; pixelSize: 11 }
         }
