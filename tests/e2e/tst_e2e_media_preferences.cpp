@@ -19,6 +19,7 @@
 
 #include "e2e_sign_in.h"
 #include "sink_recorder.h"
+#include "sound_server_main.h"
 #include "wave_writer.h"
 #include "ui_driver.h"
 
@@ -458,7 +459,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return TestSupport::runInProgram<TestMediaPreferencesE2E>(argc, argv);
+    Os::endProcess(TestSupport::runInProgram<TestMediaPreferencesE2E>(argc, argv));
 }
 
 #include "tst_e2e_media_preferences.moc"

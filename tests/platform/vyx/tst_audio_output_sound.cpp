@@ -17,6 +17,7 @@
 
 #include "log_capture.h"
 #include "sink_recorder.h"
+#include "sound_server_main.h"
 
 using Hyl::Core::Logging::ApacheLogger;
 using TestSupport::SinkRecorder;
@@ -186,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioOutputSound)
+TAVO_SOUND_SERVER_TEST_GUILESS_MAIN(TestAudioOutputSound)
 #include "tst_audio_output_sound.moc"

@@ -6,6 +6,7 @@
 // tests/with-null-sink.sh the played message is heard on the null sink.
 #include "demo_credentials.h"
 #include "sink_recorder.h"
+#include "sound_server_main.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/MediaEngine/MultimediaPlayer.h>
@@ -310,5 +311,5 @@ void TestHistoryVoiceMail::stopAndTimeAt()
     QCOMPARE(entry->mediaPosition(), qint64(0));
 }
 
-QTEST_MAIN(TestHistoryVoiceMail)
+TAVO_SOUND_SERVER_TEST_MAIN(TestHistoryVoiceMail)
 #include "tst_history_voicemail.moc"

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "demo_credentials.h"
+#include "sound_server_main.h"
 
 using Vyx::MediaEngine::IMediaHandlerAudio;
 using Vyx::MediaEngine::IMediaHandlerVideo;
@@ -287,5 +288,5 @@ void TestMediaDevices::cameraLevels()
     QTEST(m_Video->camera("integrated-camera").getProfileLevels().keys(), "levels");
 }
 
-QTEST_MAIN(TestMediaDevices)
+TAVO_SOUND_SERVER_TEST_MAIN(TestMediaDevices)
 #include "tst_media_devices.moc"

@@ -17,6 +17,7 @@
 
 #include "log_capture.h"
 #include "sink_recorder.h"
+#include "sound_server_main.h"
 #include "wave_writer.h"
 
 #include <memory>
@@ -554,5 +555,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSounds)
+TAVO_SOUND_SERVER_TEST_MAIN(TestSounds)
 #include "tst_sounds.moc"
