@@ -43,12 +43,11 @@ if [ "${1:-}" = "--ci" ]; then
   # about 11 s under the sanitizers, minutes in all), and the contact list's
   # slice tables (their model checks over thousands of rows take minutes
   # under the sanitizers against 4 s without); they run in the plain suite
-  # and by hand without --ci. So does the hostile-server test
-  # (tst_vyx_xmpp_hostile_server), whose megabyte streams take minutes
-  # under the sanitizers.
+  # and by hand without --ci. The hostile-server test runs here (half a
+  # minute: it takes the allocations' stacks the fast way).
   ctest --output-on-failure -j "$jobs" \
     -R '^(tst_hyl_|tst_vyx_|fuzz_replay_(sip_uri|xml|function_name|configuration|ini_file|scenario)$)' \
-    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms|archive|hostile_server)$|^tst_vyx_contact_list_slices$' "$@"
+    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms|archive)$|^tst_vyx_contact_list_slices$' "$@"
 else
   cmake --build . -j "$jobs"
   ctest --output-on-failure -j "$jobs" "$@"

@@ -20,6 +20,25 @@ public:
     }
     qint64 longestMs() const { return m_Longest; }
 
+    // The longest pass a test allows where the program must answer within
+    // `ms`. A sanitizer build runs several times slower (it looks for memory
+    // faults, not for speed, and its allocations cost more): five times as
+    // long there, the bound itself in the normal build.
+    static constexpr qint64 allowedMs(qint64 ms)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return 5 * ms;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        return 5 * ms;
+#else
+        return ms;
+#endif
+#else
+        return ms;
+#endif
+    }
+
 private:
     QTimer m_Timer;
     QElapsedTimer m_Clock;

@@ -146,7 +146,7 @@ private slots:
         QVERIFY2(session->failureText().startsWith(text), qPrintable(session->failureText()));
         QCOMPARE(opened.count(), 0);
         qInfo("longest pass of the event loop: %lld ms", watch.longestMs());
-        QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs())));
+        QVERIFY2(watch.longestMs() < LoopWatch::allowedMs(1000), qPrintable(QString::number(watch.longestMs())));
     }
 
     // A hostile stanza once signed in: the connection is closed and the
@@ -189,7 +189,7 @@ private slots:
                                   QStringLiteral("the connection is lost (the server sent ") + text),
                  1);
         qInfo("longest pass of the event loop: %lld ms", watch.longestMs());
-        QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs())));
+        QVERIFY2(watch.longestMs() < LoopWatch::allowedMs(1000), qPrintable(QString::number(watch.longestMs())));
     }
 
     // With the limit raised, the 10 MB message is taken, parsed once, and
