@@ -21,6 +21,7 @@
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Utils/Jid.h>
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -69,6 +70,8 @@ private slots:
     void mailAddresses();
     void joinRoomEntersTheContactsRoom_data();
     void joinRoomEntersTheContactsRoom();
+    void oneContactIsCalledAtItsAddress_data();
+    void oneContactIsCalledAtItsAddress();
 
 private:
     SessionManagerBase* signIn(const QString& user) { return m_World->signIn(user); }
@@ -215,7 +218,7 @@ void TestContactCommsStarter::otherActionsAndSourcesAreLeftAlone_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("selected");
     QTest::newRow("view profile") << int(Action::ViewProfile) << 1;
-    QTest::newRow("call one") << int(Action::Call) << 1; // the program places it
+    QTest::newRow("call from phone two") << int(Action::DapiCall) << 2;
     QTest::newRow("chat nobody") << int(Action::Chat) << 0;
     QTest::newRow("call nobody") << int(Action::Call) << 0;
     QTest::newRow("share two") << int(Action::Share) << 2;
@@ -471,6 +474,67 @@ void TestContactCommsStarter::joinRoomEntersTheContactsRoom()
     QCOMPARE(rooms.size(), entered ? 1 : 0);
     if (entered)
         QCOMPARE(rooms.first()->getPeerAddress(), room);
+}
+
+void TestContactCommsStarter::oneContactIsCalledAtItsAddress_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("address"); // property 20
+    QTest::addColumn<QString>("sip");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("called"); // empty: no call, callFailed
+    const QString bob = QStringLiteral("sip:bob@demo.tavo");
+    QTest::newRow("call, address") << int(Action::Call) << bob << QString() << QString() << bob;
+    QTest::newRow("call, sip only") << int(Action::Call) << QString() << bob << QString() << bob;
+    QTest::newRow("video call, sip only") << int(Action::VideoCall) << QString() << bob << QString() << bob;
+    QTest::newRow("call from phone, sip only") << int(Action::DapiCall) << QString() << bob << QString() << bob;
+    QTest::newRow("call, address before sip")
+        << int(Action::Call) << bob << QStringLiteral("sip:carol@demo.tavo") << QString() << bob;
+    QTest::newRow("call, phone only") << int(Action::Call) << QString() << QString() << QStringLiteral("+15550100")
+                                      << QStringLiteral("+15550100");
+    QTest::newRow("call, nothing") << int(Action::Call) << QString() << QString() << QString() << QString();
+    QTest::newRow("call, blanks") << int(Action::Call) << QStringLiteral("  ") << QStringLiteral("\t")
+                                  << QStringLiteral("\n") << QString();
+}
+
+// Call, Video Call and Call from Phone on one contact call its address
+// (the address, else its IM address, else its telephone), once; a contact
+// with none fails with callFailed and starts nothing.
+void TestContactCommsStarter::oneContactIsCalledAtItsAddress()
+{
+    QFETCH(int, action);
+    QFETCH(QString, address);
+    QFETCH(QString, sip);
+    QFETCH(QString, phone);
+    QFETCH(QString, called);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact stranger(-1, nullptr);
+    stranger.setTemporary(true);
+    stranger.setDisplayName(QStringLiteral("<b>Stranger</b>"));
+    stranger.setProperty(Vyx::Contacts::Properties::Address, address);
+    stranger.setProperty(Vyx::Contacts::Properties::Sip, sip);
+    stranger.setProperty(Vyx::Contacts::Properties::Phone, phone);
+    Vyx::Actions::ContactActionSource source(&stranger, nullptr);
+    QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
+    QSignalSpy failed(comms(alice), &CommsSessionController::callFailed);
+    trigger(alice, Action::Id(action), source);
+    settle();
+    if (called.isEmpty()) {
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(comms(alice)->getSessions().isEmpty());
+        return;
+    }
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QVERIFY(session->getCall());
+    QCOMPARE(session->getCall()->isVideo(), action == int(Action::VideoCall));
+    QVERIFY(Vyx::Utils::Jid::toBare(Vyx::Utils::Jid::fromAddress(session->getPeerAddress()))
+                .compare(Vyx::Utils::Jid::toBare(Vyx::Utils::Jid::fromAddress(called)), Qt::CaseInsensitive)
+            == 0);
 }
 
 QTEST_GUILESS_MAIN(TestContactCommsStarter)

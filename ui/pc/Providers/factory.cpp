@@ -36,7 +36,6 @@
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Configuration/Config.h>
-#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Controllers/SupplementaryServicesController.h>
@@ -175,7 +174,8 @@ Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool con
 {
     Vyx::Actions::Provider* provider = ActionsProviderFactory::createActionsProvider(parent, connectActions);
     if (connectActions) {
-        // The factory first, then the communication-session controller.
+        // The factory first, then the communication-session controller;
+        // neither acts on what the other does.
         CONNECT4(provider, &Vyx::Actions::Provider::actionTriggered, this, &Factory::onActionTriggered);
         CONNECT4(provider, &Vyx::Actions::Provider::actionConfirmationRequired, this,
                  &Factory::onActionConfirmationRequired);
@@ -188,77 +188,12 @@ Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool con
 
 void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
 {
-    using Vyx::Actions::Action;
-    // The contact's own commands are the factory's; communications go on.
-    if (!Action::isCommunicationAction(data.getId())) {
-        onContactAction(data, source);
+    // Communications (calls, chats, sharing, rooms, transfers) are the
+    // communication-session controller's alone; the factory does the
+    // contact's own commands.
+    if (Vyx::Actions::Action::isCommunicationAction(data.getId()))
         return;
-    }
-    Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
-    // A communication's own entry whose medium runs ends it ("End C&all",
-    // "Remove &Video"), as its text says.
-    if (auto* own = qobject_cast<Vyx::Actions::SessionActionSource*>(&source); own && own->session()) {
-        Vyx::Controllers::CommunicationSession* session = own->session();
-        const Vyx::MediaEngine::Call call = session->getCall();
-        switch (data.getId()) {
-        case Action::Call:
-        case Action::DapiCall:
-            if (session->callActive()) {
-                session->endCall();
-                return;
-            }
-            break;
-        case Action::VideoCall:
-            if (session->callActive() && call) {
-                call->setVideo(!call->isVideo());
-                return;
-            }
-            break;
-        case Action::Chat:
-            if (session->chatActive()) {
-                session->closeChat();
-                return;
-            }
-            break;
-        default: break;
-        }
-    }
-    auto* contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(&source);
-    // A list's selection acts through its composite: the action goes to
-    // the one contact selected.
-    if (auto* composite = qobject_cast<Vyx::Actions::SourceComposite*>(&source)) {
-        const QList<Vyx::Actions::Source*> parts = composite->getSources();
-        if (parts.size() == 1)
-            contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(parts.first());
-        // Several contacts: a group chat or a conference, which the
-        // communication-session controller starts.
-        else if (parts.size() > 1)
-            return;
-    }
-    Vyx::Contacts::IContact* contact = contactSource ? contactSource->contact() : nullptr;
-    if (!comms || !contact) {
-        LOG_WARNING() << "Factory: action " << Action::enumToString(data.getId()) << " has nothing to act on";
-        return;
-    }
-    QString address = contact->getProperty(Vyx::Contacts::Properties::Address).toString();
-    if (address.isEmpty())
-        address = contact->getProperty(Vyx::Contacts::Properties::Sip).toString();
-    switch (data.getId()) {
-    case Action::Chat:
-    case Action::JoinRoom: break; // the communication-session controller's
-    case Action::AnswerCall:
-    case Action::AnswerCallFromPhone:
-        // A watched colleague's ringing line: its call comes to the user.
-        if (Vyx::Sessions::Sip::Utils::IServiceHolder* blf = m_Session ? m_Session->getBlfController() : nullptr)
-            blf->pickup(contact->getId());
-        else
-            LOG_WARNING() << "Factory: no team telephony to pick the line up";
-        break;
-    case Action::Call:
-    case Action::DapiCall: comms->createCall(address, false); break;
-    case Action::VideoCall: comms->createCall(address, true); break;
-    default: LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " is not offered yet"; break;
-    }
+    onContactAction(data, source);
 }
 
 void Factory::showContactCard(bool conference, Vyx::Contacts::IContact* contact, bool edit)

@@ -49,7 +49,7 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     , m_Dapi(new Dapi::DapiCallback(this))
     , m_Executive(new ExecutiveHandler(this))
     , m_Services(new SupplementaryServicesController(this))
-    , m_Starter(new ContactCommsStarter(this))
+    , m_Starter(new ContactCommsStarter(this, session))
 {
     qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");

@@ -136,9 +136,9 @@ public slots:
     // getDestinationKey() hold the two sessions' addresses. The sender is
     // read; a sender without them does nothing.
     void handleCommsCustomActions();
-    // A provider's triggered action: Chat, Call and Video Call on contacts
-    // (ContactCommsStarter); the rest is the program's (the action-provider
-    // factory's).
+    // A provider's triggered action: every communication action, carried
+    // out once here (ContactCommsStarter); the contact's own commands are
+    // the program's (the action-provider factory's).
     void actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
     // Starts a group chat with the contacts, after the service agreed to
     // their number (else groupCommunicationError(max, false)).

@@ -15,6 +15,8 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Utils/Jid.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -54,9 +56,10 @@ QString nameOf(const Contacts::IContact* contact)
 
 } // namespace
 
-ContactCommsStarter::ContactCommsStarter(CommsSessionController* controller)
+ContactCommsStarter::ContactCommsStarter(CommsSessionController* controller, Sessions::SessionManagerBase* session)
     : QObject(controller)
     , m_Controller(controller)
+    , m_Session(session)
 {}
 
 QString ContactCommsStarter::chatAddressOf(const Contacts::IContact* contact)
@@ -100,36 +103,98 @@ QString ContactCommsStarter::callAddressOf(const Contacts::IContact* contact)
 void ContactCommsStarter::actionTriggered(const Actions::ActionData& data, Actions::Source& source)
 {
     using Actions::Action;
-    const Action::Id id = Action::Id(data.getId());
-    if (id != Action::Chat && id != Action::Call && id != Action::VideoCall && id != Action::JoinRoom)
+    const int id = data.getId();
+    if (!Action::isCommunicationAction(id))
         return;
-    // A communication's own entries are the program's, not a contact's.
-    if (qobject_cast<Actions::SessionActionSource*>(&source))
-        return;
+    if (auto* own = qobject_cast<Actions::SessionActionSource*>(&source); own && own->session())
+        if (actOnOwnSession(id, own->session()))
+            return;
     const QList<Contacts::IContact*> selected = contactsOf(source);
-    if (id == Action::JoinRoom) {
-        if (selected.size() == 1)
-            joinRoomOf(selected.first());
+    if (selected.isEmpty()) {
+        LOG_WARNING() << "ContactCommsStarter: action " << Action::enumToString(id) << " has nothing to act on";
         return;
     }
-    if (id == Action::Chat && selected.size() == 1) {
-        openChat(selected.first());
-        return;
-    }
-    if (selected.size() < 2)
-        return;
-    if (id == Action::Chat) {
-        Contacts::Contacts* contacts = m_Controller->contactsManager();
-        QList<Contacts::ContactPtr> entries;
-        for (Contacts::IContact* contact : selected) {
-            const Contacts::ContactPtr entry = contacts ? contacts->getContactEntry(contact) : Contacts::ContactPtr();
-            if (entry)
-                entries.append(entry);
+    Contacts::IContact* first = selected.first();
+    const bool one = selected.size() == 1;
+    switch (id) {
+    case Action::AnswerCall:
+    case Action::AnswerCallFromPhone:
+        if (one)
+            pickUpLineOf(first);
+        break;
+    case Action::JoinRoom:
+        if (one)
+            joinRoomOf(first);
+        break;
+    case Action::Chat:
+        if (one) {
+            openChat(first);
+        } else {
+            Contacts::Contacts* contacts = m_Controller->contactsManager();
+            QList<Contacts::ContactPtr> entries;
+            for (Contacts::IContact* contact : selected) {
+                const Contacts::ContactPtr entry
+                    = contacts ? contacts->getContactEntry(contact) : Contacts::ContactPtr();
+                if (entry)
+                    entries.append(entry);
+            }
+            startGroupChat(entries);
         }
-        startGroupChat(entries);
+        break;
+    case Action::Call:
+    case Action::VideoCall:
+        // One contact is called at its address (a call without one fails
+        // with the controller's callFailed); several are a conference.
+        if (one)
+            m_Controller->createCall(callAddressOf(first), id == Action::VideoCall);
+        else
+            startConference(selected, id == Action::VideoCall);
+        break;
+    case Action::DapiCall:
+        if (one)
+            m_Controller->createCall(callAddressOf(first), false);
+        break;
+    default: LOG_INFO() << "ContactCommsStarter: action " << Action::enumToString(id) << " is not offered yet"; break;
+    }
+}
+
+bool ContactCommsStarter::actOnOwnSession(int id, CommunicationSession* session)
+{
+    using Actions::Action;
+    const MediaEngine::Call call = session->getCall();
+    switch (id) {
+    case Action::Call:
+    case Action::DapiCall:
+        if (!session->callActive())
+            return false;
+        session->endCall();
+        return true;
+    case Action::VideoCall:
+        if (!session->callActive() || !call)
+            return false;
+        call->setVideo(!call->isVideo());
+        return true;
+    case Action::Chat:
+        if (session->chatActive()) {
+            session->closeChat();
+        } else {
+            session->setChatActive(true);
+            m_Controller->activateSession(session);
+        }
+        return true;
+    default: return false;
+    }
+}
+
+void ContactCommsStarter::pickUpLineOf(const Contacts::IContact* contact)
+{
+    Sessions::Sip::Utils::IServiceHolder* blf = m_Session ? m_Session->getBlfController() : nullptr;
+    if (!blf) {
+        LOG_WARNING() << "ContactCommsStarter: no team telephony to pick the line of " << nameOf(contact).left(64)
+                      << " up";
         return;
     }
-    startConference(selected, id == Action::VideoCall);
+    blf->pickup(contact->getId());
 }
 
 CommunicationSession* ContactCommsStarter::openChat(Contacts::IContact* contact)

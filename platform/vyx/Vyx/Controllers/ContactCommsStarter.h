@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace Vyx {
@@ -14,30 +15,42 @@ namespace Actions {
 class ActionData;
 class Source;
 } // namespace Actions
+namespace Sessions {
+class SessionManagerBase;
+}
 namespace Controllers {
 
 class CommsSessionController;
 class CommunicationSession;
 
-// The communications a person starts on contacts from a menu, a button, a
-// contact card or a search result (the program does the contact's own
-// commands): Chat on one contact opens the chat with that person, in the
-// session the user already has with them when there is one (its window
-// comes to the front); Chat on several contacts is one group chat; Call and
-// Video Call on several contacts are one conference: the first contact is
-// called and the others are invited into that call once it is answered;
-// Join Room on one contact enters the chat room of the contact's own room.
-// A group over the account's limit is refused with the controller's
-// groupCommunicationError(max, false).
+// The communication actions a person chooses on contacts from a menu, a
+// button, a contact card or a search result, and on a communication's own
+// entries; each is carried out here once (the program does only the
+// contact's own commands). Chat on one contact opens the chat with that
+// person, in the session the user already has with them when there is one
+// (its window comes to the front); Chat on several contacts is one group
+// chat; Call, Call from Phone and Video Call on one contact call its
+// address; Call and Video Call on several contacts are one conference: the
+// first contact is called and the others are invited into that call once it
+// is answered; Answer Call on a watched colleague whose line rings picks
+// that call up; Join Room on one contact enters the chat room of the
+// contact's own room. A communication's own entry acts on its session while
+// the medium runs: Call ends the call ("Hang Up"), Video Call adds or
+// removes the video, Chat puts the chat away ("End Chat"), and a chat not
+// running opens in the session ("Add Chat"). A group over the account's
+// limit is refused with the controller's groupCommunicationError(max,
+// false).
 class ContactCommsStarter : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ContactCommsStarter(CommsSessionController* controller);
+    // The session manager's team telephony picks up ringing lines (may be null).
+    ContactCommsStarter(CommsSessionController* controller, Sessions::SessionManagerBase* session);
 
-    // Carries out a triggered action of a contact or a selection of
-    // contacts when it is one of the above; anything else is left alone.
+    // Carries out a triggered communication action (Action::isCommunicationAction)
+    // of a contact, a selection of contacts or a communication's own entry;
+    // anything else is left alone.
     void actionTriggered(const Actions::ActionData& data, Actions::Source& source);
 
     // The one-to-one chat with the contact, opened and brought forward; null
@@ -60,10 +73,16 @@ public:
     static QString callAddressOf(const Contacts::IContact* contact);
 
 private:
+    // A communication's own entry while its medium runs; false when the
+    // action is the party's (nothing runs that it could act on).
+    bool actOnOwnSession(int id, CommunicationSession* session);
+    // Picks up the ringing call of the contact's watched line.
+    void pickUpLineOf(const Contacts::IContact* contact);
     // The conference's first call is answered: the others are invited.
     void inviteWhenAnswered(const QString& sessionId, const QVariantList& contactIds, const QStringList& numbers);
 
     CommsSessionController* m_Controller;
+    QPointer<Sessions::SessionManagerBase> m_Session;
 };
 
 } // namespace Controllers

@@ -15,12 +15,16 @@
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/IGroup.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Settings.h>
 
 #include <QAction>
@@ -109,6 +113,8 @@ private slots:
     void removeGroup();
     void sessionClosesWhileAQuestionIsOpen_data();
     void sessionClosesWhileAQuestionIsOpen();
+    void communicationActionsAreTheControllersOnce_data();
+    void communicationActionsAreTheControllersOnce();
 
 private:
     bool signIn(bool multipleShares = false);
@@ -734,6 +740,148 @@ void TestFactoryContactActions::sessionClosesWhileAQuestionIsOpen()
     QCOMPARE(contacts()->groups().size(), groups);
     QCOMPARE(ran.count(), 0);
     delete source;
+}
+
+void TestFactoryContactActions::communicationActionsAreTheControllersOnce_data()
+{
+    QTest::addColumn<Action::Id>("id");
+    QTest::addColumn<QString>("on");        // what the action acts on
+    QTest::addColumn<QString>("receivers"); // who hears the provider
+    struct Case
+    {
+        const char* name;
+        Action::Id id;
+        const char* on;
+    };
+    const Case cases[] = {
+        {"Call", Action::Call, "bob"},
+        {"Video Call", Action::VideoCall, "bob"},
+        {"Call from Phone", Action::DapiCall, "bob"},
+        {"Chat", Action::Chat, "bob"},
+        {"Chat, two contacts", Action::Chat, "bob and carol"},
+        {"Call, two contacts", Action::Call, "bob and carol"},
+        {"Answer Call", Action::AnswerCall, "ringing line"},
+        {"Answer Call from Phone", Action::AnswerCallFromPhone, "ringing line"},
+        {"Join Room", Action::JoinRoom, "bob's room"},
+        {"Hang Up", Action::Call, "own call"},
+        {"Add Video", Action::VideoCall, "own call"},
+        {"Add Chat", Action::Chat, "own call"},
+    };
+    for (const Case& each : cases)
+        for (const char* receivers : {"factory", "controller", "both"})
+            QTest::addRow("%s, %s", each.name, receivers) << each.id << QString::fromLatin1(each.on) << receivers;
+}
+
+// Every communication action is the communication-session controller's:
+// the factory alone does nothing with it, the controller alone carries it
+// out, and the factory's providers (both, the factory first) carry it out
+// exactly once.
+void TestFactoryContactActions::communicationActionsAreTheControllersOnce()
+{
+    using Vyx::Controllers::CommsSessionController;
+    using Vyx::Controllers::CommunicationSession;
+    using Vyx::MediaEngine::CallBasePtr;
+    QFETCH(Action::Id, id);
+    QFETCH(QString, on);
+    QFETCH(QString, receivers);
+    CommsSessionController* comms = m_Session->commsSessionController();
+    QVERIFY(comms);
+    const auto contact = [this](const char* address) {
+        return contacts()->getContactByAddress(QString::fromLatin1(address), false, false).data();
+    };
+    Vyx::Contacts::IContact* bob = contact("sip:bob@demo.tavo");
+    Vyx::Contacts::IContact* carol = contact("sip:carol@demo.tavo");
+    QVERIFY(bob && carol);
+
+    Vyx::Actions::Provider* provider = m_Factory->createActionsProvider(m_Factory, true);
+    CommunicationSession* own = nullptr;
+    // The selection offers the action whatever its contacts would (Answer
+    // Call from Phone is offered by the team telephony's own lines).
+    auto* selection = new OfferingComposite(provider);
+    selection->offered = {id};
+    if (on == QLatin1String("bob")) {
+        selection->setContacts({bob});
+    } else if (on == QLatin1String("bob and carol")) {
+        selection->setContacts({bob, carol});
+    } else if (on == QLatin1String("ringing line")) {
+        Vyx::Service::Script script(m_Service);
+        QString error;
+        QVERIFY2(
+            script.run(QStringLiteral("line carol ringing caller \"Zoe\" sip:zoe@elsewhere.example"), nullptr, &error),
+            qPrintable(error));
+        settle();
+        QCOMPARE(carol->getBlfState(), Vyx::Contacts::IContact::BlfRinging);
+        selection->setContacts({carol});
+    } else if (on == QLatin1String("bob's room")) {
+        bob->setProperty(Vyx::Contacts::Properties::ConferenceChat, QStringLiteral("lobby@conference.demo.tavo"));
+        selection->setContacts({bob});
+    } else {
+        // A call with Bob, answered: its window's own entries.
+        comms->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
+        settle();
+        QCOMPARE(comms->getSessions().size(), 1);
+        own = comms->getSessions().first();
+        m_Service->scheduler()->advance(3000);
+        settle();
+        QVERIFY(own->getCall());
+        QCOMPARE(own->getCall()->getCallState(), CallBasePtr::InACall);
+        QVERIFY(!own->getCall()->isVideo());
+        QVERIFY(!own->chatActive());
+    }
+    if (own)
+        provider->setActionSource(new Vyx::Actions::SessionActionSource(own, provider));
+    else
+        provider->setActionSource(selection);
+    Vyx::Actions::Action* action = provider->getActionById(id);
+    QVERIFY2(action, "the action is offered");
+
+    if (receivers == QLatin1String("factory"))
+        QVERIFY(disconnect(provider, &Vyx::Actions::Provider::actionTriggered, comms, nullptr));
+    else if (receivers == QLatin1String("controller"))
+        QVERIFY(disconnect(provider, &Vyx::Actions::Provider::actionTriggered, m_Factory.data(), nullptr));
+    const bool carriedOut = receivers != QLatin1String("factory");
+
+    QSignalSpy created(comms, &CommsSessionController::sessionCreated);
+    QSignalSpy rooms(comms, &CommsSessionController::roomSessionRequested);
+    QSignalSpy failed(comms, &CommsSessionController::callFailed);
+    QSignalSpy refused(m_Session->getBlfController(), &Vyx::Sessions::Sip::Utils::IServiceHolder::pickupRefused);
+    QSignalSpy ran(provider, &Vyx::Actions::Provider::actionTriggered);
+    action->trigger();
+    settle();
+    QCOMPARE(ran.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(refused.size(), 0); // a second pickup would find the line quiet
+
+    if (on == QLatin1String("own call")) {
+        QCOMPARE(created.size(), 0);
+        QVERIFY(comms->getSessions().contains(own));
+        if (id == Action::Call)
+            QCOMPARE(own->callActive(), !carriedOut);
+        else
+            QVERIFY(own->callActive());
+        QCOMPARE(own->getCall() && own->getCall()->isVideo(), id == Action::VideoCall && carriedOut);
+        QCOMPARE(own->chatActive(), id == Action::Chat && carriedOut);
+        return;
+    }
+    if (on == QLatin1String("bob's room")) {
+        QCOMPARE(rooms.size(), carriedOut ? 1 : 0);
+        return;
+    }
+    // Each carried out once: one session with the call or chat asked for.
+    QCOMPARE(created.size(), carriedOut ? 1 : 0);
+    QCOMPARE(comms->getSessions().size(), carriedOut ? 1 : 0);
+    if (!carriedOut)
+        return;
+    CommunicationSession* session = comms->getSessions().first();
+    if (id == Action::Chat) {
+        QVERIFY(session->getChat());
+        QVERIFY(!session->getCall());
+    } else {
+        QVERIFY(session->getCall());
+        QCOMPARE(session->getCall()->isVideo(), id == Action::VideoCall);
+    }
+    if (on == QLatin1String("ringing line"))
+        QCOMPARE(carol->getBlfState(), Vyx::Contacts::IContact::BlfIdle);
 }
 
 QTEST_MAIN(TestFactoryContactActions)

@@ -1446,9 +1446,10 @@ void MainWindow::setDefaultAction(Vyx::Actions::Action::Id defaultAction)
 
 void MainWindow::commActionTriggered(Vyx::Actions::ActionData& data)
 {
+    // Queued: the action's receivers first read the selection the text decides.
     if (Vyx::Actions::Action::isCommunicationAction(data.getId())
         && data.getConfirmState() != Vyx::Actions::ActionData::ConfirmationRequired)
-        clearSearchField();
+        QMetaObject::invokeMethod(this, &MainWindow::clearSearchField, Qt::QueuedConnection);
 }
 
 void MainWindow::moveSelection(bool up, bool contact, bool timeline)

@@ -620,9 +620,15 @@ void TestMainWindowRules::communicationActionClearsTheSearchField()
     Vyx::Actions::ActionData data{Vyx::Actions::Action::Id(action)};
     data.setConfirmState(Vyx::Actions::ActionData::ConfirmState(confirm));
     m_Main->commActionTriggered(data);
-    QCOMPARE(
-        log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QStringLiteral("\"clearSearchField\" ) failed")),
-        cleared ? 1 : 0);
+    const auto attempts = [&log] {
+        return log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError,
+                                QStringLiteral("\"clearSearchField\" ) failed"));
+    };
+    // Not while the action's other receivers may still read the selection
+    // that the field's text decides: once the event loop has them done.
+    QCOMPARE(attempts(), 0);
+    QCoreApplication::sendPostedEvents(m_Main, QEvent::MetaCall);
+    QCOMPARE(attempts(), cleared ? 1 : 0);
 }
 
 void TestMainWindowRules::dialPadNumberIsWhatTheButtonsCall_data()
