@@ -48,21 +48,7 @@ private:
     QQuickWidget* view() const { return m_Main ? m_Main->view() : nullptr; }
 
     // The row of the list that shows the session with that peer address.
-    QQuickItem* rowOf(const QString& peer) const
-    {
-        QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("activeCommsList"));
-        if (!list)
-            return nullptr;
-        for (int i = 0; i < 20; ++i) {
-            QQuickItem* row = TestSupport::findVisualChild(list, QStringLiteral("activeComm%1").arg(i));
-            if (!row)
-                continue;
-            auto* session = qobject_cast<CommunicationSession*>(row->property("activecomm").value<QObject*>());
-            if (session && session->getPeerAddress() == peer && row->isVisible())
-                return row;
-        }
-        return nullptr;
-    }
+    QQuickItem* rowOf(const QString& peer) const { return activeCommRow(peer); }
 
     // A click on the item `name` inside `row` (the answer and call buttons
     // have the same names in every row), or on the row's own left part.
@@ -136,15 +122,6 @@ private:
             10000);
     }
 
-    QList<Vyx::Service::WorldObject> alicesCalls() const
-    {
-        QList<Vyx::Service::WorldObject> calls;
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
-                calls << object;
-        return calls;
-    }
-
     static QMenu* shownMenu(const QString& name)
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -157,10 +134,7 @@ private:
     {
         if (!m_Main)
             return;
-        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("File"),
-                                             QStringLiteral("Sign Out"))
-                    .isEmpty());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        QCOMPARE(TestSupport::signOutFrom(m_Main, m_App), QString());
     }
 
 private slots:

@@ -63,18 +63,7 @@ private:
 
     QQuickWidget* view() const { return m_Main ? m_Main->view() : nullptr; }
 
-    QQuickItem* rowOf(const QString& peer) const
-    {
-        QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("activeCommsList"));
-        for (int i = 0; list && i < 20; ++i) {
-            QQuickItem* row = TestSupport::findVisualChild(list, QStringLiteral("activeComm%1").arg(i));
-            auto* session
-                = row ? qobject_cast<CommunicationSession*>(row->property("activecomm").value<QObject*>()) : nullptr;
-            if (session && session->getPeerAddress() == peer && row->isVisible())
-                return row;
-        }
-        return nullptr;
-    }
+    QQuickItem* rowOf(const QString& peer) const { return activeCommRow(peer); }
 
     // The contact list's row of the contact of that name.
     QQuickItem* contactRow(const QString& name) const
@@ -88,45 +77,6 @@ private:
                 return TestSupport::findItem(view(), QStringLiteral("contactRow%1").arg(row));
         }
         return nullptr;
-    }
-
-    // The service's calls of alice's, by their peer.
-    QList<Vyx::Service::WorldObject> alicesCalls() const
-    {
-        QList<Vyx::Service::WorldObject> calls;
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
-                calls << object;
-        return calls;
-    }
-    const Vyx::Service::WorldObject* callTo(const QString& peer) const
-    {
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo")
-                && object.data.value(QStringLiteral("peer")).toString() == peer)
-                return service()->world().object(object.id);
-        return nullptr;
-    }
-
-    // Alice's program calls `name` (a directory contact), who answers.
-    bool answeredCallTo(const QString& name)
-    {
-        const QString peer = QStringLiteral("sip:%1@demo.tavo").arg(name);
-        if (!play(QStringLiteral("call %1\n").arg(name)))
-            return false;
-        if (!QTest::qWaitFor([&] { return callTo(peer) != nullptr; }, 10000))
-            return false;
-        if (callTo(peer)->state != CallsWords::Value::Active
-            && !play(QStringLiteral("answer %1\n").arg(callTo(peer)->id)))
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                QQuickItem* row = rowOf(peer);
-                auto* session = row ? qobject_cast<CommunicationSession*>(row->property("activecomm").value<QObject*>())
-                                    : nullptr;
-                return session && session->getCall() && session->getCall()->getCallState() == CallBasePtr::InACall;
-            },
-            10000);
     }
 
     // A press on `source` (at its left part), a move past the drag
@@ -180,29 +130,11 @@ private:
         return QString();
     }
 
-    static Dialogs::MessageWindow* shownQuestion()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w); box && box->isVisible())
-                return box;
-        return nullptr;
-    }
-    static QPushButton* buttonOf(Dialogs::MessageWindow* box, const QString& text)
-    {
-        for (QAbstractButton* b : box->buttonBox()->buttons())
-            if (b->text() == text)
-                return qobject_cast<QPushButton*>(b);
-        return nullptr;
-    }
-
     void signOut()
     {
         if (!m_Main)
             return;
-        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("File"),
-                                             QStringLiteral("Sign Out"))
-                    .isEmpty());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        QCOMPARE(TestSupport::signOutFrom(m_Main, m_App), QString());
     }
 
 private slots:

@@ -98,21 +98,7 @@ private:
     }
 
     // Signs alice out from the menu bar and in again by keys.
-    bool signInAgain()
-    {
-        if (m_Main) {
-            const QString problem = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("File"),
-                                                                 QStringLiteral("Sign Out"));
-            if (!problem.isEmpty()) {
-                qWarning() << problem;
-                return false;
-            }
-        }
-        if (!TestSupport::readyLoginWindow(m_App))
-            return false;
-        m_Main = signInAlice();
-        return m_Main && TestSupport::activate(m_Main);
-    }
+    bool signInAgain() { return signInAliceAgain(&m_Main); }
 
 private slots:
     void initTestCase()

@@ -120,16 +120,10 @@ private slots:
     void cleanup()
     {
         m_Scenario.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
-                box->close();
+        closeQuestions();
         // Bob leaves first, and what the service owes anyone is delivered
         // before alice signs out.
-        m_Bob.reset();
-        QVERIFY(serviceIdle());
-        QVERIFY(TestSupport::signOutByMenu(m_App));
-        QVERIFY(serviceIdle());
-        QTRY_VERIFY(commsWindows().isEmpty());
+        QCOMPARE(signOutAfterBob(), QString());
     }
 
     void optionsMenuActsOnTheCallAndBobSeesIt()

@@ -102,14 +102,8 @@ private slots:
     void cleanup()
     {
         m_Scenario.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
-                box->close();
-        m_Bob.reset();
-        QVERIFY(serviceIdle());
-        QVERIFY(TestSupport::signOutByMenu(m_App));
-        QVERIFY(serviceIdle());
-        QTRY_VERIFY(commsWindows().isEmpty());
+        closeQuestions();
+        QCOMPARE(signOutAfterBob(), QString());
     }
 
     // An audio call offers "Add Video", which adds it (bob's call gets

@@ -201,9 +201,7 @@ private slots:
     {
         m_Scenario.reset();
         // A test that failed half way leaves the next one a login window.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
-                box->close();
+        closeQuestions();
         if (QPointer<QML::MainWindow> main = m_App->mainWindow())
             signOut(main);
     }

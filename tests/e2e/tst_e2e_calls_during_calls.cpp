@@ -50,15 +50,6 @@ private:
 
     QQuickWidget* view() const { return m_Main ? m_Main->view() : nullptr; }
 
-    QList<Vyx::Service::WorldObject> alicesCalls() const
-    {
-        QList<Vyx::Service::WorldObject> calls;
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
-                calls << object;
-        return calls;
-    }
-
     // Alice's calls in that state, by the party's address.
     QStringList partiesIn(const QString& state) const
     {
@@ -157,22 +148,6 @@ private:
                 return false;
             },
             10000);
-    }
-
-    static Dialogs::MessageWindow* shownQuestion()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w); box && box->isVisible())
-                return box;
-        return nullptr;
-    }
-
-    static QAbstractButton* buttonOf(Dialogs::MessageWindow* box, const QString& text)
-    {
-        for (QAbstractButton* b : box->buttonBox()->buttons())
-            if (b->text() == text)
-                return b;
-        return nullptr;
     }
 
     // The entries the history view draws, top first: "name|missed".

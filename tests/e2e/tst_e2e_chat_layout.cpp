@@ -42,14 +42,6 @@ public:
     {}
 
 private:
-    static QPointer<CommunicationsWindow> commsWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
-                return window;
-        return nullptr;
-    }
-
     // The panes of the content row that show, left to right ("Border" for
     // a divider).
     static QString shownPanes(CommunicationsWindow* window)
@@ -61,20 +53,6 @@ private:
                 out << (w->objectName().startsWith(QLatin1String("Border")) ? QStringLiteral("Border")
                                                                             : w->objectName());
         return out.join(QLatin1Char('|'));
-    }
-
-    // A chat from bob, opened from its pop-up; the window shows it.
-    QPointer<CommunicationsWindow> openChat(const QString& lines)
-    {
-        if (!play(lines) || !QTest::qWaitFor([] { return shownPopups().size() == 1; }))
-            return nullptr;
-        QPointer<CommunicationNotification> popup = shownPopups().first();
-        QPointer<CommunicationsWindow> window = commsWindow();
-        if (!window || !TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
-            return nullptr;
-        if (!QTest::qWaitFor([window] { return window && window->isVisible(); }))
-            return nullptr;
-        return window;
     }
 
     // Whether a text shows whole, or elided where it does not fit.

@@ -200,9 +200,7 @@ private slots:
         for (auto it = m_SavedConfiguration.begin(); it != m_SavedConfiguration.end(); ++it)
             service()->dataAccount(it.key())->configuration = it.value();
         m_SavedConfiguration.clear();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
-                box->close();
+        closeQuestions();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_Server.reset();
         QVERIFY(TestSupport::readyLoginWindow(m_App));

@@ -89,11 +89,7 @@ private slots:
     void cleanup()
     {
         m_Scenario.reset();
-        m_Bob.reset();
-        QVERIFY(serviceIdle());
-        QVERIFY(TestSupport::signOutByMenu(m_App));
-        QVERIFY(serviceIdle());
-        QTRY_VERIFY(commsWindows().isEmpty());
+        QCOMPARE(signOutAfterBob(), QString());
     }
 
     // The call button ends the call, then refuses clicks for 2000 ms, so that

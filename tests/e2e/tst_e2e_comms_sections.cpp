@@ -178,11 +178,7 @@ private slots:
     {
         closePopups();
         m_Scenario.reset();
-        m_Bob.reset();
-        QVERIFY(serviceIdle());
-        QVERIFY(TestSupport::signOutByMenu(m_App));
-        QVERIFY(serviceIdle());
-        QTRY_VERIFY(commsWindows().isEmpty());
+        QCOMPARE(signOutAfterBob(), QString());
     }
 
     // The second call's window offers the first under Transfer To and

@@ -99,23 +99,7 @@ QString dragAndDrop(QQuickWidget* view, const QString& name, QMimeData* mime, bo
 // Runs a script in the transcript page; its result.
 using TestSupport::inChatPage;
 
-// Clicks the last link of the page whose text is `text` where the page
-// shows it; empty on success.
-QString clickInPage(QQuickWidget* chat, const QString& text)
-{
-    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
-                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
-                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
-                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
-                              .arg(text);
-    const QStringList xy = inChatPage(chat, where).toString().split(QLatin1Char(','));
-    if (xy.size() != 2)
-        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
-    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
-    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
-    QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
-    return QString();
-}
+using TestSupport::clickInPage;
 
 } // namespace
 

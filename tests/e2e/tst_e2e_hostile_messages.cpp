@@ -38,13 +38,7 @@ public:
     {}
 
 private:
-    void signOut(QML::MainWindow* main)
-    {
-        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                             QStringLiteral("Sign Out"))
-                    .isEmpty());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-    }
+    void signOut(QML::MainWindow* main) { QCOMPARE(TestSupport::signOutFrom(main, m_App), QString()); }
 
     // Frank's chat opened from the notification of his first message, the
     // message shown: its chat pane.

@@ -179,26 +179,12 @@ void walk(Application& app, const QString& road)
 
 } // namespace
 
-int run(int argc, char** argv)
-{
-    Program::Options options;
-    options.run = [](Application& application) {
-        const QString road = qEnvironmentVariable("TAVO_LANGUAGE_CHILD");
-        QTimer::singleShot(0, &application, [&application, road] { walk(application, road); });
-        return QApplication::exec();
-    };
-    return Program::main(argc, argv, options);
-}
-
 } // namespace LanguageChild
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsSet("TAVO_LANGUAGE_CHILD"))
-        return LanguageChild::run(argc, argv);
-    QCoreApplication application(argc, argv);
-    TestLanguageRestart test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::ChildRoad::runChildOrTest<TestLanguageRestart>(argc, argv, "TAVO_LANGUAGE_CHILD",
+                                                                       LanguageChild::walk);
 }
 
 #include "tst_e2e_language_restart.moc"

@@ -100,16 +100,6 @@ private:
         return main;
     }
 
-    // Alice's calls in the service, newest last.
-    QList<Vyx::Service::WorldObject> alicesCalls() const
-    {
-        QList<Vyx::Service::WorldObject> calls;
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
-                calls << object;
-        return calls;
-    }
-
     void hangUpEverything()
     {
         Vyx::Service::Script script(service());

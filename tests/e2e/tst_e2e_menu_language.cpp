@@ -36,27 +36,6 @@ public:
     {}
 
 private:
-    static QPointer<CommunicationsWindow> commsWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
-                return window;
-        return nullptr;
-    }
-
-    QPointer<CommunicationsWindow> openChat(const QString& lines)
-    {
-        if (!play(lines) || !QTest::qWaitFor([] { return shownPopups().size() == 1; }))
-            return nullptr;
-        QPointer<CommunicationNotification> popup = shownPopups().first();
-        QPointer<CommunicationsWindow> window = commsWindow();
-        if (!window || !TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
-            return nullptr;
-        if (!QTest::qWaitFor([window] { return window && window->isVisible(); }))
-            return nullptr;
-        return window;
-    }
-
     // The menu titles and the shown entries of a bar's menus, as "Title" and
     // "Title > Entry", without the names of people and sessions (they are
     // not the program's texts).

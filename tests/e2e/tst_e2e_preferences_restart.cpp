@@ -213,26 +213,12 @@ void walk(Application& app, const QString& road)
 
 } // namespace
 
-int run(int argc, char** argv)
-{
-    Program::Options options;
-    options.run = [](Application& application) {
-        const QString road = qEnvironmentVariable("TAVO_RESTART_CHILD");
-        QTimer::singleShot(0, &application, [&application, road] { walk(application, road); });
-        return QApplication::exec();
-    };
-    return Program::main(argc, argv, options);
-}
-
 } // namespace RestartChild
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsSet("TAVO_RESTART_CHILD"))
-        return RestartChild::run(argc, argv);
-    QCoreApplication application(argc, argv);
-    TestPreferencesRestart test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::ChildRoad::runChildOrTest<TestPreferencesRestart>(argc, argv, "TAVO_RESTART_CHILD",
+                                                                          RestartChild::walk);
 }
 
 #include "tst_e2e_preferences_restart.moc"

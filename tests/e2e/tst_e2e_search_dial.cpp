@@ -31,15 +31,6 @@ public:
     {}
 
 private:
-    QList<Vyx::Service::WorldObject> alicesCalls() const
-    {
-        QList<Vyx::Service::WorldObject> calls;
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
-                calls << object;
-        return calls;
-    }
-
     QString dialledNumber(QML::MainWindow* main) const
     {
         Vyx::Contacts::IContact* dial = main->dialContact();

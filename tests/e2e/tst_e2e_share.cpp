@@ -112,11 +112,7 @@ private slots:
     void cleanup()
     {
         m_Scenario.reset();
-        m_Bob.reset();
-        QVERIFY(serviceIdle());
-        QVERIFY(TestSupport::signOutByMenu(m_App));
-        QVERIFY(serviceIdle());
-        QTRY_VERIFY(commsWindows().isEmpty());
+        QCOMPARE(signOutAfterBob(), QString());
     }
 
     void aliceSharesHerScreenFromTheFooter()

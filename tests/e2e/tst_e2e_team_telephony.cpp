@@ -71,28 +71,6 @@ private:
         return nullptr;
     }
 
-    QQuickItem* activeCommRow(const QString& peer) const
-    {
-        QQuickItem* list = TestSupport::findItem(m_Main->view(), QStringLiteral("activeCommsList"));
-        for (int i = 0; list && i < 20; ++i) {
-            QQuickItem* row = TestSupport::findVisualChild(list, QStringLiteral("activeComm%1").arg(i));
-            auto* session
-                = row ? qobject_cast<CommunicationSession*>(row->property("activecomm").value<QObject*>()) : nullptr;
-            if (session && session->getPeerAddress() == peer && row->isVisible())
-                return row;
-        }
-        return nullptr;
-    }
-
-    const Vyx::Service::WorldObject* callTo(const QString& peer) const
-    {
-        for (const Vyx::Service::WorldObject& object : service()->world().objects())
-            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo")
-                && object.data.value(QStringLiteral("peer")).toString() == peer)
-                return service()->world().object(object.id);
-        return nullptr;
-    }
-
     int alicesCallCount() const
     {
         int count = 0;
@@ -112,41 +90,12 @@ private:
         return out;
     }
 
-    static Dialogs::MessageWindow* shownQuestion()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w); box && box->isVisible())
-                return box;
-        return nullptr;
-    }
-
     static Dialogs::TeamTelephonyCloseDialog* shownCloseQuestion()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<Dialogs::TeamTelephonyCloseDialog*>(w); dialog && dialog->isVisible())
                 return dialog;
         return nullptr;
-    }
-
-    // Alice's program calls `name`, who answers.
-    bool answeredCallTo(const QString& name)
-    {
-        const QString peer = QStringLiteral("sip:%1@demo.tavo").arg(name);
-        if (!play(QStringLiteral("call %1\n").arg(name)))
-            return false;
-        if (!QTest::qWaitFor([&] { return callTo(peer) != nullptr; }, 10000))
-            return false;
-        if (callTo(peer)->state != CallsWords::Value::Active
-            && !play(QStringLiteral("answer %1\n").arg(callTo(peer)->id)))
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                QQuickItem* row = activeCommRow(peer);
-                auto* session = row ? qobject_cast<CommunicationSession*>(row->property("activecomm").value<QObject*>())
-                                    : nullptr;
-                return session && session->getCall() && session->getCall()->getCallState() == CallBasePtr::InACall;
-            },
-            10000);
     }
 
     // A press on the active call's row, a move past the drag distance, the
@@ -201,10 +150,7 @@ private:
     {
         if (!m_Main)
             return;
-        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("File"),
-                                             QStringLiteral("Sign Out"))
-                    .isEmpty());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        QCOMPARE(TestSupport::signOutFrom(m_Main, m_App), QString());
     }
 
 private slots:

@@ -152,13 +152,7 @@ private:
         return main;
     }
 
-    void signOut(QML::MainWindow* main)
-    {
-        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                             QStringLiteral("Sign Out"))
-                    .isEmpty());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-    }
+    void signOut(QML::MainWindow* main) { QCOMPARE(TestSupport::signOutFrom(main, m_App), QString()); }
 
 private slots:
     void initTestCase()

@@ -148,25 +148,7 @@ bool centredOn(const QWidget* window, const QRect& owner)
     return std::abs(d.x()) <= slack.width() && std::abs(d.y()) <= slack.height();
 }
 
-// Clicks the chat page's file-transfer button of that text (Accept,
-// Decline); empty when done, else what went wrong.
-QString clickInPage(QQuickWidget* chat, const QString& text)
-{
-    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
-                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
-                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
-                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
-                              .arg(text);
-    const QStringList xy = TestSupport::inChatPage(chat, where).toString().split(QLatin1Char(','));
-    if (xy.size() != 2)
-        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
-    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
-    if (!page)
-        return QStringLiteral("no page");
-    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
-    QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
-    return QString();
-}
+using TestSupport::clickInPage;
 
 QString describe(const QRect& r)
 {
@@ -289,9 +271,7 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
-                box->close();
+        closeQuestions();
         QVERIFY(serviceIdle());
         if (QPointer<QML::MainWindow> main = m_App->mainWindow())
             signOutByKeys(main);

@@ -54,23 +54,7 @@ using Peer = TestSupport::XmppPeer;
 
 using TestSupport::inChatPage;
 
-// Clicks the last file button of the transcript whose text is `text`;
-// empty on success.
-QString clickInPage(QQuickWidget* chat, const QString& text)
-{
-    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
-                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
-                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
-                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
-                              .arg(text);
-    const QStringList xy = inChatPage(chat, where).toString().split(QLatin1Char(','));
-    if (xy.size() != 2)
-        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
-    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
-    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
-    QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
-    return QString();
-}
+using TestSupport::clickInPage;
 
 QString textOf(QQuickWidget* view, const QString& name)
 {

@@ -3,6 +3,7 @@
 // The first steps of an end-to-end test on the real application object:
 // waiting for the login window, and signing in the way a person does.
 
+#include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
@@ -15,21 +16,28 @@
 #include "ui_driver.h"
 
 #include <Vyx/Backend/Session.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QTest>
 
 #include <memory>
@@ -90,6 +98,16 @@ inline QML::LoginWindow* readyLoginWindow(Application* app)
     return login && login->isVisible() ? login : nullptr;
 }
 
+// Chooses File > Sign Out on the menu bar of `main` and waits for the
+// login window: empty, or what went wrong.
+inline QString signOutFrom(QWidget* main, Application* app)
+{
+    const QString problem = chooseMenuEntry(menuBarOf(main), QStringLiteral("File"), QStringLiteral("Sign Out"));
+    if (!problem.isEmpty())
+        return QStringLiteral("File > Sign Out: ") + problem;
+    return readyLoginWindow(app) ? QString() : QStringLiteral("no login window after signing out");
+}
+
 // Signs out as a person would, by File > Sign Out in the main window's menu
 // bar, and waits until the login window is ready again. True when no main
 // window is open (nothing to do) or the sign-out ended at the login window;
@@ -99,12 +117,12 @@ inline bool signOutByMenu(Application* app)
     QPointer<QML::MainWindow> main = app->mainWindow();
     if (!main)
         return true;
-    const QString problem = chooseMenuEntry(menuBarOf(main), QStringLiteral("File"), QStringLiteral("Sign Out"));
+    const QString problem = signOutFrom(main, app);
     if (!problem.isEmpty()) {
-        qWarning() << "File > Sign Out:" << problem;
+        qWarning() << problem;
         return false;
     }
-    return readyLoginWindow(app) != nullptr;
+    return true;
 }
 
 // Signed in is the main window and the team-telephony window beside it:
@@ -266,6 +284,23 @@ protected:
         return window;
     }
 
+    // The end of a test with bob: his client goes first, what the service
+    // owes anyone is delivered, alice signs out by the menu bar and her
+    // communications windows go. Empty, or the step that failed.
+    QString signOutAfterBob()
+    {
+        m_Bob.reset();
+        if (!serviceIdle())
+            return QStringLiteral("the service still owes events before the sign-out");
+        if (!signOutByMenu(m_App))
+            return QStringLiteral("File > Sign Out did not end at the login window");
+        if (!serviceIdle())
+            return QStringLiteral("the service still owes events after the sign-out");
+        if (!QTest::qWaitFor([] { return commsWindows().isEmpty(); }, 5000))
+            return QStringLiteral("a communications window stays after the sign-out");
+        return QString();
+    }
+
     // Every communications window, shown or not.
     static QList<QPointer<QML::CommunicationsWindow>> commsWindows()
     {
@@ -274,6 +309,127 @@ protected:
             if (auto* window = qobject_cast<QML::CommunicationsWindow*>(w))
                 out << window;
         return out;
+    }
+
+    // Signs alice out from the menu bar of `*main` (when there is one) and
+    // in again by keys: whether her new main window, in `*main`, is active.
+    bool signInAliceAgain(QPointer<QML::MainWindow>* main)
+    {
+        if (*main) {
+            const QString problem = signOutFrom(*main, m_App);
+            if (!problem.isEmpty()) {
+                qWarning() << problem;
+                return false;
+            }
+        } else if (!readyLoginWindow(m_App)) {
+            return false;
+        }
+        *main = signInAlice();
+        return *main && activate(*main);
+    }
+
+    // A chat that the scenario `lines` bring (one pop-up), opened with a
+    // click on its pop-up: the window, shown; null when a step fails.
+    QPointer<QML::CommunicationsWindow> openChat(const QString& lines)
+    {
+        if (!play(lines) || !QTest::qWaitFor([] { return shownPopups().size() == 1; }))
+            return nullptr;
+        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
+        QPointer<QML::CommunicationsWindow> window = commsWindows().value(0);
+        if (!window || !clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([window] { return window && window->isVisible(); }))
+            return nullptr;
+        return window;
+    }
+
+    // Alice's calls in the service, oldest first.
+    QList<Vyx::Service::WorldObject> alicesCalls() const
+    {
+        QList<Vyx::Service::WorldObject> calls;
+        for (const Vyx::Service::WorldObject& object : service()->world().objects())
+            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
+                calls << object;
+        return calls;
+    }
+
+    // Alice's call with `peer` in the service, null when there is none.
+    const Vyx::Service::WorldObject* callTo(const QString& peer) const
+    {
+        for (const Vyx::Service::WorldObject& object : service()->world().objects())
+            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo")
+                && object.data.value(QStringLiteral("peer")).toString() == peer)
+                return service()->world().object(object.id);
+        return nullptr;
+    }
+
+    // The shown row of the main window's active communications whose
+    // session is with `peer`, null when there is none.
+    QQuickItem* activeCommRow(const QString& peer) const
+    {
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QQuickItem* list = main ? findItem(main->view(), QStringLiteral("activeCommsList")) : nullptr;
+        for (int i = 0; list && i < 20; ++i) {
+            QQuickItem* row = findVisualChild(list, QStringLiteral("activeComm%1").arg(i));
+            auto* session = row ? qobject_cast<Vyx::Controllers::CommunicationSession*>(
+                                row->property("activecomm").value<QObject*>())
+                                : nullptr;
+            if (session && session->getPeerAddress() == peer && row->isVisible())
+                return row;
+        }
+        return nullptr;
+    }
+
+    // Alice's program calls `name` (a directory contact) from a scenario
+    // line; the party answers (at once, or made to), and the call's row in
+    // the active communications is in call.
+    bool answeredCallTo(const QString& name)
+    {
+        namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+        using Vyx::MediaEngine::CallBasePtr;
+        const QString peer = QStringLiteral("sip:%1@demo.tavo").arg(name);
+        if (!play(QStringLiteral("call %1\n").arg(name)))
+            return false;
+        if (!QTest::qWaitFor([&] { return callTo(peer) != nullptr; }, 10000))
+            return false;
+        if (callTo(peer)->state != CallsWords::Value::Active
+            && !play(QStringLiteral("answer %1\n").arg(callTo(peer)->id)))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* row = activeCommRow(peer);
+                auto* session = row ? qobject_cast<Vyx::Controllers::CommunicationSession*>(
+                                    row->property("activecomm").value<QObject*>())
+                                    : nullptr;
+                return session && session->getCall() && session->getCall()->getCallState() == CallBasePtr::InACall;
+            },
+            10000);
+    }
+
+    // The question box on screen, null when none shows.
+    static Dialogs::MessageWindow* shownQuestion()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    // Closes every question box (one a failed test left open).
+    static void closeQuestions()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                box->close();
+    }
+
+    // The button of the question box with that text, null when none has it.
+    static QPushButton* buttonOf(Dialogs::MessageWindow* box, const QString& text)
+    {
+        for (QAbstractButton* b : box->buttonBox()->buttons())
+            if (b->text() == text)
+                return qobject_cast<QPushButton*>(b);
+        return nullptr;
     }
 
     Application* m_App;

@@ -67,6 +67,27 @@ inline QVariant inChatPage(QQuickWidget* chatPane, const QString& script)
     return result;
 }
 
+// Clicks the last file-transfer button (Accept, Decline...) of a chat
+// pane's transcript page whose text is `text`, where the page shows it;
+// empty on success, else what stood in the way.
+inline QString clickInPage(QQuickWidget* chatPane, const QString& text)
+{
+    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
+                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
+                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
+                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
+                              .arg(text);
+    const QStringList xy = inChatPage(chatPane, where).toString().split(QLatin1Char(','));
+    if (xy.size() != 2)
+        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
+    QQuickItem* page = findItem(chatPane, QStringLiteral("messageView"));
+    if (!page)
+        return QStringLiteral("no page");
+    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
+    QTest::mouseClick(chatPane, Qt::LeftButton, Qt::NoModifier, at);
+    return QString();
+}
+
 // The messages a person reads in a chat pane's transcript page, oldest
 // first (the text of each message block); empty while the page is not
 // there.

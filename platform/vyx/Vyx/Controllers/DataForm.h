@@ -37,6 +37,31 @@ public:
             TextSingleField
         };
 
+        // A type's name in a form on the wire ("boolean", "jid-multi",
+        // "text-single"...), and back. Both sides of the seam read and
+        // write the names through these. A type of no name is written as
+        // "text-single"; a name of no type gives false and leaves `type` as
+        // it was.
+        static QString typeName(Type type)
+        {
+            for (const TypeName& entry : TypeNames) {
+                if (entry.type == type)
+                    return QLatin1String(entry.name);
+            }
+            return typeName(TextSingleField);
+        }
+        static bool typeOfName(const QString& name, Type* type)
+        {
+            for (const TypeName& entry : TypeNames) {
+                if (name == QLatin1String(entry.name)) {
+                    if (type)
+                        *type = entry.type;
+                    return true;
+                }
+            }
+            return false;
+        }
+
         Field() = default;
         explicit Field(Type type, const QString& key = {}, const QVariant& value = {}, const QString& label = {},
                        const QList<QPair<QString, QString>>& options = {})
@@ -67,6 +92,18 @@ public:
         bool operator!=(const Field& other) const { return !(*this == other); }
 
     private:
+        struct TypeName
+        {
+            Type type;
+            const char* name;
+        };
+        static constexpr TypeName TypeNames[] = {
+            {BooleanField, "boolean"},        {FixedField, "fixed"},          {HiddenField, "hidden"},
+            {JidMultiField, "jid-multi"},     {JidSingleField, "jid-single"}, {ListMultiField, "list-multi"},
+            {ListSingleField, "list-single"}, {TextMultiField, "text-multi"}, {TextPrivateField, "text-private"},
+            {TextSingleField, "text-single"},
+        };
+
         Type m_Type = TextSingleField;
         QString m_Key;
         QString m_Label;

@@ -669,36 +669,15 @@ bool XmppChatController::requestVCard(const QString& jid, bool force)
 // --- forms ---------------------------------------------------------------------------------------
 
 namespace {
-struct TypeName
-{
-    DataForm::Field::Type type;
-    const char* name;
-};
 // A type name longer than this is cut.
 constexpr int MaxUnknownTypeLength = 256;
-const TypeName TypeNames[] = {
-    {DataForm::Field::BooleanField, "boolean"},
-    {DataForm::Field::FixedField, "fixed"},
-    {DataForm::Field::HiddenField, "hidden"},
-    {DataForm::Field::JidMultiField, "jid-multi"},
-    {DataForm::Field::JidSingleField, "jid-single"},
-    {DataForm::Field::ListMultiField, "list-multi"},
-    {DataForm::Field::ListSingleField, "list-single"},
-    {DataForm::Field::TextMultiField, "text-multi"},
-    {DataForm::Field::TextPrivateField, "text-private"},
-    {DataForm::Field::TextSingleField, "text-single"},
-};
 } // namespace
 
 QVariantList XmppChatController::formToVariant(const DataForm& form, const QHash<QString, QString>& unknownTypes)
 {
     QVariantList fields;
     for (const DataForm::Field& field : form.fields()) {
-        QString type = ChatsWords::Value::TextSingle;
-        for (const TypeName& entry : TypeNames) {
-            if (entry.type == field.type())
-                type = QLatin1String(entry.name);
-        }
+        QString type = DataForm::Field::typeName(field.type());
         if (field.type() == DataForm::Field::HiddenField && unknownTypes.contains(field.key()))
             type = unknownTypes.value(field.key());
         QVariantList options;
@@ -724,15 +703,10 @@ DataForm XmppChatController::formFromVariant(const QVariant& value, QHash<QStrin
             continue;
         DataForm::Field field;
         field.setKey(key);
-        field.setType(DataForm::Field::TextSingleField);
         const QString type = map.value(ChatsWords::Field::Type).toString();
-        bool known = type.isEmpty();
-        for (const TypeName& entry : TypeNames) {
-            if (type == QLatin1String(entry.name)) {
-                field.setType(entry.type);
-                known = true;
-            }
-        }
+        DataForm::Field::Type fieldType = DataForm::Field::TextSingleField;
+        const bool known = DataForm::Field::typeOfName(type, &fieldType) || type.isEmpty();
+        field.setType(fieldType);
         if (!known) {
             // Not shown, and sent back as it came.
             field.setType(DataForm::Field::HiddenField);

@@ -3,6 +3,7 @@
 #include "XmppArchive.h"
 #include "XmppPresenceTable.h"
 #include "XmppRooms.h"
+#include "XmppText.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
@@ -42,30 +43,6 @@ const int MaxStatusLength = 4096;
 const int MaxTextLength = 64 * 1024;
 // Message ids remembered to tell each message once.
 const int MaxToldIds = 20000;
-
-// Text from outside: no control characters but line breaks and tabs, at
-// most `limit` characters, cut at a character's end.
-QString plain(const QString& text, int limit)
-{
-    QString out;
-    out.reserve(qMin(text.size(), limit));
-    for (int i = 0; i < text.size() && out.size() < limit; ++i) {
-        const QChar c = text.at(i);
-        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
-            continue;
-        if (c.isHighSurrogate()) {
-            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate() && out.size() + 2 <= limit) {
-                out.append(c);
-                out.append(text.at(++i));
-            }
-            continue;
-        }
-        if (c.isLowSurrogate())
-            continue; // alone: invalid
-        out.append(c);
-    }
-    return out;
-}
 
 PresenceTable::Show showOf(const QXmppPresence& presence)
 {
@@ -241,16 +218,16 @@ QPair<int, QString> XmppChannel::presenceOf(const QString& bareJid) const
     }
     if (!best)
         return {PresenceTable::fromXmpp(PresenceTable::Show::Unavailable), QString()};
-    return {PresenceTable::fromXmpp(showOf(*best)), plain(best->statusText(), MaxStatusLength)};
+    return {PresenceTable::fromXmpp(showOf(*best)), Text::plain(best->statusText(), MaxStatusLength)};
 }
 
 QVariantMap XmppChannel::contactRecord(const QString& bareJid)
 {
     const QXmppRosterIq::Item item = m_Roster ? m_Roster->getRosterEntry(bareJid) : QXmppRosterIq::Item();
     const auto presence = presenceOf(bareJid);
-    QString name = plain(item.name(), MaxNameLength);
+    QString name = Text::plain(item.name(), MaxNameLength);
     if (name.isEmpty() && m_NameOf)
-        name = plain(m_NameOf(bareJid.toLower()), MaxNameLength);
+        name = Text::plain(m_NameOf(bareJid.toLower()), MaxNameLength);
     const auto subscription = item.subscriptionType();
     return {{Backend::Keys::Id, idOf(bareJid)},
             {ContactsWords::Field::Name, name.isEmpty() ? bareJid : name},
@@ -303,7 +280,7 @@ void XmppChannel::sendRoster()
     QMap<QString, QVariantList> members;
     for (const QString& jid : jids) {
         for (const QString& group : m_Roster->getRosterEntry(jid).groups()) {
-            const QString name = plain(group, MaxNameLength);
+            const QString name = Text::plain(group, MaxNameLength);
             if (!name.isEmpty())
                 members[name].append(idOf(jid));
         }
@@ -381,7 +358,7 @@ QSet<QString> XmppChannel::groupsOf(const QString& bareJid) const
     if (!m_Roster)
         return names;
     for (const QString& group : m_Roster->getRosterEntry(bareJid).groups()) {
-        const QString name = plain(group, MaxNameLength);
+        const QString name = Text::plain(group, MaxNameLength);
         if (!name.isEmpty())
             names.insert(name);
     }
@@ -447,7 +424,8 @@ Backend::Reply XmppChannel::groups(const Backend::Request& request)
     };
     if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup) {
         const QString name
-            = plain(request.arguments.value(ContactsWords::Field::Name).toString(), MaxNameLength + 1).simplified();
+            = Text::plain(request.arguments.value(ContactsWords::Field::Name).toString(), MaxNameLength + 1)
+                  .simplified();
         if (name.isEmpty() || name.size() > 256)
             return refused(QStringLiteral("a group needs a name of 1 to 256 characters"));
         const QString old = verb == ContactsWords::Verb::RenameGroup ? groupNamed(request.target) : QString();
@@ -571,12 +549,12 @@ void XmppChannel::refreshContact(const QString& bareJid)
 
 void XmppChannel::onSubscriptionReceived(const QString& bareJid)
 {
-    const QString address = plain(bareJid, MaxNameLength);
+    const QString address = Text::plain(bareJid, MaxNameLength);
     LOG_INFO() << "XMPP: " << address << " asks to see the user's presence";
     event(ContactsWords::Area, ContactsWords::Event::PresenceRequest, address,
           {{ContactsWords::Field::Address, address},
            {ContactsWords::Field::Name,
-            m_Roster ? plain(m_Roster->getRosterEntry(bareJid).name(), MaxNameLength) : QString()}});
+            m_Roster ? Text::plain(m_Roster->getRosterEntry(bareJid).name(), MaxNameLength) : QString()}});
 }
 
 Backend::Reply XmppChannel::contacts(const Backend::Request& request)
@@ -661,7 +639,7 @@ Backend::Reply XmppChannel::presence(const Backend::Request& request)
             m_OwnState = state;
             m_OwnManual = request.arguments.value(PresenceWords::Field::Manual).toBool();
         } else {
-            m_OwnStatus = plain(request.arguments.value(Backend::Keys::Text).toString(), MaxStatusLength);
+            m_OwnStatus = Text::plain(request.arguments.value(Backend::Keys::Text).toString(), MaxStatusLength);
         }
         publishOwn();
         const QVariantMap changed{{PresenceWords::Field::State, m_OwnState},
@@ -846,7 +824,7 @@ void XmppChannel::tellMessage(const QXmppMessage& message, const QString& peer, 
     QVariantMap data = where;
     data.insert(Backend::Keys::Id, id);
     data.insert(Backend::Keys::From, sent ? m_Account : peer);
-    data.insert(Backend::Keys::Text, plain(message.body(), MaxTextLength));
+    data.insert(Backend::Keys::Text, Text::plain(message.body(), MaxTextLength));
     data.insert(Backend::Keys::Time, time);
     if (sent)
         data.insert(ChatsWords::Field::Sent, true);

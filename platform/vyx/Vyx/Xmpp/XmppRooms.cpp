@@ -1,6 +1,7 @@
 #include "XmppRooms.h"
 
 #include "XmppChannel.h"
+#include "XmppText.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
@@ -46,30 +47,6 @@ const int MaxNameLength = 1024;
 // The most rooms a list shows and addresses one request names.
 const int MaxListed = 1000;
 const int MaxJids = 50;
-
-// Text from outside: no control characters but line breaks and tabs, no
-// lone surrogate halves, at most `limit` characters.
-QString clean(const QString& text, int limit)
-{
-    QString out;
-    out.reserve(qMin(text.size(), limit));
-    for (int i = 0; i < text.size() && out.size() < limit; ++i) {
-        const QChar c = text.at(i);
-        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
-            continue;
-        if (c.isHighSurrogate()) {
-            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate() && out.size() + 2 <= limit) {
-                out.append(c);
-                out.append(text.at(++i));
-            }
-            continue;
-        }
-        if (c.isLowSurrogate())
-            continue;
-        out.append(c);
-    }
-    return out;
-}
 
 Backend::Reply ok(const QVariantMap& data = QVariantMap())
 {
@@ -192,29 +169,10 @@ QString errorText(const QXmppStanza::Error& error)
     const QString name = condition >= 0 && condition < int(sizeof(ConditionNames) / sizeof(ConditionNames[0]))
                              ? QString::fromLatin1(ConditionNames[condition])
                              : QStringLiteral("condition %1").arg(condition);
-    const QString text = clean(error.text(), 512);
+    const QString text = Text::plain(error.text(), 512);
     return text.isEmpty() ? QStringLiteral("the server refused: %1").arg(name)
                           : QStringLiteral("the server refused: %1 (%2)").arg(name, text);
 }
-
-// Field types by their names on the envelope.
-struct TypeName
-{
-    DataForm::Field::Type type;
-    const char* name;
-};
-const TypeName TypeNames[] = {
-    {DataForm::Field::BooleanField, "boolean"},
-    {DataForm::Field::FixedField, "fixed"},
-    {DataForm::Field::HiddenField, "hidden"},
-    {DataForm::Field::JidMultiField, "jid-multi"},
-    {DataForm::Field::JidSingleField, "jid-single"},
-    {DataForm::Field::ListMultiField, "list-multi"},
-    {DataForm::Field::ListSingleField, "list-single"},
-    {DataForm::Field::TextMultiField, "text-multi"},
-    {DataForm::Field::TextPrivateField, "text-private"},
-    {DataForm::Field::TextSingleField, "text-single"},
-};
 
 // An IQ with one child element written by a function.
 class RawIq : public QXmppIq
@@ -272,7 +230,7 @@ XmppRooms::XmppRooms(QXmppClient* client, const QString& account, Tell teller, Q
     , m_Account(account.toLower())
     , m_Tell(std::move(teller))
 {
-    m_Nick = clean(QXmppUtils::jidToUser(m_Account), MaxNickLength);
+    m_Nick = Text::plain(QXmppUtils::jidToUser(m_Account), MaxNickLength);
     if (m_Nick.isEmpty())
         m_Nick = QStringLiteral("guest");
     if (!client)
@@ -378,7 +336,7 @@ void XmppRooms::handle(const Backend::Request& request, Answer answer)
                     const QString jid = QXmppUtils::jidToBareJid(item.jid()).toLower();
                     if (jid.isEmpty() || jid.size() > MaxAddressLength || !jid.contains(QLatin1Char('@')))
                         continue;
-                    const QString name = clean(item.name(), MaxNameLength);
+                    const QString name = Text::plain(item.name(), MaxNameLength);
                     rooms.append(QVariantMap{{ChatsWords::Field::Jid, jid},
                                              {ChatsWords::Field::Name, name.isEmpty() ? jid : name},
                                              {ChatsWords::Field::Owner, QString()},
@@ -517,7 +475,7 @@ void XmppRooms::handle(const Backend::Request& request, Answer answer)
         QString name;
         for (const DataForm::Field& field : form.fields()) {
             if (field.key() == QLatin1String("muc#roomconfig_roomname"))
-                name = clean(field.value().toString(), MaxNameLength);
+                name = Text::plain(field.value().toString(), MaxNameLength);
         }
         QXmppMucOwnerIq iq;
         iq.setType(QXmppIq::Set);
@@ -796,7 +754,7 @@ bool XmppRooms::onStanza(const QDomElement& element)
 QString XmppRooms::privateAddress(const QString& jid) const
 {
     const Room* room = roomOf(jid);
-    const QString nick = clean(QXmppUtils::jidToResource(jid), MaxNickLength);
+    const QString nick = Text::plain(QXmppUtils::jidToResource(jid), MaxNickLength);
     if (!room || !room->joined || nick.isEmpty() || nick == room->nick)
         return QString();
     return room->jid + QLatin1Char('/') + nick;
@@ -829,10 +787,10 @@ void XmppRooms::onInvitation(const QString& roomJid, const QString& inviter, con
 {
     const QString jid = roomJid.trimmed().toLower();
     // An account, or an occupant's place in the room ("room/nick").
-    const QString who = clean(inviter, MaxAddressLength).left(256);
+    const QString who = Text::plain(inviter, MaxAddressLength).left(256);
     if (!isRoomAddress(jid)) {
         LOG_WARNING() << "XMPP: an invitation from " << who << " to no room address ("
-                      << clean(roomJid, MaxAddressLength).left(256) << ") ignored";
+                      << Text::plain(roomJid, MaxAddressLength).left(256) << ") ignored";
         return;
     }
     if (m_Rooms.contains(jid))
@@ -849,7 +807,7 @@ void XmppRooms::onInvitation(const QString& roomJid, const QString& inviter, con
         return;
     }
     LOG_INFO() << "XMPP: " << who << " invites the user into room " << jid << " ("
-               << clean(reason, MaxSubjectLength).left(256) << ")";
+               << Text::plain(reason, MaxSubjectLength).left(256) << ")";
     QVariantMap data;
     if (!password.isEmpty())
         data.insert(ChatsWords::Field::Password, password.left(MaxNameLength));
@@ -861,7 +819,7 @@ void XmppRooms::onPresence(Room& room, const QDomElement& element)
     const QString jid = room.jid;
     QXmppPresence presence;
     presence.parse(element);
-    const QString nick = clean(QXmppUtils::jidToResource(presence.from()), MaxNickLength);
+    const QString nick = Text::plain(QXmppUtils::jidToResource(presence.from()), MaxNickLength);
     const QList<int> codes = statusCodesOf(element);
     // The room may give the user another nick than the one asked for.
     if (codes.contains(110) && presence.type() == QXmppPresence::Available && !nick.isEmpty())
@@ -896,7 +854,7 @@ void XmppRooms::onPresence(Room& room, const QDomElement& element)
 
     if (presence.type() == QXmppPresence::Unavailable) {
         const bool dismissed = codes.contains(301) || codes.contains(307) || codes.contains(321) || codes.contains(322);
-        const QString by = clean(actorOf(element), MaxNickLength);
+        const QString by = Text::plain(actorOf(element), MaxNickLength);
         if (own && nick == room.nick) {
             if (room.joinAnswer) {
                 finishJoin(room, refused(QString(), QStringLiteral("the room sent the user away while joining")));
@@ -989,7 +947,7 @@ void XmppRooms::joined(Room& room, int affiliation)
     tell(ChatsWords::Event::RoomOccupants, jid, {{ChatsWords::Field::Occupants, occupants}});
     QVariantMap data{{ChatsWords::Field::Room, jid},
                      {Backend::Keys::Session, sessionIdOf(jid)},
-                     {ChatsWords::Field::Name, clean(QXmppUtils::jidToUser(jid), MaxNameLength)},
+                     {ChatsWords::Field::Name, Text::plain(QXmppUtils::jidToUser(jid), MaxNameLength)},
                      {ChatsWords::Field::Owner, affiliation == ChatsWords::OwnerAffiliation ? m_Account : QString()},
                      {ChatsWords::Field::Owned, affiliation == ChatsWords::OwnerAffiliation},
                      {ChatsWords::Field::Created, room.created}};
@@ -1029,12 +987,12 @@ void XmppRooms::onRoomMessage(Room& room, const QDomElement& element)
     }
     if (message.type() != QXmppMessage::GroupChat || !room.joined)
         return;
-    const QString nick = clean(QXmppUtils::jidToResource(message.from()), MaxNickLength);
+    const QString nick = Text::plain(QXmppUtils::jidToResource(message.from()), MaxNickLength);
     const bool mine = nick == room.nick;
     const QDateTime stamp = message.stamp();
     if (!message.subject().isNull() && message.body().isEmpty()) {
         tell(ChatsWords::Event::RoomSubject, jid,
-             {{ChatsWords::Field::Subject, clean(message.subject(), MaxSubjectLength)}});
+             {{ChatsWords::Field::Subject, Text::plain(message.subject(), MaxSubjectLength)}});
         return;
     }
     if (message.body().isEmpty()) {
@@ -1055,7 +1013,7 @@ void XmppRooms::onRoomMessage(Room& room, const QDomElement& element)
     tell(ChatsWords::Event::RoomMessage, jid,
          {{Backend::Keys::Id, id},
           {Backend::Keys::From, nick.isEmpty() ? jid : jid + QLatin1Char('/') + nick},
-          {Backend::Keys::Text, clean(message.body(), MaxTextLength)},
+          {Backend::Keys::Text, Text::plain(message.body(), MaxTextLength)},
           {Backend::Keys::Time, time},
           {Backend::Keys::Session, sessionIdOf(jid)},
           {Backend::Keys::Peer, jid}});
@@ -1073,14 +1031,7 @@ DataForm XmppRooms::formFromEnvelope(const QVariant& fields)
             continue;
         const QString typeName = map.value(ChatsWords::Field::Type).toString();
         DataForm::Field::Type type = DataForm::Field::TextSingleField;
-        bool known = false;
-        for (const TypeName& entry : TypeNames) {
-            if (typeName == QLatin1String(entry.name)) {
-                type = entry.type;
-                known = true;
-            }
-        }
-        if (!known)
+        if (!DataForm::Field::typeOfName(typeName, &type))
             type = DataForm::Field::HiddenField; // sent back as it came
         QList<QPair<QString, QString>> options;
         for (const QVariant& option : map.value(ChatsWords::Field::Options).toList()) {
@@ -1098,11 +1049,7 @@ QVariantList XmppRooms::formToEnvelope(const DataForm& form)
 {
     QVariantList fields;
     for (const DataForm::Field& field : form.fields()) {
-        QString type = ChatsWords::Value::TextSingle;
-        for (const TypeName& entry : TypeNames) {
-            if (entry.type == field.type())
-                type = QLatin1String(entry.name);
-        }
+        const QString type = DataForm::Field::typeName(field.type());
         QVariantList options;
         for (const auto& option : field.options())
             options.append(QVariant(QVariantList{option.first, option.second}));
@@ -1121,12 +1068,12 @@ DataForm XmppRooms::formFromXmpp(const QXmppDataForm& form)
     for (const QXmppDataForm::Field& field : form.fields()) {
         QList<QPair<QString, QString>> options;
         for (const auto& option : field.options())
-            options.append({clean(option.first, MaxNameLength), option.second.left(MaxNameLength)});
+            options.append({Text::plain(option.first, MaxNameLength), option.second.left(MaxNameLength)});
         QVariant value = field.value();
         if (value.type() == QVariant::String)
-            value = clean(value.toString(), MaxTextLength);
+            value = Text::plain(value.toString(), MaxTextLength);
         out.fields().append(DataForm::Field(DataForm::Field::Type(int(field.type())), field.key().left(MaxNameLength),
-                                            value, clean(field.label(), MaxNameLength), options));
+                                            value, Text::plain(field.label(), MaxNameLength), options));
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "XmppTransfers.h"
 
+#include "XmppText.h"
+
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Files.h>
 
@@ -147,24 +149,7 @@ QString XmppTransfers::proxy() const
 
 QString XmppTransfers::offeredName(const QString& name)
 {
-    QString out;
-    out.reserve(qMin(name.size(), MaxNameLength));
-    for (int i = 0; i < name.size() && out.size() < MaxNameLength; ++i) {
-        const QChar c = name.at(i);
-        if (c.category() == QChar::Other_Control)
-            continue;
-        if (c.isHighSurrogate()) {
-            if (i + 1 < name.size() && name.at(i + 1).isLowSurrogate() && out.size() + 2 <= MaxNameLength) {
-                out.append(c);
-                out.append(name.at(++i));
-            }
-            continue;
-        }
-        if (c.isLowSurrogate())
-            continue;
-        out.append(c);
-    }
-    return out;
+    return Text::withoutControls(name, MaxNameLength);
 }
 
 void XmppTransfers::discoverProxy()

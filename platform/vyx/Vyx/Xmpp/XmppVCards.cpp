@@ -1,6 +1,7 @@
 #include "XmppVCards.h"
 
 #include "XmppChannel.h"
+#include "XmppText.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -18,32 +19,6 @@ namespace Xmpp {
 namespace {
 
 const int MaxNameLength = 1024;
-
-QString plainName(const QString& text)
-{
-    QString out;
-    for (int i = 0; i < text.size() && out.size() < MaxNameLength; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator) {
-            out.append(QLatin1Char(' '));
-            continue;
-        }
-        if (c.category() == QChar::Other_Control)
-            continue;
-        if (c.isHighSurrogate()) {
-            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate() && out.size() + 2 <= MaxNameLength) {
-                out.append(c);
-                out.append(text.at(++i));
-            }
-            continue;
-        }
-        if (c.isLowSurrogate())
-            continue;
-        out.append(c);
-    }
-    return out.simplified();
-}
 
 } // namespace
 
@@ -73,7 +48,7 @@ QString XmppVCards::nameFrom(const QXmppVCardIq& card)
 {
     for (const QString& candidate :
          {card.fullName(), card.nickName(), QString(card.firstName() + QLatin1Char(' ') + card.lastName())}) {
-        const QString name = plainName(candidate);
+        const QString name = Text::oneLine(candidate, MaxNameLength);
         if (!name.isEmpty())
             return name;
     }

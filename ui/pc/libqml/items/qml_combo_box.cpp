@@ -766,114 +766,80 @@ void QComboBoxQmlAdapter::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool printable
         = !typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier));
-
-    if (m_PopupVisible) {
-        if (filterPopupKey(event)) {
-            event->accept();
-            return;
-        }
-        switch (key) {
-        case Qt::Key_Up:
-            if (alt)
-                hidePopup();
-            else
-                moveHighlight(-1);
-            event->accept();
-            return;
-        case Qt::Key_Down:
-            if (alt)
-                hidePopup();
-            else
-                moveHighlight(1);
-            event->accept();
-            return;
-        case Qt::Key_PageUp:
-            moveHighlight(-10);
-            event->accept();
-            return;
-        case Qt::Key_PageDown:
-            moveHighlight(10);
-            event->accept();
-            return;
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (m_Editable)
-                break;
-            moveHighlight(key == Qt::Key_Home ? -m_PopupModel->rowCount() : m_PopupModel->rowCount());
-            event->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (m_HighlightedIndex >= 0)
-                choosePopupRow(m_HighlightedIndex);
-            else
-                hidePopup();
-            event->accept();
-            return;
-        case Qt::Key_Escape:
-        case Qt::Key_F4:
-            hidePopup();
-            event->accept();
-            return;
-        default:
-            if (!m_Editable && printable) {
-                keyboardSearch(typed);
-                event->accept();
-                return;
-            }
-            break;
-        }
-        event->ignore();
+    if (m_PopupVisible && filterPopupKey(event)) {
+        event->accept();
         return;
     }
+    if (handleKey(key, alt, printable ? typed : QString()))
+        event->accept();
+    else
+        event->ignore();
+}
 
+// One table for the list open and closed: open, the keys move the
+// highlight (a page is ten entries) and close or choose; closed, they move
+// the current entry (a page is the whole list) and open. An editable combo
+// leaves Home and End, and while closed the page keys and Space, to its
+// edit field, and takes no letters.
+bool QComboBoxQmlAdapter::handleKey(int key, bool alt, const QString& printable)
+{
+    const bool open = m_PopupVisible;
+    const int all = open ? m_PopupModel->rowCount() : getCount();
+    auto move = [this, open](int step) {
+        if (open)
+            moveHighlight(step);
+        else
+            moveCurrent(step);
+        return true;
+    };
     switch (key) {
     case Qt::Key_Up:
-        if (alt)
-            break;
-        moveCurrent(-1);
-        event->accept();
-        return;
     case Qt::Key_Down:
-        if (alt)
+        if (!alt)
+            return move(key == Qt::Key_Up ? -1 : 1);
+        if (open)
+            hidePopup();
+        else if (key == Qt::Key_Down)
             showPopup();
-        else
-            moveCurrent(1);
-        event->accept();
-        return;
-    case Qt::Key_F4:
-        showPopup();
-        event->accept();
-        return;
-    case Qt::Key_Home:
+        return open || key == Qt::Key_Down;
     case Qt::Key_PageUp:
-        if (m_Editable)
-            break;
-        moveCurrent(-getCount());
-        event->accept();
-        return;
-    case Qt::Key_End:
     case Qt::Key_PageDown:
+        if (!open && m_Editable)
+            return false;
+        return move((key == Qt::Key_PageUp ? -1 : 1) * (open ? 10 : all));
+    case Qt::Key_Home:
+    case Qt::Key_End:
         if (m_Editable)
+            return false;
+        return move(key == Qt::Key_Home ? -all : all);
+    case Qt::Key_F4: setPopupVisible(!open); return true;
+    case Qt::Key_Escape:
+        if (!open)
             break;
-        moveCurrent(getCount());
-        event->accept();
-        return;
+        hidePopup();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!open)
+            break;
+        if (m_HighlightedIndex >= 0)
+            choosePopupRow(m_HighlightedIndex);
+        else
+            hidePopup();
+        return true;
     case Qt::Key_Space:
-        if (m_Editable)
+        if (open)
             break;
+        if (m_Editable)
+            return false;
         showPopup();
-        event->accept();
-        return;
-    default:
-        if (!m_Editable && printable) {
-            keyboardSearch(typed);
-            event->accept();
-            return;
-        }
-        break;
+        return true;
+    default: break;
     }
-    event->ignore();
+    if (m_Editable || printable.isEmpty())
+        return false;
+    keyboardSearch(printable);
+    return true;
 }
 
 void QComboBoxQmlAdapter::mousePressEvent(QMouseEvent* event)

@@ -209,6 +209,9 @@ private:
     void moveHighlight(int step);
     void moveCurrent(int step);
     void keyboardSearch(const QString& text);
+    // What a key does to the list, open or closed; `printable` is its text
+    // when it types one. False: left to the document.
+    bool handleKey(int key, bool alt, const QString& printable);
     bool isSelectableRow(int row) const;
     QString rowText(int row) const;
     void setLook(const QVariantMap& look);
