@@ -1044,8 +1044,9 @@ private slots:
         QVERIFY(line);
         QTRY_COMPARE(line->isVisible(), shown);
         if (shown) {
-            // No time zone was told with the place: the place alone, no time.
-            QCOMPARE(line->property("text").toString(), told);
+            // No time zone was told with the place: the place alone, no time,
+            // set apart (U+2068 ... U+2069).
+            QCOMPARE(line->property("text").toString(), QChar(0x2068) + told + QChar(0x2069));
             QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
             QVERIFY(line->width() < card->width());
         }

@@ -6,6 +6,7 @@
 // documents. Qt's offscreen platform reports no held key, so Ctrl's lines
 // and the 5 s on a driven clock are tested in tst_contact_mouse_over.)
 
+#include "Utils/string_helper.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
@@ -127,9 +128,11 @@ private slots:
         QVERIFY(popUp->isVisible());
         QVERIFY(!popUp->isExtended());
         QCOMPARE(text(QStringLiteral("mouseOverName")), name);
-        // The place alone: the service names no time zone for it.
-        QCOMPARE(text(QStringLiteral("mouseOverLocation")), location);
-        QCOMPARE(text(QStringLiteral("mouseOverStatus")), person->getPresence()->statusText());
+        // The place alone: the service names no time zone for it. The place
+        // and the status text are set apart from what follows them.
+        QCOMPARE(text(QStringLiteral("mouseOverLocation")), Utils::StringHelper::isolate(location));
+        QCOMPARE(text(QStringLiteral("mouseOverStatus")),
+                 Utils::StringHelper::isolate(person->getPresence()->statusText()));
         QCOMPARE(text(QStringLiteral("mouseOverJid")), QString());
         QVERIFY(!TestSupport::findItem(popUp, QStringLiteral("mouseOverDevice0")));
         m_Main->hideContactMouseOver();

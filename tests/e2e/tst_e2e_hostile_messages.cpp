@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 #include "loop_watch.h"
@@ -40,12 +42,28 @@ public:
 private:
     void signOut(QML::MainWindow* main) { QCOMPARE(TestSupport::signOutFrom(main, m_App), QString()); }
 
-    // Frank's chat opened from the notification of his first message, the
-    // message shown: its chat pane.
-    QPointer<QQuickWidget> openFranksChat(const QString& text)
+    // The scenario of those lines, parsed: the parse of a line of megabytes
+    // is the test's own work, done before the event loop is watched. Null,
+    // with the reason as a warning, when they do not parse.
+    std::unique_ptr<Vyx::Service::Scenario> parsed(const QString& lines)
     {
-        if (!play(QStringLiteral("message sip:frank@demo.tavo \"%1\"\n").arg(text)))
+        std::unique_ptr<Vyx::Service::Scenario> scenario(new Vyx::Service::Scenario(service()));
+        QString error;
+        if (!scenario->parse(lines, &error)) {
+            qWarning() << error;
             return nullptr;
+        }
+        return scenario;
+    }
+
+    // Frank's chat opened from the notification of his first message (the
+    // scenario that sends it), the message shown: its chat pane.
+    QPointer<QQuickWidget> openFranksChat(std::unique_ptr<Vyx::Service::Scenario> first)
+    {
+        if (!first)
+            return nullptr;
+        m_Scenario = std::move(first);
+        m_Scenario->start();
         if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 60000))
             return nullptr;
         if (!TestSupport::clickItem(shownPopups().first(), QStringLiteral("notificationArea")).isEmpty())
@@ -67,7 +85,7 @@ private slots:
         // measure is the messages' own work, not the program's first page.
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
-        QVERIFY(openFranksChat(QStringLiteral("Hello")));
+        QVERIFY(openFranksChat(parsed(QStringLiteral("message sip:frank@demo.tavo Hello\n"))));
         signOut(main);
     }
 
@@ -98,25 +116,26 @@ private slots:
         QFETCH(int, count);
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
+        const QString line = QStringLiteral("message sip:frank@demo.tavo \"%1\"\n").arg(text);
+        std::unique_ptr<Vyx::Service::Scenario> first = parsed(line);
+        QVERIFY(first);
+        std::unique_ptr<Vyx::Service::Scenario> more = parsed(line.repeated(count));
+        QVERIFY(more);
         LoopWatch watch;
         // The first one in its notification, the chat opened from there.
-        QPointer<QQuickWidget> chat = openFranksChat(text);
+        QPointer<QQuickWidget> chat = openFranksChat(std::move(first));
         QVERIFY(chat);
-        QString lines;
-        for (int i = 0; i < count; ++i)
-            lines += QStringLiteral("message sip:frank@demo.tavo \"%1\"\n").arg(text);
-        QVERIFY(play(lines));
+        m_Scenario = std::move(more);
+        m_Scenario->start();
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(chat).size(), count + 1, 120000);
         // The page has laid the messages out when it answers a script again.
         QVERIFY(TestSupport::inChatPage(chat, QStringLiteral("document.body.scrollHeight")).toInt() > 0);
         fprintf(stderr, "longest pass of the event loop: %lld ms\n", watch.longestMs());
         const QString shown = TestSupport::transcriptMessages(chat).last();
         QVERIFY(shown.startsWith(text.left(100)));
-        // A message of megabytes still holds the window for a few seconds on
-        // its way in (it held it for 12 to 17 s before its previews were cut):
-        // its bound is ten seconds until that last pass is found.
-        const qint64 bound = text.size() > 1024 * 1024 ? 10000 : 1000;
-        QVERIFY2(watch.longestMs() < bound, qPrintable(QString::number(watch.longestMs())));
+        // No pass of the window's event loop over a second, whatever the
+        // message's length.
+        QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs())));
     }
 };
 

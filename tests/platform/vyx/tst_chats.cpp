@@ -52,6 +52,8 @@ class TestChats : public QObject
     Q_OBJECT
 
 private slots:
+    void messageLinesShowTheStartOfLongOnes_data();
+    void messageLinesShowTheStartOfLongOnes();
     void init();
     void cleanup();
     void controllerComesWithTheSession();
@@ -119,6 +121,35 @@ private:
     Service* m_Service = nullptr;
     QList<QAbstractItemModelTester*> m_Testers;
 };
+
+void TestChats::messageLinesShowTheStartOfLongOnes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("short") << QStringLiteral("hello") << QStringLiteral("x: hello");
+    QTest::newRow("4,000 characters: whole")
+        << QString(4000, QLatin1Char('a')) << QStringLiteral("x: ") + QString(4000, QLatin1Char('a'));
+    QTest::newRow("4,001 characters: 3,999 and the mark")
+        << QString(4001, QLatin1Char('a')) << QStringLiteral("x: ") + QString(3999, QLatin1Char('a')) + QChar(0x2026);
+    QTest::newRow("4 MiB on one line") << QString(4 * 1024 * 1024, QLatin1Char('m'))
+                                       << QStringLiteral("x: ") + QString(3999, QLatin1Char('m')) + QChar(0x2026);
+    // A character of two halves at the cut stays whole.
+    QTest::newRow("pair at the cut") << QString(3998, QLatin1Char('a')) + QStringLiteral("\U0001F600")
+                                            + QStringLiteral("bc")
+                                     << QStringLiteral("x: ") + QString(3998, QLatin1Char('a')) + QChar(0x2026);
+}
+
+// The plain lines of a chat's messages (what its window lists before its
+// page comes) hold the start of a long message, the chat all of it.
+void TestChats::messageLinesShowTheStartOfLongOnes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    Vyx::Controllers::ChatInterface chat(QStringLiteral("chat-x"), [](const QString&) {});
+    chat.appendMessage(QStringLiteral("x"), text);
+    QCOMPARE(chat.messages(), QStringList{line});
+    QCOMPARE(chat.getLastMessage(), text);
+}
 
 void TestChats::init()
 {

@@ -141,10 +141,11 @@ QString CommunicationSessionUiHelper::getCommunicationStatusTip(QObject* commsSe
     }
     if (tip.isEmpty() && (state & CommunicationSession::ChatMedia) && session->getChat()) {
         // The row shows a line of the last message: its start only, so that
-        // a message of megabytes costs the list no more than a short one.
+        // a message of megabytes costs the list no more than a short one,
+        // set apart from the words around it.
         const QString last = session->getChat()->getLastMessage();
         if (Vyx::Webcollab::WebcollabControllerBase::containsShareTags(last) == 0)
-            tip = StringHelper::start(last.left(1000).simplified());
+            tip = StringHelper::isolate(StringHelper::start(last.left(1000).simplified()));
     }
     return tip;
 }

@@ -167,6 +167,11 @@ QString QmlHelper::textStart(const QString& text)
     return Utils::StringHelper::start(text);
 }
 
+QString QmlHelper::textStart(const QString& text, int max)
+{
+    return Utils::StringHelper::start(text, max);
+}
+
 QString QmlHelper::stripWhiteSpaceChars(QString name)
 {
     return Utils::StringHelper::stripWhiteSpaceChars(name);

@@ -57,6 +57,8 @@ public:
     // The start of a message or status text for a line among other words
     // (Utils::StringHelper::start).
     Q_INVOKABLE QString textStart(const QString& text);
+    // The same with at most `max` characters.
+    Q_INVOKABLE QString textStart(const QString& text, int max);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large, bool self);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large);
     Q_INVOKABLE QString getTooltip(int actionId, QObject* prov);

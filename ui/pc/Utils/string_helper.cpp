@@ -11,7 +11,10 @@
 #include <QTextDocument>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace Utils {
 
@@ -279,11 +282,75 @@ QString StringHelper::stripWhiteSpaceChars(const QString& name)
     return result.trimmed();
 }
 
+namespace {
+
+// The text with whatever it opens closed (embeddings and overrides by
+// U+202C, isolates by U+2069) at its end and at the end of each of its
+// paragraphs, and without the pops of isolates it did not open; with
+// `wrap`, each paragraph between U+2068 and U+2069 as well.
+QString balanced(const QString& text, bool wrap)
+{
+    constexpr ushort firstStrongIsolate = 0x2068;
+    constexpr ushort popIsolate = 0x2069;
+    constexpr ushort popEmbedding = 0x202C;
+    // What the text opened and has not closed yet: true for an isolate,
+    // false for an embedding or override.
+    std::vector<bool> open;
+    QString out;
+    out.reserve(text.size() + 2);
+    const auto closeAll = [&open, &out, wrap] {
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            out += QChar(*it ? popIsolate : popEmbedding);
+        open.clear();
+        if (wrap)
+            out += QChar(popIsolate);
+    };
+    if (wrap)
+        out += QChar(firstStrongIsolate);
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == 0x202A || u == 0x202B || u == 0x202D || u == 0x202E) {
+            open.push_back(false);
+        } else if (u == 0x2066 || u == 0x2067 || u == firstStrongIsolate) {
+            open.push_back(true);
+        } else if (u == popEmbedding) {
+            // A pop closes an embedding of the innermost isolate only.
+            if (!open.empty() && !open.back())
+                open.pop_back();
+        } else if (u == popIsolate) {
+            const auto isolate = std::find(open.rbegin(), open.rend(), true);
+            // A pop without its isolate in the text would close one around
+            // it: it goes.
+            if (isolate == open.rend())
+                continue;
+            open.erase(std::prev(isolate.base()), open.end());
+        } else if (c.direction() == QChar::DirB) {
+            // A paragraph ends every direction: each one is closed, and set
+            // apart, on its own.
+            closeAll();
+            out += c;
+            if (wrap)
+                out += QChar(firstStrongIsolate);
+            continue;
+        }
+        out += c;
+    }
+    closeAll();
+    return out;
+}
+
+} // namespace
+
 QString StringHelper::isolate(const QString& name)
 {
     if (name.isEmpty())
         return name;
-    return QChar(0x2068) + name + QChar(0x2069);
+    return balanced(name, true);
+}
+
+QString StringHelper::closeDirections(const QString& text)
+{
+    return balanced(text, false);
 }
 
 QString StringHelper::start(const QString& text, int max)

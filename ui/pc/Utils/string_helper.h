@@ -73,8 +73,14 @@ public:
     // A name from outside for a text that holds other words too: between a
     // first-strong isolate (U+2068) and its pop (U+2069), so that its
     // direction (right-to-left letters, bidirectional controls) reaches
-    // nothing around it. Empty stays empty.
+    // nothing around it. Whatever the text opens it closes before the pop
+    // (embeddings and overrides by U+202C, isolates by U+2069), a pop of an
+    // isolate the text did not open goes, and each paragraph of a text of
+    // several is set apart on its own. Empty stays empty.
     static QString isolate(const QString& name);
+    // The text with what isolate() does inside its isolate, without the
+    // isolate: for a text already set apart that was cut.
+    static QString closeDirections(const QString& text);
 
     // The start of a text from outside for a line that shows a little of it
     // (a message in a list, a status): at most `max` characters, a cut one

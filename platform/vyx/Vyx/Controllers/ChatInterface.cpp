@@ -32,10 +32,25 @@ void ChatInterface::setGroupChat(bool group)
 
 QStringList ChatInterface::messages() const
 {
+    // A line holds the start of its message: a message of megabytes costs
+    // no more than one of a few thousand characters, at every reading.
+    constexpr int kShown = 4000;
     QStringList lines;
     for (const Data& message : m_Model->getMessages()) {
         const QString who = message.getDirection() == Msg::Sent ? QStringLiteral("me") : message.getSender();
-        lines.append(who + QStringLiteral(": ") + message.getContentStr());
+        const QString text = message.getContentStr();
+        if (text.size() <= kShown) {
+            lines.append(who + QStringLiteral(": ") + text);
+            continue;
+        }
+        int cut = kShown - 1;
+        // A pair of surrogates stays whole.
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        QString line = who + QStringLiteral(": ");
+        line.append(text.leftRef(cut));
+        line.append(QChar(0x2026));
+        lines.append(line);
     }
     return lines;
 }

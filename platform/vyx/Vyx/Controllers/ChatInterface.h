@@ -73,7 +73,8 @@ public:
 
     // The messages, oldest first.
     Models::ChatModel* getChatModel() const { return m_Model; }
-    // The messages as "sender: text" ("me" for one's own), oldest first.
+    // The messages as "sender: text" ("me" for one's own), oldest first;
+    // of a message over 4,000 characters its first 3,999 and "\u2026".
     QStringList messages() const;
     // The latest message's text (empty without messages).
     QString getLastMessage() const;

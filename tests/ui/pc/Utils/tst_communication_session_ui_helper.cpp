@@ -228,7 +228,7 @@ void TestCommunicationSessionUiHelper::titles_data()
     // A name that reverses what follows it keeps the reversal inside its isolate.
     s.ownerName = QStringLiteral("evil\u202Egnp.exe");
     QTest::newRow("owner's name with a right-to-left override")
-        << s << QStringLiteral("\u2068evil\u202Egnp.exe\u2069's Room");
+        << s << QStringLiteral("\u2068evil\u202Egnp.exe\u202C\u2069's Room");
     s.ownerName.clear();
     QTest::newRow("room without contact or owner name: address")
         << s << QStringLiteral("\u2068carol@rooms.demo.tavo\u2069's Room");
@@ -363,14 +363,19 @@ void TestCommunicationSessionUiHelper::statusTips_data()
     s.state = 1;
     s.chat = true;
     s.lastMessage = QStringLiteral("  see\n you\tat  noon ");
-    QTest::newRow("chat: last message simplified") << s << QStringLiteral("see you at noon");
+    // The last message is set apart from the words around it (U+2068 ... U+2069).
+    QTest::newRow("chat: last message simplified") << s << QStringLiteral("\u2068see you at noon\u2069");
+    s.lastMessage = QStringLiteral("evil\u202Egnp.exe \u2069\u2066x");
+    QTest::newRow("chat: direction controls closed")
+        << s << QStringLiteral("\u2068evil\u202Egnp.exe \u2066x\u2069\u202C\u2069");
     s.lastMessage = QStringLiteral("[share-invite] room=42");
     QTest::newRow("share-control message") << s << QString();
     s.lastMessage = QStringLiteral("<script>alert(1)</script>");
-    QTest::newRow("markup stays text") << s << QStringLiteral("<script>alert(1)</script>");
+    QTest::newRow("markup stays text") << s << QStringLiteral("\u2068<script>alert(1)</script>\u2069");
     s.lastMessage = QString(100000, QLatin1Char('x'));
     // A long message shows its start: 200 characters with the ellipsis.
-    QTest::newRow("huge message") << s << QString(199, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("huge message") << s
+                                  << QChar(0x2068) + QString(199, QLatin1Char('x')) + QChar(0x2026) + QChar(0x2069);
     s.lastMessage = QString();
     QTest::newRow("chat without messages") << s << QString();
     s.chat = false;

@@ -1383,12 +1383,12 @@ void TestCommunicationsWindowManager::notificationDocuments_data()
                           << "Are you free?"
                           << "Peer 1"
                           << "reasonText"
-                          << "Are you free?" << QStringList{"notificationArea", "ignoreButton"} << none;
+                          << "\u2068Are you free?\u2069" << QStringList{"notificationArea", "ignoreButton"} << none;
     QTest::newRow("chat with markup") << 1 << false << "sip:bob@demo.tavo"
                                       << "<b>hi</b>\x01"
                                       << "Peer 1"
                                       << "reasonText"
-                                      << "<b>hi</b>\x01" << QStringList{"notificationArea"} << none;
+                                      << "\u2068<b>hi</b>\x01\u2069" << QStringList{"notificationArea"} << none;
     QTest::newRow("file transfer") << 2 << false << "sip:bob@demo.tavo"
                                    << "a.txt"
                                    << "Peer 1"

@@ -502,8 +502,37 @@ void TestStringHelper::isolate_data()
     QTest::newRow("plain") << QStringLiteral("Ann") << QStringLiteral("\u2068Ann\u2069");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("right-to-left override")
-        << QStringLiteral("evil\u202Egnp.exe") << QStringLiteral("\u2068evil\u202Egnp.exe\u2069");
-    QTest::newRow("stray pop") << QStringLiteral("\u2069x") << QStringLiteral("\u2068\u2069x\u2069");
+        << QStringLiteral("evil\u202Egnp.exe") << QStringLiteral("\u2068evil\u202Egnp.exe\u202C\u2069");
+    // A pop of an isolate the text did not open would close the one around it.
+    QTest::newRow("stray pop") << QStringLiteral("\u2069x") << QStringLiteral("\u2068x\u2069");
+    QTest::newRow("stray pops after a closed isolate")
+        << QStringLiteral("\u2067a\u2069\u2069\u2069b") << QStringLiteral("\u2068\u2067a\u2069b\u2069");
+    QTest::newRow("open isolates closed") << QStringLiteral("\u2066a\u2067b\u2068c")
+                                          << QStringLiteral("\u2068\u2066a\u2067b\u2068c\u2069\u2069\u2069\u2069");
+    QTest::newRow("embeddings and overrides closed")
+        << QStringLiteral("\u202Aa\u202Bb\u202Dc\u202Ed")
+        << QStringLiteral("\u2068\u202Aa\u202Bb\u202Dc\u202Ed\u202C\u202C\u202C\u202C\u2069");
+    QTest::newRow("closed ones stay as written")
+        << QStringLiteral("\u202Ea\u202C \u2067b\u2069") << QStringLiteral("\u2068\u202Ea\u202C \u2067b\u2069\u2069");
+    QTest::newRow("override inside an open isolate")
+        << QStringLiteral("\u2067a\u202Eb") << QStringLiteral("\u2068\u2067a\u202Eb\u202C\u2069\u2069");
+    // A pop of an isolate closes the embeddings opened inside it.
+    QTest::newRow("isolate pop closes its overrides")
+        << QStringLiteral("\u2067a\u202Eb\u2069\u202Ec")
+        << QStringLiteral("\u2068\u2067a\u202Eb\u2069\u202Ec\u202C\u2069");
+    // A pop of an embedding cannot reach outside its isolate.
+    QTest::newRow("stray embedding pops") << QStringLiteral("\u202Ca\u202Eb\u2067\u202Cc")
+                                          << QStringLiteral("\u2068\u202Ca\u202Eb\u2067\u202Cc\u2069\u202C\u2069");
+    QTest::newRow("marks stay") << QStringLiteral("a\u200Fb\u200E\u061Cc")
+                                << QStringLiteral("\u2068a\u200Fb\u200E\u061Cc\u2069");
+    QTest::newRow("right-to-left letters")
+        << QStringLiteral("\u05D0\u05D1 1") << QStringLiteral("\u2068\u05D0\u05D1 1\u2069");
+    // Each paragraph is closed at its end and set apart on its own.
+    QTest::newRow("paragraphs") << QStringLiteral("\u202Ea\u2029b\u2066c\nd")
+                                << QStringLiteral("\u2068\u202Ea\u202C\u2069\u2029\u2068b\u2066c\u2069\u2069\n"
+                                                  "\u2068d\u2069");
+    QTest::newRow("only controls") << QStringLiteral("\u202E\u2069\u2066")
+                                   << QStringLiteral("\u2068\u202E\u2066\u2069\u202C\u2069");
 }
 
 void TestStringHelper::isolate()

@@ -96,7 +96,7 @@ Item {
             presence.online = false
             verify(!find(pane, "callPaneLocation").visible)
             verify(!find(pane, "callPaneDate").visible)
-            compare(find(pane, "callPaneStatus").text, "Back at 3")
+            compare(find(pane, "callPaneStatus").text, "\u2068Back at 3\u2069")
         }
 
         function test_pictureOnlyWhenShown() {

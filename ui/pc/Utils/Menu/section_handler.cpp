@@ -1,5 +1,7 @@
 #include "Utils/Menu/section_handler.h"
 
+#include "Utils/string_helper.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QCoreApplication>
@@ -42,7 +44,12 @@ QString SectionHandler::menuTitle(const QString& name)
         int keep = TitleLimit - 1;
         if (plain.at(keep - 1).isHighSurrogate())
             --keep;
-        plain = plain.left(keep) + QCoreApplication::translate("Utils::MenuBarHandler", "...");
+        // What the cut leaves open (a name's isolate, an override in it) is
+        // closed before the ellipsis.
+        plain = StringHelper::closeDirections(plain.left(keep))
+                + QCoreApplication::translate("Utils::MenuBarHandler", "...");
+    } else {
+        plain = StringHelper::closeDirections(plain);
     }
     return plain.replace(QLatin1Char('&'), QLatin1String("&&"));
 }

@@ -191,6 +191,17 @@ void TestSectionHandlers::menuTitles_data()
     QTest::newRow("direction marks and isolates kept")
         << QStringLiteral("Bob") + QChar(0x200F) + QChar(0x2068) + QStringLiteral("Baker") + QChar(0x2069)
         << QStringLiteral("Bob") + QChar(0x200F) + QChar(0x2068) + QStringLiteral("Baker") + QChar(0x2069);
+    // A name's isolate cut off, with an override inside: both are closed
+    // before the ellipsis.
+    QTest::newRow("cut inside an isolated name")
+        << QChar(0x2068) + QStringLiteral("evil") + QChar(0x202E) + QString(100, QLatin1Char('n')) + QChar(0x2069)
+               + QStringLiteral(" (Available)")
+        << QChar(0x2068) + QStringLiteral("evil") + QChar(0x202E) + QString(53, QLatin1Char('n')) + QChar(0x202C)
+               + QChar(0x2069) + QStringLiteral("...");
+    QTest::newRow("override closed") << QStringLiteral("Bob") + QChar(0x202E) + QStringLiteral("Baker")
+                                     << QStringLiteral("Bob") + QChar(0x202E) + QStringLiteral("Baker") + QChar(0x202C);
+    QTest::newRow("stray pop of an isolate goes")
+        << QStringLiteral("Bob") + QChar(0x2069) + QStringLiteral(" (Away)") << QStringLiteral("Bob (Away)");
     QTest::newRow("right-to-left text kept")
         << QStringLiteral("\u05D0\u05D1\u05D2") << QStringLiteral("\u05D0\u05D1\u05D2");
     // A character pair at the cut stays whole.

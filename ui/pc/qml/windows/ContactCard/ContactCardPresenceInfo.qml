@@ -122,8 +122,8 @@ Item {
             textFormat: Text.PlainText
             text: !info.presence || info.presence.location === "" ? ""
                   : info.presence.date && !isNaN(info.presence.date.getTime())
-                    ? info.presence.location + " " + qmlHelper.formatTime(info.presence.date)
-                    : info.presence.location
+                    ? qmlHelper.isolate(info.presence.location) + " " + qmlHelper.formatTime(info.presence.date)
+                    : qmlHelper.isolate(info.presence.location)
             color: tavoStyle.colors.highlightText
             font { family: tavoStyle.fontFamily; pixelSize: 11 }
         }
@@ -135,7 +135,7 @@ Item {
             wrapMode: Text.WordWrap
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: info.presence ? info.presence.statusText : ""
+            text: info.presence ? qmlHelper.isolate(info.presence.statusText) : ""
             color: tavoStyle.colors.highlightText
             font { family: tavoStyle.fontFamily; pixelSize: 11 }
         }

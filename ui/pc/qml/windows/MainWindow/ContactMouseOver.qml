@@ -49,7 +49,7 @@ Rectangle {
         if (!entry)
             return ""
         if (entry.type === TimelineEntry.Chat)
-            return qmlHelper.textStart(entry.snippet)
+            return qmlHelper.isolate(qmlHelper.textStart(entry.snippet))
         if (entry.type === TimelineEntry.VoiceMail) {
             if (entry.subType === TimelineEntry.Fax)
                 return qsTr("Fax")
@@ -67,7 +67,8 @@ Rectangle {
         var time = presence.date && !isNaN(presence.date.getTime()) ? qmlHelper.formatTime(presence.date) : ""
         if (presence.location.length === 0)
             return time
-        return time.length > 0 ? presence.location + " " + time : presence.location
+        var location = qmlHelper.isolate(presence.location)
+        return time.length > 0 ? location + " " + time : location
     }
 
     Rectangle {
@@ -155,7 +156,7 @@ Rectangle {
             objectName: "mouseOverStatus"
             visible: root.entry === null && text.length > 0
             width: root.textWidth
-            text: root.presence ? root.presence.statusText : ""
+            text: root.presence ? qmlHelper.isolate(root.presence.statusText) : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -188,9 +189,9 @@ Rectangle {
                 Text {
                     objectName: "mouseOverDevice" + index
                     height: 13
-                    text: qsTr("%1: %2 (%3)").arg(modelData.resource)
+                    text: qsTr("%1: %2 (%3)").arg(qmlHelper.isolate(modelData.resource))
                               .arg(presenceHelper ? presenceHelper.availabilityText(modelData.state, true, false) : "")
-                              .arg(modelData.status) + rootView.languageChangeProperty
+                              .arg(qmlHelper.isolate(modelData.status)) + rootView.languageChangeProperty
                     textFormat: Text.PlainText
                     color: tavoStyle.colors.mediumText
                     font { family: tavoStyle.fontFamily; pixelSize: 10 }

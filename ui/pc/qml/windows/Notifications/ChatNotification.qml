@@ -42,7 +42,7 @@ CommunicationNotification {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: rootWindow.type === CommsNotification.FiletransferNotification ? qsTr("Incoming file transfer")
-                  : root.chat && root.chat.reason !== "" ? qmlHelper.textStart(root.chat.reason)
+                  : root.chat && root.chat.reason !== "" ? qmlHelper.isolate(qmlHelper.textStart(root.chat.reason))
                   : ""
             color: tavoStyle.colors.blackText
             font { family: tavoStyle.fontFamily; pixelSize: 13 }

@@ -224,12 +224,18 @@ void TestCommsSessionState::titleOfTheParty()
 void TestCommsSessionState::titleIsolatesTheName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << QStringLiteral("Robert Baker");
-    QTest::newRow("right-to-left override") << QStringLiteral("\u202Eevil\u202C)");
-    QTest::newRow("unbalanced isolates") << QStringLiteral("\u2069\u2069x\u2066");
-    QTest::newRow("markup") << QStringLiteral("<b>Bob</b> & <script>x</script>");
-    QTest::newRow("long") << QString(5000, QLatin1Char('n'));
-    QTest::newRow("arabic") << QStringLiteral("\u0633\u0644\u0627\u0645");
+    // The name as the title holds it, inside the title's isolate.
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("Robert Baker") << QStringLiteral("Robert Baker");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("\u202Eevil\u202C)") << QStringLiteral("\u202Eevil\u202C)");
+    QTest::newRow("open override closed") << QStringLiteral("\u202Eevil") << QStringLiteral("\u202Eevil\u202C");
+    // Pops of isolates the name did not open would close the title's own.
+    QTest::newRow("unbalanced isolates") << QStringLiteral("\u2069\u2069x\u2066") << QStringLiteral("x\u2066\u2069");
+    QTest::newRow("markup") << QStringLiteral("<b>Bob</b> & <script>x</script>")
+                            << QStringLiteral("<b>Bob</b> & <script>x</script>");
+    QTest::newRow("long") << QString(5000, QLatin1Char('n')) << QString(5000, QLatin1Char('n'));
+    QTest::newRow("arabic") << QStringLiteral("\u0633\u0644\u0627\u0645") << QStringLiteral("\u0633\u0644\u0627\u0645");
 }
 
 // A name from the directory, whatever it holds, stays inside its isolate:
@@ -237,6 +243,7 @@ void TestCommsSessionState::titleIsolatesTheName_data()
 void TestCommsSessionState::titleIsolatesTheName()
 {
     QFETCH(QString, name);
+    QFETCH(QString, shown);
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
     CommsSessionState* state = stateOfNextSession(
         [&] { m_Script->sendMessage(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("hello")); });
@@ -248,9 +255,7 @@ void TestCommsSessionState::titleIsolatesTheName()
     m_Session->getContact()->setProperty(Vyx::Contacts::Properties::Name, name);
     QVERIFY(!titles.isEmpty());
     QCOMPARE(state->title(), titles.last().first().toString());
-    QVERIFY(state->title().startsWith(QStringLiteral("\u2068")));
-    QVERIFY(state->title().endsWith(words));
-    QVERIFY(state->title().contains(name));
+    QCOMPARE(state->title(), QStringLiteral("\u2068") + shown + QStringLiteral("\u2069") + words);
 }
 
 void TestCommsSessionState::endOnlyEndsAnOngoingCall()

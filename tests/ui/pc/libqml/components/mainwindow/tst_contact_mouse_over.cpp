@@ -10,6 +10,7 @@
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 #include "Utils/qml_helper.h"
+#include "Utils/string_helper.h"
 
 #include "demo_session.h"
 #include "driven_view_timer.h"
@@ -145,11 +146,15 @@ void TestContactMouseOver::historyEntryTexts_data()
                                    << "Outgoing Call %P";
     QTest::newRow("incoming call") << V::Value::Call << V::Value::Incoming << ""
                                    << "Incoming Call %P";
+    // A message's start is set apart from what follows it (U+2068 ... U+2069).
     QTest::newRow("chat") << V::Value::Chat << V::Value::Incoming << "See you at 3"
-                          << "See you at 3";
+                          << "\u2068See you at 3\u2069";
     QTest::newRow("chat with markup") << V::Value::Chat << V::Value::Incoming
                                       << "<b>bold</b> <img src=x onerror=alert(1)> &amp;"
-                                      << "<b>bold</b> <img src=x onerror=alert(1)> &amp;";
+                                      << "\u2068<b>bold</b> <img src=x onerror=alert(1)> &amp;\u2069";
+    QTest::newRow("chat with a right-to-left override")
+        << V::Value::Chat << V::Value::Incoming << "\u2069evil\u202Egnp.exe"
+        << "\u2068evil\u202Egnp.exe\u202C\u2069";
     QTest::newRow("voice message") << V::Value::Voice << V::Value::Incoming << ""
                                    << "Voice, %D";
     QTest::newRow("video message") << V::Value::Video << V::Value::Incoming << ""
@@ -263,11 +268,12 @@ void TestContactMouseOver::contactTexts()
     QCOMPARE(shown(QStringLiteral("mouseOverLocation")), hasContact);
     if (hasContact) {
         const QString time = m_PopUp->qmlHelper()->formatTime(QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
+        // The location and the status text are set apart from what follows them.
         QCOMPARE(text(QStringLiteral("mouseOverLocation")),
-                 location.isEmpty() ? time : location + QLatin1Char(' ') + time);
+                 location.isEmpty() ? time : Utils::StringHelper::isolate(location) + QLatin1Char(' ') + time);
     }
     QCOMPARE(shown(QStringLiteral("mouseOverStatus")), !status.isEmpty());
-    QCOMPARE(text(QStringLiteral("mouseOverStatus")), status);
+    QCOMPARE(text(QStringLiteral("mouseOverStatus")), Utils::StringHelper::isolate(status));
     // Without Ctrl no IM address and no device.
     QVERIFY(!shown(QStringLiteral("mouseOverJid")));
     QVERIFY(!shown(QStringLiteral("mouseOverDevices")));
@@ -306,11 +312,11 @@ void TestContactMouseOver::ctrlAddsTheImAddressAndDevices()
     QCOMPARE(text(QStringLiteral("mouseOverJid")), QStringLiteral("bob@demo.tavo"));
     QVERIFY(shown(QStringLiteral("mouseOverDevices")));
     Utils::PresenceHelper* presence = m_Factory->getPresenceHelper();
-    QCOMPARE(text(QStringLiteral("mouseOverDevice0")),
-             QStringLiteral("desk: %1 (At my desk)").arg(presence->availabilityText(10, true, false)));
-    QCOMPARE(
-        text(QStringLiteral("mouseOverDevice1")),
-        QStringLiteral("<b>laptop</b>: %1 (<i>In a meeting</i>)").arg(presence->availabilityText(17, true, false)));
+    QCOMPARE(text(QStringLiteral("mouseOverDevice0")), QStringLiteral("\u2068desk\u2069: %1 (\u2068At my desk\u2069)")
+                                                           .arg(presence->availabilityText(10, true, false)));
+    QCOMPARE(text(QStringLiteral("mouseOverDevice1")),
+             QStringLiteral("\u2068<b>laptop</b>\u2069: %1 (\u2068<i>In a meeting</i>\u2069)")
+                 .arg(presence->availabilityText(17, true, false)));
     QVERIFY(!TestSupport::findItem(m_PopUp.get(), QStringLiteral("mouseOverDevice2")));
     QTRY_VERIFY(column->height() >= plainHeight + 3 * 13);
     QVERIFY(m_PopUp->rootObject()->height() >= column->height());
@@ -320,7 +326,7 @@ void TestContactMouseOver::ctrlAddsTheImAddressAndDevices()
     // The devices change while it shows.
     bob->getPresence()->setDetails(QString(), 0, {QVariantMap{{"resource", "phone"}, {"state", 5}, {"status", ""}}});
     QTRY_COMPARE(text(QStringLiteral("mouseOverDevice0")),
-                 QStringLiteral("phone: %1 ()").arg(presence->availabilityText(5, true, false)));
+                 QStringLiteral("\u2068phone\u2069: %1 ()").arg(presence->availabilityText(5, true, false)));
     QVERIFY(!TestSupport::findItem(m_PopUp.get(), QStringLiteral("mouseOverDevice1")));
     verifyPlainTexts();
 

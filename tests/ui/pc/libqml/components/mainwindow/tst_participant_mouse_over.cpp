@@ -121,7 +121,7 @@ void TestParticipantMouseOver::onePopUpPerHoverWithTheParticipantsData()
     QCOMPARE(first->parent(), nullptr);
     QCOMPARE(text(first, QStringLiteral("mouseOverName")), QStringLiteral("Bob Baker"));
     // Bob's place names no time zone: no time after it.
-    QCOMPARE(text(first, QStringLiteral("mouseOverLocation")), QStringLiteral("Room <4>"));
+    QCOMPARE(text(first, QStringLiteral("mouseOverLocation")), QStringLiteral("\u2068Room <4>\u2069"));
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     QVERIFY(screen);
     QCOMPARE(first->pos(), QML::CommunicationsWindow::participantMouseOverPosition(
@@ -139,9 +139,9 @@ void TestParticipantMouseOver::onePopUpPerHoverWithTheParticipantsData()
     // address and the devices.
     second->setExtended(true);
     QCOMPARE(text(second, QStringLiteral("mouseOverJid")), QStringLiteral("bob@demo.tavo"));
-    QVERIFY(text(second, QStringLiteral("mouseOverDevice0")).startsWith(QStringLiteral("desk: ")));
-    QVERIFY(text(second, QStringLiteral("mouseOverDevice1")).startsWith(QStringLiteral("laptop: ")));
-    QVERIFY(text(second, QStringLiteral("mouseOverDevice1")).endsWith(QStringLiteral(" (In a meeting)")));
+    QVERIFY(text(second, QStringLiteral("mouseOverDevice0")).startsWith(QStringLiteral("\u2068desk\u2069: ")));
+    QVERIFY(text(second, QStringLiteral("mouseOverDevice1")).startsWith(QStringLiteral("\u2068laptop\u2069: ")));
+    QVERIFY(text(second, QStringLiteral("mouseOverDevice1")).endsWith(QStringLiteral(" (\u2068In a meeting\u2069)")));
 
     m_Window->hideParticipantMouseOver();
     QCOMPARE(m_Window->participantMouseOver(), nullptr);

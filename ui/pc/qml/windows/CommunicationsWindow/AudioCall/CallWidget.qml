@@ -77,7 +77,7 @@ Rectangle {
             textFormat: Q.Text.PlainText
             elide: Q.Text.ElideRight
             maximumLineCount: 1
-            text: root.online ? root.presence.location.replace(/[\r\n\t]+/g, " ") : ""
+            text: root.online ? qmlHelper.isolate(root.presence.location.replace(/[\r\n\t]+/g, " ")) : ""
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
@@ -98,7 +98,7 @@ Rectangle {
             textFormat: Q.Text.PlainText
             elide: Q.Text.ElideRight
             maximumLineCount: 1
-            text: root.presence ? root.presence.statusText.replace(/[\r\n\t]+/g, " ") : ""
+            text: root.presence ? qmlHelper.isolate(root.presence.statusText.replace(/[\r\n\t]+/g, " ")) : ""
             color: tavoStyle.colors.mediumText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }

@@ -151,13 +151,15 @@ ChatPane {
         clip: true
         spacing: 4
         // Read only while shown: the list is built again at every message.
+        // Each shows the start of its message, as the page does: the layout
+        // of a text of megabytes held the window for seconds.
         model: !transcriptLoader.active && root.chat ? root.chat.messages : []
         onCountChanged: positionViewAtEnd()
         delegate: Text {
             width: messages.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: modelData
+            text: qmlHelper.isolate(qmlHelper.textStart(modelData, 4000))
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
