@@ -179,6 +179,13 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
+    // A case that failed with carol's window open leaves it for the next.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_Window && m_Window->isVisible() && m_App->mainWindow().isNull())
+            QVERIFY(closeWindow());
+    }
+
     // carol turns forward always on with bob's address; it is kept over a
     // sign-out, and a call to her rings bob.
     void carolForwardsAlwaysToBob()
@@ -239,6 +246,60 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
         m_Caller.reset();
         m_Bob.reset();
+    }
+
+    // Only the tab of the page shown looks chosen: carol's window, open
+    // from her sign-in, with a tab pressed shows every other tab on the tab
+    // list's own background, the first one included.
+    void onlyTheChosenTabIsHighlighted_data()
+    {
+        QTest::addColumn<int>("tabType");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("forwarding") << 2 << "callForwarding"
+                                    << "forwardingPage";
+        QTest::newRow("do not disturb") << 3 << "doNotDisturb"
+                                        << "doNotDisturbPage";
+        QTest::newRow("remote office") << 1 << "remoteOffice"
+                                       << "remoteOfficePage";
+    }
+
+    void onlyTheChosenTabIsHighlighted()
+    {
+        QFETCH(int, tabType);
+        QFETCH(QString, state);
+        QFETCH(QString, page);
+        m_Window = signInCarol();
+        QVERIFY(m_Window);
+        const QString shown = pressTab(tabType, state, page);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+        // The pointer rests on the page, away from the tabs.
+        QQuickItem* pageArea = item(QStringLiteral("pageArea"));
+        QVERIFY(pageArea);
+        QTest::mouseMove(view(),
+                         pageArea->mapToScene(QPointF(pageArea->width() / 2, pageArea->height() - 5)).toPoint());
+        QQuickItem* list = item(QStringLiteral("tabList"));
+        QVERIFY(list);
+        const auto colourAt = [this](QQuickItem* where, const QPointF& point) {
+            return view()->grabFramebuffer().pixelColor(where->mapToScene(point).toPoint());
+        };
+        // Below the last tab: the list's background, as an unchosen tab shows it.
+        const QColor plain = colourAt(list, QPointF(5, list->property("contentHeight").toReal() + 10));
+        int tabs = 0;
+        for (int type = 0; type < 6; ++type) {
+            QQuickItem* tab = item(QStringLiteral("tab_%1").arg(type));
+            if (!tab)
+                continue;
+            ++tabs;
+            QTRY_VERIFY2((colourAt(tab, QPointF(3, 3)) == plain) == (type != tabType),
+                         qPrintable(QStringLiteral("tab %1: %2, plain %3")
+                                        .arg(type)
+                                        .arg(colourAt(tab, QPointF(3, 3)).name(), plain.name())));
+        }
+        QVERIFY(tabs >= 3);
+        // Closing the window signs her out.
+        QVERIFY(closeWindow());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
     // alice: Call Forwarding > Configure opens the window on the

@@ -5,6 +5,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStringList>
@@ -89,6 +90,7 @@ void SettingsEditor::okPressed()
             emit settingsWritten();
         setStatus(QStringLiteral("red"),
                   tr("Could not save the settings of: %1").arg(failed.join(QStringLiteral(", "))));
+        makeRoomForStatus();
         return;
     }
     m_Saved = true;
@@ -108,6 +110,29 @@ void SettingsEditor::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     Widgets::PopupWindow::changeEvent(event);
+}
+
+void SettingsEditor::resizeEvent(QResizeEvent* event)
+{
+    Widgets::PopupWindow::resizeEvent(event);
+    makeRoomForStatus();
+}
+
+void SettingsEditor::makeRoomForStatus()
+{
+    QLayout* main = layout();
+    if (!main || !m_Buttons->layout())
+        return;
+    // The line stands 10 pixels above the window's bottom edge; the buttons
+    // end their row's margin above the window's bottom margin.
+    const int line = statusLabel()->text().isEmpty() ? 0 : statusLabel()->height() + 10;
+    const int bottom = qMax(20, line - m_Buttons->layout()->contentsMargins().bottom());
+    QMargins margins = main->contentsMargins();
+    if (margins.bottom() == bottom)
+        return;
+    margins.setBottom(bottom);
+    main->setContentsMargins(margins);
+    main->activate();
 }
 
 void SettingsEditor::retranslate()

@@ -40,9 +40,13 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
+    // Room below OK and Cancel for the status line, however many lines it
+    // wraps to.
+    void makeRoomForStatus();
 
     bool m_Saved = false;
     bool m_Saving = false;

@@ -51,6 +51,8 @@ Window::Window(Utils::WindowOwner parent, bool alwaysOnTop, bool registerWithWin
     m_StatusLabel = new QLabel(this);
     m_StatusLabel->setObjectName(QStringLiteral("mainWindowStatusLabel"));
     m_StatusLabel->setTextFormat(Qt::RichText);
+    // A long message wraps within the window rather than running off its edge.
+    m_StatusLabel->setWordWrap(true);
 
     auto* closeShortcut = new QShortcut(QKeySequence(QKeySequence::Close), this);
     closeShortcut->setContext(Qt::WindowShortcut);
@@ -112,7 +114,9 @@ void Window::resizeUpdate()
 {
     if (!m_StatusLabel)
         return;
-    m_StatusLabel->resize(width() - 5, m_StatusLabel->sizeHint().height());
+    const int lineWidth = width() - 5;
+    const int wrapped = m_StatusLabel->heightForWidth(lineWidth);
+    m_StatusLabel->resize(lineWidth, wrapped > 0 ? wrapped : m_StatusLabel->sizeHint().height());
     m_StatusLabel->move(0, height() - m_StatusLabel->height() - m_StatusBottomMargin);
 }
 
@@ -161,6 +165,7 @@ void Window::stopStatusTimer()
 void Window::setStatus(const QString& color, const QString& message, int timeout)
 {
     m_StatusLabel->setText(QStringLiteral("<font color=\"%1\">%2</font>").arg(color).arg(message));
+    resizeUpdate();
     stopStatusTimer();
     if (timeout < 1)
         m_PersistentStatus = m_StatusLabel->text();
@@ -177,6 +182,7 @@ void Window::timerEvent(QTimerEvent* event)
 {
     if (m_StatusTimerId != -1 && event->timerId() == m_StatusTimerId) {
         m_StatusLabel->setText(m_PersistentStatus);
+        resizeUpdate();
         stopStatusTimer();
         return;
     }

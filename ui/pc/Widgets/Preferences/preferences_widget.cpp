@@ -8,6 +8,7 @@
 #include "Widgets/Preferences/general_settings_handler.h"
 #include "Widgets/Preferences/language_handler.h"
 #include "Widgets/Preferences/logging_handler.h"
+#include "Widgets/Preferences/page_scroll_area.h"
 #include "Widgets/Preferences/proxy_settings_page.h"
 #include "Widgets/Preferences/media_pages.h"
 #include "libqml/style/qml_style.h"
@@ -141,6 +142,8 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
         credentialsShown = credentialsShown || group->isVisibleTo(f.credentialsTab);
     if (session && !credentialsShown)
         removeTab(f.credentialsTab);
+    // The tab bar stays in place while a page scrolls.
+    Preferences::PageScrollArea::scrollEachPage(f.preferencesTabs);
 }
 
 PreferencesWidget::~PreferencesWidget() = default;

@@ -385,6 +385,14 @@ void Window::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         emit languageChanged();
+        // Once every text has changed: a window that can be resized is as
+        // wide as its menu bar in the new language needs.
+        if (m_Resizable) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] { setMinimumWidth(qMin(minimumWindowSize().expandedTo(QSize(0, 0)).width(), maximumWidth())); },
+                Qt::QueuedConnection);
+        }
         event->accept();
     } else if (event->type() == QEvent::WindowStateChange) {
         emit windowStateChanged();

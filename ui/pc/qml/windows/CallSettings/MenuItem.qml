@@ -5,7 +5,9 @@ Item {
     id: item
     objectName: "tab_" + tabType
 
-    readonly property bool selected: ListView.isCurrentItem
+    // The tab of the page shown, whichever way it was chosen (a click, the
+    // window's changeTab, the tabs made anew).
+    readonly property bool selected: container.state !== "" && container.stateOfPage[tabType] === container.state
     readonly property bool hovered: mouseArea.containsMouse
 
     width: ListView.view ? ListView.view.width : 200
@@ -14,7 +16,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: item.selected && item.hovered ? qmlHelper.getSaturatedColor(tavoStyle.colors.activeBackground, 2.0)
-             : item.hovered ? tavoStyle.colors.activeBackground
+             : item.selected || item.hovered ? tavoStyle.colors.activeBackground
              : tavoStyle.colors.transparentBackground
     }
 

@@ -161,8 +161,8 @@ Rectangle {
                 interactive: false
                 boundsBehavior: Flickable.StopAtBounds
                 model: typeof menuHeaders === "undefined" ? null : menuHeaders
-                highlight: Rectangle { color: tavoStyle.colors.activeBackground }
-                highlightMoveDuration: 1
+                // Each tab shows itself chosen (MenuItem.selected): a highlight
+                // that follows the current row stayed behind on the first tab.
                 delegate: MenuItem {}
             }
         }

@@ -23,8 +23,10 @@ Rectangle {
     id: root
     objectName: "mainRoot"
 
-    width: tavoStyle.metrics.mainWindowWidth
-    height: tavoStyle.metrics.mainWindowHeight
+    // The size the window starts with; after that the root follows the
+    // window (a change of language or theme must not shrink it back).
+    implicitWidth: tavoStyle.metrics.mainWindowWidth
+    implicitHeight: tavoStyle.metrics.mainWindowHeight
     color: tavoStyle.colors.whiteBackground
 
     readonly property string lcp: rootWindow.languageChangeProperty
