@@ -95,6 +95,46 @@ private:
         return QString();
     }
 
+    // Opens `submenu` of the open `menu` with a click, rests the pointer on
+    // its greyed `entry` and returns the tool tip that shows (empty with a
+    // warning when something is amiss).
+    QString restOnGreyedEntry(QMenu* menu, const QString& submenu, const QString& entry)
+    {
+        QAction* holder = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->isVisible() && action->text().remove(QLatin1Char('&')) == submenu)
+                holder = action;
+        if (!holder) {
+            qWarning() << "no" << submenu << "in" << TestSupport::menuEntries(menu);
+            return QString();
+        }
+        const QPoint centre = menu->actionGeometry(holder).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        QMenu* sub = holder->menu();
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
+            qWarning() << submenu << "did not open";
+            return QString();
+        }
+        QAction* greyed = nullptr;
+        for (QAction* action : sub->actions())
+            if (action->text().remove(QLatin1Char('&')) == entry)
+                greyed = action;
+        if (!greyed || greyed->isEnabled()) {
+            qWarning() << "no greyed" << entry << "in" << TestSupport::menuEntries(sub);
+            return QString();
+        }
+        // The pointer comes onto the entry and rests there.
+        const QRect at = sub->actionGeometry(greyed);
+        QTest::mouseMove(sub, QPoint(at.left() + 5, at.center().y()));
+        QTest::mouseMove(sub, at.center());
+        if (!QTest::qWaitFor([] { return QToolTip::isVisible(); })) {
+            qWarning() << "no tool tip on" << entry;
+            return QString();
+        }
+        return QToolTip::text();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -205,28 +245,29 @@ private slots:
         QTest::mouseMove(bar, title);
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
         QTRY_VERIFY(calls->isVisible());
-        QAction* holder = nullptr;
-        for (QAction* action : calls->actions())
-            if (action->menu() && action->isVisible() && action->text().remove(QLatin1Char('&')) == submenu)
-                holder = action;
-        QVERIFY2(holder, qPrintable(TestSupport::menuEntries(calls).join(QLatin1Char('|'))));
-        const QPoint centre = calls->actionGeometry(holder).center();
-        QTest::mouseMove(calls, centre);
-        QTest::mouseClick(calls, Qt::LeftButton, Qt::NoModifier, centre);
-        QMenu* sub = holder->menu();
-        QTRY_VERIFY(sub->isVisible());
-        QAction* greyed = nullptr;
-        for (QAction* action : sub->actions())
-            if (action->text().remove(QLatin1Char('&')) == entry)
-                greyed = action;
-        QVERIFY2(greyed, qPrintable(TestSupport::menuEntries(sub).join(QLatin1Char('|'))));
-        QVERIFY(!greyed->isEnabled());
-        // The pointer comes onto the entry and rests there.
-        const QRect at = sub->actionGeometry(greyed);
-        QTest::mouseMove(sub, QPoint(at.left() + 5, at.center().y()));
-        QTest::mouseMove(sub, at.center());
-        QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY2(QToolTip::text().contains(QStringLiteral("Configure")), qPrintable(QToolTip::text()));
+        const QString tip = restOnGreyedEntry(calls, submenu, entry);
+        QVERIFY2(tip.contains(QStringLiteral("Configure")), qPrintable(tip));
+    }
+
+    // The same entries in the call-settings button's menu say it too, each
+    // time the menu opens anew.
+    void greyedButtonEntriesSayWhatTheyMiss_data() { greyedEntriesSayWhatTheyMiss_data(); }
+
+    void greyedButtonEntriesSayWhatTheyMiss()
+    {
+        QFETCH(QString, submenu);
+        QFETCH(QString, entry);
+        QVERIFY(TestSupport::activate(m_Main));
+        for (int opening = 0; opening < 2; ++opening) {
+            const auto closeMenus = qScopeGuard([] {
+                while (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            QMenu* menu = openMenu();
+            QVERIFY(menu);
+            const QString tip = restOnGreyedEntry(menu, submenu, entry);
+            QVERIFY2(tip.contains(QStringLiteral("Configure")), qPrintable(tip));
+        }
     }
 
     void forwardAlwaysRingsFrank()

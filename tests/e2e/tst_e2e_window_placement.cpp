@@ -484,6 +484,61 @@ private slots:
         QTRY_VERIFY(chooser.isNull() || !chooser->isVisible());
     }
 
+    // A share that bob starts in his chat with alice: the chat window makes
+    // room for it by growing away from the main window, and stays on the
+    // screen; whether alice looks at the window or at the main window.
+    void sharedChatWindowGrowsAwayFromTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("lookingAtIt");
+        QTest::newRow("looking at it") << true;
+        QTest::newRow("looking at the main window") << false;
+    }
+
+    void sharedChatWindowGrowsAwayFromTheMainWindow()
+    {
+        QFETCH(bool, lookingAtIt);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QPointer<CommunicationsWindow> window = openChatFrom(QStringLiteral("sip:bob@demo.tavo"));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(!window->frameGeometry().intersects(main->frameGeometry()));
+        QVERIFY(TestSupport::activate(lookingAtIt ? static_cast<QWidget*>(window.data()) : main.data()));
+        const QRect before = window->frameGeometry();
+        QVERIFY(run(QStringLiteral("share sip:bob@demo.tavo")));
+        QML::View* pane = window->pane(QStringLiteral("WebCollabWidget"));
+        QVERIFY(pane);
+        QTRY_VERIFY(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
+        QTRY_VERIFY(pane->isVisible() && pane->height() > 0);
+        // The pane makes the window wider than it was.
+        QTRY_VERIFY(window->minimumWidth() > before.width());
+        QTRY_VERIFY(window->isMaximized() || window->frameGeometry().width() >= window->minimumWidth());
+        if (lookingAtIt) {
+            // In front of the user, it takes the screen for the share.
+            QTRY_VERIFY(window->isMaximized());
+            // (The window manager hides a maximized frame's border past the
+            // screen's edge: the window's own rectangle is what shows.)
+            QTRY_VERIFY2(area.contains(window->geometry()), qPrintable(describe(window->geometry())));
+            return;
+        }
+        // Behind, it grows on its side of the main window, inside the
+        // screen, covering the main window only where the screen is too
+        // narrow for it beside it: then it stands against the far edge.
+        const QRect mainFrame = main->frameGeometry();
+        const bool onTheRight = before.center().x() > mainFrame.center().x();
+        const auto grownAway = [&] {
+            const QRect now = window->frameGeometry();
+            if (!area.contains(now) || (now.center().x() > mainFrame.center().x()) != onTheRight)
+                return false;
+            if (!now.intersects(mainFrame))
+                return true;
+            return onTheRight ? now.right() >= area.right() - 1 : now.left() <= area.left() + 1;
+        };
+        QTRY_VERIFY2(grownAway(), qPrintable(describe(before) + " grew to " + describe(window->frameGeometry())
+                                             + " beside the main window " + describe(mainFrame)));
+    }
+
     // A chat message to a window the user is not looking at: its task-bar
     // entry asks for attention, and a title that changes meanwhile waits
     // (the window manager keeps the old one) until the user comes back;

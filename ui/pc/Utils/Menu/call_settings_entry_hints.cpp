@@ -11,13 +11,27 @@ namespace Utils {
 
 CallSettingsEntryHints::CallSettingsEntryHints(QMenu* menu)
     : QObject(menu)
-    , m_Menu(menu)
 {
     if (!menu)
         return;
     // The sub-menus come with the services, some after the menu was built.
-    CONNECT4(menu, &QMenu::aboutToShow, this, &CallSettingsEntryHints::follow);
-    follow();
+    QPointer<QMenu> guarded(menu);
+    CONNECT4(menu, &QMenu::aboutToShow, this, ([this, guarded] { follow(guarded); }));
+    follow(menu);
+}
+
+CallSettingsEntryHints::CallSettingsEntryHints(CallSettingsToolbarHelper* helper)
+    : QObject(helper)
+{
+    if (!helper)
+        return;
+    // The button's menu is made at each click and is the helper's pop-up
+    // menu while it shows.
+    QPointer<CallSettingsToolbarHelper> guarded(helper);
+    CONNECT4(helper, &CallSettingsToolbarHelper::callSettingsMenuVisibleChanged, this, ([this, guarded](bool shown) {
+                 if (shown && guarded)
+                     follow(guarded->popupMenu());
+             }));
 }
 
 QString CallSettingsEntryHints::hint(const QString& submenuTitle, const QAction* entry)
@@ -33,15 +47,16 @@ QString CallSettingsEntryHints::hint(const QString& submenuTitle, const QAction*
     return QString();
 }
 
-void CallSettingsEntryHints::follow()
+void CallSettingsEntryHints::follow(QMenu* menu)
 {
-    if (!m_Menu)
+    if (!menu)
         return;
-    for (QAction* action : m_Menu->actions()) {
+    m_Followed.removeAll(QPointer<QMenu>());
+    for (QAction* action : menu->actions()) {
         QMenu* submenu = action->menu();
-        if (!submenu || submenu->property("callSettingsHinted").toBool())
+        if (!submenu || m_Followed.contains(submenu))
             continue;
-        submenu->setProperty("callSettingsHinted", true);
+        m_Followed.append(submenu);
         submenu->setToolTipsVisible(true);
         QPointer<QMenu> guarded(submenu);
         CONNECT4(submenu, &QMenu::aboutToShow, this, ([this, guarded] {

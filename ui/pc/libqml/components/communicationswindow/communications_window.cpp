@@ -35,6 +35,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/communication_session_ui_helper.h"
 #include "Utils/window_geometry.h"
+#include "Utils/window_growth.h"
 #include "Utils/active_comms_drag_drop_handler.h"
 #include "libqml/items/chat_pane.h"
 #include "Providers/profile_picture_helper.h"
@@ -737,7 +738,7 @@ void CommunicationsWindow::setWindowState()
     bool changed = false;
     const bool free = !m_RestoredFromMaximized && !isMaximized() && !m_WasMaximized && !wantsFullscreen();
     if (width >= 0 && height >= 0 && QSize(width, height) != current && free) {
-        setMinimumSize(width, height);
+        Utils::WindowGrowth::setMinimumSizeAwayFrom(this, QSize(width, height), Utils::WindowGeometry::mainWindow());
         changed = true;
     }
     LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::setWindowState")

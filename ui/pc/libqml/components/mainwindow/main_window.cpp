@@ -12,6 +12,7 @@
 #include "Providers/media_volume_helper.h"
 #include "Providers/menu_action_provider.h"
 #include "Providers/profile_picture_helper.h"
+#include "Utils/Menu/call_settings_entry_hints.h"
 #include "Utils/Menu/history_mark_entries.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/menu_bar_handler.h"
@@ -629,6 +630,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
              qOverload<Utils::CallSettingsPage>(&MainWindow::openCallSettings));
     CONNECT4(m_CallSettingsToolbarHelper, qOverload<>(&Utils::CallSettingsToolbarHelper::openCallSettings), this,
              qOverload<>(&MainWindow::openCallSettings));
+    new Utils::CallSettingsEntryHints(m_CallSettingsToolbarHelper);
 
     // The left pane's buttons, from the service's configuration.
     step("left pane buttons model");
