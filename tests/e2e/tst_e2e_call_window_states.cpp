@@ -7,7 +7,9 @@
 // person), and the main window's Conversations menu lists each
 // communication once. A call parked from the main window's Active strip
 // leaves its window laid out again, with no band where the panel stood,
-// and the window names the extension where the parked call waits.
+// and the window names the extension where the parked call waits. On a
+// desktop, an audio or video call's window ended from either side is drawn
+// on the screen as its panes draw it.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -31,6 +33,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QQuickWidget>
+#include <QScreen>
 #include <QtTest>
 
 #include "demo_credentials.h"
@@ -220,6 +223,96 @@ private slots:
         QVERIFY2(!party.isEmpty() && listed.first().contains(QLatin1String("Bob Baker")), qPrintable(party));
         calling->endCall();
         QTRY_COMPARE(next->stateText(), QStringLiteral("Call ended"));
+    }
+
+    void anEndedCallsWindowIsDrawn_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("endedHere"); // by the window's end button, or by bob
+        QTest::newRow("audio, ended here") << false << true;
+        QTest::newRow("audio, bob hangs up") << false << false;
+        QTest::newRow("video, ended here") << true << true;
+        QTest::newRow("video, bob hangs up") << true << false;
+    }
+
+    // On a desktop: an audio or a video call ended from the window or by
+    // bob leaves a window that shows the ended call (bob's pane, the
+    // footer's "Disconnected"), drawn on the screen as its panes draw it:
+    // not black under its menu bar, where a video's native windows were.
+    void anEndedCallsWindowIsDrawn()
+    {
+        QFETCH(bool, video);
+        QFETCH(bool, endedHere);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("what the screen shows: run on an X server (tst_e2e_call_window_states_x11)");
+        QVERIFY(signInAlice());
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QVERIFY(play(video ? QStringLiteral("call bob video\n") : QStringLiteral("call bob\n")));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        QTRY_VERIFY(!comms->getSessions().isEmpty());
+        CommunicationSession* atBob = comms->getSessions().last();
+        atBob->acceptCall();
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window && window->isVisible());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        CommunicationSession* own = window->getSession();
+        QVERIFY(own && own->getCall());
+        if (video) {
+            QTRY_VERIFY(own->getCall()->hasVideo());
+            QTRY_VERIFY(window->getVideoCallWidget() && window->getVideoCallWidget()->isVisible());
+        }
+        QVERIFY(TestSupport::activate(window));
+        if (endedHere)
+            QVERIFY(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+                        .isEmpty());
+        else
+            atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY(window->pane(QStringLiteral("CallWidget"))->isVisible());
+        QVERIFY(window->isVisible());
+        // The video's windows went with the video.
+        if (video)
+            QTRY_VERIFY(!window->getVideoCallWidget() || !window->getVideoCallWidget()->isVisible());
+
+        // The footer says how the call stands.
+        QQuickItem* info
+            = TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
+        QVERIFY(info);
+        QTRY_COMPARE(info->property("text").toString(), QStringLiteral("Disconnected"));
+        QVERIFY(info->isVisible());
+
+        // What the screen shows of the call's pane and of the footer is
+        // what they draw: no black surface, no last frame of the video
+        // over them, no picture left from the call.
+        const auto differingShare = [&](const QString& name) {
+            QQuickWidget* pane = window->pane(name);
+            if (!pane || !pane->isVisible() || pane->width() < 10 || pane->height() < 10)
+                return 100;
+            const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint at = pane->mapTo(window, QPoint(0, 0));
+            const QImage shown = window->screen()
+                                     ->grabWindow(window->winId(), at.x(), at.y(), pane->width(), pane->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            if (shown.size() != drawn.size())
+                return 100;
+            qint64 differing = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qAbs(qGray(drawn.pixel(x, y)) - qGray(shown.pixel(x, y))) > 40)
+                        ++differing;
+            return int(100 * differing / (qint64(drawn.width()) * drawn.height()));
+        };
+        // A black surface or the video's last picture over a pane differs
+        // in most of it; a line of text a moment apart in little.
+        for (const QString& name : {QStringLiteral("CallWidget"), QStringLiteral("Footer")})
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                differingShare(name) < 25,
+                qPrintable(
+                    QStringLiteral("%1: %2 % of the pane differs on the screen").arg(name).arg(differingShare(name))),
+                10000);
     }
 
     // The P of the call's row in the main window's Active strip opens the

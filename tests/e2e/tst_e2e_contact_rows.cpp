@@ -4,7 +4,9 @@
 // the contact card instead of calling (the card itself is not asserted:
 // the request reaching the window is); the Directory view lists the whole
 // directory and the search bar narrows it; a group she closes is still
-// closed after she signs out and in again.
+// closed after she signs out and in again; a call coming in opens the
+// Active communications above the list while the pointer rests on a row,
+// and the pop-up names the contact now under the pointer.
 
 #include "application/application.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
@@ -27,6 +29,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -88,6 +91,28 @@ private:
             if (m->index(r, 0).data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() == 1)
                 names << m->index(r, 0).data().toString();
         return names;
+    }
+    // The name of the contact row under the pointer ("" when none is).
+    QString nameUnderPointer() const
+    {
+        const QPointF at = view()->mapFromGlobal(QCursor::pos());
+        QAbstractItemModel* m = model();
+        for (int r = 0; m && r < m->rowCount(); ++r) {
+            QQuickItem* item = row(QStringLiteral("contactRow%1").arg(r));
+            if (item && item->isVisible()
+                && item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).contains(at)) {
+                auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
+                    m->index(r, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
+                return contact ? contact->getDisplayName() : QString();
+            }
+        }
+        return QString();
+    }
+    // The name of the contact the hover pop-up shows.
+    QString shownName() const
+    {
+        auto* contact = qobject_cast<Vyx::Contacts::IContact*>(m_Main->contactMouseOver()->contact());
+        return contact ? contact->getDisplayName() : QStringLiteral("<none>");
     }
     bool waitForBob() const
     {
@@ -359,6 +384,62 @@ private slots:
         QCOMPARE(itemText(QStringLiteral("groupRow%1").arg(header), QStringLiteral("groupArrow")),
                  QStringLiteral("\u25BC"));
         QVERIFY(serviceIdle());
+    }
+
+    void popUpNamesTheRowUnderAStillPointer_data()
+    {
+        QTest::addColumn<int>("restMs"); // on the row before the list moves
+        QTest::newRow("pop-up shown before the list moves") << 300;
+        QTest::newRow("pop-up not yet shown") << 100;
+    }
+
+    // The pointer rests still on a contact row while a call comes in and
+    // the Active communications open above the list, pushing the rows
+    // down under the pointer: the pop-up names the contact now under the
+    // pointer, never the one that was there. Run on a desktop (a real X
+    // server and a window manager) too, where the pointer is the server's.
+    void popUpNamesTheRowUnderAStillPointer()
+    {
+        QFETCH(int, restMs);
+        QQuickItem* strip = row(QStringLiteral("activeCommsContainer"));
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->height(), 0.0);
+        // Grace's row: the strip's rows bring Frank's, above hers, under
+        // the pointer.
+        QQuickItem* grace = row(QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Grace Green"))));
+        QVERIFY(grace);
+        const QPoint centre = grace->mapToScene(QPointF(grace->width() / 2, grace->height() / 2)).toPoint();
+        TestSupport::DrivenClock clock(view()->engine());
+        QCursor::setPos(view()->mapToGlobal(centre));
+        QTRY_COMPARE(nameUnderPointer(), QStringLiteral("Grace Green"));
+        clock.advanceBy(restMs);
+        if (restMs < 200) {
+            QVERIFY(!m_Main->contactMouseOver()->isVisible());
+        } else {
+            QTRY_VERIFY(m_Main->contactMouseOver()->isVisible());
+            QCOMPARE(shownName(), QStringLiteral("Grace Green"));
+        }
+
+        // Declined from the strip at the end, the call leaves it.
+        auto decline = qScopeGuard([this] { TestSupport::clickItem(view(), QStringLiteral("declineButton")); });
+        QVERIFY(play(QStringLiteral("incoming-call bob as c1\n")));
+        QTRY_VERIFY(strip->height() > 0);
+        // The call's pop-up takes no focus on a desktop; the offscreen
+        // platform gives it the focus: the main window is active again.
+        QVERIFY(TestSupport::activate(m_Main));
+        // The rows settle where the strip leaves them: Frank's under the
+        // pointer.
+        QTRY_COMPARE(nameUnderPointer(), QStringLiteral("Frank Fischer"));
+        // What the pop-up shows as time goes on, resting there: Frank.
+        const auto shownAfterAWhile = [&] {
+            clock.advanceBy(20);
+            return m_Main->contactMouseOver()->isVisible() ? shownName() : QString();
+        };
+        QTRY_COMPARE(shownAfterAWhile(), QStringLiteral("Frank Fischer"));
+        QCOMPARE(nameUnderPointer(), QStringLiteral("Frank Fischer"));
+        decline.dismiss();
+        QVERIFY(TestSupport::clickItem(view(), QStringLiteral("declineButton")).isEmpty());
+        QTRY_COMPARE(strip->height(), 0.0);
     }
 };
 
