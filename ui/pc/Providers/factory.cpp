@@ -1,4 +1,5 @@
 #include "Providers/factory.h"
+#include "Providers/factory_config_ids.h"
 
 #include "Dialogs/location_publish.h"
 #include "Dialogs/message_window.h"
@@ -63,7 +64,8 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
 {
     // Values 85 and 100: the account makes calls with the program's own audio.
     const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
-    if (configuration && (configuration->isSet(85) || configuration->isSet(100))) {
+    if (configuration
+        && (configuration->isSet(FactoryConfig::AudioCalls) || configuration->isSet(FactoryConfig::VideoCalls))) {
         // The session's own call audio, the one its calls play on; the
         // process's handler only for a session without a call controller.
         Vyx::MediaEngine::CallControllerBase* calls = session->callController();
@@ -97,7 +99,7 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
     // Value 6: the service offers presence.
     const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
     Vyx::Presence::PresenceData* presence = own ? own->getPresence() : nullptr;
-    if (configuration && configuration->isSet(6) && presence) {
+    if (configuration && configuration->isSet(FactoryConfig::Presence) && presence) {
         // The own location's "My Location" dialog, made by the helper.
         m_PresenceHelper = new Utils::PresenceHelper(
             presence, this, [windows = m_Windows] { return new Dialogs::LocationPublish(windows); });
@@ -697,8 +699,9 @@ void Factory::showOutlookFirstRunDialog()
     const Vyx::Settings settings(Vyx::Settings::User);
     // Value 186: contacts searched in the mail program; 401 and 6: its
     // calendar sets the presence.
-    const bool askSearch = !settings.contains(SearchKey) && isSet(186);
-    const bool askCalendar = !settings.contains(CalendarKey) && isSet(401) && isSet(6);
+    const bool askSearch = !settings.contains(SearchKey) && isSet(FactoryConfig::OutlookSearch);
+    const bool askCalendar
+        = !settings.contains(CalendarKey) && isSet(FactoryConfig::OutlookCalendar) && isSet(FactoryConfig::Presence);
     if (!askSearch && !askCalendar) {
         emit outlookFirstRunQueryAccepted();
         return;

@@ -1,4 +1,5 @@
 #include "Utils/call_settings_toolbar_helper.h"
+#include "Utils/call_settings_toolbar_config_ids.h"
 
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
@@ -45,13 +46,13 @@ CallSettingsToolbarHelper::CallSettingsToolbarHelper(Vyx::Sessions::SessionManag
     const Vyx::Configuration::Config* config = sessionManager ? sessionManager->getConfig() : nullptr;
     if (config && services()) {
         m_MainEnabler = new AggregationEnabler(this, true);
-        m_CallSettingsWanted = config->isSet(410);
-        m_AnywhereWanted = config->isSet(411);
-        m_RemoteOfficeWanted = config->isSet(413);
-        m_SimultaneousRingWanted = config->isSet(412);
-        m_CallForwardingWanted = config->isSet(414);
-        m_DoNotDisturbWanted = config->isSet(419);
-        m_HideNumberWanted = config->isSet(420);
+        m_CallSettingsWanted = config->isSet(CallSettingsToolbarConfig::CallSettings);
+        m_AnywhereWanted = config->isSet(CallSettingsToolbarConfig::Anywhere);
+        m_RemoteOfficeWanted = config->isSet(CallSettingsToolbarConfig::RemoteOffice);
+        m_SimultaneousRingWanted = config->isSet(CallSettingsToolbarConfig::SimultaneousRing);
+        m_CallForwardingWanted = config->isSet(CallSettingsToolbarConfig::CallForwarding);
+        m_DoNotDisturbWanted = config->isSet(CallSettingsToolbarConfig::DoNotDisturb);
+        m_HideNumberWanted = config->isSet(CallSettingsToolbarConfig::HideNumber);
         auto makeSubmenu = [this](QPointer<QMenu>& menu) {
             menu = newSubmenu();
             m_MainEnabler->aggregate(menu->menuAction());
@@ -64,10 +65,11 @@ CallSettingsToolbarHelper::CallSettingsToolbarHelper(Vyx::Sessions::SessionManag
             makeSubmenu(m_SimultaneousRingMenu);
         if (m_CallForwardingWanted) {
             const QList<QPair<int, SupplementaryService::Id>> offered{
-                {415, SupplementaryService::CallForwardingAlways},
-                {416, SupplementaryService::CallForwardingBusy},
-                {417, SupplementaryService::CallForwardingNoReply},
-                {418, SupplementaryService::CallForwardingNotReachable}};
+                {CallSettingsToolbarConfig::CallForwardingAlways, SupplementaryService::CallForwardingAlways},
+                {CallSettingsToolbarConfig::CallForwardingBusy, SupplementaryService::CallForwardingBusy},
+                {CallSettingsToolbarConfig::CallForwardingNoReply, SupplementaryService::CallForwardingNoReply},
+                {CallSettingsToolbarConfig::CallForwardingNotReachable,
+                 SupplementaryService::CallForwardingNotReachable}};
             for (const auto& each : offered)
                 if (config->isSet(each.first))
                     m_ForwardingIds.append(each.second);
@@ -75,7 +77,7 @@ CallSettingsToolbarHelper::CallSettingsToolbarHelper(Vyx::Sessions::SessionManag
                 makeSubmenu(m_CallForwardingMenu);
         }
         m_ToolbarEnabled
-            = config->isSet(409)
+            = config->isSet(CallSettingsToolbarConfig::Toolbar)
               && (m_CallSettingsWanted || m_AnywhereWanted || m_RemoteOfficeWanted || m_SimultaneousRingWanted
                   || m_CallForwardingMenu || m_DoNotDisturbWanted || m_HideNumberWanted);
         CONNECT3(services(), &Vyx::Controllers::DapiSupplementaryServicesController2::servicesReady,

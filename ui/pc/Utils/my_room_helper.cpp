@@ -1,4 +1,5 @@
 #include "Utils/my_room_helper.h"
+#include "Utils/my_room_config_ids.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
@@ -121,10 +122,12 @@ MyRoomOptions MyRoomOptions::fromConfig(const Vyx::Configuration::Config* config
     if (!config)
         return options;
     static const QRegularExpression chatKinds(QStringLiteral("im|xmpp"));
-    options.call = config->isSet(85);
-    options.chat = config->isSet(129) && chatKinds.match(config->getString(131)).hasMatch();
-    options.webCollab = config->isSet(305) && !config->isSet(306);
-    options.dialInFallback = config->isSet(61);
+    options.call = config->isSet(MyRoomConfig::AudioCalls);
+    options.chat = config->isSet(MyRoomConfig::ChatHistory)
+                   && chatKinds.match(config->getString(MyRoomConfig::ChatKinds)).hasMatch();
+    options.webCollab
+        = config->isSet(MyRoomConfig::WebCollaboration) && !config->isSet(MyRoomConfig::WebCollaborationFromServer);
+    options.dialInFallback = config->isSet(MyRoomConfig::DialInFallback);
     return options;
 }
 

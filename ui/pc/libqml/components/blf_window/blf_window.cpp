@@ -1,4 +1,5 @@
 #include "libqml/components/blf_window/blf_window.h"
+#include "libqml/components/blf_window/blf_window_config_ids.h"
 
 #include "Dialogs/team_telephony_close_dialog.h"
 #include "Providers/factory.h"
@@ -67,7 +68,7 @@ BlfWindow::BlfWindow(QAbstractItemModel* model, Vyx::Sessions::SessionManagerBas
 
     m_ActionsProvider = factory ? factory->createActionsProvider(this, true) : nullptr;
     const Vyx::Configuration::Config* config = session ? session->getConfig() : nullptr;
-    m_AllowPickup = config && config->isSet(161);
+    m_AllowPickup = config && config->isSet(BlfWindowConfig::AllowPickup);
     setWindowTitle(tr("Team Telephony"));
 
     const bool byFirstName
@@ -275,7 +276,7 @@ QString BlfWindow::getBlfAlertedContactTooltip(int blfContactId) const
 {
     const Vyx::Configuration::Config* config = m_Session ? m_Session->getConfig() : nullptr;
     Vyx::Sessions::Sip::Utils::IServiceHolder* blf = m_Session ? m_Session->getBlfController() : nullptr;
-    if (!blf || !config || !config->isSet(160))
+    if (!blf || !config || !config->isSet(BlfWindowConfig::ShowRemoteCallerName))
         return QString();
     return blf->getBlfRemoteCallerName(blfContactId);
 }

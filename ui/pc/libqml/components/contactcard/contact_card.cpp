@@ -1,4 +1,5 @@
 #include "libqml/components/contactcard/contact_card.h"
+#include "libqml/components/contactcard/contact_card_config_ids.h"
 
 #include "Dialogs/message_window.h"
 #include "Models/contact_card_fields_model.h"
@@ -280,7 +281,7 @@ void ContactCard::toggleFavourite()
 
 bool ContactCard::xmppEnabled() const
 {
-    return m_Config && m_Config->isSet(372);
+    return m_Config && m_Config->isSet(ContactCardConfig::XmppEnabled);
 }
 
 QAbstractItemModel* ContactCard::fieldsModel() const
@@ -363,7 +364,7 @@ void ContactCard::clearContactJid()
 
 bool ContactCard::automaticDirectoryMode() const
 {
-    const QString mode = m_Config ? m_Config->getValue(23).toString() : QString();
+    const QString mode = m_Config ? m_Config->getValue(ContactCardConfig::DirectoryMode).toString() : QString();
     return mode == QLatin1String("automatic") || mode == QLatin1String("automatic-ldap");
 }
 

@@ -1,4 +1,5 @@
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/mainwindow/main_window_config_ids.h"
 
 #include "Models/error_info_model.h"
 
@@ -52,6 +53,7 @@
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/MediaEngine/LoadedMedia.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -520,7 +522,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
             m_TimelineModel->setMediaPlayerFactory(Vyx::MediaEngine::LoadedMedia::playerFactory());
             CONNECT4(this, &MainWindow::fetchCallLogs, m_TimelineModel.data(), &Vyx::Models::Timeline::fetchCallLogs);
             // Voice mail's failures (value 126: the account has voice mail).
-            if (config && config->isSet(126)) {
+            if (config && config->isSet(MainWindowConfig::VisualVoiceMail)) {
                 m_TimelineUiHelper = new Utils::TimelineUiHelper(windowContext(), this);
                 CONNECT4(m_TimelineModel.data(), &Vyx::Models::Timeline::voicemailDeleteFailed, this,
                          &MainWindow::deleteVoicemailsFailed);
@@ -648,7 +650,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     // The web button (value 421): its links come from the session's
     // handler; room links go to the application.
     const Vyx::Configuration::Config* webConfig = client ? client->getConfig() : nullptr;
-    if (s && s->webButtonHandler() && webConfig && webConfig->isSet(421)) {
+    if (s && s->webButtonHandler() && webConfig && webConfig->isSet(MainWindowConfig::WebButton)) {
         step("web button");
         m_WebButtonUiHelper = new Utils::WebButtonUiHelper(s->webButtonHandler(), this);
         s->webButtonHandler()->setActiveLanguage(activeLanguage());
@@ -714,7 +716,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         // Drops offer a transfer when the server's configuration value 74 is set.
         const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
         m_ActiveCommsDragDrop = new Utils::ActiveCommsDragDropHandler(
-            s ? s->commsSessionController() : nullptr, contacts, config && config->isSet(74), windowContext(), this);
+            s ? s->commsSessionController() : nullptr, contacts,
+            config && config->isSet(MainWindowConfig::ActiveCommsDragDrop), windowContext(), this);
     }
     m_GuestHelper = new Utils::GuestHelper(s ? s->myroomController() : nullptr, this);
 
@@ -790,7 +793,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     CONNECT4(this, QOverload<QString>::of(&MainWindow::startMyRoom), this, &MainWindow::startRoom);
 
     // Presence rules, when the session has them.
-    if (s && client && client->getConfig() && client->getConfig()->isSet(372) && client->getConfig()->isSet(15))
+    if (s && client && client->getConfig() && client->getConfig()->isSet(MainWindowConfig::XmppEnabled)
+        && client->getConfig()->isSet(MainWindowConfig::PresenceRules))
         presenceRulesEnabled();
 
     step("contact commands");
@@ -1793,8 +1797,8 @@ QStringList MainWindow::callButtonImages()
 QSize MainWindow::minimumSizeFor(const Vyx::Configuration::Config* config, int baseHeight, const QStringList& images)
 {
     int height = qMax(0, baseHeight) + 425;
-    if (config && config->isSet(402))
-        height += config->getInt(404, 0);
+    if (config && config->isSet(MainWindowConfig::Banner))
+        height += config->getInt(MainWindowConfig::BannerHeight, 0);
     int width = 245;
     const int values[] = {162, 163, 164};
     for (int i = 0; i < 3; ++i) {
@@ -2047,8 +2051,10 @@ void MainWindow::preferencesChanged()
     // The language may have changed: so may the test call's number.
     if (m_TestCallContact) {
         const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
-        m_TestCallContact->setProperty(Vyx::Contacts::Properties::Address,
-                                       testCallNumber(config ? config->getValue(72) : QVariant(), activeLanguage()));
+        m_TestCallContact->setProperty(
+            Vyx::Contacts::Properties::Address,
+            testCallNumber(config ? config->getValue(MainWindowConfig::TestCallNumbers) : QVariant(),
+                           activeLanguage()));
     }
     // The language may have changed: the web links' group names follow.
     if (Vyx::Sessions::SessionManagerBase* s = m_WebButtonUiHelper ? session() : nullptr)
@@ -2089,7 +2095,8 @@ QString MainWindow::testCallNumber(const QVariant& pairs, const QString& languag
 void MainWindow::testCallTriggered()
 {
     const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
-    const QString number = testCallNumber(config ? config->getValue(72) : QVariant(), activeLanguage());
+    const QString number
+        = testCallNumber(config ? config->getValue(MainWindowConfig::TestCallNumbers) : QVariant(), activeLanguage());
     if (!m_TestCallProvider || !m_TestCallContact || number.isEmpty()) {
         LOG_WARNING() << "Test call: no test-call number configured";
         return;
@@ -2138,7 +2145,8 @@ QString MainWindow::getMyRoomToolTip()
 {
     const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
     return Utils::MyRoomHelper::roomToolTip(qobject_cast<Vyx::Contacts::IContact*>(ownContact()),
-                                            config && config->isSet(63), config && config->isSet(61), false);
+                                            config && config->isSet(MainWindowConfig::ProjectRooms),
+                                            config && config->isSet(MainWindowConfig::RoomHideModeratorPin), false);
 }
 
 void MainWindow::createBlfWindow(bool available)
@@ -2146,7 +2154,7 @@ void MainWindow::createBlfWindow(bool available)
     LOG_INFO() << "blfAvailable: " << available;
     Vyx::Sessions::SessionManagerBase* s = session();
     const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
-    if (!available || m_BlfWindow || !s || !config || !config->isSet(159))
+    if (!available || m_BlfWindow || !s || !config || !config->isSet(MainWindowConfig::TeamTelephony))
         return;
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = s->contactsManager();
     CHECK_RETURN(contacts);
@@ -2154,8 +2162,8 @@ void MainWindow::createBlfWindow(bool available)
                            .value(QStringLiteral("settings/teamTelephonyWindowAlwaysOnTop"), true)
                            .toBool();
     m_BlfWindow = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
-                                m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74),
-                                windowContext());
+                                m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop,
+                                config->isSet(MainWindowConfig::ActiveCommsDragDrop), windowContext());
     // Window > Team Telephony shows it again once the user hid it.
     if (QAction* action
         = m_MenuBarHandler ? m_MenuBarHandler->getAction(Utils::MenuBar::ActionId::ETeamTelephony) : nullptr) {
@@ -2235,7 +2243,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::placeBlfWindow()
 {
     const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
-    if (!m_BlfWindow || (config && config->isSet(4)))
+    if (!m_BlfWindow || (config && config->isSet(Vyx::ConfigurationId::StartMinimised)))
         return;
     const QRect frame = frameGeometry();
     m_BlfWindow->placeBeside(frame.left(), frame.top(), frame.right(), frame.bottom());
