@@ -302,6 +302,59 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
+    // Every tab carol presses shows its page, whichever came before it:
+    // the window opened at her sign-in, the tabs pressed one after the
+    // other in the row's order (the simultaneous-ring one among the first).
+    void everyPressedTabShowsItsPage_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("simultaneous ring first") << "5 0 1 2 3 4 5";
+        QTest::newRow("simultaneous ring after remote office") << "1 5 2 5 3 5 4 5 0";
+        QTest::newRow("each tab down the list") << "1 2 3 4 5 0";
+        QTest::newRow("each tab up the list") << "4 3 2 1 0 5";
+    }
+
+    void everyPressedTabShowsItsPage()
+    {
+        QFETCH(QString, order);
+        static const QStringList states{QStringLiteral("orvantaAnywhere"), QStringLiteral("remoteOffice"),
+                                        QStringLiteral("callForwarding"),  QStringLiteral("doNotDisturb"),
+                                        QStringLiteral("hideNumber"),      QStringLiteral("simultaneousRingPersonal")};
+        static const QStringList pages{QStringLiteral("orvantaAnywherePage"), QStringLiteral("remoteOfficePage"),
+                                       QStringLiteral("forwardingPage"),      QStringLiteral("doNotDisturbPage"),
+                                       QStringLiteral("hideNumberPage"),      QStringLiteral("simultaneousRingPage")};
+        m_Window = signInCarol();
+        QVERIFY(m_Window);
+        // The window opens on the first tab's page.
+        const QString first = pageShown(states.first(), pages.first());
+        QVERIFY2(first.isEmpty(), qPrintable(first));
+        QQuickItem* pageArea = item(QStringLiteral("pageArea"));
+        QVERIFY(pageArea);
+        for (const QString& step : order.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int tabType = step.toInt();
+            const QString shown = pressTab(tabType, states.at(tabType), pages.at(tabType));
+            QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("tab %1: %2").arg(tabType).arg(shown)));
+            // Its page alone is in sight once the pages have faded.
+            for (QQuickItem* page : pageArea->childItems()) {
+                const bool wanted = page->objectName() == pages.at(tabType);
+                QTRY_VERIFY2(page->isVisible() == wanted,
+                             qPrintable(QStringLiteral("tab %1: page %2 %3")
+                                            .arg(tabType)
+                                            .arg(page->objectName(), wanted ? "hidden" : "shown")));
+            }
+            // The list's current row is the pressed tab's.
+            QQuickItem* tab = item(QStringLiteral("tab_%1").arg(tabType));
+            QVERIFY(tab);
+            QCOMPARE(tab->property("selected").toBool(), true);
+            QQuickItem* list = item(QStringLiteral("tabList"));
+            QVERIFY(list);
+            QCOMPARE(list->property("currentItem").value<QQuickItem*>(), tab);
+        }
+        // Closing the window signs her out.
+        QVERIFY(closeWindow());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
     // alice: Call Forwarding > Configure opens the window on the
     // forwarding page; a simultaneous-ring number and an Anywhere location
     // added, the location removed.

@@ -97,26 +97,43 @@ bool CallSettings::noForwardingServices() const
 
 void CallSettings::rebuildTabs()
 {
-    if (m_Tabs->rowCount() > 0)
-        m_Tabs->removeRows(0, m_Tabs->rowCount());
-    auto add = [this](CallSettingsTabDetail::TabType type, const QString& title) {
-        auto* tab = new CallSettingsTabDetail(this);
-        tab->setTabType(type);
-        tab->setTabTitle(title);
-        m_Tabs->appendTab(tab);
-    };
+    QList<QPair<CallSettingsTabDetail::TabType, QString>> wanted;
     if (anywhere())
-        add(CallSettingsTabDetail::OrvantaAnywhereTab, tr("Orvanta Anywhere"));
+        wanted.append({CallSettingsTabDetail::OrvantaAnywhereTab, tr("Orvanta Anywhere")});
     if (hasService(SupplementaryService::RemoteOffice))
-        add(CallSettingsTabDetail::RemoteOfficeTab, tr("Orvanta Remote Office"));
+        wanted.append({CallSettingsTabDetail::RemoteOfficeTab, tr("Orvanta Remote Office")});
     if (!noForwardingServices())
-        add(CallSettingsTabDetail::CallForwardingTab, tr("Forward Calls"));
+        wanted.append({CallSettingsTabDetail::CallForwardingTab, tr("Forward Calls")});
     if (hasService(SupplementaryService::DoNotDisturb))
-        add(CallSettingsTabDetail::DoNotDisturbTab, tr("Do Not Disturb"));
+        wanted.append({CallSettingsTabDetail::DoNotDisturbTab, tr("Do Not Disturb")});
     if (hasService(SupplementaryService::CallingLineIdDeliveryBlocking))
-        add(CallSettingsTabDetail::HideNumberTab, tr("Hide Number"));
+        wanted.append({CallSettingsTabDetail::HideNumberTab, tr("Hide Number")});
     if (simultaneousRing())
-        add(CallSettingsTabDetail::SimultaneousRingTab, tr("Simultaneous Ring Personal"));
+        wanted.append({CallSettingsTabDetail::SimultaneousRingTab, tr("Simultaneous Ring Personal")});
+
+    // The tabs that stay keep their rows' items (a tab pressed while the
+    // services arrive is still the one shown); only those that come or go
+    // are inserted or removed.
+    auto isWanted = [&wanted](CallSettingsTabDetail::TabType type) {
+        for (const auto& each : wanted)
+            if (each.first == type)
+                return true;
+        return false;
+    };
+    for (int row = m_Tabs->rowCount() - 1; row >= 0; --row)
+        if (!isWanted(m_Tabs->tabAt(row)->tabType()))
+            m_Tabs->removeRows(row, 1);
+    for (int row = 0; row < wanted.size(); ++row) {
+        CallSettingsTabDetail* there = m_Tabs->tabAt(row);
+        if (there && there->tabType() == wanted.at(row).first) {
+            m_Tabs->setTabTitleAt(row, wanted.at(row).second);
+            continue;
+        }
+        auto* tab = new CallSettingsTabDetail(this);
+        tab->setTabType(wanted.at(row).first);
+        tab->setTabTitle(wanted.at(row).second);
+        m_Tabs->insertTab(row, tab);
+    }
 }
 
 void CallSettings::loadQml()

@@ -75,14 +75,26 @@ bool CallSettingsTabDetailList::removeRows(int row, int count, const QModelIndex
 
 void CallSettingsTabDetailList::appendTab(CallSettingsTabDetail* tab)
 {
+    insertTab(m_Tabs.size(), tab);
+}
+
+void CallSettingsTabDetailList::insertTab(int row, CallSettingsTabDetail* tab)
+{
     if (!tab)
         return;
-    const int row = m_Tabs.size();
+    row = qBound(0, row, m_Tabs.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_Tabs.append(tab);
+    m_Tabs.insert(row, tab);
     endInsertRows();
-    const QModelIndex added = index(row);
-    emit dataChanged(added, added);
+}
+
+void CallSettingsTabDetailList::setTabTitleAt(int row, const QString& title)
+{
+    if (row < 0 || row >= m_Tabs.size() || m_Tabs.at(row)->tabTitle() == title)
+        return;
+    m_Tabs.at(row)->setTabTitle(title);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {TabTitleRole});
 }
 
 int CallSettingsTabDetailList::rowOfTabType(CallSettingsTabDetail::TabType type) const

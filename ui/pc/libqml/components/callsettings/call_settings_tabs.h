@@ -62,6 +62,10 @@ public:
 
     // Appends a record; the list owns it from now on.
     void appendTab(CallSettingsTabDetail* tab);
+    // Inserts a record before the row (clamped to the list); the list owns it.
+    void insertTab(int row, CallSettingsTabDetail* tab);
+    // Gives the row's tab another title.
+    void setTabTitleAt(int row, const QString& title);
     // The first row of a tab type, -1 when there is none.
     int rowOfTabType(CallSettingsTabDetail::TabType type) const;
     CallSettingsTabDetail* tabAt(int row) const { return m_Tabs.value(row); }

@@ -263,10 +263,15 @@ private slots:
         QFETCH(QStringList, titles);
         QVERIFY(open());
         QAbstractItemModelTester tester(m_Window->tabs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The tabs that stay keep their records (and their rows' items).
+        QPointer<QML::CallSettingsTabDetail> ring = m_Window->tabs()->tabAt(m_Window->tabs()->rowCount() - 1);
+        QVERIFY(ring);
+        QCOMPARE(ring->tabType(), QML::CallSettingsTabDetail::SimultaneousRingTab);
         QSignalSpy unblocked(m_Window.data(), &CallSettings::unblockUi);
         QVERIFY(tellServices(ids));
         QCOMPARE(titlesOf(m_Window->tabs()), titles);
         QCOMPARE(unblocked.count(), 1);
+        QCOMPARE(m_Window->tabs()->tabAt(m_Window->tabs()->rowCount() - 1), ring.data());
         // The tab list shows the rows.
         QQuickItem* list = item(QStringLiteral("tabList"));
         QVERIFY(list);
@@ -421,8 +426,9 @@ private slots:
         QCOMPARE(shown.first().first().toString(), message);
     }
 
-    // A language change makes the tab records anew and hands the model
-    // to the document again.
+    // A language change gives the tabs their titles again in place: the
+    // records (and so the rows' items a press may be on) stay, and the
+    // model is handed to the document again.
     void languageChangeRepublishesTheTabs()
     {
         QVERIFY(open());
@@ -432,7 +438,7 @@ private slots:
         const QStringList titles = titlesOf(m_Window->tabs());
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(m_Window.data(), &change);
-        QVERIFY(first.isNull());
+        QCOMPARE(m_Window->tabs()->tabAt(0), first.data());
         QCOMPARE(titlesOf(m_Window->tabs()), titles);
         QCOMPARE(view()->rootContext()->contextProperty(QStringLiteral("menuHeaders")).value<QObject*>(),
                  static_cast<QObject*>(m_Window->tabs()));
