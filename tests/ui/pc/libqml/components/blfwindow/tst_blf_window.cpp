@@ -111,6 +111,17 @@ private:
         return -1;
     }
 
+    // A part of the row of `name` as the view shows it now: found again at
+    // each look, as the list may make its rows anew while a test waits (the
+    // lines set again once the roster's slices resolve).
+    QQuickItem* rowPart(QML::BlfWindow* window, const QString& name, const QString& part) const
+    {
+        const int row = rowOf(window, name);
+        QQuickItem* item
+            = row >= 0 ? TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row)) : nullptr;
+        return item && !part.isEmpty() ? TestSupport::findVisualChild(item, part) : item;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -475,17 +486,18 @@ private slots:
                                                     QStringLiteral("sip:zoe@elsewhere.example")));
         run();
         QCOMPARE(window->getBlfAlertedContactTooltip(2), shown);
-        const int row = rowOf(window, QStringLiteral("Bob Baker"));
-        QVERIFY(row >= 0);
-        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row)));
-        QQuickItem* item = TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row));
-        QTRY_COMPARE(item->property("toolTipText").toString(), QStringLiteral("%1 is calling").arg(shown));
-        QQuickItem* caller = TestSupport::findVisualChild(item, QStringLiteral("blfRowCaller"));
+        const QString bob = QStringLiteral("Bob Baker");
+        QVERIFY(rowOf(window, bob) >= 0);
+        QTRY_VERIFY(rowPart(window, bob, QString()));
+        QTRY_COMPARE(rowPart(window, bob, QString())->property("toolTipText").toString(),
+                     QStringLiteral("%1 is calling").arg(shown));
+        QQuickItem* caller = rowPart(window, bob, QStringLiteral("blfRowCaller"));
         QVERIFY(caller);
         QCOMPARE(caller->property("text").toString(), shown);
         QCOMPARE(caller->property("textFormat").toInt(), int(Qt::PlainText));
         QVERIFY(play(QStringLiteral("line bob idle")));
-        QTRY_COMPARE(item->property("toolTipText").toString(), QString());
+        QTRY_VERIFY(rowPart(window, bob, QString())
+                    && rowPart(window, bob, QString())->property("toolTipText").toString().isEmpty());
         QCOMPARE(window->getBlfAlertedContactTooltip(2), QString());
         delete window;
     }
@@ -498,15 +510,14 @@ private slots:
         QVERIFY(window->allowPickup());
         window->applySettings();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const int row = rowOf(window, QStringLiteral("Bob Baker"));
-        QVERIFY(row >= 0);
-        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row)));
-        QQuickItem* item = TestSupport::findItem(window->view(), QStringLiteral("blfRow%1").arg(row));
-        QQuickItem* answer = TestSupport::findVisualChild(item, QStringLiteral("blfAnswerButton"));
-        QVERIFY(answer);
-        QVERIFY(!answer->isVisible());
+        const QString bob = QStringLiteral("Bob Baker");
+        const QString button = QStringLiteral("blfAnswerButton");
+        QVERIFY(rowOf(window, bob) >= 0);
+        QTRY_VERIFY(rowPart(window, bob, button));
+        QVERIFY(!rowPart(window, bob, button)->isVisible());
         QVERIFY(play(QStringLiteral("line bob ringing caller \"Zoe\" sip:zoe@elsewhere.example")));
-        QTRY_VERIFY(answer->isVisible());
+        QTRY_VERIFY(rowPart(window, bob, button) && rowPart(window, bob, button)->isVisible());
+        QQuickItem* answer = rowPart(window, bob, button);
         const QPoint centre = answer->mapToScene(QPointF(answer->width() / 2, answer->height() / 2)).toPoint();
         QVERIFY(TestSupport::activate(window));
         QTest::mouseClick(window->view(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -518,7 +529,7 @@ private slots:
                 && object.data.value(QStringLiteral("peer")).toString() == QLatin1String("sip:zoe@elsewhere.example"))
                 ++calls;
         QCOMPARE(calls, 1);
-        QTRY_VERIFY(!answer->isVisible());
+        QTRY_VERIFY(rowPart(window, bob, button) && !rowPart(window, bob, button)->isVisible());
         delete window;
     }
 };
