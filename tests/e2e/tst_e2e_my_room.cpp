@@ -25,11 +25,16 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QMenu>
+#include <QMenuBar>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QPushButton>
 #include <QDesktopServices>
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -186,6 +191,95 @@ private slots:
         for (const auto& record : failures)
             refused << QString::fromUtf8(record.function);
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1String(", "))));
+    }
+    // In the user's own room without audio conference information, the
+    // greyed Participants heading of Communication says, on a pointer
+    // resting on it, what the room lacks: the words of the window's banner.
+    // Every shown entry lies inside the opened menu. On X11 only
+    // (tst_e2e_my_room_x11): the offscreen platform has no stacking, and
+    // the pointer lands on the window under the menu.
+    void greyedRoomEntriesSayWhatIsMissing()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("runs on X11 (tst_e2e_my_room_x11)");
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        if (!main)
+            main = aliceWithHerRoom();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "Conversations", "My Room");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window && window->isVisible() && window->participants());
+        QVERIFY(TestSupport::activate(window));
+        // The banner's words, as a person reads them.
+        QQuickItem* banner = nullptr;
+        const auto findBanner = [&banner, window] {
+            for (QQuickWidget* view : window->findChildren<QQuickWidget*>())
+                if (QQuickItem* item = TestSupport::findItem(view, QStringLiteral("warningMyRoomAudio")))
+                    if (item->isVisible())
+                        banner = item;
+            return banner != nullptr;
+        };
+        QTRY_VERIFY(findBanner());
+        const QString wording
+            = QTextDocumentFragment::fromHtml(banner->property("text").toString()).toPlainText().simplified();
+        QVERIFY2(wording.startsWith(QLatin1String("Audio conference information has not been provided.")),
+                 qPrintable(wording));
+
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QMenu* menu = TestSupport::barMenu(bar, QStringLiteral("Communication"));
+        QVERIFY(menu);
+        const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(menu->isVisible());
+        QAction* heading = nullptr;
+        const auto findHeading = [&heading, menu] {
+            for (QAction* action : menu->actions())
+                if (action->isVisible() && action->text() == QLatin1String("Participants"))
+                    heading = action;
+            return heading != nullptr;
+        };
+        QTRY_VERIFY(findHeading());
+        QVERIFY(!heading->isEnabled());
+        // Every shown entry lies where the pointer can reach it.
+        for (QAction* action : menu->actions()) {
+            const QRect place = menu->actionGeometry(action);
+            if (action->isVisible() && !action->isSeparator())
+                QVERIFY2(menu->rect().contains(place), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a menu of %6x%7")
+                                                                      .arg(action->text())
+                                                                      .arg(place.x())
+                                                                      .arg(place.y())
+                                                                      .arg(place.width())
+                                                                      .arg(place.height())
+                                                                      .arg(menu->width())
+                                                                      .arg(menu->height())));
+        }
+        // The pointer comes onto the heading and rests there; the moves go
+        // to the menu's window, which is on top. The room's entries may go
+        // meanwhile (its chat not joined) and move the heading up: the
+        // pointer follows it, as a person's would.
+        const auto restOnHeading = [menu, heading] {
+            const QRect place = menu->actionGeometry(heading);
+            QTest::mouseMove(menu->windowHandle(), QPoint(place.left() + 5, place.center().y()));
+            QTest::mouseMove(menu->windowHandle(), place.center());
+            return QTest::qWaitFor(
+                [menu, heading, place] { return QToolTip::isVisible() || menu->actionGeometry(heading) != place; });
+        };
+        bool shown = false;
+        for (int tries = 0; tries < 3 && !shown; ++tries)
+            shown = restOnHeading() && QToolTip::isVisible();
+        const QString tip = QToolTip::text();
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+        for (const QPointer<QML::CommunicationsWindow>& open : commsWindows())
+            if (open)
+                open->close();
+        QTRY_VERIFY(commsWindows().isEmpty());
+        QVERIFY2(shown, "no tool tip on the Participants heading");
+        QCOMPARE(tip, wording);
     }
 };
 

@@ -30,6 +30,7 @@
 #include <Vyx/MyRoom/MeetMeDapiActionsHandler.h>
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
+#include "Utils/Menu/my_room_audio_hints.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "libqml/components/calldebug/call_debug_window.h"
 #include "Utils/Menu/text_field_actions_handler.h"
@@ -321,6 +322,8 @@ void CommunicationsWindow::makeMenus()
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     m_MenuBar = m_MenuBarHandler->createMenuBar();
     setMenuBar(m_MenuBar);
+    new Utils::MyRoomAudioHints(m_MenuBarHandler->getMenu(Utils::MenuBar::MenuId::ECommunication), m_Session,
+                                configXML(), audioEnabled());
     CONNECT4(this, &CommunicationsWindow::sessionUpdated, this, &CommunicationsWindow::updateRoomMenu);
     updateRoomMenu();
 }
