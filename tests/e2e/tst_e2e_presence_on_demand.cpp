@@ -227,7 +227,7 @@ private slots:
         QVERIFY(play(QStringLiteral("location erin \"\u202Egnp.exe\"\n")));
         QVERIFY(serviceIdle());
         QTRY_COMPARE(part(main, rowOfPerson(main, Erin), QStringLiteral("contactDetails"))->property("text").toString(),
-                     QStringLiteral("\u2068\u202Egnp.exe\u2069"));
+                     QStringLiteral("\u2068\u202Egnp.exe\u202C\u2069"));
         // A second change too.
         QVERIFY(play(QStringLiteral("presence erin 2\n")));
         QVERIFY(serviceIdle());

@@ -742,8 +742,8 @@ void TestMessageModel::typingLine_data()
                            << QStringLiteral("\u2068Ann\u2069 is typing...");
     QTest::newRow("two unknown") << QStringList{QStringLiteral("X@y"), QStringLiteral("Z@w")}
                                  << QStringLiteral("\u2068x@y\u2069, \u2068z@w\u2069 are typing...");
-    QTest::newRow("right-to-left override")
-        << QStringList{QStringLiteral("evil\u202Egnp@x")} << QStringLiteral("\u2068evil\u202Egnp@x\u2069 is typing...");
+    QTest::newRow("right-to-left override") << QStringList{QStringLiteral("evil\u202Egnp@x")}
+                                            << QStringLiteral("\u2068evil\u202Egnp@x\u202C\u2069 is typing...");
     QTest::newRow("nobody") << QStringList() << QString();
 }
 
