@@ -49,12 +49,6 @@ public:
     {}
 
 private:
-    Dialogs::PreferencesWindow* shownPreferences() const
-    {
-        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
-        return window && window->isVisible() ? window : nullptr;
-    }
-
     static void clickTab(QWidget* window, const QString& objectName)
     {
         auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("preferencesTabs"));

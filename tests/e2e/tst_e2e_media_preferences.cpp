@@ -96,12 +96,6 @@ private:
         return manager ? manager->callHelper() : nullptr;
     }
 
-    Dialogs::PreferencesWindow* shownPreferences() const
-    {
-        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
-        return window && window->isVisible() ? window : nullptr;
-    }
-
     // File > Preferences..., then a click on the tab's title.
     QPointer<Dialogs::PreferencesWindow> openTab(QML::MainWindow* main, const QString& tab)
     {

@@ -34,12 +34,6 @@ public:
     {}
 
 private:
-    Dialogs::PreferencesWindow* shownPreferences() const
-    {
-        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
-        return window && window->isVisible() ? window : nullptr;
-    }
-
     static QTabWidget* tabsOf(QWidget* window)
     {
         return window->findChild<QTabWidget*>(QStringLiteral("preferencesTabs"));

@@ -89,12 +89,6 @@ public:
     {}
 
 private:
-    Dialogs::PreferencesWindow* shownPreferences() const
-    {
-        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
-        return window && window->isVisible() ? window : nullptr;
-    }
-
     static void clickTab(QWidget* window, QWidget* page)
     {
         auto* tabs = child<QTabWidget>(window, "preferencesTabs");
@@ -104,53 +98,12 @@ private:
         QCOMPARE(tabs->currentIndex(), index);
     }
 
-    static void retype(QLineEdit* field, const QString& text)
-    {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QCOMPARE(field->text(), text);
-    }
-
-    // The login window's link, as before sign-in.
-    QPointer<Dialogs::PreferencesWindow> openFromLogin()
-    {
-        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
-        if (!login || !TestSupport::activate(login))
-            return nullptr;
-        const QString link = QStringLiteral("preferencesLink");
-        (void)QTest::qWaitFor(
-            [&] { return TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), link)).isEmpty(); },
-            10000);
-        const QString problem = TestSupport::clickItem(login->view(), link);
-        if (!problem.isEmpty())
-            qWarning() << "Preferences link:" << problem;
-        QPointer<Dialogs::PreferencesWindow> window;
-        (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
-        return window;
-    }
-
-    // File > Preferences... of the main window.
-    QPointer<Dialogs::PreferencesWindow> openFromMain(QML::MainWindow* main)
-    {
-        if (!TestSupport::activate(main))
-            return nullptr;
-        if (!TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                          QStringLiteral("Preferences..."))
-                 .isEmpty())
-            return nullptr;
-        QPointer<Dialogs::PreferencesWindow> window;
-        (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
-        return window;
-    }
-
     QPointer<Dialogs::PreferencesWindow> open(bool signedIn)
     {
         if (!signedIn)
-            return openFromLogin();
+            return openPreferencesFromLogin();
         QPointer<QML::MainWindow> main = signInAlice();
-        return main ? openFromMain(main) : nullptr;
+        return main ? openPreferencesFromMain(main) : nullptr;
     }
 
 private slots:
@@ -246,7 +199,7 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, port);
         QFETCH(QString, reason);
-        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromLogin();
         QVERIFY(window);
         clickTab(window, child<QWidget>(window, "proxyTab"));
         auto* manual = child<QRadioButton>(window, "tavoProxy");
@@ -290,7 +243,7 @@ private slots:
     {
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
-        QPointer<Dialogs::PreferencesWindow> window = openFromMain(main);
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromMain(main);
         QVERIFY(window);
         clickTab(window, child<QWidget>(window, "generalTab"));
         auto* select = child<QComboBox>(window, "languageSelect");

@@ -71,12 +71,6 @@ public:
     {}
 
 private:
-    Dialogs::PreferencesWindow* shownPreferences() const
-    {
-        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
-        return window && window->isVisible() ? window : nullptr;
-    }
-
     template <typename T>
     static T* child(QWidget* window, const char* name)
     {
@@ -104,50 +98,6 @@ private:
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, indicator.center());
     }
 
-    // A field emptied and typed into as a person does.
-    static void retype(QLineEdit* field, const QString& text)
-    {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QCOMPARE(field->text(), text);
-    }
-
-    // The login window's link, as before sign-in.
-    QPointer<Dialogs::PreferencesWindow> openFromLogin()
-    {
-        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
-        if (!login || !TestSupport::activate(login))
-            return nullptr;
-        // The link takes a click once the window has settled (a loaded
-        // machine may take a while after a sign-out).
-        const QString link = QStringLiteral("preferencesLink");
-        (void)QTest::qWaitFor(
-            [&] { return TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), link)).isEmpty(); },
-            10000);
-        const QString problem = TestSupport::clickItem(login->view(), link);
-        if (!problem.isEmpty())
-            qWarning() << "Preferences link:" << problem;
-        QPointer<Dialogs::PreferencesWindow> window;
-        (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
-        return window;
-    }
-
-    // File > Preferences... of the main window.
-    QPointer<Dialogs::PreferencesWindow> openFromMain(QML::MainWindow* main)
-    {
-        if (!TestSupport::activate(main))
-            return nullptr;
-        if (!TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                          QStringLiteral("Preferences..."))
-                 .isEmpty())
-            return nullptr;
-        QPointer<Dialogs::PreferencesWindow> window;
-        (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
-        return window;
-    }
-
     static void pressOk(QPointer<Dialogs::PreferencesWindow>& window)
     {
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
@@ -164,7 +114,7 @@ private:
 
     void setProxy(const QString& host, const QString& port)
     {
-        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromLogin();
         QVERIFY(window);
         QCOMPARE(child<QTabWidget>(window, "preferencesTabs")->currentWidget()->objectName(),
                  QStringLiteral("proxyTab"));
@@ -204,7 +154,7 @@ private slots:
     {
         const QString entry = Preferences::AutostartEntry::userPath();
         QVERIFY(!QFileInfo::exists(entry));
-        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromLogin();
         QVERIFY(window);
         clickTab(window, "generalTab");
         auto* autoStart = child<QCheckBox>(window, "autoStart");
@@ -219,7 +169,7 @@ private slots:
         QCOMPARE(UrlProtocols::execProgram(readFile(entry)), QCoreApplication::applicationFilePath());
         QVERIFY(Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("login/autologin")).toBool());
 
-        window = openFromLogin();
+        window = openPreferencesFromLogin();
         QVERIFY(window);
         clickTab(window, "generalTab");
         autoStart = child<QCheckBox>(window, "autoStart");
@@ -255,7 +205,7 @@ private slots:
         signOut(m_App->mainWindow());
 
         // The tab shows what was saved; the host is cleared.
-        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromLogin();
         QVERIFY(window);
         QVERIFY(child<QRadioButton>(window, "tavoProxy")->isChecked());
         QCOMPARE(child<QLineEdit>(window, "proxyhostfield")->text(), QStringLiteral("proxy.demo.tavo"));
@@ -282,7 +232,7 @@ private slots:
     void proxyPageRefusesBadPorts()
     {
         QFETCH(QString, port);
-        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromLogin();
         QVERIFY(window);
         clickBox(child<QRadioButton>(window, "tavoProxy"));
         retype(child<QLineEdit>(window, "proxyhostfield"), QStringLiteral("proxy.demo.tavo"));
@@ -305,7 +255,7 @@ private slots:
         QTRY_VERIFY(readFile(log).contains("marker before the clearing"));
         const QString notes = QFileInfo(log).absolutePath() + QStringLiteral("/notes.txt");
         QVERIFY(writeFile(notes, "the user's notes"));
-        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromLogin();
         QVERIFY(window);
         clickTab(window, "generalTab");
         QTest::mouseClick(child<QPushButton>(window, "clearLogs"), Qt::LeftButton);
@@ -338,7 +288,7 @@ private slots:
         const QString entry = UrlProtocols::desktopEntryPath(QStringLiteral("callto"));
         QVERIFY(QFileInfo::exists(entry));
 
-        QPointer<Dialogs::PreferencesWindow> window = openFromMain(main);
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromMain(main);
         QVERIFY(window);
         auto* box = child<QCheckBox>(window, "enableCallToHandler");
         QVERIFY(!box->isHidden());
@@ -354,7 +304,7 @@ private slots:
         main = signInAlice();
         QVERIFY(main);
         QVERIFY(!QFileInfo::exists(entry));
-        window = openFromMain(main);
+        window = openPreferencesFromMain(main);
         QVERIFY(window);
         box = child<QCheckBox>(window, "enableCallToHandler");
         QVERIFY(!box->isChecked());

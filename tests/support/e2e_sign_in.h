@@ -4,9 +4,11 @@
 // waiting for the login window, and signing in the way a person does.
 
 #include "Dialogs/message_window.h"
+#include "Dialogs/preferences_window.h"
 #include "Providers/menu_action_provider.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
+#include "application/application_commands.h"
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -196,6 +199,57 @@ public:
 
 protected:
     Vyx::Service::Service* service() const { return m_App->service(); }
+
+    // The Preferences window while it is shown.
+    Dialogs::PreferencesWindow* shownPreferences() const
+    {
+        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
+        return window && window->isVisible() ? window : nullptr;
+    }
+
+    // Preferences from the login window's link, as before sign-in.
+    QPointer<Dialogs::PreferencesWindow> openPreferencesFromLogin()
+    {
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        if (!login || !TestSupport::activate(login))
+            return nullptr;
+        // The link takes a click once the window has settled (a loaded
+        // machine may take a while after a sign-out).
+        const QString link = QStringLiteral("preferencesLink");
+        (void)QTest::qWaitFor(
+            [&] { return TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), link)).isEmpty(); },
+            10000);
+        const QString problem = TestSupport::clickItem(login->view(), link);
+        if (!problem.isEmpty())
+            qWarning() << "Preferences link:" << problem;
+        QPointer<Dialogs::PreferencesWindow> window;
+        (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
+        return window;
+    }
+
+    // File > Preferences... of the main window.
+    QPointer<Dialogs::PreferencesWindow> openPreferencesFromMain(QML::MainWindow* main)
+    {
+        if (!TestSupport::activate(main))
+            return nullptr;
+        if (!TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                          QStringLiteral("Preferences..."))
+                 .isEmpty())
+            return nullptr;
+        QPointer<Dialogs::PreferencesWindow> window;
+        (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
+        return window;
+    }
+
+    // A field emptied and typed into as a person does.
+    static void retype(QLineEdit* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QCOMPARE(field->text(), text);
+    }
     QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
 
     bool serviceIdle() const
