@@ -525,33 +525,18 @@ void CommsSessionController::createCall(const QString& address, bool video)
     const QString executive = executiveCallAddress();
     if (!executive.isEmpty())
         arguments.insert(CallsWords::Field::Executive, executive);
-    // The calls going on are held first, as for answering a waiting call;
-    // a call to the party of a call in progress acts on that call instead.
-    const bool second = !m_Starter->inCallWith(to);
     QPointer<CommsSessionController> self(this);
     const auto failed = [self, to](const QString& error) {
         LOG_WARNING() << "CommsSessionController: call to " << to << " not placed: " << error;
         if (self)
             emit self->callFailed(to, error);
     };
-    const auto place = [self, arguments, failed] {
+    m_Starter->placeAfterHolding(to, [self, arguments, failed] {
         if (self)
             self->request(CallsWords::Verb::Place, QString(), arguments, [failed](const Backend::Reply& reply) {
                 if (!reply.success)
                     failed(reply.error);
             });
-    };
-    if (!second) {
-        place();
-        return;
-    }
-    // A call the service will not hold (it is no longer going on there)
-    // does not keep the user from placing the new one: it is said in the log.
-    m_CallController->holdCallsThen(nullptr, [place, to](bool held, const MediaEngine::Call&, QString error) {
-        if (!held)
-            LOG_WARNING() << "CommsSessionController: a call going on was not held before the call to " << to << ": "
-                          << error;
-        place();
     });
 }
 

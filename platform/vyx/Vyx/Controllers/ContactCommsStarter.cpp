@@ -87,6 +87,21 @@ bool ContactCommsStarter::inCallWith(Actions::Source* source) const
     return selected.size() == 1 && inCallWith(callAddressOf(selected.first()));
 }
 
+void ContactCommsStarter::placeAfterHolding(const QString& to, const std::function<void()>& place) const
+{
+    if (inCallWith(to)) {
+        place();
+        return;
+    }
+    m_Controller->callController()->holdCallsThen(
+        nullptr, [place, to](bool held, const MediaEngine::Call&, QString error) {
+            if (!held)
+                LOG_WARNING() << "CommsSessionController: a call going on was not held before the call to " << to
+                              << ": " << error;
+            place();
+        });
+}
+
 QString ContactCommsStarter::callAddressOf(const Contacts::IContact* contact)
 {
     if (!contact)

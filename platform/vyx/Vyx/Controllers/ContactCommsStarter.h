@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 namespace Vyx {
 namespace Contacts {
 class IContact;
@@ -66,6 +68,11 @@ public:
     bool inCallWith(const QString& address) const;
     // The same for the one contact the source names (false for none or several).
     bool inCallWith(Actions::Source* source) const;
+    // Runs `place` for a new call to the address once the calls going on are
+    // held, as for answering a waiting call; at once when it goes to the
+    // party of a call in progress (it acts on that call). A call the service
+    // will not hold does not keep the new one from going out: the log says so.
+    void placeAfterHolding(const QString& to, const std::function<void()>& place) const;
 
     // The address a chat with the contact goes to (empty when none).
     static QString chatAddressOf(const Contacts::IContact* contact);
