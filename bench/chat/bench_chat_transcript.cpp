@@ -14,7 +14,7 @@
 // Medians over the rounds (default 5 for open, 200 appends per round):
 //   bench_chat_transcript [rounds] [appends per round]
 #include "Models/Chat/message_model.h"
-#include "libqml/components/communicationswindow/communications_chat_binding.h"
+#include "Models/Chat/communications_chat_binding.h"
 #include "libqml/items/chat_pane.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/items/webview/webview_types.h"

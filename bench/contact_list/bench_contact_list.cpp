@@ -15,7 +15,7 @@
 //     filter over the same rows.
 // Medians over the rounds, their ratios, and the absolute times beside.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/main_window.h"

@@ -16,10 +16,10 @@
 
 #include "bench_support.h"
 
-#include "Utils/Menu/current_communications_handler.h"
+#include "Utils/Menu/Windows/current_communications_handler.h"
 #include "Utils/Menu/section_handler.h"
-#include "Utils/Menu/transfer_conference_handler.h"
-#include "Utils/communications_window_manager.h"
+#include "Utils/Menu/Windows/transfer_conference_handler.h"
+#include "Utils/Windows/communications_window_manager.h"
 #include "application/logging_setup.h"
 
 #include <Vyx/Controllers/CommsSessionController.h>

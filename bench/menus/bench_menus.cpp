@@ -19,7 +19,7 @@
 #include "bench_support.h"
 #include "libqml/style/qml_style.h"
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"

@@ -23,7 +23,7 @@
 
 #include "bench_support.h"
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/Menu/comms_participants_handler.h"
 #include "Utils/Menu/menu_action_store.h"

@@ -6,7 +6,7 @@
 // fixed-string filter over the same rows, taking turns in the same run.
 // Median and worst keystroke of each, their ratios, absolute times beside.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/main_window.h"

@@ -18,7 +18,7 @@
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
-#include "Models/error_info_model.h"
+#include "Models/Banners/error_info_model.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"

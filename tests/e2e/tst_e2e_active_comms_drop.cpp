@@ -16,7 +16,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/communicationswindow/notifications_widget.h"
 #include "libqml/components/mainwindow/main_window.h"
-#include "Utils/communications_window_manager.h"
+#include "Utils/Windows/communications_window_manager.h"
 #include "libqml/items/declarative_drag_area.h"
 #include "Utils/selection_handlers.h"
 

@@ -6,7 +6,7 @@
 
 #include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
-#include "Models/error_info_model.h"
+#include "Models/Banners/error_info_model.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
 #include "application/application_commands.h"

@@ -76,12 +76,6 @@ public:
 private:
     QPointer<QML::MainWindow> m_Main;
 
-    Vyx::Contacts::ContactPtr contact(const QString& address) const
-    {
-        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
-        return session ? session->contactsManager()->getContactByAddress(address, false, false)
-                       : Vyx::Contacts::ContactPtr();
-    }
     static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
     static QString textIn(QQuickWidget* view, const QString& name) { return textOf(TestSupport::findItem(view, name)); }
 
@@ -234,7 +228,7 @@ private slots:
             } else {
                 QVERIFY(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty());
                 QTRY_VERIFY(commsWindows().size() == 1 && commsWindows().first()->isVisible());
-                QPointer<QQuickWidget> chat = commsWindows().first()->pane(QStringLiteral("ChatWidget"));
+                QPointer<QQuickWidget> chat = commsWindows().first()->views()->pane(QStringLiteral("ChatWidget"));
                 QTRY_VERIFY(chat && TestSupport::transcriptMessages(chat).size() == 1);
                 // The page sets the message apart in an element of its own
                 // (<bdi>) that holds all of it, and nothing else.
@@ -285,7 +279,7 @@ private slots:
             const bool status = place.endsWith(QLatin1String("status"));
             QVERIFY(play(status ? QStringLiteral("presence bob 10 \"%1\"\n").arg(kHostile)
                                 : QStringLiteral("location bob \"%1\"\n").arg(kHostile)));
-            QPointer<QQuickWidget> pane = window->pane(QStringLiteral("CallWidget"));
+            QPointer<QQuickWidget> pane = window->views()->pane(QStringLiteral("CallWidget"));
             QVERIFY(pane);
             const QString item = status ? QStringLiteral("callPaneStatus") : QStringLiteral("callPaneLocation");
             QTRY_VERIFY(textIn(pane, item).contains(QStringLiteral("evil")));

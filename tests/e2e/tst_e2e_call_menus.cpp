@@ -52,7 +52,8 @@ private:
     // Presses the footer's Options and returns the menu that opened.
     static QMenu* openOptions(CommunicationsWindow* window)
     {
-        if (!TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerOptionsButton"))
+        if (!TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                    QStringLiteral("footerOptionsButton"))
                  .isEmpty())
             return nullptr;
         if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
@@ -88,6 +89,35 @@ private:
         }
         menu->close();
         return QStringLiteral("no entry ") + holder;
+    }
+
+    // Opens the main window's Conversations menu with the mouse and, in the
+    // sub-menu of the communications window (by its title as it reads now),
+    // clicks `entry`; the menus are closed either way.
+    static QString conversationsEntry(QML::MainWindow* main, CommunicationsWindow* window, const QString& entry)
+    {
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QMenu* conversations = TestSupport::barMenu(bar, QStringLiteral("Conversations"));
+        if (!conversations)
+            return QStringLiteral("no Conversations menu");
+        // The main window as wide as its menu bar's titles (a narrow one
+        // folds the last titles into the bar's extension button).
+        main->resize(qMax(main->width(), 600), main->height());
+        if (!QTest::qWaitFor([bar, conversations] {
+                return bar->actionGeometry(conversations->menuAction()).right() < bar->width() - 30;
+            }))
+            return QStringLiteral("Conversations is folded away");
+        if (!TestSupport::activate(main))
+            return QStringLiteral("the main window does not come forward");
+        const QPoint centre = bar->actionGeometry(conversations->menuAction()).center();
+        QTest::mouseMove(bar, centre);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([conversations] { return conversations->isVisible(); }))
+            return QStringLiteral("Conversations did not open");
+        const QString problem = submenuEntry(conversations, window->windowTitle2(), entry);
+        if (conversations->isVisible())
+            conversations->close();
+        return problem;
     }
 
     static QStringList entries(QMenu* menu)
@@ -269,7 +299,7 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window);
-        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        QQuickWidget* footer = window->views()->pane(QStringLiteral("Footer"));
         QAction* mute
             = window->getMenuActions()->getAction(Utils::Actions::CommunicationsWindowMenuActions::ActionMuteMic);
         QVERIFY(mute);
@@ -368,14 +398,14 @@ private slots:
         const QString bobCall = atBob->getCall()->objectId();
         // The window's close button (the window manager's close request).
         window->close();
-        QTRY_VERIFY(window->closeQuestion() && window->closeQuestion()->isVisible());
-        Dialogs::MessageWindow* question = window->closeQuestion();
+        QTRY_VERIFY(window->closeGuard()->question() && window->closeGuard()->question()->isVisible());
+        Dialogs::MessageWindow* question = window->closeGuard()->question();
         QCOMPARE(question->text(), QStringLiteral("Closing this window will end the communication."));
         QVERIFY(window->isVisible());
         QCOMPARE(worldState(bobCall), QStringLiteral("active"));
         // Asked twice: the one question comes forward.
         window->close();
-        QCOMPARE(window->closeQuestion(), question);
+        QCOMPARE(window->closeGuard()->question(), question);
         QPushButton* button
             = end ? question->dialog()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"))
                   : question->buttonBox()->button(QDialogButtonBox::Cancel);
@@ -386,7 +416,7 @@ private slots:
             QTRY_VERIFY(window.isNull());
             QTRY_COMPARE(atBob->getCall()->getEndReason(), QStringLiteral("remote"));
         } else {
-            QTRY_VERIFY(!window->closeQuestion());
+            QTRY_VERIFY(!window->closeGuard()->question());
             QVERIFY(window->isVisible());
             QCOMPARE(worldState(bobCall), QStringLiteral("active"));
             QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
@@ -494,6 +524,50 @@ private slots:
         QTRY_VERIFY(window->isVisible());
         QTRY_VERIFY(window->isActiveWindow());
         QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+    }
+
+    // While the window is hidden, its sub-menu of the Conversations menu
+    // offers Show Window and not Hide Window (which would do nothing then);
+    // shown again, Hide Window is offered again and hides it. However the
+    // window was hidden.
+    void hiddenWindowOffersShowWindowOnly_data()
+    {
+        QTest::addColumn<QString>("hiddenFrom");
+        QTest::newRow("options menu") << QStringLiteral("options");
+        QTest::newRow("Communication menu") << QStringLiteral("Communication");
+        QTest::newRow("Conversations menu") << QStringLiteral("Conversations");
+    }
+
+    void hiddenWindowOffersShowWindowOnly()
+    {
+        QFETCH(QString, hiddenFrom);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        const QString hideWindow = QStringLiteral("Hide Window");
+        QString problem;
+        if (hiddenFrom == QLatin1String("options"))
+            problem = optionsEntry(window, hideWindow);
+        else if (hiddenFrom == QLatin1String("Communication"))
+            problem = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(window), hiddenFrom, hideWindow);
+        else
+            problem = conversationsEntry(main, window, hideWindow);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!window->isVisible());
+
+        for (int time = 1; time <= 2; ++time) {
+            QCOMPARE(conversationsEntry(main, window, hideWindow), hideWindow + QStringLiteral(" is not available"));
+            QVERIFY(!window->isVisible());
+            QCOMPARE(conversationsEntry(main, window, QStringLiteral("Show Window")), QString());
+            QTRY_VERIFY(window->isVisible());
+            QCOMPARE(conversationsEntry(main, window, hideWindow), QString());
+            QTRY_VERIFY(!window->isVisible());
+        }
         atBob->endCall();
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
     }

@@ -79,7 +79,8 @@ private:
     // Presses the footer's Options and returns the menu that opened.
     static QMenu* openOptions(CommunicationsWindow* window)
     {
-        if (!TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerOptionsButton"))
+        if (!TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                    QStringLiteral("footerOptionsButton"))
                  .isEmpty())
             return nullptr;
         if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))

@@ -10,7 +10,7 @@
 #include "application/application.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/mainwindow/main_window.h"
-#include "Utils/call_settings_toolbar_helper.h"
+#include "Utils/Menu/call_settings_toolbar_helper.h"
 
 #include "demo_credentials.h"
 #include "e2e_sign_in.h"

@@ -164,7 +164,7 @@ private slots:
         atBob->getCall()->setVideo(true);
         QTRY_VERIFY(own->getCall()->hasVideo());
         QTRY_VERIFY(own->getCall()->getVideoWindowId() != 0);
-        Widgets::Custom::VideoCall* video = window->getVideoCallWidget();
+        Widgets::Custom::VideoCall* video = window->views()->video();
         QVERIFY(video);
         QTRY_VERIFY(video->isVisible());
         QCOMPARE(own->getCall()->getVideoWindowId(), quintptr(video->getVideoWindowId().value<void*>()));
@@ -193,8 +193,8 @@ private slots:
         const QString party = ended->windowTitle2();
         atBob->endCall();
         QTRY_COMPARE(ended->stateText(), QStringLiteral("Call ended"));
-        QTRY_VERIFY(ended->pane(QStringLiteral("CallWidget"))->isVisible());
-        QQuickWidget* callPane = ended->pane(QStringLiteral("CallWidget"));
+        QTRY_VERIFY(ended->views()->pane(QStringLiteral("CallWidget"))->isVisible());
+        QQuickWidget* callPane = ended->views()->pane(QStringLiteral("CallWidget"));
         QTRY_VERIFY(callPane->height() > 100 && callPane->width() > 100);
         QCOMPARE(ended->getSession()->getState(), 0u);
         QCOMPARE(commsWindows().size(), 1);
@@ -261,24 +261,25 @@ private slots:
         QVERIFY(own && own->getCall());
         if (video) {
             QTRY_VERIFY(own->getCall()->hasVideo());
-            QTRY_VERIFY(window->getVideoCallWidget() && window->getVideoCallWidget()->isVisible());
+            QTRY_VERIFY(window->views()->video() && window->views()->video()->isVisible());
         }
         QVERIFY(TestSupport::activate(window));
         if (endedHere)
-            QVERIFY(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+            QVERIFY(TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                           QStringLiteral("toolbarButton_call"))
                         .isEmpty());
         else
             atBob->endCall();
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        QTRY_VERIFY(window->pane(QStringLiteral("CallWidget"))->isVisible());
+        QTRY_VERIFY(window->views()->pane(QStringLiteral("CallWidget"))->isVisible());
         QVERIFY(window->isVisible());
         // The video's windows went with the video.
         if (video)
-            QTRY_VERIFY(!window->getVideoCallWidget() || !window->getVideoCallWidget()->isVisible());
+            QTRY_VERIFY(!window->views()->video() || !window->views()->video()->isVisible());
 
         // The footer says how the call stands.
         QQuickItem* info
-            = TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
+            = TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
         QVERIFY(info);
         QTRY_COMPARE(info->property("text").toString(), QStringLiteral("Disconnected"));
         QVERIFY(info->isVisible());
@@ -287,7 +288,7 @@ private slots:
         // what they draw: no black surface, no last frame of the video
         // over them, no picture left from the call.
         const auto differingShare = [&](const QString& name) {
-            QQuickWidget* pane = window->pane(name);
+            QQuickWidget* pane = window->views()->pane(name);
             if (!pane || !pane->isVisible() || pane->width() < 10 || pane->height() < 10)
                 return 100;
             const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -425,7 +426,7 @@ private slots:
         const QString expected = QStringLiteral("Call parked at %1").arg(code);
         QTRY_COMPARE(window->stateText(), expected);
         QQuickItem* footer
-            = TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
+            = TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
         QVERIFY(footer);
         QTRY_COMPARE(footer->property("text").toString(), expected);
         atBob->endCall();

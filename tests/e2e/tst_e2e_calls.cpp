@@ -6,16 +6,16 @@
 
 #include "application/application.h"
 #include "application/program.h"
-#include "libqml/components/communicationswindow/communications_session_state.h"
+#include "Utils/communications_session_state.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "media_engine_configurator.h"
-#include "Utils/blf_call_alert_handler.h"
+#include "Utils/Sounds/blf_call_alert_handler.h"
 #include "Utils/badge_handler.h"
-#include "Utils/communications_window_manager.h"
-#include "Utils/window_manager_call_helper.h"
+#include "Utils/Windows/communications_window_manager.h"
+#include "Utils/Windows/window_manager_call_helper.h"
 #include "Dialogs/message_window.h"
 #include "Widgets/Notifications/communication_notification.h"
 
@@ -227,25 +227,28 @@ private slots:
         // An audio call alone: the call pane, at least its minimum wide.
         QCOMPARE(shownPanes(window), QStringLiteral("CallWidget"));
         QVERIFY(window->minimumWidth() >= 480);
-        QTRY_VERIFY(TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"))
-                        ->property("text")
-                        .toString()
-                        .contains(QLatin1Char(':')));
+        QTRY_VERIFY(
+            TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"))
+                ->property("text")
+                .toString()
+                .contains(QLatin1Char(':')));
 
         // The caller writes during the call: the chat takes the window, and
         // its call bar ends the call.
         QVERIFY(play(QStringLiteral("message sip:bob@demo.tavo \"Shall I share my screen?\"\n")));
         QTRY_COMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
-        QTRY_COMPARE(TestSupport::transcriptMessages(window->pane(QStringLiteral("ChatWidget"))),
+        QTRY_COMPARE(TestSupport::transcriptMessages(window->views()->pane(QStringLiteral("ChatWidget"))),
                      QStringList{QStringLiteral("Shall I share my screen?")});
-        QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatCallState"))
-                     ->property("text")
-                     .toString(),
-                 QStringLiteral("In call"));
+        QCOMPARE(
+            TestSupport::findItem(window->views()->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatCallState"))
+                ->property("text")
+                .toString(),
+            QStringLiteral("In call"));
         QVERIFY(window->minimumWidth() >= 420);
-        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatEndButton"))
-                     .isEmpty(),
-                 "chatEndButton");
+        QVERIFY2(
+            TestSupport::clickItem(window->views()->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatEndButton"))
+                .isEmpty(),
+            "chatEndButton");
         QTRY_VERIFY(!window->callOngoing());
         QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
 
@@ -274,7 +277,7 @@ private slots:
         QVERIFY(window->getSession()->chatAccepted());
         // A chat alone: the chat pane with the message, and a line to answer.
         QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
-        QView chat = window->pane(QStringLiteral("ChatWidget"));
+        QView chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Are you free at three?")});
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
         QTest::keyClicks(chat, QStringLiteral("Yes, call me"));
@@ -307,7 +310,7 @@ private slots:
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty(), "notificationArea");
         QTRY_VERIFY(window->isVisible());
-        QView chat = window->pane(QStringLiteral("ChatWidget"));
+        QView chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Send me the notes?")});
 
         QTemporaryDir dir;
@@ -334,7 +337,7 @@ private slots:
             && shown.toString().startsWith(QStringLiteral("The file \"notes <1>.txt\" could not be sent because ")));
         // The party by name, and what to do.
         QVERIFY2(shown.toString().endsWith(QStringLiteral(" cannot receive files now. Send it again once ")
-                                           + window->peerName() + QStringLiteral(" is signed in.")),
+                                           + window->sessionState()->peerName() + QStringLiteral(" is signed in.")),
                  qPrintable(shown.toString()));
         QVERIFY2(!shown.toString().contains(QStringLiteral("sip:")), qPrintable(shown.toString()));
         signOut(main);
@@ -490,7 +493,7 @@ private slots:
         // incoming call had flagged it).
         QVERIFY(TestSupport::activate(window));
         QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
-        QVERIFY(!window->isAlerted());
+        QVERIFY(!window->alerts()->alerted());
         QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
         QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
@@ -535,14 +538,15 @@ private slots:
         QTRY_COMPARE(commsWindows().size(), 1);
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QTRY_VERIFY(window->isVisible());
-        QCOMPARE(window->peerName(), QStringLiteral("Bob Baker"));
+        QCOMPARE(window->sessionState()->peerName(), QStringLiteral("Bob Baker"));
         QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
         QVERIFY(shownPopups().isEmpty());
         // Bob's profile answers after 3 s.
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
 
         // The toolbar's call button ends it; closing the window ends the session.
-        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+        QVERIFY2(TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                        QStringLiteral("toolbarButton_call"))
                      .isEmpty(),
                  "toolbarButton_call");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));

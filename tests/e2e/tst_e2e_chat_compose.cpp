@@ -118,7 +118,7 @@ private slots:
         QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
         QVERIFY(window);
         QVERIFY(bobChat);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QQuickItem* input = TestSupport::findItem(chat, QStringLiteral("chatInput"));
         QVERIFY(input);
@@ -168,7 +168,7 @@ private slots:
         QPointer<ChatInterface> bobChat;
         QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QQuickItem* line = TestSupport::findItem(chat, QStringLiteral("typingLine"));
         QVERIFY(line);
@@ -193,7 +193,7 @@ private slots:
         QPointer<ChatInterface> bobChat;
         QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QQuickItem* input = TestSupport::findItem(chat, QStringLiteral("chatInput"));
         QQuickItem* selector = TestSupport::findItem(chat, QStringLiteral("smileySelector"));
@@ -242,19 +242,19 @@ private slots:
         QVERIFY(window->getSession()->chatActive());
         window->activateWindow();
         QTRY_VERIFY(window->isActiveWindow());
-        window->setAlerted(false);
+        window->alerts()->setAlerted(false);
 
         bobChat->sendMessage(QStringLiteral("one"));
         QTRY_VERIFY(window->getSession()->getChat()->getLastMessage() == QStringLiteral("one"));
         QVERIFY(serviceIdle());
         QCOMPARE(model->unreadCount(), 0);
-        QVERIFY(!window->isAlerted());
+        QVERIFY(!window->alerts()->alerted());
         QCOMPARE(window->newMessageCount(), 0);
 
         main->activateWindow();
         QTRY_VERIFY(main->isActiveWindow());
         bobChat->sendMessage(QStringLiteral("two"));
-        QTRY_VERIFY(window->isAlerted());
+        QTRY_VERIFY(window->alerts()->alerted());
         QCOMPARE(window->newMessageCount(), 0);
         QCOMPARE(model->unreadCount(), 1);
 
@@ -271,7 +271,7 @@ private slots:
         QPointer<ChatInterface> bobChat;
         QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
         QApplication::clipboard()->setText(QString(70000, QLatin1Char('x')) + QStringLiteral("<b>&</b>"));
@@ -304,7 +304,7 @@ private slots:
         QPointer<ChatInterface> bobChat;
         QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
         QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),

@@ -167,7 +167,7 @@ private slots:
 
         CHOOSE(TestSupport::menuBarOf(window), "Communication", "Add Video");
         QTRY_COMPARE(shownPanes(window), QStringLiteral("ChatWidget|Border|VideoCallWidget"));
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_VERIFY(TestSupport::findItem(chat, QStringLiteral("chatCallBar"))->isVisible());
 
@@ -223,7 +223,7 @@ private slots:
             lines += QStringLiteral("message sip:carol@demo.tavo \"Line %1 of a long talk\"\n").arg(i);
         QPointer<CommunicationsWindow> window = openChat(lines);
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE(TestSupport::transcriptMessages(chat).size(), 40);
         QQuickItem* flick = TestSupport::findItem(chat, QStringLiteral("transcriptFlick"));
@@ -340,7 +340,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = openChat(QStringLiteral("message sip:bob@demo.tavo \"Menu?\"\n"));
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QQuickItem* input = TestSupport::findItem(chat, QStringLiteral("chatInput"));
         QVERIFY(input);

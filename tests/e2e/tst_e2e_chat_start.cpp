@@ -294,7 +294,7 @@ private slots:
         QVERIFY(!session->isGroup());
         QVERIFY(!session->callActive());
         // Its chat pane is there to write in.
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_VERIFY(chat->isVisible());
         QVERIFY(TestSupport::findItem(chat, QStringLiteral("chatInput")));

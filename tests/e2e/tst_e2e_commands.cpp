@@ -10,7 +10,7 @@
 #include "Dialogs/password_change_notification.h"
 #include "Dialogs/simple_credentials_dialog.h"
 #include "Providers/menu_action_provider.h"
-#include "Utils/external_service_verification.h"
+#include "Utils/Windows/external_service_verification.h"
 #include "application/application.h"
 #include "application/application_commands.h"
 #include "application/program.h"

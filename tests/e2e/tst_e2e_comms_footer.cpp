@@ -52,7 +52,7 @@ public:
 private:
     static QQuickItem* footerItem(CommunicationsWindow* window, const char* name)
     {
-        return TestSupport::findItem(window->pane(QStringLiteral("Footer")), QString::fromLatin1(name));
+        return TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QString::fromLatin1(name));
     }
 
     // The badge of the footer's chat button.
@@ -105,8 +105,8 @@ private slots:
         QVERIFY(call);
         QVERIFY(call->property("active").toBool());
         QVERIFY(call->isEnabled());
-        DrivenClock clock(window->pane(QStringLiteral("Footer"))->engine());
-        PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_call");
+        DrivenClock clock(window->views()->pane(QStringLiteral("Footer"))->engine());
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "toolbarButton_call");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
         QTRY_VERIFY(!bobSession || !bobSession->getCall()
                     || bobSession->getCall()->getCallState() == CallBasePtr::NotInACall);
@@ -138,11 +138,11 @@ private slots:
         QQuickItem* video = footerItem(window, "toolbarButton_videocall");
         QVERIFY(video);
         QVERIFY(!video->property("active").toBool());
-        PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_videocall");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "toolbarButton_videocall");
         QTRY_COMPARE(alice->getType(), int(CallBasePtr::Video));
         QTRY_COMPARE(bob->getType(), int(CallBasePtr::Video));
         QTRY_VERIFY(video->property("active").toBool());
-        PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_videocall");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "toolbarButton_videocall");
         QTRY_COMPARE(alice->getType(), int(CallBasePtr::Audio));
         QTRY_COMPARE(bob->getType(), int(CallBasePtr::Audio));
         QTRY_VERIFY(!video->property("active").toBool());
@@ -163,11 +163,11 @@ private slots:
         QQuickItem* chat = footerItem(window, "toolbarButton_chat");
         QVERIFY(chat);
         QVERIFY(!chat->property("active").toBool());
-        PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_chat");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "toolbarButton_chat");
         QTRY_VERIFY(session->chatActive());
-        QTRY_VERIFY(window->pane(QStringLiteral("ChatWidget"))->isVisible());
+        QTRY_VERIFY(window->views()->pane(QStringLiteral("ChatWidget"))->isVisible());
         QVERIFY(chat->property("active").toBool());
-        PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_chat");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "toolbarButton_chat");
         QTRY_VERIFY(!session->chatActive());
         QCOMPARE(window->stateText(), QStringLiteral("In call"));
         atBob->endCall();
@@ -184,14 +184,14 @@ private slots:
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window);
         CommunicationSession* session = window->getSession();
-        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        QQuickWidget* footer = window->views()->pane(QStringLiteral("Footer"));
         QQuickItem* badge = chatBadge(window);
         QVERIFY(badge);
         PRESS(footer, "toolbarButton_chat");
         QTRY_VERIFY(session->chatActive());
         PRESS(footer, "toolbarButton_chat");
         QTRY_VERIFY(!session->chatActive());
-        QTRY_VERIFY(!window->pane(QStringLiteral("ChatWidget"))->isVisible());
+        QTRY_VERIFY(!window->views()->pane(QStringLiteral("ChatWidget"))->isVisible());
 
         bobWritesTwiceWhileTheChatIsAway(window, atBob, badge);
         if (QTest::currentTestFailed())
@@ -201,7 +201,7 @@ private slots:
         QTRY_VERIFY(session->chatActive());
         QCOMPARE(window->newMessageCount(), 0);
         QTRY_VERIFY(!badge->isVisible());
-        QTRY_VERIFY(window->pane(QStringLiteral("ChatWidget"))->isVisible());
+        QTRY_VERIFY(window->views()->pane(QStringLiteral("ChatWidget"))->isVisible());
         QCOMPARE(session->getChat()->getLastMessage(), QStringLiteral("two"));
 
         // Closed again, the chat ends with the call.
@@ -225,12 +225,12 @@ private slots:
         CommunicationSession* session = window->getSession();
         session->addParticipants(QStringLiteral("6"), QString());
         QTRY_VERIFY(session->isGroup());
-        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        QQuickWidget* footer = window->views()->pane(QStringLiteral("Footer"));
         PRESS(footer, "toolbarButton_videocall");
         QTRY_COMPARE(session->getCall()->getType(), int(CallBasePtr::Video));
         PRESS(footer, "toolbarButton_chat");
         QTRY_VERIFY(session->chatActive());
-        QML::View* header = window->pane(QStringLiteral("ChatHeader"));
+        QML::View* header = window->views()->pane(QStringLiteral("ChatHeader"));
         QVERIFY(header);
         QTRY_VERIFY(header->isVisible());
         QQuickItem* badge = chatBadge(window);
@@ -263,7 +263,7 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window);
-        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        QQuickWidget* footer = window->views()->pane(QStringLiteral("Footer"));
         PRESS(footer, "footerMuteButton");
         QTRY_VERIFY(atBob->getCall()->isPeerMuted());
         QTRY_VERIFY(footerItem(window, "footerMuteButton")->property("active").toBool());
@@ -271,7 +271,7 @@ private slots:
         QTRY_VERIFY(!atBob->getCall()->isPeerMuted());
 
         DrivenClock clock(footer->engine());
-        QML::CommunicationWindowDialpad* dialpad = window->dialpadView();
+        QML::CommunicationWindowDialpad* dialpad = window->views()->dialpad();
         QVERIFY(!dialpad->isVisible());
         PRESS(footer, "footerDialpadButton");
         QTRY_VERIFY(dialpad->isVisible());
@@ -320,7 +320,7 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window);
-        QQuickWidget* bar = window->pane(QStringLiteral("SecurityBar"));
+        QQuickWidget* bar = window->views()->pane(QStringLiteral("SecurityBar"));
         QTRY_VERIFY(bar->isVisible());
         QQuickItem* text = TestSupport::findItem(bar, QStringLiteral("callSecurityText"));
         QVERIFY(text);
@@ -351,7 +351,7 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window);
-        QQuickWidget* bar = window->pane(QStringLiteral("SecurityBar"));
+        QQuickWidget* bar = window->views()->pane(QStringLiteral("SecurityBar"));
         QTRY_VERIFY(bar->isVisible());
         for (const QString& choice : {QStringLiteral("Confidential"), QStringLiteral("Top Secret")}) {
             QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
@@ -386,9 +386,9 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window);
-        PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_chat");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "toolbarButton_chat");
         QTRY_VERIFY(window->getSession()->chatActive());
-        QQuickWidget* call = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* call = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_VERIFY(call->isVisible());
         QQuickItem* banner = TestSupport::findItem(call, QStringLiteral("warningMessageContainer"));
         QVERIFY(banner);

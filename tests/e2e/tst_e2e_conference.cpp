@@ -84,7 +84,7 @@ private:
     // caller") by a bare name the contacts know no address for.
     QString m_Caller = QStringLiteral("sip:bob@demo.tavo");
 
-    QML::View* pane() const { return m_Window ? m_Window->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
+    QML::View* pane() const { return m_Window ? m_Window->views()->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
 
     bool rowShows(const QString& jid)
     {
@@ -308,8 +308,8 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         problem = TestSupport::clickItem(pane(), rowName(Party2), Qt::LeftButton, Qt::ControlModifier);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_VERIFY(m_Window->participantSelection()
-                    && m_Window->participantSelection()->selectionAsParticipantsList().size() == 2);
+        QTRY_VERIFY(m_Window->participantsPart()->selection()
+                    && m_Window->participantsPart()->selection()->selectionAsParticipantsList().size() == 2);
         problem = chooseFromRowMenu(Party2, QStringLiteral("Mute All"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         for (const QString& jid : {sipBob(), Party1, Party2})
@@ -509,13 +509,13 @@ private slots:
         QTest::mouseMove(pane(), centre);
         clock.advanceBy(150);
         QTRY_VERIFY(row->property("hovered").toBool());
-        QVERIFY(!m_Window->participantMouseOver());
+        QVERIFY(!m_Window->participantsPart()->mouseOver());
         clock.advanceBy(100);
-        QTRY_VERIFY(m_Window->participantMouseOver());
-        QVERIFY(m_Window->participantMouseOver()->isVisible());
+        QTRY_VERIFY(m_Window->participantsPart()->mouseOver());
+        QVERIFY(m_Window->participantsPart()->mouseOver()->isVisible());
         QTest::mouseMove(pane(), QPoint(2, pane()->height() - 2));
         clock.advanceBy(10);
-        QTRY_VERIFY(!m_Window->participantMouseOver());
+        QTRY_VERIFY(!m_Window->participantsPart()->mouseOver());
     }
 };
 

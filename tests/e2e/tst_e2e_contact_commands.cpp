@@ -10,7 +10,7 @@
 #include "Dialogs/message_window.h"
 #include "Widgets/group_name_input.h"
 #include "libqml/components/contactcard/contact_card.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "demo_credentials.h"

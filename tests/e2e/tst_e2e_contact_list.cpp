@@ -11,7 +11,7 @@
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 
-#include "Utils/menu_handler.h"
+#include "Utils/Windows/menu_handler.h"
 #include "Utils/selection_handler_base.h"
 
 #include <Vyx/Contacts/IContact.h>
@@ -276,9 +276,10 @@ private slots:
         QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE(commsWindows().size(), 1);
         QPointer<QML::CommunicationsWindow> window = commsWindows().first();
-        QCOMPARE(window->peerName(), QStringLiteral("Bob Baker"));
+        QCOMPARE(window->sessionState()->peerName(), QStringLiteral("Bob Baker"));
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
-        QVERIFY(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+        QVERIFY(TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                       QStringLiteral("toolbarButton_call"))
                     .isEmpty());
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
         QVERIFY(window->close());
@@ -357,10 +358,20 @@ private slots:
         auto* content = list->property("contentItem").value<QQuickItem*>();
         QVERIFY(content);
         QStringList moved;
+        // QQuickItem tells whether an item is complete to its subclasses only.
+        struct CompleteItem : QQuickItem
+        {
+            using QQuickItem::isComponentComplete;
+        };
+        const auto complete = &CompleteItem::isComponentComplete;
         auto settled = [&] {
             const qreal height = container->property("contactRowHeight").toReal();
             for (QQuickItem* each : content->childItems()) {
-                if (!each->isVisible() || each->property("kept").toBool() || each->property("groupRow").toBool())
+                // A row the list is still making (its bindings not yet in
+                // place) already stands among the children, 0 high, but is
+                // not laid out until it is complete.
+                if (!(each->*complete)() || !each->isVisible() || each->property("kept").toBool()
+                    || each->property("groupRow").toBool())
                     continue;
                 if (each->height() != height)
                     moved << QStringLiteral("%1 high, status %2")

@@ -43,12 +43,6 @@ public:
 private:
     QPointer<QML::MainWindow> m_Main;
 
-    Vyx::Contacts::ContactPtr contact(const QString& address) const
-    {
-        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
-        return session ? session->contactsManager()->getContactByAddress(address, false, false)
-                       : Vyx::Contacts::ContactPtr();
-    }
     QString text(const QString& name) const
     {
         QQuickItem* item = TestSupport::findItem(m_Main->contactMouseOver(), name);

@@ -295,7 +295,8 @@ private slots:
         QCOMPARE(commsWindows().size() - before, windows);
         for (QPointer<QML::CommunicationsWindow> window : commsWindows()) {
             QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
-            QVERIFY(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+            QVERIFY(TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                           QStringLiteral("toolbarButton_call"))
                         .isEmpty());
             QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
             QVERIFY(window->close());

@@ -15,7 +15,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/components/sessiondebug/session_debug_window.h"
-#include "Models/error_info_model.h"
+#include "Models/Banners/error_info_model.h"
 #include "libqml/components/styleview/style_view.h"
 #include "libqml/components/xmppconsole/xmpp_debug_console.h"
 #include "libqml/window/qml_view.h"

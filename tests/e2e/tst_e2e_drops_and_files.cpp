@@ -228,7 +228,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(bobs);
         QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-        QQuickWidget* call = window->pane(QStringLiteral("CallWidget"));
+        QQuickWidget* call = window->views()->pane(QStringLiteral("CallWidget"));
         QSignalSpy dropped(window.data(), &CommunicationsWindow::dropped);
 
         QMimeData frank;
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = chatFromBob();
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
         QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
                            &Vyx::Controllers::FileTransferController::incomingTransfer);
@@ -330,9 +330,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4000, 'r')) == 4000);
         file.close();
 
-        PRESS(window->pane(QStringLiteral("Footer")), "footerOptionsButton");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "footerOptionsButton");
         QMenu* menu = nullptr;
-        QTRY_VERIFY((menu = window->optionsMenu()) && menu->isVisible());
+        QTRY_VERIFY((menu = window->menus()->optionsMenu()) && menu->isVisible());
         const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Play Sound File into Call..."));
         QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         QFileDialog* chooser = nullptr;
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = chatFromBob();
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
 
         QVERIFY(play(QStringLiteral("@alice offer-file bob \"report <1>.txt\" 70000\n")));
@@ -410,7 +410,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = chatFromBob();
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
@@ -454,7 +454,7 @@ private slots:
         QPointer<CommunicationsWindow> window = callToBob(&bobs);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QQuickWidget* call = window->pane(QStringLiteral("CallWidget"));
+        QQuickWidget* call = window->views()->pane(QStringLiteral("CallWidget"));
         QQuickItem* name = TestSupport::findItem(call, QStringLiteral("callPane"));
         QVERIFY(name);
         const QPoint over
@@ -485,7 +485,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = chatFromBob();
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
         QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
                            &Vyx::Controllers::FileTransferController::incomingTransfer);
@@ -525,7 +525,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = chatFromBob();
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
         // Older messages the chat keeps (as from an earlier conversation),
         // then bob's newest.

@@ -148,7 +148,7 @@ private slots:
         QVERIFY(main);
         QPointer<CommunicationsWindow> window = chatFromBob();
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
         CommunicationSession* session = window->getSession();
@@ -187,7 +187,7 @@ private slots:
         // Bob wrote in it: he is a participant at once, shown in the pane,
         // once only, signed in or not.
         QTRY_VERIFY(session->getParticipants()->find(Bob));
-        QQuickWidget* pane = window->pane(QStringLiteral("ParticipantsPane"));
+        QQuickWidget* pane = window->views()->pane(QStringLiteral("ParticipantsPane"));
         QVERIFY(pane);
         QTRY_VERIFY(pane->isVisible() && TestSupport::findItem(pane, QStringLiteral("participant_") + Bob));
         int bobs = 0;

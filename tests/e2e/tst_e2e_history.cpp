@@ -5,7 +5,7 @@
 // service refuses shows "Action failed" once, and a second refusal raises
 // the same window; names and texts from outside show as plain text.
 #include "Dialogs/message_window.h"
-#include "Utils/menu_handler.h"
+#include "Utils/Windows/menu_handler.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -253,7 +253,8 @@ private slots:
         QPointer<QML::CommunicationsWindow> window;
         QTRY_VERIFY((window = callWindow()));
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
-        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+        QVERIFY2(TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                        QStringLiteral("toolbarButton_call"))
                      .isEmpty(),
                  "toolbarButton_call");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
@@ -484,7 +485,8 @@ private slots:
         QTRY_COMPARE(tabBadge(main, 1), missed.toInt() > 1 ? QString::number(missed.toInt() - 1) : QString());
         // Alice hangs up with her call window's call button; bob's call ends.
         QPointer<QML::CommunicationsWindow> window = callWindow();
-        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+        QVERIFY2(TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                        QStringLiteral("toolbarButton_call"))
                      .isEmpty(),
                  "toolbarButton_call");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));

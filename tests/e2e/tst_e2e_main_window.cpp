@@ -8,9 +8,9 @@
 
 #include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
-#include "Utils/menu_handler.h"
+#include "Utils/Windows/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "Utils/window_geometry.h"
 #include "application/application.h"

@@ -8,8 +8,8 @@
 
 #include "Dialogs/preferences_window.h"
 #include "Utils/Sounds/temporary_file_player.h"
-#include "Utils/communications_window_manager.h"
-#include "Utils/window_manager_call_helper.h"
+#include "Utils/Windows/communications_window_manager.h"
+#include "Utils/Windows/window_manager_call_helper.h"
 #include "Widgets/level_indicator_widget.h"
 #include "application/application.h"
 #include "application/application_commands.h"

@@ -498,7 +498,7 @@ private slots:
             QPointer<CommunicationsWindow> comms = commsWindows().first();
             QTRY_VERIFY(comms->isVisible());
             window = comms;
-            handler = comms->getMenuBarHandler();
+            handler = comms->menus()->menuBarHandler();
             context = Utils::MenuBar::Context::ECommsWindow;
         }
         QVERIFY(handler);
@@ -604,7 +604,7 @@ private slots:
         QTRY_COMPARE(commsWindows().size(), 1);
         QPointer<CommunicationsWindow> call = commsWindows().first();
         QTRY_VERIFY(call->isVisible());
-        PRESS(call->pane(QStringLiteral("Footer")), "footerDialpadButton");
+        PRESS(call->views()->pane(QStringLiteral("Footer")), "footerDialpadButton");
         QTRY_VERIFY(call->dialpadVisible());
         QVERIFY(TestSupport::activate(call));
         CHOOSE(TestSupport::menuBarOf(call), "Window", "Always on Top");

@@ -17,7 +17,7 @@
 
 #include "Dialogs/message_window.h"
 
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Windows/tavo_url_handler.h"
 
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -153,7 +153,7 @@ private slots:
         QPointer<QML::CommunicationsWindow> window = commsWindows().first();
         QTRY_VERIFY(window && window->isVisible() && window->participants());
         QVERIFY(window->getSession() && window->getSession()->isOwnMyRoomSession());
-        QTRY_VERIFY(window->pane(QStringLiteral("ChatWidget")));
+        QTRY_VERIFY(window->views()->pane(QStringLiteral("ChatWidget")));
         QVERIFY(TestSupport::activate(window));
         QMenu* room = TestSupport::barMenu(TestSupport::menuBarOf(window), QStringLiteral("Room"));
         QVERIFY(room);

@@ -9,7 +9,7 @@
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/style/qml_style.h"
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 #include "Widgets/Notifications/notification.h"
 
 #include <Vyx/Client.h>

@@ -64,7 +64,7 @@ public:
 private:
     QPointer<QML::CommunicationsWindow> m_Window;
 
-    QML::View* pane() const { return m_Window ? m_Window->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
+    QML::View* pane() const { return m_Window ? m_Window->views()->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
 
     // Alice in the lobby (or another room) with the room's window on screen
     // and its list shown.
@@ -127,7 +127,7 @@ private:
     {
         QStringList names;
         Vyx::Data::CommsSessionParticipants* list = m_Window ? m_Window->participants() : nullptr;
-        Utils::ParticipantSelectionHandler* handler = m_Window ? m_Window->participantSelection() : nullptr;
+        Utils::ParticipantSelectionHandler* handler = m_Window ? m_Window->participantsPart()->selection() : nullptr;
         if (!list || !handler)
             return names;
         for (int row = 0; row < list->rowCount(); ++row) {
@@ -409,7 +409,7 @@ private slots:
         // Titled by bob's nick in the room.
         QTRY_COMPARE(opened->windowTitle2(), QStringLiteral("bob"));
         QTRY_VERIFY(opened->isVisible());
-        QQuickWidget* chat = opened->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = opened->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_VERIFY(TestSupport::findItem(chat, QStringLiteral("chatInput")));
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
@@ -606,7 +606,7 @@ private slots:
         QVERIFY(entered);
         QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
         QVERIFY(occupantJoins(QStringLiteral("Ben"), 6));
-        QTRY_VERIFY(m_Window->participantMenuActions()
+        QTRY_VERIFY(m_Window->participantsPart()->menuActions()
                     && TestSupport::findItem(pane(), QStringLiteral("ownMoreButton")) != nullptr
                     && TestSupport::findItem(pane(), QStringLiteral("ownMoreButton"))->isVisible());
         QVERIFY(!m_Window->ownParticipantMenuVisible());
@@ -681,13 +681,13 @@ private slots:
         // Not before 200 ms on the row.
         clock.advanceBy(150);
         QTRY_VERIFY(row->property("hovered").toBool());
-        QVERIFY(!m_Window->participantMouseOver());
+        QVERIFY(!m_Window->participantsPart()->mouseOver());
         clock.advanceBy(100);
-        QTRY_VERIFY(m_Window->participantMouseOver());
-        QVERIFY(m_Window->participantMouseOver()->isVisible());
+        QTRY_VERIFY(m_Window->participantsPart()->mouseOver());
+        QVERIFY(m_Window->participantsPart()->mouseOver()->isVisible());
         QTest::mouseMove(pane(), QPoint(2, pane()->height() - 2));
         clock.advanceBy(10);
-        QTRY_VERIFY(!m_Window->participantMouseOver());
+        QTRY_VERIFY(!m_Window->participantsPart()->mouseOver());
     }
 };
 

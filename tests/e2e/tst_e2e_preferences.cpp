@@ -226,13 +226,39 @@ private slots:
         QCOMPARE(notified.count(), 1);
     }
 
-    // Ctrl+, on the main window opens General.
+    // Ctrl+, opens General: on the main window alone, and while a call's
+    // window (which has a menu bar with Preferences of its own) is open, in
+    // either window.
+    void shortcutOpensGeneral_data()
+    {
+        QTest::addColumn<bool>("withCall");
+        QTest::addColumn<bool>("inCallWindow");
+        QTest::newRow("the main window alone") << false << false;
+        QTest::newRow("the main window beside a call's") << true << false;
+        QTest::newRow("the call's window") << true << true;
+    }
+
     void shortcutOpensGeneral()
     {
+        QFETCH(bool, withCall);
+        QFETCH(bool, inCallWindow);
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
-        QVERIFY(TestSupport::activate(main));
-        QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+        QPointer<QWidget> target = main.data();
+        if (withCall) {
+            QVERIFY(play(QStringLiteral("call bob\n")));
+            QTRY_VERIFY(([&target, inCallWindow] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->inherits("QML::CommunicationsWindow") && w->isVisible()) {
+                        if (inCallWindow)
+                            target = w;
+                        return true;
+                    }
+                return false;
+            }()));
+        }
+        QVERIFY(TestSupport::activate(target));
+        QTest::keyClick(target, Qt::Key_Comma, Qt::ControlModifier);
         QPointer<Dialogs::PreferencesWindow> window;
         QTRY_VERIFY((window = shownPreferences()));
         QCOMPARE(currentTab(window), QStringLiteral("generalTab"));

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -85,6 +86,28 @@ QString openWindowsAndQuit(Application& app, const QString& how, std::unique_ptr
     if (how == QLatin1String("ctrl-q")) {
         if (!TestSupport::activate(main))
             return QStringLiteral("the main window does not become active");
+        QTest::keyClick(main->view(), Qt::Key_Q, Qt::ControlModifier);
+        return endWhenAsked();
+    }
+    if (how == QLatin1String("conversations-then-ctrl-q")) {
+        // A look at the Conversations menu, which lists the open windows,
+        // closed again with Escape; then Ctrl+Q.
+        if (!TestSupport::activate(main))
+            return QStringLiteral("the main window does not become active");
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QMenu* menu = TestSupport::barMenu(bar, QStringLiteral("Conversations"));
+        if (!menu)
+            return QStringLiteral("no Conversations menu");
+        const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return QStringLiteral("the Conversations menu did not open");
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+            return QStringLiteral("Escape left the Conversations menu open");
+        if (!TestSupport::activate(main))
+            return QStringLiteral("the main window does not become active again");
         QTest::keyClick(main->view(), Qt::Key_Q, Qt::ControlModifier);
         return endWhenAsked();
     }
@@ -161,6 +184,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("Ctrl+Q in the main window") << QStringLiteral("ctrl-q");
+        QTest::newRow("Ctrl+Q after a look at the Conversations menu") << QStringLiteral("conversations-then-ctrl-q");
         QTest::newRow("File > Exit") << QStringLiteral("file-exit");
         QTest::newRow("Ctrl+Q in the call window") << QStringLiteral("call-window-ctrl-q");
         QTest::newRow("Exit from the tray") << QStringLiteral("tray-exit");

@@ -4,7 +4,7 @@
 // service told her call services and her account may set them.
 
 #include "Dialogs/message_window.h"
-#include "Utils/menu_handler.h"
+#include "Utils/Windows/menu_handler.h"
 #include "application/application.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"

@@ -121,10 +121,10 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window && atBob);
-        QML::View* footer = window->pane(QStringLiteral("Footer"));
+        QML::View* footer = window->views()->pane(QStringLiteral("Footer"));
         QCOMPARE(TestSupport::clickItem(footer, QStringLiteral("footerShareButton")), QString());
-        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
-        QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->share()->selector();
         // The chosen display's live preview: loaded, and fetched again.
         QQuickItem* preview = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreview"));
         QVERIFY(preview);
@@ -160,8 +160,8 @@ private slots:
             QTRY_VERIFY(!selector->tooltip()->isVisible());
         }
         // The selector floats over the desktop: off the shared picture.
-        QVERIFY(window->shareWindowModel());
-        QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));
+        QVERIFY(window->share()->windowModel());
+        QVERIFY(window->share()->windowModel()->isSuppressed(window->share()->selectorWindowId()));
         QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorDisplay0")), QString());
         QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorShare")), QString());
         CommunicationSession* mine = window->getSession();
@@ -173,9 +173,9 @@ private slots:
         QVERIFY(frames.wait(5000));
         QVERIFY(!frames.last().first().value<QImage>().isNull());
         // The panel's buttons.
-        QTRY_VERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
-        QPointer<QML::ShareControlPanel> panel = window->shareControlPanel();
-        QVERIFY(window->shareWindowModel()->isSuppressed(window->shareControlPanelWindowId()));
+        QTRY_VERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
+        QPointer<QML::ShareControlPanel> panel = window->share()->controlPanel();
+        QVERIFY(window->share()->windowModel()->isSuppressed(window->share()->controlPanelWindowId()));
         QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPauseResume")), QString());
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::SharePaused));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::Joined));
@@ -207,7 +207,7 @@ private slots:
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
         QTRY_VERIFY(panel.isNull());
-        QTRY_VERIFY(window->shareWindowModel()->suppressionList().isEmpty());
+        QTRY_VERIFY(window->share()->windowModel()->suppressionList().isEmpty());
     }
 
     void aliceViewsBobsScreenInHerPane()
@@ -221,7 +221,7 @@ private slots:
         Vyx::Webcollab::ShareController::startIn(atBob, 0);
         CommunicationSession* mine = window->getSession();
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::ViewingShare));
-        QML::View* pane = window->pane(QStringLiteral("WebCollabWidget"));
+        QML::View* pane = window->views()->pane(QStringLiteral("WebCollabWidget"));
         QVERIFY(pane);
         QTRY_VERIFY(pane->isVisible() && pane->height() > 0);
         QTRY_VERIFY(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
@@ -261,15 +261,15 @@ private slots:
         const QString report
             = QStringLiteral("You are already in the share. Please log out from your other clients. (409)");
         QTRY_COMPARE(window->brevError(), report);
-        QQuickItem* line
-            = TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("warningShareError"));
+        QQuickItem* line = TestSupport::findItem(window->views()->pane(QStringLiteral("CallWidget")),
+                                                 QStringLiteral("warningShareError"));
         QVERIFY(line);
         QTRY_COMPARE(line->property("text").toString(), report);
 
         // Bob dismisses alice: her window shows the box; OK leaves the share.
         shareOf(atBob)->kick(QStringLiteral("alice@demo.tavo"));
-        QTRY_VERIFY(window->dismissedFromShareBox() && window->dismissedFromShareBox()->isVisible());
-        QPointer<QMessageBox> box = window->dismissedFromShareBox();
+        QTRY_VERIFY(window->share()->dismissedBox() && window->share()->dismissedBox()->isVisible());
+        QPointer<QMessageBox> box = window->share()->dismissedBox();
         QCOMPARE(box->text(), QStringLiteral("You have been dismissed from share."));
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         QTRY_VERIFY(box.isNull());
@@ -293,8 +293,8 @@ private slots:
         const QString communication = QStringLiteral("Communication");
         const QString sharing = QStringLiteral("Sharing");
         QCOMPARE(chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("Start Sharing")), QString());
-        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
-        QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->share()->selector();
         QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorDisplay0")), QString());
         QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorShare")), QString());
         CommunicationSession* mine = window->getSession();
@@ -327,9 +327,9 @@ private slots:
         // transcript takes the share's notices).
         QVERIFY(play(QStringLiteral("@alice message sip:bob@demo.tavo \"Plugging in a display\"\n")));
         QTRY_VERIFY(window->getSession()->getState() & CommunicationSession::ChatMedia);
-        PRESS(window->pane(QStringLiteral("Footer")), "footerShareButton");
-        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
-        QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "footerShareButton");
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->share()->selector();
         QQuickItem* displays = TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplays"));
         QVERIFY(displays);
         QTRY_COMPARE(displays->property("count").toInt(), 1);
@@ -372,14 +372,14 @@ private slots:
         const QImage seen = frames.last().first().value<QImage>();
         QCOMPARE(seen.size(), plugged.size());
         QCOMPARE(seen.pixelColor(5, seen.height() - 5), plugged.pixelColor(5, plugged.height() - 5));
-        QTRY_VERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+        QTRY_VERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
         QVERIFY(play(QStringLiteral("display-removed %1\n").arg(second)));
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
         QTRY_COMPARE(window->brevError(),
                      QStringLiteral("Unable to share selected application. Ensure that the application is not "
                                     "minimized or closed and try again."));
-        QTRY_VERIFY(!window->shareControlPanel());
+        QTRY_VERIFY(!window->share()->controlPanel());
     }
 
     // Closing the window of a call while alice shares asks first: Cancel
@@ -398,18 +398,18 @@ private slots:
         CommunicationSession* atBob = nullptr;
         QPointer<CommunicationsWindow> window = callBob(&atBob);
         QVERIFY(window && atBob);
-        PRESS(window->pane(QStringLiteral("Footer")), "footerShareButton");
-        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
-        PRESS(window->shareSelector(), "shareSelectorDisplay0");
-        PRESS(window->shareSelector(), "shareSelectorShare");
+        PRESS(window->views()->pane(QStringLiteral("Footer")), "footerShareButton");
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        PRESS(window->share()->selector(), "shareSelectorDisplay0");
+        PRESS(window->share()->selector(), "shareSelectorShare");
         QPointer<CommunicationSession> mine = window->getSession();
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
-        QTRY_VERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+        QTRY_VERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
         // The window's close button (the window manager's close request).
         window->close();
-        QTRY_VERIFY(window->closeQuestion() && window->closeQuestion()->isVisible());
-        Dialogs::MessageWindow* question = window->closeQuestion();
+        QTRY_VERIFY(window->closeGuard()->question() && window->closeGuard()->question()->isVisible());
+        Dialogs::MessageWindow* question = window->closeGuard()->question();
         QCOMPARE(question->text(), QStringLiteral("Closing this window will end the communication."));
         QVERIFY(window->isVisible());
         QCOMPARE(stateOf(mine), int(WebcollabBase::Sharing));
@@ -423,18 +423,18 @@ private slots:
             QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
             QTRY_COMPARE(atBob->getCall()->getEndReason(), QStringLiteral("remote"));
         } else {
-            QTRY_VERIFY(!window->closeQuestion());
+            QTRY_VERIFY(!window->closeGuard()->question());
             QVERIFY(window->isVisible());
             QCOMPARE(stateOf(mine), int(WebcollabBase::Sharing));
             QCOMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
-            QVERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+            QVERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
             // Under X11 the window manager hands the focus back after the
             // question only by and by: the press waits until the panel can
             // take it (a press that could not happen clicked nothing).
             QString pressed = QStringLiteral("not tried");
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             pressed = TestSupport::clickItem(window->shareControlPanel(),
+                             pressed = TestSupport::clickItem(window->share()->controlPanel(),
                                                               QStringLiteral("sharePanelStop"));
                              return pressed.isEmpty();
                          },

@@ -66,8 +66,8 @@ private:
     // its `entry`.
     static QString optionsSubmenuEntry(CommunicationsWindow* window, const QString& holder, const QString& entry)
     {
-        const QString pressed
-            = TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerOptionsButton"));
+        const QString pressed = TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                                       QStringLiteral("footerOptionsButton"));
         if (!pressed.isEmpty())
             return pressed;
         if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
@@ -164,11 +164,12 @@ private slots:
         QTRY_COMPARE(text->property("text").toString(),
                      QStringLiteral("Would you like to view Bob Baker's desktop share?"));
         // Not joined yet: the pane shows nothing of it.
-        QVERIFY(!TestSupport::findItem(window->pane(QStringLiteral("WebCollabWidget")), QStringLiteral("shareViewer")));
+        QVERIFY(!TestSupport::findItem(window->views()->pane(QStringLiteral("WebCollabWidget")),
+                                       QStringLiteral("shareViewer")));
         QCOMPARE(TestSupport::clickItem(strip, QStringLiteral("shareNoticeYes")), QString());
         QTRY_COMPARE(shareStateOf(mine), int(WebcollabBase::ViewingShare));
         QTRY_VERIFY(!strip->isVisible());
-        QML::View* pane = window->pane(QStringLiteral("WebCollabWidget"));
+        QML::View* pane = window->views()->pane(QStringLiteral("WebCollabWidget"));
         QVERIFY(pane);
         QTRY_VERIFY(pane->isVisible() && pane->height() > 0);
         QTRY_VERIFY(TestSupport::findItem(pane, QStringLiteral("shareViewer")));

@@ -17,7 +17,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/items/declarative_drag_area.h"
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Controllers/CommunicationSession.h>

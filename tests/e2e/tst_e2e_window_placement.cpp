@@ -44,6 +44,7 @@
 
 #include <cstdlib>
 
+using QML::CommsWindowAlerts;
 using QML::CommunicationNotification;
 using QML::CommunicationsWindow;
 
@@ -427,7 +428,7 @@ private slots:
             QPointer<CommunicationsWindow> window = openChatFrom(QStringLiteral("sip:bob@demo.tavo"));
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+            QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
             QVERIFY(chat);
             QVERIFY(play(QStringLiteral("@alice offer-file bob \"notes.txt\" 2000\n")));
             const QString acceptShown = QStringLiteral("document.querySelectorAll('.ft_buttons').length");
@@ -473,7 +474,7 @@ private slots:
                  qPrintable(describe(first->frameGeometry()) + " and " + describe(second->frameGeometry())));
 
         // Send File... opens the file dialog above the lines that stay on top.
-        QQuickWidget* chat = second->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = second->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         PRESS(chat, "sendFileButton");
         QPointer<QFileDialog> chooser;
@@ -482,6 +483,63 @@ private slots:
         QTRY_VERIFY(stacksAbove(chooser, lines));
         QTest::keyClick(chooser, Qt::Key_Escape);
         QTRY_VERIFY(chooser.isNull() || !chooser->isVisible());
+    }
+
+    // A call's window grows from its first, empty size to the call's while
+    // the window manager frames it: it stays where it was placed, its title
+    // bar on the screen, whether the call was placed from a contact's menu
+    // or answered from its pop-up.
+    void callWindowOpensWithItsTitleBarOnScreen_data()
+    {
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("placed from the contact menu") << true;
+        QTest::newRow("answered from the pop-up") << false;
+    }
+
+    void callWindowOpensWithItsTitleBarOnScreen()
+    {
+        QFETCH(bool, placed);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        if (placed) {
+            QString bob;
+            QTRY_VERIFY(!(bob =
+                              [&main] {
+                                  for (int row = 0; row < 30; ++row) {
+                                      const QString name = QStringLiteral("contactRow%1").arg(row);
+                                      QQuickItem* item = TestSupport::findItem(main->view(), name);
+                                      QQuickItem* text
+                                          = item ? TestSupport::findVisualChild(item, QStringLiteral("contactName"))
+                                                 : nullptr;
+                                      if (text && text->property("text").toString() == QLatin1String("Bob Baker"))
+                                          return name;
+                                  }
+                                  return QString();
+                              }())
+                             .isEmpty());
+            QVERIFY(TestSupport::activate(main));
+            const QString problem = TestSupport::chooseFromItemMenu(main->view(), bob, QStringLiteral("contactMenu"),
+                                                                    QStringLiteral("Call"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QVERIFY(run(QStringLiteral("incoming-call sip:bob@demo.tavo")));
+            CommunicationNotification* popup = nullptr;
+            QTRY_VERIFY((popup = popups().value(0)) != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(popup));
+            QVERIFY(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty());
+        }
+        QPointer<CommunicationsWindow> window;
+        QTRY_VERIFY((window = shownCommsWindows().value(0)) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Bob's demo profile answers an outgoing call after 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(window && window->stateText() == QLatin1String("In call"), 15000);
+        QTRY_VERIFY(window->frameSize() != window->size());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(window->frameGeometry()),
+                     qPrintable(describe(window->frameGeometry()) + " is not inside " + describe(area)));
+        QVERIFY2(
+            window->geometry().top() > window->frameGeometry().top(),
+            qPrintable(describe(window->frameGeometry()) + " has no title bar above " + describe(window->geometry())));
     }
 
     // A share that bob starts in his chat with alice: the chat window makes
@@ -507,7 +565,7 @@ private slots:
         QVERIFY(TestSupport::activate(lookingAtIt ? static_cast<QWidget*>(window.data()) : main.data()));
         const QRect before = window->frameGeometry();
         QVERIFY(run(QStringLiteral("share sip:bob@demo.tavo")));
-        QML::View* pane = window->pane(QStringLiteral("WebCollabWidget"));
+        QML::View* pane = window->views()->pane(QStringLiteral("WebCollabWidget"));
         QVERIFY(pane);
         QTRY_VERIFY(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
         QTRY_VERIFY(pane->isVisible() && pane->height() > 0);
@@ -564,11 +622,11 @@ private slots:
         QTRY_VERIFY(!window->isActiveWindow());
         QVERIFY(run(QStringLiteral("message sip:bob@demo.tavo \"Still there?\"")));
         QTRY_COMPARE(model->unreadCount(), 1);
-        QTRY_VERIFY(window->isAlerted());
+        QTRY_VERIFY(window->alerts()->alerted());
         // The window manager answers through the X server: it may take a
         // while on a loaded machine.
         QTRY_VERIFY2_WITH_TIMEOUT(demandsAttention(window), "the task-bar entry does not ask for attention", 20000);
-        QVERIFY(window->alertMask() & CommunicationsWindow::MessageAlert);
+        QVERIFY(window->alerts()->mask() & CommsWindowAlerts::MessageAlert);
 
         // Bob goes away: the window's title would change; it waits.
         QSignalSpy titleSpy(window.data(), &QML::Window::windowTitle2Changed);
@@ -582,14 +640,14 @@ private slots:
         QVERIFY(!window->isActiveWindow());
 
         // The user clicks into the window's chat line.
-        QVERIFY(
-            TestSupport::clickItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatInput")).isEmpty());
+        QVERIFY(TestSupport::clickItem(window->views()->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatInput"))
+                    .isEmpty());
         QTRY_VERIFY(window->isActiveWindow());
         QTRY_COMPARE(window->windowTitle(), waiting);
         QCOMPARE(window->windowTitle2(), waiting);
         QCOMPARE(model->unreadCount(), 0);
-        QVERIFY(!window->isAlerted());
-        QCOMPARE(window->alertMask(), 0);
+        QVERIFY(!window->alerts()->alerted());
+        QCOMPARE(window->alerts()->mask(), 0);
         QTRY_VERIFY2(!demandsAttention(window), "the task-bar entry still asks for attention");
 
         // An active window takes a new title at once and asks for nothing.
@@ -598,7 +656,7 @@ private slots:
         QVERIFY(run(QStringLiteral("presence bob 10")));
         QTRY_VERIFY(window->windowTitle() != waiting);
         QCOMPARE(window->windowTitle2(), window->windowTitle());
-        QVERIFY(!window->isAlerted());
+        QVERIFY(!window->alerts()->alerted());
         QVERIFY(!demandsAttention(window));
     }
 

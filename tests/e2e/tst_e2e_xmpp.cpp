@@ -191,7 +191,7 @@ private slots:
                  qPrintable(chat->messages().last()));
 
         // Anna answers by keys: Ben reads it.
-        QQuickWidget* pane = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* pane = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(pane);
         QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
         QTest::keyClicks(pane, QStringLiteral("Hi Ben"));
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(TestSupport::clickItem(shownPopups().first(), QStringLiteral("notificationArea")).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(commsWindows().size() == 1 && commsWindows().first()->isVisible(), 10000);
         QPointer<QML::CommunicationsWindow> window = commsWindows().first();
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
 
         QByteArray content(90000, Qt::Uninitialized);
@@ -410,7 +410,7 @@ private slots:
         QVERIFY2(before, qPrintable(chat->messages().join(QLatin1Char('\n'))));
 
         // Anna answers by keys in the same window: Ben reads it.
-        QQuickWidget* pane = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* pane = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(pane);
         QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
         QTest::keyClicks(pane, QStringLiteral("Welcome back"));

@@ -425,7 +425,7 @@ private slots:
         QVERIFY(main);
         QPointer<QML::CommunicationsWindow> window = chatFromBen(ben, QStringLiteral("Hello"));
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hello")}, 10000);
 
@@ -492,7 +492,7 @@ private slots:
         QVERIFY(main);
         QPointer<QML::CommunicationsWindow> window = chatFromBen(ben, text);
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(chat), QStringList{text}, 10000);
         QCOMPARE(inChatPage(chat, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
@@ -538,7 +538,7 @@ private slots:
 
         QPointer<QML::CommunicationsWindow> window = chatFromBen(ben, QStringLiteral("Are you there?"));
         QVERIFY(window);
-        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* chat = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Are you there?")},
                                   10000);

@@ -201,7 +201,7 @@ private slots:
         QPointer<QML::CommunicationsWindow> window = annaInRoom(ben, secret);
         QVERIFY(window);
 
-        QQuickWidget* pane = window->pane(QStringLiteral("ChatWidget"));
+        QQuickWidget* pane = window->views()->pane(QStringLiteral("ChatWidget"));
         QVERIFY(pane);
         QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
         QTest::keyClicks(pane, QStringLiteral("Hello room"));
@@ -258,7 +258,7 @@ private slots:
         } else {
             QVERIFY(ben.ask(ChatsWords::Verb::Destroy, jidOfRoom).success);
             QTRY_VERIFY_WITH_TIMEOUT(window->getSession()->getChat()->roomNotExistent(), 10000);
-            QQuickWidget* pane = window->pane(QStringLiteral("ChatWidget"));
+            QQuickWidget* pane = window->views()->pane(QStringLiteral("ChatWidget"));
             QVERIFY(pane);
             QTRY_VERIFY_WITH_TIMEOUT(TestSupport::findItem(pane, QStringLiteral("warningRoomGone"))
                                          && TestSupport::findItem(pane, QStringLiteral("warningRoomGone"))->isVisible(),

@@ -2,7 +2,7 @@
 // whole input) and the status pieces (each line of the input).
 #include "fuzz_support.h"
 
-#include "Utils/external_service_verification.h"
+#include "Utils/Windows/external_service_verification.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 
 #include "Utils/my_room_helper.h"
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Windows/tavo_url_handler.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

@@ -3,7 +3,7 @@
 // each other whatever comes.
 #include "fuzz_support.h"
 
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Windows/tavo_url_handler.h"
 
 namespace {
 

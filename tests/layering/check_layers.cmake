@@ -4,7 +4,9 @@
 # layer (ui/pc/layers.cmake, the map the build reads), nothing under
 # platform/ includes the program's headers, and the core library's
 # client-facing code and its embedded service include only the back end of
-# each other (vyx_layers.cmake). Every file under ui/pc/ must belong to a layer.
+# each other (vyx_layers.cmake). Every file under ui/pc/ must belong to a layer,
+# and a file's folder tells its layer: the map names at most a few files on
+# their own (the README says why each stands apart).
 # Prints each offending include and fails when there is one.
 cmake_minimum_required(VERSION 3.16)
 if(NOT TOP)
@@ -50,6 +52,23 @@ function(program_includes file out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+set(most_named_files 5)
+set(named_files)
+foreach(layer ${TAVO_LAYERS})
+  foreach(path ${TAVO_LAYER_${layer}})
+    if(NOT path MATCHES "/$")
+      list(APPEND named_files ${path})
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH named_files named_count)
+if(named_count GREATER most_named_files)
+  string(REPLACE ";" ", " named_list "${named_files}")
+  message("${named_count} files named on their own in ui/pc/layers.cmake, at most ${most_named_files}: "
+          "put a file in a folder of its layer instead (${named_list})")
+  math(EXPR problems "${problems} + 1")
+endif()
 
 file(GLOB_RECURSE sources RELATIVE ${PC} ${PC}/*.h ${PC}/*.cpp)
 foreach(source ${sources})

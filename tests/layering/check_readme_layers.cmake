@@ -1,11 +1,16 @@
 # cmake -DTOP=<source folder> -P check_readme_layers.cmake
 #
-# The README's table of layers ("## Where things are") against the map the
-# build reads (ui/pc/layers.cmake): every path of a row's folders (under
-# ui/pc/; those under platform/ are not the map's) exists and lies in the
-# row's layer, named by its library `tavo_<layer>` (a row with an empty
-# layer belongs to the one above), and every path of the map is in a row of
-# its layer. Prints each difference and fails when there is one.
+# The README's tables of layers ("## Where things are") against the map the
+# build reads (ui/pc/layers.cmake). The first table gives each layer its
+# folders, the second the files the map names on their own, each with the
+# reason it stands apart from its folder; a table's kind is its header's
+# third column ("folders ..." or "file ..."). Every path of a row (under
+# ui/pc/; those under platform/ are not the map's) exists, is a folder in
+# the table of folders and a file the map names in the table of files, and
+# lies in the row's layer, named by its library `tavo_<layer>` (a row with
+# an empty layer belongs to the one above); a file's row says why; every
+# path of the map is in a row of its layer. Prints each difference and fails
+# when there is one.
 cmake_minimum_required(VERSION 3.16)
 if(NOT TOP)
   message(FATAL_ERROR "usage: cmake -DTOP=<source folder> -P check_readme_layers.cmake")
@@ -16,6 +21,7 @@ include(${PC}/layers.cmake)
 file(STRINGS ${TOP}/README.md lines)
 set(in_section FALSE)
 set(layer "")
+set(kind "")
 set(problems 0)
 foreach(layer_name ${TAVO_LAYERS})
   set(listed_${layer_name})
@@ -32,12 +38,27 @@ foreach(line IN LISTS lines)
   if(NOT in_section OR NOT line MATCHES "^\\|")
     continue()
   endif()
-  # | layer | library | folders | namespace | role |
-  string(REGEX MATCH "^\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|" cells "${line}")
+  # | layer | library | folders | ... or | layer | library | files | why |
+  string(REGEX MATCH "^\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)" cells "${line}")
   set(library "${CMAKE_MATCH_2}")
   set(folders "${CMAKE_MATCH_3}")
+  string(STRIP "${CMAKE_MATCH_4}" why)
   string(STRIP "${CMAKE_MATCH_1}" row_layer)
-  if(row_layer STREQUAL "layer" OR row_layer MATCHES "^-+$")
+  if(row_layer STREQUAL "layer")
+    string(STRIP "${folders}" heading)
+    if(heading MATCHES "^folders")
+      set(kind folders)
+    elseif(heading MATCHES "^file")
+      set(kind files)
+    else()
+      message("README: a table of layers whose third column is neither folders nor files: ${heading}")
+      math(EXPR problems "${problems} + 1")
+      set(kind "")
+    endif()
+    set(layer "")
+    continue()
+  endif()
+  if(row_layer MATCHES "^-+$" OR kind STREQUAL "")
     continue()
   endif()
   if(NOT row_layer STREQUAL "")
@@ -68,8 +89,26 @@ foreach(line IN LISTS lines)
         set(path "${path}/")
       endif()
       set(probe "${path}")
+      if(kind STREQUAL "files")
+        message("README: `${path}` is a folder in the table of files named on their own")
+        math(EXPR problems "${problems} + 1")
+      endif()
     elseif(EXISTS ${PC}/${path}.h OR EXISTS ${PC}/${path}.cpp)
-      set(probe "${path}.h")
+      if(EXISTS ${PC}/${path}.h)
+        set(probe "${path}.h")
+      else()
+        set(probe "${path}.cpp")
+      endif()
+      if(kind STREQUAL "folders")
+        message("README: `${path}` is a file in the table of folders: name it in the table of files, with its reason")
+        math(EXPR problems "${problems} + 1")
+      elseif(NOT path IN_LIST TAVO_LAYER_${layer})
+        message("README: `${path}` is in the table of files named on their own, the map does not name it")
+        math(EXPR problems "${problems} + 1")
+      elseif(why STREQUAL "")
+        message("README: `${path}` is named on its own without a reason")
+        math(EXPR problems "${problems} + 1")
+      endif()
     else()
       message("README: `${path}` (tavo_${layer}) is neither a folder nor a file under ui/pc/")
       math(EXPR problems "${problems} + 1")
@@ -94,6 +133,6 @@ foreach(layer_name ${TAVO_LAYERS})
 endforeach()
 
 if(problems GREATER 0)
-  message(FATAL_ERROR "${problems} difference(s) between the README's table of layers and ui/pc/layers.cmake")
+  message(FATAL_ERROR "${problems} difference(s) between the README's tables of layers and ui/pc/layers.cmake")
 endif()
-message("the README's table of layers follows ui/pc/layers.cmake")
+message("the README's tables of layers follow ui/pc/layers.cmake")

@@ -2,47 +2,34 @@
 # The layering check (check_layers.cmake) run on small trees written here,
 # each with the program's own map of layers (ui/pc/layers.cmake): one that
 # keeps the layers passes; a lower layer that includes a higher one, a file
-# whose map entry puts it below the folder's layer and includes upward, and a
-# file the map has no layer for each fail and name the file.
+# whose map entry puts it below the folder's layer and includes upward, a
+# file the map has no layer for, and a map that names more than a few files
+# on their own each fail and name the file or the files.
 cmake_minimum_required(VERSION 3.16)
 if(NOT WORK OR NOT TOP)
   message(FATAL_ERROR "usage: cmake -DWORK=<scratch folder> -DTOP=<source folder> -P tst_layer_rules.cmake")
 endif()
 
-# check_case(<name> PASS|FAIL FILES <path under ui/pc> <includes> ... EXPECT <text> ...)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/tree_cases.cmake)
+
+# check_case(<name> PASS|FAIL [NAMED <layer> <file> ...] FILES <path under ui/pc> <includes> ...
+#            EXPECT <text> ...): NAMED adds files named on their own to a
+# layer of the map.
 function(check_case name outcome)
-  cmake_parse_arguments(CASE "" "" "FILES;EXPECT" ${ARGN})
+  cmake_parse_arguments(CASE "" "" "NAMED;FILES;EXPECT" ${ARGN})
   set(root ${WORK}/${name})
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root}/ui/pc)
   configure_file(${TOP}/ui/pc/layers.cmake ${root}/ui/pc/layers.cmake COPYONLY)
-  list(LENGTH CASE_FILES n)
-  math(EXPR last "${n} - 1")
-  foreach(i RANGE 0 ${last} 2)
-    math(EXPR j "${i} + 1")
-    list(GET CASE_FILES ${i} path)
-    list(GET CASE_FILES ${j} includes)
-    string(REPLACE "|" "\n" text "${includes}")
-    file(WRITE ${root}/ui/pc/${path} "${text}\n")
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DTOP=${root} -P ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake
-                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(report "${out}${err}")
-  if(outcome STREQUAL "PASS" AND NOT result EQUAL 0)
-    message(SEND_ERROR "case ${name}: the check failed on a tree that keeps the layers:\n${report}")
-    return()
-  elseif(outcome STREQUAL "FAIL" AND result EQUAL 0)
-    message(SEND_ERROR "case ${name}: the check passed a tree against the layers:\n${report}")
-    return()
+  if(CASE_NAMED)
+    list(GET CASE_NAMED 0 named_layer)
+    list(REMOVE_AT CASE_NAMED 0)
+    string(REPLACE ";" " " named "${CASE_NAMED}")
+    file(APPEND ${root}/ui/pc/layers.cmake "list(APPEND TAVO_LAYER_${named_layer} ${named})\n")
   endif()
-  foreach(expected ${CASE_EXPECT})
-    string(FIND "${report}" "${expected}" at)
-    if(at LESS 0)
-      message(SEND_ERROR "case ${name}: the report lacks \"${expected}\":\n${report}")
-      return()
-    endif()
-  endforeach()
-  message("case ${name}: ${outcome} as expected")
+  write_case_files(${root}/ui/pc ${CASE_FILES})
+  run_tree_check(${name} ${outcome} SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake ROOT ${root}
+                 PASSING "that keeps the layers" FAILING "against the layers" EXPECT ${CASE_EXPECT})
 endfunction()
 
 # Includes that point down, across every layer, and within a layer.
@@ -71,11 +58,20 @@ check_case(upward FAIL
 # A file the map names on its own keeps its own layer, not its folder's.
 check_case(named_file FAIL
   FILES
-    libqml/components/communicationswindow/communications_session_state.h
-      "#include \"libqml/components/communicationswindow/communications_window.h\""
-    libqml/components/communicationswindow/communications_window.h "#pragma once"
+    media_engine_configurator.h "#include \"Dialogs/message_window.h\""
+    Dialogs/message_window.h "#pragma once"
   EXPECT
-    "upward include: ui/pc/libqml/components/communicationswindow/communications_session_state.h (foundation) includes libqml/components/communicationswindow/communications_window.h (windows)")
+    "upward include: ui/pc/media_engine_configurator.h (services) includes Dialogs/message_window.h (windows)")
+
+# A file's folder tells its layer: a map that names more than five files on
+# their own is refused, whatever the includes.
+check_case(named_files FAIL
+  NAMED windows Utils/one Utils/two Utils/three Utils/four Utils/five Utils/six
+  FILES
+    Utils/one.h "#pragma once"
+  EXPECT
+    "files named on their own in ui/pc/layers.cmake, at most 5"
+    "Utils/six")
 
 # A file in a folder the map does not know.
 check_case(no_layer FAIL

@@ -20,6 +20,7 @@
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
@@ -199,6 +200,14 @@ public:
 
 protected:
     Vyx::Service::Service* service() const { return m_App->service(); }
+
+    // The signed-in user's contact at `address`, or none.
+    Vyx::Contacts::ContactPtr contact(const QString& address) const
+    {
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        return session ? session->contactsManager()->getContactByAddress(address, false, false)
+                       : Vyx::Contacts::ContactPtr();
+    }
 
     // The Preferences window while it is shown.
     Dialogs::PreferencesWindow* shownPreferences() const

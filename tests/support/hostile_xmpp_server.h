@@ -14,6 +14,8 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -33,11 +35,15 @@ public:
         BillionLaughs, // entities that expand to gigabytes
         DeepNesting,   // 200,000 nested elements
         HugeElement,   // one 10 MB element
+        HugeRoster,    // the roster asked for, of `count()` contacts (50,000: 5 MB)
+        ManySenders,   // `count()` chat messages (20,000), each from a sender of its own
     };
     enum When {
         AtConnect,    // in place of the stream header
         BeforeSignIn, // in the first stream features
-        AfterSignIn,  // once the resource is bound, as a message
+        AfterSignIn,  // once the resource is bound, as a message (a huge
+                      // roster: as the answer to the roster's query)
+        OnDemand,     // when the test calls attackNow() (ManySenders)
     };
 
     HostileXmppServer()
@@ -55,15 +61,52 @@ public:
         m_Attack = attack;
         m_When = when;
     }
+    // How many contacts a huge roster holds, how many messages many senders
+    // send.
+    void setCount(int count) { m_Count = count; }
+    int count() const { return m_Count; }
     int connections() const { return m_Connections; }
+    // Sends the attack (OnDemand) to the clients signed in on the first
+    // connection.
+    void attackNow()
+    {
+        // A peer lives as long as its socket.
+        for (const auto& target : m_Attackable)
+            if (target.first)
+                attack(target.first, target.second);
+    }
     // Bytes of the attack sent so far.
     qint64 attackBytes() const { return m_AttackBytes; }
     // Clients signed in (resource bound).
     int boundClients() const { return m_Bound; }
 
-    static QByteArray payload(Attack attack)
+    static QByteArray payload(Attack attack, int count = 0)
     {
         switch (attack) {
+        case HugeRoster: {
+            // A third of the contacts in no group, the others in ten groups.
+            QByteArray items;
+            items.reserve(count * 110);
+            for (int i = 1; i <= count; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                items += "<item jid='member" + n + "@hostile.test' name='Member " + n + "' subscription='both'>";
+                if (i % 3)
+                    items += "<group>Group " + QByteArray::number(i % 10) + "</group>";
+                items += "</item>";
+            }
+            return items;
+        }
+        case ManySenders: {
+            QByteArray messages;
+            messages.reserve(count * 150);
+            for (int i = 1; i <= count; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                messages += "<message from='sender" + n
+                            + "@hostile.test/r' to='anna@hostile.test/tavo' type='chat' id='m" + n
+                            + "'><body>Hello from sender " + n + "</body></message>";
+            }
+            return messages;
+        }
         case Garbage: {
             QByteArray bytes;
             quint32 x = 2463534242u;
@@ -165,12 +208,23 @@ private:
             if (m.hasMatch()) {
                 peer->received.remove(0, text.left(m.capturedEnd()).toUtf8().size());
                 const QByteArray id = m.captured(1).toUtf8();
+                if (attack && m_Attack == HugeRoster && m.captured(0).contains(QLatin1String("jabber:iq:roster"))
+                    && m.captured(0).contains(QLatin1String("get"))) {
+                    const QByteArray bytes = "<iq type='result' id='" + id + "'><query xmlns='jabber:iq:roster'>"
+                                             + payload(HugeRoster, m_Count) + "</query></iq>";
+                    m_AttackBytes += bytes.size();
+                    socket->write(bytes);
+                    continue;
+                }
                 if (m.captured(0).contains(QLatin1String("xmpp-bind"))) {
                     socket->write("<iq type='result' id='" + id
                                   + "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>anna@hostile.test/tavo</jid>"
                                     "</bind></iq>");
                     ++m_Bound;
-                    if (attack && m_When == AfterSignIn) {
+                    if (attack && m_When == OnDemand) {
+                        m_Attackable.append({QPointer<QTcpSocket>(socket), peer});
+                    }
+                    if (attack && m_When == AfterSignIn && m_Attack != HugeRoster) {
                         QPointer<QTcpSocket> guarded(socket);
                         QTimer::singleShot(200, this, [this, guarded, peer] {
                             if (guarded)
@@ -208,8 +262,9 @@ private:
             timer->start(1);
             return;
         }
-        // The 10 MB element is a whole message of its own.
-        const QByteArray bytes = (m_Attack == HugeElement ? QByteArray() : opening) + payload(m_Attack);
+        // The 10 MB element and the messages are whole messages of their own.
+        const bool whole = m_Attack == HugeElement || m_Attack == ManySenders;
+        const QByteArray bytes = (whole ? QByteArray() : opening) + payload(m_Attack, m_Count);
         m_AttackBytes += bytes.size();
         socket->write(bytes);
     }
@@ -219,7 +274,9 @@ private:
     When m_When = AtConnect;
     int m_Connections = 0;
     int m_Bound = 0;
+    int m_Count = 50000;
     qint64 m_AttackBytes = 0;
+    QList<QPair<QPointer<QTcpSocket>, Peer*>> m_Attackable;
 };
 
 } // namespace TestSupport

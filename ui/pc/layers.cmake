@@ -4,10 +4,14 @@
 # file has exactly one layer. The build reads it (../CMakeLists.txt puts every
 # .h and .cpp under ui/pc/ into the library of its layer, tavo_<layer>), the
 # test "layering" (tests/layering/check_layers.cmake) refuses an include of a
-# higher layer and the test "layering_readme" holds the README's table of
-# layers against it.
+# higher layer and more than five files named on their own, and the test
+# "layering_readme" holds the README's tables of layers against it.
 set(TAVO_LAYERS foundation services menus windows shell)
 
+# A file's folder tells its layer: where a folder holds more than one
+# layer's code, each layer has a sub-folder of its own. The few files named
+# on their own are exceptions, each with its reason (the README's table of
+# them says it too).
 set(TAVO_LAYER_foundation
   Widgets/
   libqml/window/
@@ -15,59 +19,29 @@ set(TAVO_LAYER_foundation
   libqml/items/
   libqml/config/
   Utils/
-  Utils/Menu/keyboard_shortcuts
-  # What the communications window shows of its session and its panes'
-  # arrangement: no window, no documents.
-  libqml/components/communicationswindow/communications_window_layout
-  libqml/components/communicationswindow/communications_pane_arrangement
-  libqml/components/communicationswindow/communications_session_state
+  Utils/Menu/Shortcuts/
 )
 set(TAVO_LAYER_services
+  # The program's folder itself keeps this one file beside the folders.
   media_engine_configurator
-  Utils/contact_notification
-  Utils/blf_call_alert_handler
-  Utils/window_manager
-  Utils/drag_starter
+  Utils/Services/
   Utils/Sounds/
   Notifications/
   Preferences/
   i18n/
   Models/
-  # The chat pane, its page bridge and the transcript model joined.
-  libqml/components/communicationswindow/communications_chat_binding
 )
 set(TAVO_LAYER_menus
   Utils/Menu/
   Providers/
-  # The call-settings menu votes through the menu store's enablers.
-  Utils/call_settings_toolbar_helper
 )
 set(TAVO_LAYER_windows
-  # The banners' model opens the explanation windows.
-  Models/error_info_model
-  libqml/qml_types
-  Providers/factory
-  Providers/menu_action_provider_factory
-  Utils/communications_window_manager
-  Utils/menu_handler
-  Utils/timeline_ui_helper
-  Utils/Menu/menu_bar_handler_session
-  Utils/Menu/contact_actions_handler
-  Utils/Menu/current_communications_handler
-  # The communications window's section handlers that know its windows.
-  Utils/Menu/comms_window_sections
-  Utils/Menu/transfer_conference_handler
-  # Where the executive menus meet the main window.
-  Utils/Menu/executive_sections
-  Utils/window_manager_call_helper
-  Utils/window_manager_chat_helper
-  Utils/chat_room_actions
-  Utils/tavo_url_handler
-  Utils/external_service_verification
-  # Its question box is a dialog of the windows layer.
-  Utils/active_comms_drag_drop_handler
-  Utils/blf_contacts_drag_drop_handler
-  libqml/components/
+  # The windows (libqml/components/) and the registration of the QML types.
+  libqml/
+  Utils/Windows/
+  Utils/Menu/Windows/
+  Providers/Factory/
+  Models/Banners/
   Dialogs/
   Widgets/Preferences/
   Tray/

@@ -4,7 +4,8 @@
 // user already has with that person; contacts without a chat address open
 // nothing; several contacts' Call and Video Call are one conference: the
 // first is called and the others are invited once it is answered, within
-// the account's group limit.
+// the account's group limit. A communications window's toolbar acts on the
+// window's session.
 #include "demo_world.h"
 
 #include <Vyx/Actions/ActionData.h>
@@ -72,6 +73,9 @@ private slots:
     void joinRoomEntersTheContactsRoom();
     void oneContactIsCalledAtItsAddress_data();
     void oneContactIsCalledAtItsAddress();
+    void windowToolbarActsOnItsSession_data();
+    void windowToolbarActsOnItsSession();
+    void windowToolbarWithoutASession();
 
 private:
     SessionManagerBase* signIn(const QString& user) { return m_World->signIn(user); }
@@ -535,6 +539,102 @@ void TestContactCommsStarter::oneContactIsCalledAtItsAddress()
     QVERIFY(Vyx::Utils::Jid::toBare(Vyx::Utils::Jid::fromAddress(session->getPeerAddress()))
                 .compare(Vyx::Utils::Jid::toBare(Vyx::Utils::Jid::fromAddress(called)), Qt::CaseInsensitive)
             == 0);
+}
+
+void TestContactCommsStarter::windowToolbarActsOnItsSession_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("callRuns");     // else the session holds Bob's chat only
+    QTest::addColumn<bool>("called");       // a call to Bob goes out
+    QTest::addColumn<bool>("videoToggled"); // the running call's video
+    QTest::addColumn<bool>("chatShown");
+    QTest::newRow("call, no call") << int(Action::Call) << false << true << false << false;
+    QTest::newRow("call from phone, no call") << int(Action::DapiCall) << false << true << false << false;
+    QTest::newRow("video call, no call") << int(Action::VideoCall) << false << true << false << false;
+    QTest::newRow("chat, no call") << int(Action::Chat) << false << false << false << true;
+    QTest::newRow("call, a call runs") << int(Action::Call) << true << false << false << false;
+    QTest::newRow("call from phone, a call runs") << int(Action::DapiCall) << true << false << false << false;
+    QTest::newRow("video call, a call runs") << int(Action::VideoCall) << true << false << true << false;
+    QTest::newRow("chat, a call runs") << int(Action::Chat) << true << false << false << true;
+    QTest::newRow("share") << int(Action::Share) << true << false << false << false;
+    QTest::newRow("file transfer, no call") << int(Action::Filetransfer) << false << false << false << false;
+    QTest::newRow("an unknown id") << 9999 << true << false << false << false;
+    QTest::newRow("a negative id") << -1 << false << false << false << false;
+}
+
+// A communications window's toolbar acts on the window's session through
+// the controller: Call and Call from Phone call the party while no call
+// runs and never place a second call; Video Call turns the running call's
+// video on or off, else calls the party with video; Chat shows the chat.
+void TestContactCommsStarter::windowToolbarActsOnItsSession()
+{
+    QFETCH(int, action);
+    QFETCH(bool, callRuns);
+    QFETCH(bool, called);
+    QFETCH(bool, videoToggled);
+    QFETCH(bool, chatShown);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    const QString bobAddress = QStringLiteral("sip:bob@demo.tavo");
+    if (callRuns) {
+        // Bob answers: the call is in progress.
+        SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+        QVERIFY(bob);
+        comms(alice)->createCall(bobAddress, false);
+        settle();
+        QCOMPARE(comms(bob)->getSessions().size(), 1);
+        comms(bob)->getSessions().first()->acceptCall();
+    } else {
+        Vyx::Actions::ContactActionSource bob(contact(alice, bobAddress), nullptr);
+        trigger(alice, Action::Chat, bob);
+    }
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QPointer<CommunicationSession> session = comms(alice)->getSessions().first();
+    session->setChatActive(false);
+    const auto liveCalls = [&] {
+        QList<CommunicationSession*> live;
+        for (CommunicationSession* each : comms(alice)->getSessions())
+            if (each->getCall() && each->getCall()->getCallState() != CallBasePtr::NotInACall)
+                live << each;
+        return live;
+    };
+    QCOMPARE(liveCalls().size(), callRuns ? 1 : 0);
+    const bool video = callRuns && session->getCall()->isVideo();
+    QSignalSpy failed(comms(alice), &CommsSessionController::callFailed);
+
+    ActionData data{Action::Id(action)};
+    comms(alice)->sessionActionTriggered(session, data);
+    settle();
+
+    QVERIFY(session);
+    QCOMPARE(failed.size(), 0);
+    const QList<CommunicationSession*> live = liveCalls();
+    QCOMPARE(live.size(), callRuns || called ? 1 : 0);
+    if (called) {
+        QVERIFY(Vyx::Utils::Jid::toBare(Vyx::Utils::Jid::fromAddress(live.first()->getPeerAddress()))
+                    .compare(QStringLiteral("bob@demo.tavo"), Qt::CaseInsensitive)
+                == 0);
+        QCOMPARE(live.first()->getCall()->isVideo(), action == int(Action::VideoCall));
+    }
+    if (callRuns)
+        QCOMPARE(session->getCall()->isVideo(), videoToggled ? !video : video);
+    QCOMPARE(session->chatActive(), chatShown);
+}
+
+// A window whose session went: its toolbar's actions start nothing.
+void TestContactCommsStarter::windowToolbarWithoutASession()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
+    for (Action::Id id : {Action::Call, Action::DapiCall, Action::VideoCall, Action::Chat}) {
+        ActionData data(id);
+        comms(alice)->sessionActionTriggered(nullptr, data);
+    }
+    settle();
+    QCOMPARE(created.size(), 0);
+    QVERIFY(comms(alice)->getSessions().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestContactCommsStarter)

@@ -4,13 +4,14 @@
 
 #include <Vyx/Controllers/CommunicationSession.h>
 
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 #include "Widgets/Notifications/notification.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QResizeEvent>
 #include <QTimeLine>
 #include <QWidget>
 
@@ -123,7 +124,19 @@ void NotificationManager::trackNotification(QWidget* popup)
 {
     CHECK_RETURN(popup);
     CONNECT3(popup, &QObject::destroyed, &NotificationManager::closed);
+    popup->installEventFilter(this);
     repositionNotifications();
+}
+
+bool NotificationManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_TimeLine->state() == QTimeLine::NotRunning) {
+        auto* popup = qobject_cast<QWidget*>(watched);
+        const auto resize = static_cast<QResizeEvent*>(event);
+        if (popup && m_Notifications.contains(popup) && resize->size().height() != m_Heights.value(popup, -1))
+            repositionNotifications();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void NotificationManager::removeNotifications()

@@ -54,6 +54,9 @@ public:
     // otherwise). The stack leaves the strip of the area along the edge the
     // rectangle is nearest to (Utils::WindowGeometry::areaClearOf).
     void setKeepClearSource(AreaSource source);
+    // What the source gives now (a null rectangle without one): the
+    // communications windows keep clear of it too.
+    QRect keepClearArea() const { return m_KeepClear ? m_KeepClear() : QRect(); }
 
     using NotificationType = QML::CommunicationNotification::NotificationType;
 
@@ -83,6 +86,11 @@ public slots:
     void moveNotifications(int frame);
     // Lays out and shows every pop-up.
     void repositionNotifications();
+
+protected:
+    // A pop-up whose height changes once shown (its document laid out
+    // late) lays the stack out again, so that none reaches past the area.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void trackNotification(QWidget* popup);

@@ -1,7 +1,7 @@
 #include "menu_action_provider.h"
 
 #include "Providers/profile_picture_helper.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>

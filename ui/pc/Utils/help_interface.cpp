@@ -1,6 +1,6 @@
 #include "Utils/help_interface.h"
 
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "Utils/application_shell.h"
 #include "Utils/browser_launcher.h"
 
@@ -65,10 +65,15 @@ HelpInterface::HelpInterface(WindowOwner owner, const ActionLookup& actions)
         // The action is triggered, not its triggered() signal emitted, and
         // only while it is enabled: a disabled action must not run its
         // command from the keyboard either.
-        CONNECT4(shortcut, &QShortcut::activated, action, [action]() {
+        const auto run = [action]() {
             if (action->isEnabled())
                 action->trigger();
-        });
+        };
+        CONNECT4(shortcut, &QShortcut::activated, action, run);
+        // The window's menu bar, while it holds the focus, answers the same
+        // key for its Exit, Sign Out or Help entry: the key still runs the
+        // command, whichever of the two is handed it.
+        CONNECT4(shortcut, &QShortcut::activatedAmbiguously, action, run);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "Utils/app_icon.h"
 #include "Utils/help_interface.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>

@@ -1,5 +1,6 @@
 #include "Utils/window_geometry.h"
 
+#include "Utils/window_keep_clear.h"
 #include "Utils/window_utils.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -53,16 +54,6 @@ QPoint keptInside(const QRect& area, const QRect& rect)
     x = std::max(x, area.left());
     y = std::max(y, area.top());
     return QPoint(x, y);
-}
-
-// Pop-ups, tool tips and frameless notifications come and go: they own no
-// place of their own that other windows would keep clear of or stack above.
-bool isPassingWindow(const QWidget* window)
-{
-    const Qt::WindowFlags flags = window->windowFlags();
-    const Qt::WindowType type = window->windowType();
-    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
-           || flags.testFlag(Qt::FramelessWindowHint);
 }
 
 // The offset of the client area inside the frame of a window, and whether
@@ -418,7 +409,7 @@ void WindowGeometry::keepOnScreen(QWidget* window, int width, int height)
 {
     if (!window || !window->testAttribute(Qt::WA_WState_Visible))
         return;
-    const QRect area = availableGeometries().value(screenNumber(window));
+    const QRect area = WindowKeepClear::screenArea(window);
     QPoint position;
     if (keepOnScreenPosition(area, window->frameGeometry(), window->size(), QSize(width, height), &position))
         window->move(position);
@@ -427,6 +418,14 @@ void WindowGeometry::keepOnScreen(QWidget* window, int width, int height)
 QWidget* WindowGeometry::mainWindow()
 {
     return applicationMainWindow();
+}
+
+bool WindowGeometry::isPassingWindow(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
+           || flags.testFlag(Qt::FramelessWindowHint);
 }
 
 QWidget* WindowGeometry::ownerWindow(const QWidget* window)
@@ -499,22 +498,6 @@ bool WindowGeometry::stackAboveOnTopWindows(QWidget* window)
     return true;
 }
 
-QList<QRect> WindowGeometry::keepClearFrames(const QWidget* window)
-{
-    QList<QRect> frames;
-    QWidget* main = applicationMainWindow();
-    if (main && main != window && main->isVisible() && !main->isMinimized())
-        frames.append(main->frameGeometry());
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* other : windows) {
-        if (!other || other == window || other == main || !other->isVisible() || other->isMinimized()
-            || isPassingWindow(other) || !other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-            continue;
-        frames.append(other->frameGeometry());
-    }
-    return frames;
-}
-
 QPoint WindowGeometry::newWindowPosition(const QRect& area, const QSize& frameSize, const QPoint& start,
                                          const QList<QRect>& siblings, const QList<QRect>& keepClear)
 {
@@ -579,7 +562,7 @@ QPoint WindowGeometry::newWindowPosition(const QRect& area, const QSize& frameSi
 QPoint WindowGeometry::newWindowPosition(QWidget* window)
 {
     int screen = 0;
-    const QRect area = availableGeometry(&screen);
+    const QRect area = WindowKeepClear::newWindowArea(window, &screen);
     const QSize frameSize = frameSizeOf(window);
     const QPoint start = cascadePosition(area, frameSize, QList<QPoint>(), QSize());
     QList<QRect> siblings;
@@ -590,7 +573,7 @@ QPoint WindowGeometry::newWindowPosition(QWidget* window)
             && classNameWithoutQmlPrefix(other->metaObject()) == own)
             siblings.append(other->frameGeometry());
     }
-    return newWindowPosition(area, frameSize, start, siblings, keepClearFrames(window));
+    return newWindowPosition(area, frameSize, start, siblings, WindowKeepClear::frames(window));
 }
 
 void WindowGeometry::placeNewWindow(QWidget* window)

@@ -96,6 +96,9 @@ public:
 
     // The application's main window while one is open, else null.
     static QWidget* mainWindow();
+    // Pop-ups, tool tips and frameless notifications come and go: they own
+    // no place that other windows would keep clear of or stack above.
+    static bool isPassingWindow(const QWidget* window);
 
     // The window a dialog or message box belongs to: its parent's window
     // when that is shown; else the program's active window; else the main
@@ -118,11 +121,6 @@ public:
     // got it.
     static bool stackAboveOnTopWindows(QWidget* window);
 
-    // The frames a new communications window keeps clear of: the main
-    // window's and those of the program's shown framed windows that stay on
-    // top; the window itself is never listed.
-    static QList<QRect> keepClearFrames(const QWidget* window);
-
     // Where a new window of frameSize opens in area. Without siblings it
     // opens at start; otherwise it cascades 20 pixels right of and below the
     // last sibling (the one farthest right and down), starting again at the
@@ -135,7 +133,7 @@ public:
                                     const QList<QRect>& siblings, const QList<QRect>& keepClear);
 
     // newWindowPosition for a window about to show: its shown siblings of
-    // the same class, clear of keepClearFrames, in the available area of the
+    // the same class, clear of WindowKeepClear::frames, in its clear area of the
     // main window's screen.
     static QPoint newWindowPosition(QWidget* window);
 

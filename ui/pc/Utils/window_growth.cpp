@@ -1,5 +1,7 @@
 #include "Utils/window_growth.h"
 
+#include "Utils/window_keep_clear.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -47,14 +49,18 @@ void WindowGrowth::resizeAwayFrom(QWidget* window, const QSize& clientSize, cons
 {
     if (!window)
         return;
-    if (!window->isVisible()) {
+    // A window the window system has not shown yet has no frame to measure
+    // (its client area would stand for it, and the title bar would land
+    // above where the frame was meant to go): it only takes the size, and
+    // its first placement puts it where it fits.
+    if (!window->isVisible() || !window->testAttribute(Qt::WA_Mapped)) {
         window->resize(clientSize);
         return;
     }
     const QRect frame = window->frameGeometry();
     const QSize decoration = frame.size() - window->size();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect area = WindowKeepClear::clearArea(window, screen ? screen->availableGeometry() : QRect());
     const bool besideShown = beside && beside != window && beside->isVisible() && !beside->isMinimized();
     const QPoint at = position(area, frame, clientSize + decoration, besideShown ? beside->frameGeometry() : QRect());
     window->resize(clientSize);

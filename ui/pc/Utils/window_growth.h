@@ -22,8 +22,8 @@ public:
     // stays, then the frame is kept inside the area).
     static QPoint position(const QRect& area, const QRect& frame, const QSize& newFrameSize, const QRect& beside);
 
-    // Resizes `window` (a top-level) to `clientSize` and, when it is shown,
-    // moves it by position() with its screen's available area and the frame
+    // Resizes `window` (a top-level) to `clientSize` and, when it is on
+    // screen (shown and mapped by the window system), moves it by position() with its screen's available area and the frame
     // of `beside` (when that is shown and not the window itself). Nothing for
     // a null window.
     static void resizeAwayFrom(QWidget* window, const QSize& clientSize, const QWidget* beside);

@@ -2,7 +2,7 @@
 #include "application/instance_message.h"
 
 #include "Providers/default_call_action_provider.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
@@ -16,8 +16,8 @@
 #include "libqml/window/qml_view.h"
 #include "Dialogs/message_window.h"
 #include "Utils/above_on_top_windows.h"
-#include "Utils/drag_starter.h"
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Services/drag_starter.h"
+#include "Utils/Windows/tavo_url_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/MyRoom/Controller.h>

@@ -5,7 +5,7 @@
 #include "application/startup_sequence.h"
 #include "Utils/application_shell.h"
 #include "Utils/window_context.h"
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 
 #include <Vyx/Sessions/SessionManagerBase.h>
 

@@ -6,7 +6,7 @@
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
 #include "Utils/app_icon.h"
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 #include "application/ApplicationInfo.h"
 #include "application/exit_question.h"
 #include "application/logging_setup.h"

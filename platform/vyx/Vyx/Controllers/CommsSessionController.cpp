@@ -763,15 +763,14 @@ void CommsSessionController::handleActivateSessionOfCall(Vyx::MediaEngine::Call 
         emit sessionReady(session);
 }
 
-} // namespace Controllers
-} // namespace Vyx
-
-namespace Vyx {
-namespace Controllers {
-
 void CommsSessionController::actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
 {
     m_Starter->actionTriggered(data, source);
+}
+
+void CommsSessionController::sessionActionTriggered(CommunicationSession* session, Vyx::Actions::ActionData& data)
+{
+    m_Starter->sessionActionTriggered(session, data.getId());
 }
 
 void CommsSessionController::startGroupChat(const QList<Vyx::Contacts::ContactPtr>& contacts)

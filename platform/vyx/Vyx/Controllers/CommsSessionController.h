@@ -136,10 +136,11 @@ public slots:
     // getDestinationKey() hold the two sessions' addresses. The sender is
     // read; a sender without them does nothing.
     void handleCommsCustomActions();
-    // A provider's triggered action: every communication action, carried
-    // out once here (ContactCommsStarter); the contact's own commands are
-    // the program's (the action-provider factory's).
+    // A provider's triggered action, and a communications window's toolbar
+    // action on its session: every communication action, carried out once
+    // here (ContactCommsStarter); the contact's own commands are the factory's.
     void actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+    void sessionActionTriggered(Vyx::Controllers::CommunicationSession* session, Vyx::Actions::ActionData& data);
     // Starts a group chat with the contacts, after the service agreed to
     // their number (else groupCommunicationError(max, false)).
     void startGroupChat(const QList<Vyx::Contacts::ContactPtr>& contacts);

@@ -201,6 +201,32 @@ bool ContactCommsStarter::actOnOwnSession(int id, CommunicationSession* session)
     }
 }
 
+void ContactCommsStarter::sessionActionTriggered(CommunicationSession* session, int id)
+{
+    using Actions::Action;
+    if (!session)
+        return;
+    const MediaEngine::Call call = session->getCall();
+    const bool callLive = call && call->getCallState() != MediaEngine::CallBasePtr::NotInACall;
+    switch (id) {
+    case Action::Call:
+    case Action::DapiCall:
+        if (!callLive)
+            m_Controller->createCall(session->getPeerAddress(), false);
+        break;
+    case Action::VideoCall:
+        if (callLive)
+            call->setVideo(!call->isVideo());
+        else
+            m_Controller->createCall(session->getPeerAddress(), true);
+        break;
+    case Action::Chat: session->setChatActive(true); break;
+    default:
+        LOG_INFO() << "ContactCommsStarter: the session's action " << Action::enumToString(id) << " is not offered yet";
+        break;
+    }
+}
+
 void ContactCommsStarter::pickUpLineOf(const Contacts::IContact* contact)
 {
     Sessions::Sip::Utils::IServiceHolder* blf = m_Session ? m_Session->getBlfController() : nullptr;

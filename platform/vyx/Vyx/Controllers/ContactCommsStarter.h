@@ -54,6 +54,12 @@ public:
     // of a contact, a selection of contacts or a communication's own entry;
     // anything else is left alone.
     void actionTriggered(const Actions::ActionData& data, Actions::Source& source);
+    // A communications window's toolbar button on the window's session:
+    // Call and Call from Phone call the session's party while no call runs
+    // (and do nothing while one does); Video Call adds or removes the video
+    // of the running call, else calls the party with video; Chat shows the
+    // session's chat. Anything else, or no session, is left alone (logged).
+    void sessionActionTriggered(CommunicationSession* session, int id);
 
     // The one-to-one chat with the contact, opened and brought forward; null
     // (and logged) when the contact has no chat address.

@@ -37,8 +37,7 @@ public:
     // A session opened: send what the client needs to start with.
     virtual void sessionOpened(Connection* connection) { Q_UNUSED(connection); }
 
-protected:
-    Service* service() const { return m_Service; }
+    // The replies and events of a request, for the area's own parts too.
     static Backend::Reply ok(const Backend::Request& request, const QVariantMap& data = QVariantMap())
     {
         Backend::Reply reply;
@@ -59,6 +58,9 @@ protected:
     {
         return Backend::Event{area, kind, objectId, data};
     }
+
+protected:
+    Service* service() const { return m_Service; }
 
 private:
     Service* m_Service;

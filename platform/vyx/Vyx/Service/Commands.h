@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Vyx/Service/CommandArguments.h>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -58,6 +60,8 @@ struct Condition
 
 // The one command table: every command of the scenario file and of the
 // script API, with its arguments, help text and handler, in one place.
+// Commands::check checks a line's arguments against `arguments` (see
+// CommandArguments.h) before anything plays, so `run` gets arguments that fit.
 struct Command
 {
     enum Flag { None = 0, NeedsSession = 1, MakesObject = 2, IdArguments = 4 };
@@ -66,9 +70,18 @@ struct Command
     QString synopsis; // the arguments, for the help
     QString help;
     int flags = None;
+    // What each argument may be, in order.
+    QList<Argument> arguments;
+    // What a line is told when an argument is missing, extra or does not fit.
+    QString problem;
     // Which arguments are object ids (checked against names defined before).
     QList<int> idArguments;
-    // Checks the arguments before anything plays; empty when fine.
+    // A rule between arguments, after each fits on its own (few commands
+    // have one); empty when fine.
+    std::function<QString(const QStringList& arguments)> rule;
+    // Checks the arguments before anything plays: the one checker
+    // (Arguments::check) with `arguments` and `problem`, then `rule`; empty
+    // when fine. Set by the table for every command.
     std::function<QString(const QStringList& arguments)> check;
     // Plays the command (not for wait and expect, which the player runs).
     std::function<void(CommandCall& call)> run;

@@ -1,15 +1,22 @@
 // The XMPP back end against a hostile server (a small loopback server the
 // test drives): garbage, silence, a stream without end, entities that
 // expand without end, elements nested 200,000 deep and a 10 MB element,
-// before and after the sign-in. Every sign-in ends with a clear message,
+// before and after the sign-in, a roster of 50,000 contacts and 20,000
+// messages from as many senders. Every sign-in ends with a clear message,
 // a stream refused after the sign-in is signed in again as a lost
-// connection, and the event loop answers throughout.
+// connection, what is taken is told whole, and the event loop answers
+// throughout.
 
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Xmpp/XmppSession.h>
 #include <Vyx/Xmpp/XmppStreamGuard.h>
 
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -26,6 +33,8 @@ using TestSupport::HostileXmppServer;
 using Vyx::Backend::SignIn;
 using Vyx::Xmpp::XmlStreamMeter;
 namespace Protocol = Vyx::Backend::Protocol;
+namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
 
 namespace {
 
@@ -103,6 +112,84 @@ private slots:
         QCOMPARE(meter.feed(header()), QString());
     }
 
+    // A roster result cut into roster results of about the slice's size:
+    // every contact once, in order, each slice a whole stanza, only the
+    // last answering the query (its id); anything else stays whole.
+    void rosterSlicesKeepEveryContact_data()
+    {
+        QTest::addColumn<QByteArray>("stanza");
+        QTest::addColumn<int>("sliceBytes");
+        QTest::addColumn<int>("slices");
+        QTest::addColumn<int>("contacts");
+        const QByteArray items = HostileXmppServer::payload(HostileXmppServer::HugeRoster, 1000);
+        QTest::newRow("1,000 contacts in slices of 16 KiB")
+            << "<iq type='result' id='r1' to='anna@hostile.test/tavo'><query xmlns='jabber:iq:roster' ver='7'>" + items
+                   + "</query></iq>"
+            << 16384 << 6 << 1000;
+        QTest::newRow("empty items, names in four scripts, text between")
+            << QByteArray("<iq id=\"r1\" type=\"result\"><query xmlns=\"jabber:iq:roster\">\n")
+                   + QByteArray("<item jid='a@b' name='\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0 \xe6\x9d\x8e \xd8\xb9"
+                                " &amp; &lt;x&gt;'/>\n<item jid='c@d'><group>G</group></item> ")
+                         .repeated(500)
+                   + "</query></iq>"
+            << 8192 << 6 << 1000;
+        QTest::newRow("a message stays whole")
+            << "<message type='chat' id='r1'><body>" + items + "</body></message>" << 16384 << 1 << 0;
+        QTest::newRow("a roster query (a get) stays whole")
+            << "<iq type='get' id='r1'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>" << 16384 << 1
+            << 1000;
+        QTest::newRow("a roster that does not parse stays whole")
+            << "<iq type='result' id='r1'><query xmlns='jabber:iq:roster'>" + items + "</query></iqx>" << 16384 << 1
+            << -1;
+        QTest::newRow("another element beside the query stays whole")
+            << "<iq type='result' id='r1'><query xmlns='jabber:iq:roster'>" + items + "</query><x/></iq>" << 16384 << 1
+            << 1000;
+    }
+    void rosterSlicesKeepEveryContact()
+    {
+        QFETCH(QByteArray, stanza);
+        QFETCH(int, sliceBytes);
+        QFETCH(int, slices);
+        QFETCH(int, contacts);
+        const QList<QByteArray> out = Vyx::Xmpp::XmppStreamGuard::sliceRoster(stanza, sliceBytes);
+        QCOMPARE(out.size(), slices);
+        if (slices == 1) {
+            QCOMPARE(out.first(), stanza);
+            return;
+        }
+        QStringList jids;
+        QStringList names;
+        for (int i = 0; i < out.size(); ++i) {
+            QDomDocument document;
+            QString error;
+            QVERIFY2(document.setContent(out.at(i), true, &error), qPrintable(error));
+            const QDomElement iq = document.documentElement();
+            QCOMPARE(iq.tagName(), QStringLiteral("iq"));
+            QCOMPARE(iq.attribute(QStringLiteral("type")), QStringLiteral("result"));
+            QCOMPARE(iq.attribute(QStringLiteral("id")) == QLatin1String("r1"), i == out.size() - 1);
+            const QDomElement query = iq.firstChildElement();
+            QCOMPARE(query.namespaceURI(), QStringLiteral("jabber:iq:roster"));
+            for (QDomElement item = query.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+                jids << item.attribute(QStringLiteral("jid"));
+                names << item.attribute(QStringLiteral("name"));
+            }
+            if (i < out.size() - 1)
+                QVERIFY2(out.at(i).size() < 2 * sliceBytes, qPrintable(QString::number(out.at(i).size())));
+        }
+        QCOMPARE(jids.size(), contacts);
+        QDomDocument whole;
+        QVERIFY(whole.setContent(stanza, true));
+        QStringList expected;
+        QStringList expectedNames;
+        for (QDomElement item = whole.documentElement().firstChildElement().firstChildElement(); !item.isNull();
+             item = item.nextSiblingElement()) {
+            expected << item.attribute(QStringLiteral("jid"));
+            expectedNames << item.attribute(QStringLiteral("name"));
+        }
+        QCOMPARE(jids, expected);
+        QCOMPARE(names, expectedNames);
+    }
+
     // A hostile server while signing in: the sign-in fails with a message.
     void signInEndsWithAMessage_data()
     {
@@ -161,6 +248,8 @@ private slots:
         QTest::newRow("an endless message") << int(HostileXmppServer::Endless) << "a stanza larger than 1024 KiB";
         QTest::newRow("billion laughs") << int(HostileXmppServer::BillionLaughs)
                                         << "a document type declaration (XMPP allows none)";
+        QTest::newRow("a roster of 50,000 contacts")
+            << int(HostileXmppServer::HugeRoster) << "a stanza larger than 1024 KiB";
     }
     void aHostileStanzaIsALostConnection()
     {
@@ -212,6 +301,87 @@ private slots:
         QCOMPARE(reconnecting.count(), 0);
         QVERIFY(!session->isFinished());
         qInfo("longest pass of the event loop with a 10 MB stanza taken: %lld ms", watch.longestMs());
+    }
+
+    // With the limit raised to 8 MiB, a roster of 50,000 contacts (5 MB) is
+    // taken and told whole, in slices, and the event loop answers
+    // throughout.
+    void aHugeRosterIsTakenWhenTheLimitIsRaised()
+    {
+        HostileXmppServer server;
+        server.setAttack(HostileXmppServer::HugeRoster, HostileXmppServer::AfterSignIn);
+        server.setCount(50000);
+        QObject owner;
+        LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        auto* session = new Vyx::Xmpp::XmppSession(signInAt(server, SignIn::TlsDisabled), &owner);
+        session->setStanzaLimitKiB(8 * 1024);
+        QSignalSpy opened(session, &Vyx::Backend::Session::opened);
+        QSignalSpy reconnecting(session, &Vyx::Backend::Session::reconnecting);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+        Vyx::Backend::Channel* channel = session->createChannel(&owner);
+        QSet<QString> jids;
+        int complete = -1;
+        connect(channel, &Vyx::Backend::Channel::eventReceived, &owner,
+                [&jids, &complete](const Vyx::Backend::Event& event) {
+                    if (event.area != ContactsWords::Area)
+                        return;
+                    if (event.kind == ContactsWords::Event::Batch)
+                        for (const QVariant& contact : event.data.value(ContactsWords::Field::Contacts).toList())
+                            jids.insert(contact.toMap().value(ContactsWords::Field::Jid).toString());
+                    if (event.kind == ContactsWords::Event::Complete)
+                        complete = event.data.value(ContactsWords::Field::Count).toInt();
+                });
+        QTRY_COMPARE_WITH_TIMEOUT(complete, 50000, 60000);
+        QCOMPARE(jids.size(), 50000);
+        QVERIFY(jids.contains(QStringLiteral("member1@hostile.test")));
+        QVERIFY(jids.contains(QStringLiteral("member50000@hostile.test")));
+        QCOMPARE(reconnecting.count(), 0);
+        QVERIFY(!session->isFinished());
+        qInfo("a roster of 50,000 contacts: %lld ms to the last slice, longest pass of the event loop %lld ms",
+              clock.elapsed(), watch.longestMs());
+        QVERIFY2(watch.longestMs() < LoopWatch::allowedMs(1000), qPrintable(QString::number(watch.longestMs())));
+    }
+
+    // 20,000 messages from 20,000 senders, sent as fast as the server can:
+    // every one told, each from its sender, and the event loop answers
+    // throughout.
+    void messagesFromManySendersAreToldWhole()
+    {
+        HostileXmppServer server;
+        server.setAttack(HostileXmppServer::ManySenders, HostileXmppServer::OnDemand);
+        server.setCount(20000);
+        QObject owner;
+        auto* session = new Vyx::Xmpp::XmppSession(signInAt(server, SignIn::TlsDisabled), &owner);
+        QSignalSpy opened(session, &Vyx::Backend::Session::opened);
+        QSignalSpy reconnecting(session, &Vyx::Backend::Session::reconnecting);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+        Vyx::Backend::Channel* channel = session->createChannel(&owner);
+        QHash<QString, QString> textBySender;
+        int messages = 0;
+        connect(channel, &Vyx::Backend::Channel::eventReceived, &owner,
+                [&textBySender, &messages](const Vyx::Backend::Event& event) {
+                    if (event.area != ChatsWords::Area || event.kind != ChatsWords::Event::Message)
+                        return;
+                    ++messages;
+                    textBySender.insert(event.data.value(Vyx::Backend::Keys::From).toString(),
+                                        event.data.value(Vyx::Backend::Keys::Text).toString());
+                });
+        QTRY_COMPARE_WITH_TIMEOUT(server.boundClients(), 1, 15000);
+        LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        server.attackNow();
+        QTRY_COMPARE_WITH_TIMEOUT(messages, 20000, 60000);
+        QCOMPARE(textBySender.size(), 20000);
+        QCOMPARE(textBySender.value(QStringLiteral("sender1@hostile.test")), QStringLiteral("Hello from sender 1"));
+        QCOMPARE(textBySender.value(QStringLiteral("sender20000@hostile.test")),
+                 QStringLiteral("Hello from sender 20000"));
+        QCOMPARE(reconnecting.count(), 0);
+        qInfo("20,000 messages from 20,000 senders: %lld ms to the last, longest pass of the event loop %lld ms",
+              clock.elapsed(), watch.longestMs());
+        QVERIFY2(watch.longestMs() < LoopWatch::allowedMs(1000), qPrintable(QString::number(watch.longestMs())));
     }
 
 private:

@@ -2,7 +2,7 @@
 // page functions, file-transfer blocks pressed with the mouse, and hostile
 // messages that must render as text and run no script.
 #include "Models/Chat/message_model.h"
-#include "libqml/components/communicationswindow/communications_chat_binding.h"
+#include "Models/Chat/communications_chat_binding.h"
 #include "libqml/items/chat_pane.h"
 #include "application/ApplicationInfo.h"
 #include "Utils/string_helper.h"

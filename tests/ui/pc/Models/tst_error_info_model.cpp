@@ -2,7 +2,7 @@
 // session's sub-sessions, reconnection, history, directory, credentials and
 // share enabler, re-translated on a language change.
 
-#include "Models/error_info_model.h"
+#include "Models/Banners/error_info_model.h"
 
 #include "Dialogs/message_window.h"
 

@@ -173,6 +173,37 @@ private slots:
         QCOMPARE(positions(manager), (QList<QPoint>{{1614, 952}, {1614, 890}}));
     }
 
+    // A pop-up whose document lays out after it is shown changes its
+    // height: the stack is laid out again, every pop-up inside the area.
+    void laidOutAgainWhenAPopupChangesHeight_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("height");
+        QTest::newRow("the only one grows") << QList<int>{75} << 0 << 100;
+        QTest::newRow("the lowest of two grows") << QList<int>{75, 60} << 0 << 100;
+        QTest::newRow("the upper of two grows") << QList<int>{75, 60} << 1 << 120;
+        QTest::newRow("one shrinks") << QList<int>{100, 60} << 0 << 40;
+        QTest::newRow("grows to the whole area") << QList<int>{60} << 0 << 700;
+    }
+
+    void laidOutAgainWhenAPopupChangesHeight()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(int, which);
+        QFETCH(int, height);
+        NotificationManager manager(nullptr);
+        const QRect area(0, 0, 1280, 800);
+        useArea(manager, area);
+        addPopups(manager, before);
+        QCOMPARE(positions(manager), stacked(area, 300, before));
+        QList<int> after = before;
+        after[which] = height;
+        manager.notifications().at(which)->setFixedHeight(height);
+        QTRY_COMPARE(positions(manager), stacked(area, 300, after));
+        QVERIFY(area.contains(manager.notifications().first()->geometry()));
+    }
+
     void slidesIntoTheGap()
     {
         NotificationManager manager(nullptr);

@@ -5,7 +5,7 @@
 
 #include "Dialogs/message_window.h"
 #include "libqml/style/qml_style.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Widgets/group_name_input.h"
 
 #include "demo_credentials.h"

@@ -1,6 +1,6 @@
 #include "Providers/menu_action_provider.h"
 #include "Providers/profile_picture_helper.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 
 #include "../libqml/components/mainwindow/driven_view_timer.h"
 #include "demo_session.h"

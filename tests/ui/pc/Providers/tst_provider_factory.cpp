@@ -4,7 +4,7 @@
 
 #include "Dialogs/message_window.h"
 #include "libqml/style/qml_style.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/presence_helper.h"

@@ -6,7 +6,7 @@
 // ends, and its buttons (a real click) doing the transfer or the conference.
 
 #include "Dialogs/message_window.h"
-#include "Utils/active_comms_drag_drop_handler.h"
+#include "Utils/Windows/active_comms_drag_drop_handler.h"
 
 #include "demo_world.h"
 

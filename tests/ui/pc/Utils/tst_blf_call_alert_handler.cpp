@@ -5,7 +5,7 @@
 // window shows itself for a ring and hides again when it was only opened
 // for it.
 
-#include "Utils/blf_call_alert_handler.h"
+#include "Utils/Sounds/blf_call_alert_handler.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/qml_types.h"

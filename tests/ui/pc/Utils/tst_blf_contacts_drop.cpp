@@ -8,7 +8,7 @@
 // call ends.
 
 #include "Dialogs/message_window.h"
-#include "Utils/blf_contacts_drag_drop_handler.h"
+#include "Utils/Windows/blf_contacts_drag_drop_handler.h"
 
 #include "demo_world.h"
 

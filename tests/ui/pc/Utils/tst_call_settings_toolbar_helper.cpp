@@ -7,7 +7,7 @@
 
 #include "demo_world.h"
 
-#include "Utils/call_settings_toolbar_helper.h"
+#include "Utils/Menu/call_settings_toolbar_helper.h"
 
 #include <Vyx/Backend/Vocabulary/CallServices.h>
 #include <Vyx/Controllers/CallServiceLocations.h>

@@ -3,18 +3,20 @@
 // a row against scripted sessions, notification or show for incoming
 // sessions, a session that goes while its notification is shown, two
 // sessions opened in one turn of the event loop, participants, share
-// auto-accept, guests, the session limit, the diverted-call notice, and the
+// auto-accept, guests, the session limit, a burst of incoming chats whose
+// windows wait for later passes, the diverted-call notice, and the
 // manager's end; then real sessions of the embedded service: the call
 // notification's buttons pressed, and a call placed that bob's profile
 // answers, on the driven clock.
 #include "Dialogs/message_window.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "Notifications/notification_manager.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Models/Chat/message_model.h"
-#include "Utils/communications_window_manager.h"
-#include "Utils/window_manager_chat_helper.h"
-#include "Utils/window_manager_call_helper.h"
+#include "Utils/Windows/communications_window_manager.h"
+#include "Utils/Windows/incoming_chat_pacer.h"
+#include "Utils/Windows/window_manager_chat_helper.h"
+#include "Utils/Windows/window_manager_call_helper.h"
 #include "Widgets/Custom/video_call.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "Widgets/Notifications/notification.h"
@@ -57,7 +59,9 @@
 #include <QtTest>
 
 #include "ui_driver.h"
+#include "windows_made.h"
 
+using QML::CommsWindowAlerts;
 using QML::CommunicationNotification;
 using QML::CommunicationsWindow;
 using Utils::CommunicationsWindowManager;
@@ -130,6 +134,8 @@ private slots:
     void participantsAddedByAddress_data();
     void participantsAddedByAddress();
     void sessionLimitClosesTheOldestWithoutCall();
+    void incomingChatsOfABurstWaitForTheirWindows_data();
+    void incomingChatsOfABurstWaitForTheirWindows();
     void callDivertedShowsItsNotice();
     void windowsGoLastFirst();
     void initializeWithoutSession();
@@ -424,7 +430,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     CommunicationsWindow* window = m_Manager->findWindow(session);
     QVERIFY(window);
     QVERIFY(m_Manager->chatHelper()->setupChat(window, session));
-    Models::Chat::MessageModel* model = window->getMessageModel();
+    Models::Chat::MessageModel* model = window->chatPane()->model();
     QVERIFY(model);
     QCOMPARE(model->sourceModel(), session->getChat()->getChatModel());
     QCOMPARE(model->getMessages().size(), 1);
@@ -434,7 +440,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     // Set up again (the chat bit gained again): the same model, nothing doubled.
     QVERIFY(m_Manager->chatHelper()->setupChat(window, session));
     m_Manager->sessionStateChanged(session, 0, CommunicationSession::ChatMedia, false);
-    QCOMPARE(window->getMessageModel(), model);
+    QCOMPARE(window->chatPane()->model(), model);
     QCOMPARE(window->findChildren<Models::Chat::MessageModel*>().size(), 1);
 
     // Once the page has loaded, a message reaches it as one block, once.
@@ -670,6 +676,166 @@ void TestCommunicationsWindowManager::sessionLimitClosesTheOldestWithoutCall()
     QCOMPARE(m_Scripted->getSessions().size(), 3);
 }
 
+// Incoming sessions of one pass of the event loop, each step a session of
+// alice's real controller ("chat N": a message from a stranger, "call N": a
+// call, on session N; "open N": the user asks for session N), with the
+// limit of ten open sessions wired as at sign-in. The first two chats of a
+// pass have their windows at once, calls always; the other chats wait and
+// get their windows once the burst is over; a chat closed to make room
+// while it waits never gets one. Every window has its pop-up.
+void TestCommunicationsWindowManager::incomingChatsOfABurstWaitForTheirWindows_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    // Sessions by number: with a window when the pass ends; every window
+    // made, in order, once the event loop has run; still open at the end;
+    // with their window shown.
+    QTest::addColumn<QString>("atOnce");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("shown");
+
+    const auto chats = [](int from, int to) {
+        QStringList steps;
+        for (int n = from; n <= to; ++n)
+            steps << QStringLiteral("chat %1").arg(n);
+        return steps;
+    };
+    QTest::newRow("one chat") << chats(1, 1) << "1"
+                              << "1"
+                              << "1"
+                              << "";
+    QTest::newRow("two chats") << chats(1, 2) << "1 2"
+                               << "1 2"
+                               << "1 2"
+                               << "";
+    QTest::newRow("a burst of five chats") << chats(1, 5) << "1 2"
+                                           << "1 2 3 4 5"
+                                           << "1 2 3 4 5"
+                                           << "";
+    QTest::newRow("a call among the chats has its window at once")
+        << chats(1, 3) + QStringList{"call 4"} + chats(5, 5) << "1 2 4"
+        << "1 2 4 3 5"
+        << "1 2 3 4 5"
+        << "";
+    QTest::newRow("a call first, then chats") << QStringList{"call 1"} + chats(2, 4) << "1 2 3"
+                                              << "1 2 3 4"
+                                              << "1 2 3 4"
+                                              << "";
+    QTest::newRow("a waiting chat that gets a call has its window at once")
+        << chats(1, 4) + QStringList{"call 3"} << "1 2 3"
+        << "1 2 3 4"
+        << "1 2 3 4"
+        << "";
+    QTest::newRow("a waiting chat the user asks for opens at once") << chats(1, 4) + QStringList{"open 4"} << "1 2 4"
+                                                                    << "1 2 4 3"
+                                                                    << "1 2 3 4"
+                                                                    << "4";
+    QTest::newRow("chats closed to make room while they wait never get a window") << chats(1, 14) << "1 2"
+                                                                                  << "1 2 5 6 7 8 9 10 11 12 13 14"
+                                                                                  << "5 6 7 8 9 10 11 12 13 14"
+                                                                                  << "";
+    QTest::newRow("the same stranger writing twice") << chats(1, 3) + chats(3, 3) << "1 2"
+                                                     << "1 2 3"
+                                                     << "1 2 3"
+                                                     << "";
+}
+
+void TestCommunicationsWindowManager::incomingChatsOfABurstWaitForTheirWindows()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, atOnce);
+    QFETCH(QString, made);
+    QFETCH(QString, open);
+    QFETCH(QString, shown);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    CONNECT4(m_Factory->getCommsSessionWatcherEnabler(),
+             &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_Manager,
+             &CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    CommsSessionController* comms = alice->commsSessionController();
+    QVERIFY(comms);
+    const auto ids = [](const QString& numbers) {
+        QStringList out;
+        for (const QString& n : numbers.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            out << QStringLiteral("session-%1").arg(n);
+        return out;
+    };
+    const auto windowIds = [this](bool shownOnly) {
+        QStringList out;
+        for (CommunicationsWindow* window : m_Manager->windows())
+            if (window->getSession() && (!shownOnly || window->isVisible()))
+                out << window->getSession()->getId();
+        out.sort();
+        return out;
+    };
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    TestSupport::WindowsMade windowsMade;
+
+    // One pass: nothing below returns to the event loop.
+    int index = 0;
+    for (const QString& step : steps) {
+        ++index;
+        const QString kind = step.section(QLatin1Char(' '), 0, 0);
+        const QString n = step.section(QLatin1Char(' '), 1, 1);
+        const QString session = QStringLiteral("session-") + n;
+        const QString peer = QStringLiteral("sip:stranger%1@demo.tavo").arg(n);
+        if (kind == QLatin1String("chat"))
+            comms->chatsController()->handleEvent({QStringLiteral("chats"),
+                                                   QStringLiteral("message"),
+                                                   QStringLiteral("chat-") + n,
+                                                   {{QStringLiteral("session"), session},
+                                                    {QStringLiteral("peer"), peer},
+                                                    {QStringLiteral("from"), peer},
+                                                    {QStringLiteral("id"), QStringLiteral("m%1").arg(index)},
+                                                    {QStringLiteral("text"), QStringLiteral("hello ") + n}}});
+        else if (kind == QLatin1String("call"))
+            comms->handleEvent({QStringLiteral("calls"),
+                                QStringLiteral("incoming"),
+                                QStringLiteral("call-") + n,
+                                {{QStringLiteral("session"), session}, {QStringLiteral("peer"), peer}}});
+        else if (kind == QLatin1String("open"))
+            comms->activateSession(comms->findSession(session));
+        else
+            QFAIL(qPrintable(step));
+    }
+    QCOMPARE(windowIds(false), sorted(ids(atOnce)));
+
+    QTRY_COMPARE(windowsMade.sessionIds(), ids(made));
+    QTRY_VERIFY(m_Manager->chatPacer()->waiting().isEmpty());
+    QStringList openIds;
+    for (CommunicationSession* session : comms->getSessions())
+        openIds << session->getId();
+    QCOMPARE(sorted(openIds), sorted(ids(open)));
+    // The windows of the sessions closed to make room go too.
+    QTRY_COMPARE(windowIds(false), sorted(ids(open)));
+    QCOMPARE(windowIds(true), sorted(ids(shown)));
+    // Each window has its message and its pop-up (a call's asks first).
+    for (CommunicationSession* session : comms->getSessions()) {
+        const QString n = session->getId().section(QLatin1Char('-'), 1);
+        const bool call = steps.contains(QStringLiteral("call ") + n);
+        const bool chat = steps.contains(QStringLiteral("chat ") + n);
+        const bool opened = steps.contains(QStringLiteral("open ") + n);
+        if (chat) {
+            QVERIFY(session->getChat());
+            QVERIFY(session->getChat()->messages().join(QLatin1Char('\n')).endsWith(QStringLiteral("hello ") + n));
+        }
+        QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification)
+                     != nullptr,
+                 call);
+        if (!call)
+            QCOMPARE(
+                m_Notifications->findCommunicationNotification(session, CommunicationNotification::ChatNotification)
+                    != nullptr,
+                chat && !opened);
+    }
+    // Nothing more comes.
+    QCOMPARE(windowsMade.sessionIds(), ids(made));
+}
+
 void TestCommunicationsWindowManager::callDivertedShowsItsNotice()
 {
     makeManager(m_ScriptedSession);
@@ -738,7 +904,7 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
     QVERIFY(!window->isVisible());
     QVERIFY(m_Manager->callHelper()->isRinging());
     // The incoming call flashed the window's task-bar entry.
-    QVERIFY(window->alertMask() & CommunicationsWindow::CallAlert);
+    QVERIFY(window->alerts()->mask() & CommsWindowAlerts::CallAlert);
 
     QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
     m_Service->scheduler()->runUntilIdle();
@@ -809,7 +975,7 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY(window->isVisible());
     QVERIFY(popups(*m_Notifications).isEmpty());
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-    QCOMPARE(window->peerName(), QStringLiteral("Bob Baker"));
+    QCOMPARE(window->sessionState()->peerName(), QStringLiteral("Bob Baker"));
     // The ring-back tone plays until bob answers; the call carries his name.
     QVERIFY(m_Manager->callHelper()->isRingingBack());
     QCOMPARE(window->getSession()->getCall()->getCallerName(), QStringLiteral("Bob Baker"));
@@ -818,12 +984,13 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY(!m_Manager->callHelper()->isRingingBack());
     // The toolbar's call button, active while the call goes on, ends it.
     QQuickItem* callButton
-        = TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"));
+        = TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"));
     QVERIFY(callButton);
     QVERIFY(callButton->property("active").toBool());
     QSignalSpy clicked(callButton, SIGNAL(clicked(QVariant)));
     QVERIFY2(
-        TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call")).isEmpty(),
+        TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+            .isEmpty(),
         "toolbarButton_call");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
@@ -1560,7 +1727,7 @@ void TestCommunicationsWindowManager::videoCallAnsweredWithVideoFromItsNotificat
 
     // The media engine got the video area's and its preview's native
     // windows, and paints while the widget's own updates are off.
-    Widgets::Custom::VideoCall* video = window->getVideoCallWidget();
+    Widgets::Custom::VideoCall* video = window->views()->video();
     Vyx::MediaEngine::Call answered = session->getCall();
     QCOMPARE(answered->getVideoWindowId(), quintptr(video->getVideoWindowId().value<void*>()));
     QCOMPARE(answered->getPreviewWindowId(), quintptr(video->getPreviewWindowId().value<void*>()));
@@ -1573,8 +1740,9 @@ void TestCommunicationsWindowManager::videoCallAnsweredWithVideoFromItsNotificat
     // and that takes the windows back from the engine.
     window->close();
     QVERIFY(!window.isNull());
-    QTRY_VERIFY(window->closeQuestion() && window->closeQuestion()->dialog());
-    auto* end = window->closeQuestion()->dialog()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"));
+    QTRY_VERIFY(window->closeGuard()->question() && window->closeGuard()->question()->dialog());
+    auto* end
+        = window->closeGuard()->question()->dialog()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"));
     QVERIFY(end);
     QTRY_VERIFY(end->isVisible());
     QTest::mouseClick(end, Qt::LeftButton);
@@ -1606,10 +1774,11 @@ void TestCommunicationsWindowManager::dialPadSendsTonesInOrder()
     };
 
     // The footer's Dial Pad button opens it.
-    QML::CommunicationWindowDialpad* dialpad = window->dialpadView();
+    QML::CommunicationWindowDialpad* dialpad = window->views()->dialpad();
     QVERIFY(!dialpad->isVisible());
     QVERIFY2(
-        TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerDialpadButton")).isEmpty(),
+        TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("footerDialpadButton"))
+            .isEmpty(),
         "footerDialpadButton");
     QTRY_VERIFY(dialpad->isVisible());
     QVERIFY(window->property("dialpadVisible").toBool());

@@ -3,7 +3,7 @@
 // the first sight of a contact, the setting that silences the sound, and the
 // offline sound's direction.
 
-#include "Utils/contact_notification.h"
+#include "Utils/Sounds/contact_notification.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>

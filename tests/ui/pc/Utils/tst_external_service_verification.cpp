@@ -4,7 +4,7 @@
 // answers, the pauses before a status request is tried again, the
 // authentication answers and the certificate policy.
 
-#include "Utils/external_service_verification.h"
+#include "Utils/Windows/external_service_verification.h"
 
 #include "Dialogs/message_window.h"
 

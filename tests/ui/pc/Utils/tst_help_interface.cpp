@@ -1,4 +1,4 @@
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "Utils/browser_launcher.h"
 #include "Utils/help_interface.h"
 

@@ -1,9 +1,9 @@
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "libqml/style/qml_style.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/text_field_actions_handler.h"
-#include "Utils/chat_room_actions.h"
-#include "Utils/menu_handler.h"
+#include "Utils/Windows/chat_room_actions.h"
+#include "Utils/Windows/menu_handler.h"
 #include "libqml/components/contactcard/contact_card.h"
 
 #include "Dialogs/file_dialog.h"

@@ -3,7 +3,7 @@
 // room's tool tip, with hostile room data and guest links.
 
 #include "Utils/my_room_helper.h"
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Windows/tavo_url_handler.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

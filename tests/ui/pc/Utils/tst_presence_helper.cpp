@@ -3,7 +3,7 @@
 // choice that reaches the service (a second client sees it).
 
 #include "Utils/presence_helper.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 
 #include "demo_credentials.h"
 #include "ui_driver.h"

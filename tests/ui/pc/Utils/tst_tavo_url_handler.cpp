@@ -4,7 +4,7 @@
 // states drive readiness, every state report restarts the 20 s wait (a timer
 // the test fires), and a wait that runs out tells the user once.
 #include "Dialogs/message_window.h"
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Windows/tavo_url_handler.h"
 
 #include "demo_credentials.h"
 

@@ -1,7 +1,7 @@
 // The history's "Action failed" messages: one window per kind, shown after
 // 1000 ms, raised again by a further failure while it is open, and a new
 // one once it was closed.
-#include "Utils/timeline_ui_helper.h"
+#include "Utils/Windows/timeline_ui_helper.h"
 
 #include "Dialogs/message_window.h"
 

@@ -3,7 +3,7 @@
 // context's theme, whatever application shell and theme are registered
 // globally; a window made under another window takes the other's context.
 
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "Utils/application_shell.h"
 #include "Utils/window_context.h"
 #include "Widgets/window.h"

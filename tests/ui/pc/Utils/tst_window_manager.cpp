@@ -1,4 +1,4 @@
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 
 #include "test_helpers.h"
 

@@ -4,7 +4,7 @@
 // whole run and hands Qt Test a separate argument list.
 
 #include "Providers/menu_action_provider.h"
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 #include "Widgets/window.h"
 #include "application/application.h"
 

@@ -4,7 +4,7 @@
 
 #include "application/application.h"
 #include "Dialogs/message_window.h"
-#include "Utils/tavo_url_handler.h"
+#include "Utils/Windows/tavo_url_handler.h"
 #include "application/instance_message.h"
 #include "Providers/menu_action_provider.h"
 

@@ -1,6 +1,6 @@
 #include "Utils/Menu/call_settings_entry_hints.h"
 
-#include "Utils/call_settings_toolbar_helper.h"
+#include "Utils/Menu/call_settings_toolbar_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
 

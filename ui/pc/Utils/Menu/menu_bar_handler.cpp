@@ -1,18 +1,63 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
 #include "Utils/Menu/aggregation_enabler.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 
 namespace Utils {
+
+namespace {
+
+// Entries whose key more than one claims at a time: Exit, Sign Out and
+// Help answer their keys in the menu bar only while the bar holds the focus
+// (after a menu closed with Escape, for instance), and the window answers
+// the same keys itself (HelpInterface); Preferences answers its key in the
+// whole program, from every window's menu bar (the main window's and each
+// communications window's). The key is not lost to that: the entry that is
+// handed it runs, once.
+class SharedKeyEntry : public QObject
+{
+public:
+    explicit SharedKeyEntry(QAction* action)
+        : QObject(action)
+        , m_Action(action)
+    {
+        action->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_Action || event->type() != QEvent::Shortcut
+            || !static_cast<QShortcutEvent*>(event)->isAmbiguous())
+            return false;
+        if (m_Action->isEnabled())
+            m_Action->trigger();
+        return true;
+    }
+
+private:
+    QAction* m_Action;
+};
+
+// The menu entry's key, answered in `context`, where others may claim it too.
+void answerSharedKey(QAction* action, Qt::ShortcutContext context)
+{
+    action->setShortcutContext(context);
+    if (!action->findChild<SharedKeyEntry*>(QString(), Qt::FindDirectChildrenOnly))
+        new SharedKeyEntry(action);
+}
+
+} // namespace
 
 using MenuBar::ActionId;
 using MenuBar::ItemType;
@@ -106,7 +151,7 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
         case 1:
             act->setMenuRole(QAction::PreferencesRole);
             act->setShortcut(KeyboardShortcuts::getShortcut(KeyboardShortcuts::sPreferences));
-            act->setShortcutContext(Qt::ApplicationShortcut);
+            answerSharedKey(act, Qt::ApplicationShortcut);
             break;
         case 9:
         case 10:
@@ -115,7 +160,7 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
         case 13: act->setCheckable(true); break;
         case 16:
             act->setShortcut(QKeySequence::HelpContents);
-            act->setShortcutContext(Qt::WidgetShortcut);
+            answerSharedKey(act, Qt::WidgetShortcut);
             break;
         default: break;
         }
@@ -124,10 +169,10 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
         switch (item.getId()) {
         case ActionId::EQuit:
             act->setMenuRole(QAction::QuitRole);
-            act->setShortcutContext(Qt::WidgetShortcut);
+            answerSharedKey(act, Qt::WidgetShortcut);
             break;
         case ActionId::ESignOut:
-            act->setShortcutContext(Qt::WidgetShortcut);
+            answerSharedKey(act, Qt::WidgetShortcut);
             act->setMenuRole(QAction::ApplicationSpecificRole);
             break;
         case ActionId::ESignIn:

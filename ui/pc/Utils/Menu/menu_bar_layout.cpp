@@ -1,6 +1,6 @@
 #include "Utils/Menu/menu_bar_layout.h"
 
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 
 #include <Hyl/Core/Logging/Log.h>
 

@@ -6,7 +6,7 @@
 #include <QQmlIncubator>
 #include <QQmlIncubationController>
 
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "Utils/qml_helper.h"
 #include "Utils/window_utils.h"
 #include "libqml/style/qml_style.h"

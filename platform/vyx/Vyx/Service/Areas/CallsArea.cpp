@@ -4,6 +4,8 @@
 #include "CallServicesArea.h"
 
 #include "CallsConference.h"
+#include "CallObjects.h"
+#include "CallTransfers.h"
 #include "ChatsArea.h"
 #include "PresenceArea.h"
 #include "HistoryArea.h"
@@ -34,6 +36,8 @@ namespace ServiceWords = Vyx::Backend::Vocabulary::CallServices;
 namespace Vyx {
 namespace Service {
 
+using namespace CallObjects;
+
 namespace {
 
 const QString Calls = CallsWords::Area;
@@ -59,13 +63,6 @@ const QString KeyPartyPresence = CallsWords::Field::PartyPresence;
 const Contact* partyOf(Service* service, const WorldObject& call)
 {
     return service->world().data().findContactByAddress(call.data.value(Backend::Keys::Peer).toString());
-}
-
-QVariantMap withSession(const WorldObject& object, QVariantMap data)
-{
-    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
-    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
-    return data;
 }
 
 // The event data of a new call with the recording mode of the account
@@ -517,24 +514,6 @@ bool CallsArea::remoteHold(Service* service, const QString& callId, bool hold)
 
 namespace {
 
-bool inProgress(const WorldObject& call)
-{
-    return call.state == CallsWords::Value::Active || call.state == CallsWords::Value::Held
-           || call.state == CallsWords::Value::HeldByPeer;
-}
-
-// The call linked to `call` (the far party's own call on this service).
-WorldObject* linkedCall(Service* service, const WorldObject& call)
-{
-    const QString link = call.data.value(KeyLink).toString();
-    return link.isEmpty() ? nullptr : service->world().object(link);
-}
-
-void tellCall(Service* service, const WorldObject& call, const QString& kind, const QVariantMap& data)
-{
-    service->sendToAccount(call.account, Backend::Event{Calls, kind, call.id, withSession(call, data)});
-}
-
 // The user mutes or unmutes the microphone of `call`: the call hears
 // "muted" {on}, the far party's own call "muted" {on, remote: true}.
 void muteCall(Service* service, WorldObject& call, bool on)
@@ -725,25 +704,6 @@ bool CallsArea::backgroundActivate(Service* service, const QString& callId)
     return true;
 }
 
-bool CallsArea::transferResult(Service* service, const QString& callId, const QString& result)
-{
-    WorldObject* call = service->world().object(callId);
-    if (!call || call->kind != QLatin1String("call") || !call->data.contains(CallsWords::Field::TransferTo))
-        return false;
-    if (result == CallsWords::Value::Ok) {
-        completeTransfer(service, callId);
-        return true;
-    }
-    bool number = false;
-    const int code = result.toInt(&number);
-    if (!number)
-        return false;
-    call->data.remove(CallsWords::Field::TransferTo);
-    tellCall(service, *call, CallsWords::Event::Failure,
-             {{CallsWords::Field::Kind, CallsWords::Value::Transfer}, {CallsWords::Field::Code, code}});
-    return true;
-}
-
 bool CallsArea::addExecutive(Service* service, const QString& account, const QString& contact)
 {
     const QString wanted = accountOf(contact);
@@ -806,50 +766,6 @@ QStringList CallsArea::executivesOf(Service* service, const QString& account)
                 executives << executive;
     }
     return executives;
-}
-
-void CallsArea::completeTransfer(Service* service, const QString& callId)
-{
-    World& world = service->world();
-    WorldObject* call = world.object(callId);
-    if (!call || !call->data.contains(CallsWords::Field::TransferTo))
-        return;
-    const QString to = call->data.value(CallsWords::Field::TransferTo).toString();
-    tellCall(service, *call, CallsWords::Event::Transferred, {{CallsWords::Field::To, to}});
-    // The far party stays in its call, now with the target.
-    if (WorldObject* other = linkedCall(service, *call)) {
-        other->data.remove(KeyLink);
-        call->data.remove(KeyLink);
-        other->data.insert(CallsWords::Field::TransferTo, to);
-        tellCall(service, *other, CallsWords::Event::Transferred,
-                 {{CallsWords::Field::To, to}, {CallsWords::Field::Remote, true}});
-        // Held by the user who transferred it, it is held no longer.
-        if (other->state == CallsWords::Value::HeldByPeer)
-            setState(service, *other, CallsWords::Value::Active);
-        const QString target = accountOf(to);
-        const QList<Connection*> theirs = service->openConnections(target);
-        if (!theirs.isEmpty() && target != other->account) {
-            const QString otherId = other->id;
-            const QString ringing = offer(service, theirs.first(), addressOf(other->account), false,
-                                          {{CallsWords::Field::Transferred, addressOf(call->account)}});
-            world.object(ringing)->data.insert(KeyLink, otherId);
-            world.object(otherId)->data.insert(KeyLink, ringing);
-        } else if (theirs.isEmpty()) {
-            // A colleague nobody is signed in for: their watched line rings.
-            BlfArea::ringForTransfer(service, to, addressOf(other->account), other->id);
-        }
-    } else {
-        // A party of the service's own (a scenario's caller): a target
-        // signed in here rings with that party's call, else its watched line.
-        const QString target = accountOf(to);
-        const QList<Connection*> theirs = service->openConnections(target);
-        const QString peer = call->data.value(Backend::Keys::Peer).toString();
-        if (!theirs.isEmpty() && target != call->account.toLower() && !peer.isEmpty())
-            offer(service, theirs.first(), peer, false, {{CallsWords::Field::Transferred, addressOf(call->account)}});
-        else
-            BlfArea::ringForTransfer(service, to, peer, QString());
-    }
-    end(service, callId, CallsWords::Value::TransferredAway);
 }
 
 Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Request& request, WorldObject& call)
@@ -950,13 +866,13 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
             return error(request, QStringLiteral("call \"%1\" is being transferred").arg(callId));
         call.data.insert(CallsWords::Field::TransferTo, to);
         const QString id = callId;
-        svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { completeTransfer(svc, id); });
+        svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { CallTransfers::complete(svc, id); });
         return ok(request);
     }
     if (request.verb == CallsWords::Verb::Consult)
         return consult(from, request, call);
     if (request.verb == CallsWords::Verb::TransferToThis)
-        return transferToThis(from, request, call);
+        return CallTransfers::attended(svc, request, call);
     if (request.verb == CallsWords::Verb::ExecutivePush || request.verb == CallsWords::Verb::ExecutiveTransfer) {
         // Both go as a blind transfer: to the executive the call came in
         // for (push), or to another executive of the user (transfer).
@@ -979,7 +895,7 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
             return error(request, QStringLiteral("call \"%1\" is being transferred").arg(callId));
         call.data.insert(CallsWords::Field::TransferTo, to);
         const QString id = callId;
-        svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { completeTransfer(svc, id); });
+        svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { CallTransfers::complete(svc, id); });
         return ok(request);
     }
     // join: the destination session's call joins the originator's call in one conference.
@@ -1532,92 +1448,14 @@ Backend::Reply CallsArea::consult(Connection* from, const Backend::Request& requ
     return placed;
 }
 
-Backend::Reply CallsArea::transferToThis(Connection* from, const Backend::Request& request, WorldObject& call)
+bool CallsArea::transferResult(Service* service, const QString& callId, const QString& result)
 {
-    Q_UNUSED(from);
-    Service* svc = service();
-    World& world = svc->world();
-    const QString firstId = call.id;
-    const QString secondId = request.arguments.value(CallsWords::Field::Consultation).toString();
-    WorldObject* second = world.object(secondId);
-    if (!second || second->kind != QLatin1String("call") || second->account != call.account || secondId == firstId)
-        return error(request, QStringLiteral("no consultation call \"%1\"").arg(secondId.left(64)));
-    if (!inProgress(*second))
-        return error(request, QStringLiteral("call \"%1\" is not in progress").arg(secondId));
-    // The network refuses the transfer (a scenario's transfer-fail): both
-    // calls stay as they are and every party hears why.
-    const int failCode
-        = call.data.value(CallsWords::Field::FailTransfer, second->data.value(CallsWords::Field::FailTransfer, 0))
-              .toInt();
-    if (failCode != 0) {
-        call.data.remove(CallsWords::Field::FailTransfer);
-        second->data.remove(CallsWords::Field::FailTransfer);
-        const QVariantMap failed{{CallsWords::Field::Result, CallsWords::Value::Failed},
-                                 {CallsWords::Field::Code, failCode}};
-        for (const QString& id : {firstId, secondId}) {
-            const WorldObject* mine = world.object(id);
-            tellCall(svc, *mine, CallsWords::Event::Transfer, failed);
-            if (const WorldObject* theirs = linkedCall(svc, *mine))
-                tellCall(svc, *theirs, CallsWords::Event::Transfer, failed);
-        }
-        svc->notifyWorldChanged();
-        return ok(request, failed);
-    }
-    const QString firstPeer = call.data.value(Backend::Keys::Peer).toString();
-    const QString secondPeer = second->data.value(Backend::Keys::Peer).toString();
-    WorldObject* farFirst = linkedCall(svc, call);
-    WorldObject* farSecond = linkedCall(svc, *second);
-    const QVariantMap done{{CallsWords::Field::Result, CallsWords::Value::Done}};
-    tellCall(svc, call, CallsWords::Event::Transfer, done);
-    tellCall(svc, *second, CallsWords::Event::Transfer, done);
-    // The far parties talk to each other from now on: each one's call
-    // stays and hears whom it reaches now.
-    call.data.remove(KeyLink);
-    second->data.remove(KeyLink);
-    QStringList farIds;
-    if (farFirst) {
-        farFirst->data.remove(KeyLink);
-        farFirst->data.insert(CallsWords::Field::TransferTo, secondPeer);
-        farIds << farFirst->id;
-    }
-    if (farSecond) {
-        farSecond->data.remove(KeyLink);
-        farSecond->data.insert(CallsWords::Field::TransferTo, firstPeer);
-        farIds << farSecond->id;
-    }
-    if (farFirst && farSecond) {
-        farFirst->data.insert(KeyLink, farSecond->id);
-        farSecond->data.insert(KeyLink, farFirst->id);
-    }
-    for (const QString& id : qAsConst(farIds)) {
-        WorldObject* theirs = world.object(id);
-        const QString now = theirs->data.value(CallsWords::Field::TransferTo).toString();
-        QVariantMap told = done;
-        told.insert(CallsWords::Field::Remote, true);
-        told.insert(CallsWords::Field::To, now);
-        tellCall(svc, *theirs, CallsWords::Event::Transfer, told);
-        tellCall(svc, *theirs, CallsWords::Event::Transferred,
-                 {{CallsWords::Field::To, now}, {CallsWords::Field::Remote, true}});
-        if (theirs->state != CallsWords::Value::Active)
-            setState(svc, *theirs, CallsWords::Value::Active);
-    }
-    end(svc, secondId, CallsWords::Value::TransferredAway);
-    end(svc, firstId, CallsWords::Value::TransferredAway);
-    return ok(request, done);
+    return CallTransfers::result(service, callId, result);
 }
 
 bool CallsArea::failNextTransfer(Service* service, const QString& callId, int code)
 {
-    WorldObject* call = service->world().object(callId);
-    if (!call || call->kind != QLatin1String("call") || code == 0)
-        return false;
-    // A blind transfer on its way fails at once; otherwise the next
-    // attended transfer of the call does.
-    if (call->data.contains(CallsWords::Field::TransferTo))
-        return transferResult(service, callId, QString::number(code));
-    call->data.insert(CallsWords::Field::FailTransfer, code);
-    service->notifyWorldChanged();
-    return true;
+    return CallTransfers::failNext(service, callId, code);
 }
 
 } // namespace Service

@@ -100,9 +100,7 @@ public:
     // The call's session became active away from the program: event
     // "background-active" to the call's own connection.
     static bool backgroundActivate(Service* service, const QString& callId);
-    // The network's answer to the call's pending transfer: "ok" completes
-    // it, a number fails it with that code (event "failure" {kind:
-    // transfer, code}); false without a pending transfer.
+    // The network's answer to the call's pending transfer (CallTransfers::result).
     static bool transferResult(Service* service, const QString& callId, const QString& result);
     // A transfer the network does not answer otherwise completes after this.
     static constexpr int TransferAfterMs = 300;
@@ -155,16 +153,14 @@ public:
     static bool classify(Service* service, const QString& objectId, const QString& name, bool fromList,
                          QString* error = nullptr);
 
-    // The network fails the call's transfer with `code` (not 0): a blind
-    // transfer on its way at once, else the next attended one
-    // (transfer-to-this answers "transfer" {failed, code}). False for an
-    // unknown call.
+    // The network fails the call's next transfer (CallTransfers::failNext).
     static bool failNextTransfer(Service* service, const QString& callId, int code);
 
     // Removes the session when no call or chat is left in it.
     static void dropSessionIfEmpty(Service* service, const QString& sessionId);
 
 private:
+    friend class CallTransfers;
     // Rings the callee of the placed call `id` (its call services, presence
     // rule, client or profile); `from` is the placing client, null once it
     // may be gone (its events then reach every client of the account).
@@ -189,15 +185,9 @@ private:
     int groupLimitOf(const QString& account) const;
     // The operations of a call in progress: play-file, mute, park, record, transfer, join.
     Backend::Reply handleOperation(Connection* from, const Backend::Request& request, WorldObject& call);
-    // The blind transfer of `callId` to its "transferTo": the user's call
-    // ends as "transferred"; the far party's call rings at the target when
-    // it is an account signed in here, and stays with it.
-    static void completeTransfer(Service* service, const QString& callId);
     // consult <call> {to}: the call is held and a consultation call to
-    // `to` placed beside it; transfer-to-this <call> {consultation}: the
-    // attended transfer of the call to the consultation's party.
+    // `to` placed beside it (CallTransfers::attended transfers it).
     Backend::Reply consult(Connection* from, const Backend::Request& request, WorldObject& call);
-    Backend::Reply transferToThis(Connection* from, const Backend::Request& request, WorldObject& call);
 };
 
 } // namespace Service

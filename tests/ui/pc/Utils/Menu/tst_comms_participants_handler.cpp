@@ -8,7 +8,7 @@
 // under a running slot, and a participant deleted inside the handler's own
 // signal leaves nothing dangling.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "libqml/style/qml_style.h"
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/Menu/comms_participants_handler.h"

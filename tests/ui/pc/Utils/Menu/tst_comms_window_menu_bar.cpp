@@ -1,8 +1,8 @@
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "libqml/style/qml_style.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/comms_actions_handler.h"
-#include "Utils/Menu/contact_actions_handler.h"
+#include "Utils/Menu/Windows/contact_actions_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 

@@ -5,10 +5,10 @@
 
 #include "Dialogs/message_window.h"
 #include "libqml/style/qml_style.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
-#include "Utils/Menu/contact_actions_handler.h"
+#include "Utils/Menu/Windows/contact_actions_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_label.h"
 

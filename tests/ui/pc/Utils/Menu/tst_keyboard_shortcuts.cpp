@@ -1,4 +1,4 @@
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 

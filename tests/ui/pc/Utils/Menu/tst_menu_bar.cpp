@@ -2,7 +2,7 @@
 // the vote aggregation behind menu entries.
 
 #include "Utils/Menu/aggregation_enabler.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"

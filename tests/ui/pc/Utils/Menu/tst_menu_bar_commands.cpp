@@ -2,7 +2,7 @@
 // event loop, the window commands with and without a window, the history
 // entries' filter types.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "libqml/style/qml_style.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/menu_bar_handler.h"

@@ -5,17 +5,17 @@
 // menu), and "Transfer to" / "Conference with" (other sessions only, in
 // every menu, hidden in an executive call, gone with their session).
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/call_security_handler.h"
-#include "Utils/Menu/current_communications_handler.h"
+#include "Utils/Menu/Windows/current_communications_handler.h"
 #include "Utils/Menu/comms_actions_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/section_handler.h"
 #include "Utils/Menu/text_field_actions_handler.h"
-#include "Utils/Menu/transfer_conference_handler.h"
-#include "Utils/communications_window_manager.h"
+#include "Utils/Menu/Windows/transfer_conference_handler.h"
+#include "Utils/Windows/communications_window_manager.h"
 
 #include "demo_world.h"
 #include "log_capture.h"
@@ -133,6 +133,7 @@ private slots:
     void transferListsOtherSessions();
     void transferHiddenInAnExecutiveCall();
     void removedSessionLeavesEveryMenu();
+    void ownSessionGoneWhileOthersChange();
     void triggerJoinsTheCalls();
 
 private:
@@ -756,6 +757,36 @@ void TestSectionHandlers::removedSessionLeavesEveryMenu()
     QTRY_VERIFY(further.actions().isEmpty());
     // Bob's call, held when carol's went out, goes on.
     QCOMPARE(bob->getCall()->getCallState(), CallBasePtr::OnHold);
+}
+
+// The window's own communication ends first while the others still tell
+// their changes (a window closing in a burst of communications): the
+// handler offers nothing for it and reports no error; the others' entries
+// are left as they were.
+void TestSectionHandlers::ownSessionGoneWhileOthersChange()
+{
+    CommunicationSession* bob = callTo(QStringLiteral("bob"));
+    CommunicationSession* carol = callTo(QStringLiteral("carol"));
+    QVERIFY(bob && carol);
+    QMenu menu;
+    auto* handler = new TransferConferenceHandler(&menu, true, QStringLiteral("sip:alice@demo.tavo"), nullptr,
+                                                  m_Alice->commsSessionController(), bob, &menu);
+    QPointer<QAction> entry = handler->entry(carol);
+    QVERIFY(entry);
+    QSignalSpy removed(m_Alice->commsSessionController(), &Vyx::Controllers::CommsSessionController::sessionRemoved);
+    bob->endCall();
+    m_World->run();
+    m_Alice->commsSessionController()->closeSession(bob);
+    m_World->run();
+    QTRY_VERIFY(!removed.isEmpty());
+    QVERIFY(entry);
+    const bool shown = entry->isVisible();
+    TestSupport::LogCapture log;
+    carol->endCall();
+    m_World->run();
+    QVERIFY(handler->entry(carol));
+    QCOMPARE(handler->entry(carol)->isVisible(), shown);
+    QCOMPARE(log.atLeast(Hyl::Core::Logging::ApacheLogger::EError).size(), 0);
 }
 
 // Choosing "Conference with" joins the window's call and the chosen one.

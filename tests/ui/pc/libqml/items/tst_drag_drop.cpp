@@ -3,9 +3,9 @@
 // as the picture), the drag the application runs, the drop areas and the
 // payload as drop targets read it, hostile payloads included.
 
-#include "Utils/active_comms_drag_drop_handler.h"
+#include "Utils/Windows/active_comms_drag_drop_handler.h"
 #include "Utils/application_shell.h"
-#include "Utils/drag_starter.h"
+#include "Utils/Services/drag_starter.h"
 #include "Utils/selection_handlers.h"
 #include "libqml/items/declarative_drag_area.h"
 #include "libqml/items/declarative_drag_drop_event.h"

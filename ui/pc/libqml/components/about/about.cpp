@@ -1,6 +1,6 @@
 #include "libqml/components/about/about.h"
 
-#include "Utils/window_manager.h"
+#include "Utils/Services/window_manager.h"
 #include "libqml/window/qml_view.h"
 #include "tavo_version.h"
 

@@ -2,13 +2,13 @@
 #include "libqml/components/blf_window/blf_window_config_ids.h"
 
 #include "Dialogs/team_telephony_close_dialog.h"
-#include "Providers/factory.h"
-#include "Utils/blf_call_alert_handler.h"
-#include "Utils/blf_contacts_drag_drop_handler.h"
-#include "Utils/communications_window_manager.h"
+#include "Providers/Factory/factory.h"
+#include "Utils/Sounds/blf_call_alert_handler.h"
+#include "Utils/Windows/blf_contacts_drag_drop_handler.h"
+#include "Utils/Windows/communications_window_manager.h"
 #include "Utils/selection_handlers.h"
-#include "Utils/window_manager.h"
-#include "Utils/window_manager_call_helper.h"
+#include "Utils/Services/window_manager.h"
+#include "Utils/Windows/window_manager_call_helper.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>

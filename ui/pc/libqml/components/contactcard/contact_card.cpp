@@ -3,7 +3,7 @@
 
 #include "Dialogs/message_window.h"
 #include "Models/contact_card_fields_model.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"

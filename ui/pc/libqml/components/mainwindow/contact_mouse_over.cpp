@@ -1,6 +1,6 @@
 #include "libqml/components/mainwindow/contact_mouse_over.h"
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/presence_helper.h"
 #include "libqml/style/qml_style.h"
 

@@ -1,6 +1,6 @@
 #include "libqml/components/presencerules/presence_rules_window.h"
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/presence_helper.h"
 #include "Utils/presence_rules_ui_helper.h"
 #include "libqml/style/qml_style.h"

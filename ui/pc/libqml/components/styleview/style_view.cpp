@@ -1,7 +1,7 @@
 #include "libqml/components/styleview/style_view.h"
 
 #include "Dialogs/file_dialog.h"
-#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
 

@@ -7,7 +7,7 @@
 // as plain text, and "Answer" picking the line up.
 
 #include "Dialogs/team_telephony_close_dialog.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/selection_handlers.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/blf_window/blf_window.h"

@@ -2,7 +2,7 @@
 // pane's page functions, the page bridge's clicks reach the model, once
 // each whatever order the three ends come in, and nothing when an end is
 // missing or went.
-#include "libqml/components/communicationswindow/communications_chat_binding.h"
+#include "Models/Chat/communications_chat_binding.h"
 
 #include "Models/Chat/message_model.h"
 #include "libqml/items/chat_page_bridge.h"

@@ -4,7 +4,7 @@
 // with the arrangement as data; dividers are reused from pass to pass; the
 // detached dial pad's place stays inside the window.
 #include "comms_arrangement_cases.h"
-#include "libqml/components/communicationswindow/communications_pane_arrangement.h"
+#include "Utils/communications_pane_arrangement.h"
 
 #include <QBoxLayout>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // sessions of the embedded service (alice signed in, bob calling and
 // writing) drive the state, and the test reads its texts, title, layout
 // inputs and signals.
-#include "libqml/components/communicationswindow/communications_session_state.h"
+#include "Utils/communications_session_state.h"
 
 #include "Utils/communication_session_ui_helper.h"
 

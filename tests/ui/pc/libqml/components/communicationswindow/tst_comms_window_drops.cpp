@@ -381,7 +381,7 @@ void TestCommsWindowDrops::insertFileIntoCallWithoutAPathOpensTheChooser()
     CommunicationsWindow* w = window(session);
     QSignalSpy played(w, &CommunicationsWindow::startPlayingFileIntoCall);
     w->insertFileIntoCall(QString());
-    QPointer<QFileDialog> chooser = qobject_cast<QFileDialog*>(w->insertFileChooser());
+    QPointer<QFileDialog> chooser = qobject_cast<QFileDialog*>(w->callPane()->fileChooser());
     QVERIFY(chooser);
     QVERIFY(chooser->isVisible());
     QCOMPARE(chooser->windowTitle(), QStringLiteral("Select File to Send..."));
@@ -390,7 +390,7 @@ void TestCommsWindowDrops::insertFileIntoCallWithoutAPathOpensTheChooser()
     QCOMPARE(played.size(), 0);
     // Asked again, the same chooser comes forward.
     w->insertFileIntoCall(QString());
-    QCOMPARE(w->insertFileChooser(), chooser.data());
+    QCOMPARE(w->callPane()->fileChooser(), chooser.data());
 
     // The chosen file itself is played, not a copy.
     const QString path = writeFile(QStringLiteral("chosen.wav"), QByteArray(321, 'c'));
@@ -424,11 +424,11 @@ void TestCommsWindowDrops::historyAgeSelectedMarksAndLoads()
     if (withModel) {
         auto* model = new Models::Chat::MessageModel(m_Alice->contactsManager(), false, w->theme(), {}, w);
         model->setSourceModel(kept);
-        w->setMessageModel(model);
+        w->chatPane()->setModel(model);
     }
     QSignalSpy reset(kept, &QAbstractItemModel::modelReset);
     w->setHistoryAgeSelected(age);
-    QQuickItem* document = w->pane(QStringLiteral("ChatWidget"))->rootObject();
+    QQuickItem* document = w->views()->pane(QStringLiteral("ChatWidget"))->rootObject();
     QVERIFY(document);
     QCOMPARE(document->property("historyAge").toInt(), age);
     QCOMPARE(reset.size(), withModel ? 1 : 0);
@@ -484,7 +484,7 @@ void TestCommsWindowDrops::participantsFromChatHistory()
     const int before = session->getParticipants()->rowCount();
     auto* model = new Models::Chat::MessageModel(m_Alice->contactsManager(), false, w->theme(), {}, w);
     model->setSourceModel(session->getChat()->getChatModel());
-    w->setMessageModel(model);
+    w->chatPane()->setModel(model);
     int id = 0;
     for (const QString& sender : senders)
         session->getChat()->addMessage(

@@ -8,11 +8,11 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
-#include "libqml/components/communicationswindow/communications_session_state.h"
+#include "Utils/communications_session_state.h"
 #include "Dialogs/message_window.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
-#include "Utils/Menu/current_communications_handler.h"
+#include "Utils/Menu/Windows/current_communications_handler.h"
 
 #include "demo_credentials.h"
 
@@ -546,15 +546,15 @@ void TestCommsWindowMenuActions::closeQuestionForOwnerAndParticipant()
     const bool closed = w->close();
     if (question.isEmpty()) {
         QVERIFY(closed);
-        QVERIFY(!w->closeQuestion());
+        QVERIFY(!w->closeGuard()->question());
         QVERIFY(!w->isVisible());
         return;
     }
     QVERIFY(!closed);
     QVERIFY(w->isVisible());
-    QVERIFY(w->closeQuestion());
-    QCOMPARE(w->closeQuestion()->text(), question);
-    QCOMPARE(w->closeQuestion()->windowTitle(), QStringLiteral("Ending Communication"));
+    QVERIFY(w->closeGuard()->question());
+    QCOMPARE(w->closeGuard()->question()->text(), question);
+    QCOMPARE(w->closeGuard()->question()->windowTitle(), QStringLiteral("Ending Communication"));
     QVERIFY(!guard.isNull());
 }
 
@@ -564,7 +564,7 @@ void TestCommsWindowMenuActions::closeQuestionAnsweredAfterTheSessionWent()
     CommunicationsWindow* w = window(s);
     w->show();
     QVERIFY(!w->close());
-    QPointer<Dialogs::MessageWindow> question = w->closeQuestion();
+    QPointer<Dialogs::MessageWindow> question = w->closeGuard()->question();
     QVERIFY(question);
     QPointer<CommunicationsWindow> guard(w);
     // The session goes; the window closes from the event loop.
@@ -593,9 +593,9 @@ void TestCommsWindowMenuActions::refusedCloseKeepsPresenceTracking()
     w->show();
     QVERIFY(!w->close());
     // Cancel.
-    QPushButton* cancel = w->closeQuestion()->buttonBox()->button(QDialogButtonBox::Cancel);
+    QPushButton* cancel = w->closeGuard()->question()->buttonBox()->button(QDialogButtonBox::Cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_VERIFY(!w->closeQuestion());
+    QTRY_VERIFY(!w->closeGuard()->question());
     // The party's presence still reaches the title.
     QVERIFY(state->tracksContactPresence());
     QSignalSpy title(state, &QML::CommsSessionState::titleChanged);
@@ -603,7 +603,7 @@ void TestCommsWindowMenuActions::refusedCloseKeepsPresenceTracking()
     QCOMPARE(title.size(), 1);
     // Once the close goes ahead ("End"), it stops.
     QVERIFY(!w->close());
-    QPushButton* end = w->closeQuestion()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"));
+    QPushButton* end = w->closeGuard()->question()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"));
     QVERIFY(end);
     QTest::mouseClick(end, Qt::LeftButton);
     QTRY_VERIFY(!w->isVisible());
@@ -844,17 +844,17 @@ void TestCommsWindowMenuActions::callDebugWindowByItsShortcut()
     // Ctrl+Shift+Alt+I.
     QTest::keyClick(w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (!opens) {
-        QVERIFY(!w->callDebugWindow());
+        QVERIFY(!w->callPane()->debugWindow());
         return;
     }
-    QTRY_VERIFY(w->callDebugWindow() && w->callDebugWindow()->isVisible());
-    QPointer<QWidget> debug = w->callDebugWindow();
+    QTRY_VERIFY(w->callPane()->debugWindow() && w->callPane()->debugWindow()->isVisible());
+    QPointer<QWidget> debug = w->callPane()->debugWindow();
     QCOMPARE(debug->property("call").value<QObject*>(), s->getCall().get());
     // Again: the same window comes forward.
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    QCOMPARE(w->callDebugWindow(), debug.data());
+    QCOMPARE(w->callPane()->debugWindow(), debug.data());
     // It goes with the communications window.
     delete w.data();
     QTRY_VERIFY(debug.isNull());
@@ -890,7 +890,7 @@ void TestCommsWindowMenuActions::activeCommunicationsSubmenus()
     Utils::CurrentCommunicationsHandler handler(&conversations, nullptr, nullptr, nullptr, m_Config.get(), nullptr);
     QCOMPARE(handler.sectionTitle(), QStringLiteral("No active communications"));
     QPointer<CommunicationsWindow> w = window(session(QStringLiteral("A")));
-    QVERIFY(w->getMenuBarHandler());
+    QVERIFY(w->menus()->menuBarHandler());
     w->setWindowTitle2(title);
     handler.createAction(w);
     QPointer<QMenu> sub = handler.windowMenu(w);

@@ -39,6 +39,8 @@
 #include <memory>
 
 using QML::BrevShareSelector;
+using QML::CommsShare;
+using QML::CommsWindowAlerts;
 using QML::CommunicationsWindow;
 using QML::ShareControlPanel;
 using Vyx::Controllers::CommunicationSession;
@@ -234,12 +236,12 @@ CommunicationsWindow* TestCommsWindowShare::aliceShares()
 {
     CommunicationsWindow* w = window(m_Alice, m_Hers);
     w->openBrevTargetSelector();
-    if (!w->shareSelector())
+    if (!w->share()->selector())
         return nullptr;
-    w->shareSelector()->accept(0);
+    w->share()->selector()->accept(0);
     settle();
     // The accepted selector goes on the next pass of the event loop.
-    if (!QTest::qWaitFor([w] { return !w->shareSelector(); }, 5000))
+    if (!QTest::qWaitFor([w] { return !w->share()->selector(); }, 5000))
         return nullptr;
     return share(m_Hers) && share(m_Hers)->getState() == WebcollabBase::Sharing ? w : nullptr;
 }
@@ -257,7 +259,7 @@ void TestCommsWindowShare::selectorOpenedTwiceIsTheSameWindow()
 {
     CommunicationsWindow* w = window(m_Alice, m_Hers);
     w->openBrevTargetSelector();
-    QPointer<BrevShareSelector> first = w->shareSelector();
+    QPointer<BrevShareSelector> first = w->share()->selector();
     QVERIFY(first);
     QVERIFY(first->isVisible());
     QVERIFY(share(m_Hers));
@@ -277,36 +279,36 @@ void TestCommsWindowShare::selectorOpenedTwiceIsTheSameWindow()
     first->move(first->pos() + QPoint(37, 11));
     const QPoint moved = first->pos();
     w->openBrevTargetSelector();
-    QCOMPARE(w->shareSelector(), first.data());
+    QCOMPARE(w->share()->selector(), first.data());
     QCOMPARE(first->pos(), moved);
     // One selector, one row on the suppression list.
-    QCOMPARE(w->shareWindowModel()->suppressionList(), (QList<qint64>{w->shareSelectorWindowId()}));
+    QCOMPARE(w->share()->windowModel()->suppressionList(), (QList<qint64>{w->share()->selectorWindowId()}));
     // Cancelled: it goes (later), and the share is no longer prepared.
     first->cancel();
     QTRY_VERIFY(first.isNull());
-    QVERIFY(!w->shareSelector());
+    QVERIFY(!w->share()->selector());
     QVERIFY(!share(m_Hers)->isPreparingShare());
     QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::None));
-    QVERIFY(w->shareWindowModel()->suppressionList().isEmpty());
+    QVERIFY(w->share()->windowModel()->suppressionList().isEmpty());
 }
 
 void TestCommsWindowShare::acceptedSelectorStartsTheShareAndOpensThePanel()
 {
     CommunicationsWindow* w = window(m_Alice, m_Hers);
     w->openBrevTargetSelector();
-    QPointer<BrevShareSelector> selector = w->shareSelector();
+    QPointer<BrevShareSelector> selector = w->share()->selector();
     QVERIFY(selector);
     selector->accept(0);
     settle();
     QTRY_VERIFY(selector.isNull());
     QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::Sharing));
-    QVERIFY(w->shareControlPanel());
-    QVERIFY(w->shareControlPanel()->isVisible());
+    QVERIFY(w->share()->controlPanel());
+    QVERIFY(w->share()->controlPanel()->isVisible());
     QCOMPARE(share(m_His)->getState(), int(WebcollabBase::ViewingShare));
     // The panel at the top right of the screen's available area.
     const QRect area = w->screen()->availableGeometry();
-    QCOMPARE(w->shareControlPanel()->x(), area.right() - w->shareControlPanel()->width() - 20);
-    QCOMPARE(w->shareControlPanel()->y(), area.top() + 20);
+    QCOMPARE(w->share()->controlPanel()->x(), area.right() - w->share()->controlPanel()->width() - 20);
+    QCOMPARE(w->share()->controlPanel()->y(), area.top() + 20);
 }
 
 void TestCommsWindowShare::selectorWhileSharingPausesAndCancelResumes()
@@ -317,7 +319,7 @@ void TestCommsWindowShare::selectorWhileSharingPausesAndCancelResumes()
     settle();
     QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::SharePaused));
     QCOMPARE(share(m_His)->getState(), int(WebcollabBase::Joined));
-    QPointer<BrevShareSelector> selector = w->shareSelector();
+    QPointer<BrevShareSelector> selector = w->share()->selector();
     QVERIFY(selector);
     selector->cancel();
     settle();
@@ -344,7 +346,7 @@ void TestCommsWindowShare::closingThePanelAsOwnerEndsTheShare()
         share(m_Hers)->stopShare();
         settle();
     }
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     panel->close();
     QTRY_VERIFY(panel.isNull());
@@ -356,12 +358,12 @@ void TestCommsWindowShare::stoppedShareClosesThePanel()
 {
     CommunicationsWindow* w = aliceShares();
     QVERIFY(w);
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     share(m_Hers)->stop();
     settle();
     QTRY_VERIFY(panel.isNull());
-    QVERIFY(!w->shareControlPanel());
+    QVERIFY(!w->share()->controlPanel());
     QCOMPARE(share(m_His)->getState(), int(WebcollabBase::None));
 }
 
@@ -369,30 +371,30 @@ void TestCommsWindowShare::suppressionListFollowsEveryFloatingWindow()
 {
     CommunicationsWindow* w = window(m_Alice, m_Hers);
     w->openBrevTargetSelector();
-    Vyx::Webcollab::WindowModel* windows = w->shareWindowModel();
+    Vyx::Webcollab::WindowModel* windows = w->share()->windowModel();
     QVERIFY(windows);
     QAbstractItemModelTester tester(windows, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const qint64 selectorId = w->shareSelectorWindowId();
+    const qint64 selectorId = w->share()->selectorWindowId();
     QVERIFY(selectorId != -1);
     QCOMPARE(windows->suppressionList(), (QList<qint64>{selectorId}));
-    w->shareSelector()->accept(0);
+    w->share()->selector()->accept(0);
     settle();
     QTRY_VERIFY(!windows->isSuppressed(selectorId));
-    const qint64 panelId = w->shareControlPanelWindowId();
+    const qint64 panelId = w->share()->controlPanelWindowId();
     QVERIFY(panelId != -1);
     QCOMPARE(windows->suppressionList(), (QList<qint64>{panelId}));
     // Another source from the panel: the selector joins the panel.
-    emit w->shareControlPanel()->showShareSelector();
-    QTRY_VERIFY(w->shareSelector());
+    emit w->share()->controlPanel()->showShareSelector();
+    QTRY_VERIFY(w->share()->selector());
     QCOMPARE(windows->suppressionList().size(), 2);
     w->closeBrevTargetSelector();
-    QTRY_VERIFY(!w->shareSelector());
+    QTRY_VERIFY(!w->share()->selector());
     QCOMPARE(windows->suppressionList(), (QList<qint64>{panelId}));
     share(m_Hers)->stop();
     settle();
     QTRY_VERIFY(windows->suppressionList().isEmpty());
-    QCOMPARE(w->shareSelectorWindowId(), -1);
-    QCOMPARE(w->shareControlPanelWindowId(), -1);
+    QCOMPARE(w->share()->selectorWindowId(), -1);
+    QCOMPARE(w->share()->controlPanelWindowId(), -1);
 }
 
 void TestCommsWindowShare::shareReportsByType_data()
@@ -420,9 +422,9 @@ void TestCommsWindowShare::shareReportsByType()
     QCOMPARE(run(QStringLiteral("share-error %1 %2 %3").arg(share(m_Hers)->shareId()).arg(type).arg(code)), QString());
     QCOMPARE(w->brevError(), text);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(CommunicationsWindow::brevErrorText(code, type), text);
+    QCOMPARE(CommsShare::errorText(code, type), text);
     // The report also ends the panel: share errors are no boxes.
-    QTRY_VERIFY(!w->shareControlPanel());
+    QTRY_VERIFY(!w->share()->controlPanel());
 }
 
 void TestCommsWindowShare::connectedShareClearsTheReport()
@@ -459,7 +461,7 @@ void TestCommsWindowShare::inactivityText()
     const QString expected = QStringLiteral("Your share will close in %1 minute(s) due to inactivity unless you "
                                             "continue using the share before that.")
                                  .arg(minutes);
-    QCOMPARE(CommunicationsWindow::inactivityText(seconds), expected);
+    QCOMPARE(CommsShare::inactivityText(seconds), expected);
     CommunicationsWindow* w = window(m_Alice, m_Hers);
     w->onRoomIsClosing(seconds);
     QCOMPARE(w->brevError(), expected);
@@ -482,13 +484,13 @@ void TestCommsWindowShare::secondDismissalShowsNoSecondBox()
     CommunicationsWindow* bob = window(m_Bob, m_His);
     share(m_Hers)->kick(QStringLiteral("bob@demo.tavo"));
     settle();
-    QPointer<QMessageBox> box = bob->dismissedFromShareBox();
+    QPointer<QMessageBox> box = bob->share()->dismissedBox();
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("Dismissed from Share"));
     QCOMPARE(box->text(), QStringLiteral("You have been dismissed from share."));
     QCOMPARE(box->windowModality(), Qt::WindowModal);
     emit share(m_His)->kicked();
-    QCOMPARE(bob->dismissedFromShareBox(), box.data());
+    QCOMPARE(bob->share()->dismissedBox(), box.data());
     int boxes = 0;
     for (QObject* child : bob->children())
         boxes += child->objectName() == QLatin1String("dismissedFromShareBox") ? 1 : 0;
@@ -506,41 +508,41 @@ void TestCommsWindowShare::oldKindOpensNoPanel()
     m_Hers->setWebCollab(old);
     CommunicationsWindow* w = window(m_Alice, m_Hers);
     old->applyState(QStringLiteral("share-9"), {{QStringLiteral("state"), int(WebcollabBase::Sharing)}});
-    QVERIFY(!w->shareControlPanel());
+    QVERIFY(!w->share()->controlPanel());
     w->openBrevTargetSelector();
-    QPointer<BrevShareSelector> selector = w->shareSelector();
+    QPointer<BrevShareSelector> selector = w->share()->selector();
     QVERIFY(selector);
     old->applyState(QStringLiteral("share-9"), {{QStringLiteral("state"), int(WebcollabBase::ViewingShare)}});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(selector);
-    QVERIFY(!w->shareWindowModel());
+    QVERIFY(!w->share()->windowModel());
 }
 
 void TestCommsWindowShare::shareChangesTheWindow()
 {
     CommunicationsWindow* w = window(m_Bob, m_His);
-    w->alert(CommunicationsWindow::ShareAlert | CommunicationsWindow::MessageAlert);
-    w->setAlerted(false);
-    w->alert(CommunicationsWindow::ShareAlert);
-    w->setAlerted(false);
+    w->alerts()->alert(CommsWindowAlerts::ShareAlert | CommsWindowAlerts::MessageAlert);
+    w->alerts()->setAlerted(false);
+    w->alerts()->alert(CommsWindowAlerts::ShareAlert);
+    w->alerts()->setAlerted(false);
     w->handleShareChanged(true);
     QVERIFY(!w->showOwnVideo());
     QVERIFY(w->isMaximized() || w->windowState().testFlag(Qt::WindowMaximized));
-    w->alert(CommunicationsWindow::ShareAlert | CommunicationsWindow::CallAlert);
+    w->alerts()->alert(CommsWindowAlerts::ShareAlert | CommsWindowAlerts::CallAlert);
     w->handleShareChanged(false);
     QVERIFY(w->showOwnVideo());
     QVERIFY(!w->isMaximized());
-    QCOMPARE(w->alertMask(), int(CommunicationsWindow::CallAlert));
+    QCOMPARE(w->alerts()->mask(), int(CommsWindowAlerts::CallAlert));
 }
 
 void TestCommsWindowShare::viewedShareAlertsAnInactiveWindow()
 {
     CommunicationsWindow* bob = window(m_Bob, m_His);
     QVERIFY(!bob->isActiveWindow());
-    QCOMPARE(bob->alertMask() & CommunicationsWindow::ShareAlert, 0);
+    QCOMPARE(bob->alerts()->mask() & CommsWindowAlerts::ShareAlert, 0);
     QVERIFY(aliceShares());
     QCOMPARE(share(m_His)->getState(), int(WebcollabBase::ViewingShare));
-    QCOMPARE(bob->alertMask() & CommunicationsWindow::ShareAlert, int(CommunicationsWindow::ShareAlert));
+    QCOMPARE(bob->alerts()->mask() & CommsWindowAlerts::ShareAlert, int(CommsWindowAlerts::ShareAlert));
 }
 
 void TestCommsWindowShare::sharingNoticeClosesAfterThreeSeconds()
@@ -580,7 +582,7 @@ void TestCommsWindowShare::shareNotificationsAreAddedOnceAndRemoved()
 void TestCommsWindowShare::shareButtonFollowsTheShare()
 {
     CommunicationsWindow* alice = window(m_Alice, m_Hers);
-    QML::View* footer = alice->pane(QStringLiteral("Footer"));
+    QML::View* footer = alice->views()->pane(QStringLiteral("Footer"));
     QVERIFY(footer);
     QQuickItem* button = TestSupport::findItem(footer, QStringLiteral("footerShareButton"));
     QVERIFY(button);
@@ -598,7 +600,7 @@ void TestCommsWindowShare::shareButtonFollowsTheShare()
     QTRY_VERIFY(button->isEnabled());
     // Her own share makes it the stop button.
     alice->openBrevTargetSelector();
-    alice->shareSelector()->accept(0);
+    alice->share()->selector()->accept(0);
     settle();
     QTRY_VERIFY(button->property("active").toBool());
     // Without a call or chat nothing can be shared.
@@ -636,7 +638,7 @@ void TestCommsWindowShare::panelFollowsTheShare()
     QFETCH(QString, pauseTip);
     CommunicationsWindow* w = aliceShares();
     QVERIFY(w);
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     if (what == QLatin1String("paused")) {
         QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPauseResume")), QString());
@@ -728,7 +730,7 @@ void TestCommsWindowShare::panelOpensAtTheStoredSizeClamped()
         Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("sharecontrolpanel/size"));
     CommunicationsWindow* w = aliceShares();
     QVERIFY(w);
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     QCOMPARE(panel->size(), opened);
     QCOMPARE(panel->rootObject()->size().toSize(), opened);
@@ -744,7 +746,7 @@ void TestCommsWindowShare::previewSwitchReturnsToTheEarlierSize()
     Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("sharecontrolpanel/size"), QSize(400, 300));
     CommunicationsWindow* w = aliceShares();
     QVERIFY(w);
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     QCOMPARE(panel->size(), QSize(400, 300));
     QVERIFY(panelItem(panel, "sharePanelPreviewImage")->isVisible());
@@ -777,7 +779,7 @@ void TestCommsWindowShare::gripStopsAtTheLimits()
     Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("sharecontrolpanel/size"), QSize(300, 250));
     CommunicationsWindow* w = aliceShares();
     QVERIFY(w);
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     QCOMPARE(panel->size(), QSize(300, 250));
     QCOMPARE(panelItem(panel, "sharePanelResizeGrip")->cursor().shape(), Qt::SizeFDiagCursor);
@@ -807,7 +809,7 @@ void TestCommsWindowShare::panelMuteFollowsTheCallKind()
     m_Hers->getCall()->setType(kind);
     CommunicationsWindow* w = aliceShares();
     QVERIFY(w);
-    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QPointer<ShareControlPanel> panel = w->share()->controlPanel();
     QVERIFY(panel);
     QQuickItem* mute = panelItem(panel, "sharePanelMute");
     QVERIFY(mute);

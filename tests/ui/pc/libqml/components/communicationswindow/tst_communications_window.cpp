@@ -33,6 +33,7 @@
 
 #include <memory>
 
+using QML::CommsWindowAlerts;
 using QML::CommunicationsWindow;
 using Vyx::Controllers::CommunicationSession;
 using Vyx::MediaEngine::CallBasePtr;
@@ -51,7 +52,7 @@ QString shownWidgets(CommunicationsWindow* window)
         QLayoutItem* item = row->itemAt(i);
         if (QWidget* widget = item->widget()) {
             if (!widget->isHidden())
-                out << (window->borderHandler()->contains(widget) ? QStringLiteral("Border") : widget->objectName());
+                out << (window->panes()->borders()->contains(widget) ? QStringLiteral("Border") : widget->objectName());
         } else if (item->layout() == left) {
             QStringList inner;
             for (int j = 0; j < left->count(); ++j) {
@@ -227,16 +228,16 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement()
     if (letters.isEmpty())
         w->setWindowState();
 
-    const L::Inputs in = w->layoutInputs();
+    const L::Inputs in = w->panes()->inputs();
     QCOMPARE(L::arrangementRow(in), row);
     QCOMPARE(shownWidgets(w), shown);
-    QCOMPARE(shownParts(in, w->boxes()), shown);
+    QCOMPARE(shownParts(in, w->panes()->boxes()), shown);
 
     // The sizes the pass set are on the widgets.
     const QMap<L::Part, L::Limits> limits = L::sizes(in);
     for (auto it = limits.begin(); it != limits.end(); ++it) {
-        QWidget* widget = it.key() == L::VideoWidget ? static_cast<QWidget*>(w->getVideoCallWidget())
-                                                     : w->pane(L::partName(it.key()));
+        QWidget* widget = it.key() == L::VideoWidget ? static_cast<QWidget*>(w->views()->video())
+                                                     : w->views()->pane(L::partName(it.key()));
         QVERIFY(widget);
         if (it->minimum.width() >= 0)
             QCOMPARE(widget->minimumSize(), it->minimum);
@@ -246,16 +247,17 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement()
     // The window's minimum is the content row's under the menu bar and the
     // footer, as the data gives it for the widgets' minimums.
     auto* rowBox = qobject_cast<QBoxLayout*>(w->property("contentLayout").value<QObject*>());
-    const QSize rowMinimum = w->getLayoutMinimumSize(rowBox);
+    const QSize rowMinimum = w->panes()->minimumOf(rowBox);
     QMap<L::Part, QSize> minimums{{L::CallPane, QSize(L::CallPaneMinimumWidth, L::CallPaneMinimumHeight)}};
     for (auto it = limits.begin(); it != limits.end(); ++it) {
         if (it->minimum.width() >= 0)
             minimums.insert(it.key(), it->minimum);
     }
     if (row != 16)
-        QCOMPARE(rowMinimum, L::boxMinimum(L::withDividers(in, w->boxes()), true, in, w->boxes(), minimums));
+        QCOMPARE(rowMinimum,
+                 L::boxMinimum(L::withDividers(in, w->panes()->boxes()), true, in, w->panes()->boxes(), minimums));
     const int base = w->minimumHeight() - (row == 16 ? 0 : rowMinimum.height());
-    QCOMPARE(base, w->getMenuBarHandler()->menuBar()->sizeHint().height() + L::FooterHeight);
+    QCOMPARE(base, w->menus()->menuBarHandler()->menuBar()->sizeHint().height() + L::FooterHeight);
     if (row != 16) {
         const int width
             = in.audioCall && in.leftPane ? qMax(rowMinimum.width(), L::CallPaneMinimumWidth) : rowMinimum.width();
@@ -287,13 +289,13 @@ void TestCommunicationsWindow::dividersAreNamedAndReused()
 {
     CommunicationSession* s = session(QStringLiteral("VCW"));
     CommunicationsWindow* w = window(s);
-    QCOMPARE(w->borderHandler()->used(), 2);
-    const int made = w->borderHandler()->count();
+    QCOMPARE(w->panes()->borders()->used(), 2);
+    const int made = w->panes()->borders()->count();
     for (int i = 0; i < 3; ++i) {
         w->setLeftPaneVisible(true);
         w->setLeftPaneVisible(false);
     }
-    QCOMPARE(w->borderHandler()->count(), made);
+    QCOMPARE(w->panes()->borders()->count(), made);
     QStringList names;
     for (QWidget* child : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^Border\\d+$"))))
         names << child->objectName();
@@ -307,8 +309,8 @@ void TestCommunicationsWindow::dividersAreNamedAndReused()
         QCOMPARE(child->minimumWidth(), 1);
         QCOMPARE(child->maximumWidth(), 1);
     }
-    QVERIFY(!w->borderHandler()->contains(w->pane(QStringLiteral("ChatWidget"))));
-    QVERIFY(!w->borderHandler()->contains(nullptr));
+    QVERIFY(!w->panes()->borders()->contains(w->views()->pane(QStringLiteral("ChatWidget"))));
+    QVERIFY(!w->panes()->borders()->contains(nullptr));
 }
 
 void TestCommunicationsWindow::groupOpensTheLeftPane()
@@ -331,17 +333,17 @@ void TestCommunicationsWindow::maximizedWindowKeepsItsMinimum()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QSize callOnly = w->minimumSize();
     w->showMaximized();
-    QTRY_VERIFY(w->wasMaximized());
+    QTRY_VERIFY(w->layoutPass()->wasMaximized());
     s->ensureChat(QStringLiteral("chat-1"));
     s->setState(CommunicationSession::CallMedia | CommunicationSession::ChatMedia);
     QCOMPARE(shownWidgets(w), QStringLiteral("ChatWidget"));
     QCOMPARE(w->minimumSize(), callOnly);
     w->showNormal();
-    QTRY_VERIFY(!w->wasMaximized());
+    QTRY_VERIFY(!w->layoutPass()->wasMaximized());
     // Restored: the minimum waits for a size that fits the screen.
-    QVERIFY(w->restoredFromMaximized() || w->minimumSize() != callOnly);
+    QVERIFY(w->layoutPass()->restoredFromMaximized() || w->minimumSize() != callOnly);
     w->resize(500, 400);
-    QTRY_VERIFY(!w->restoredFromMaximized());
+    QTRY_VERIFY(!w->layoutPass()->restoredFromMaximized());
     QTRY_COMPARE(w->minimumWidth(), 420);
 }
 
@@ -354,14 +356,14 @@ void TestCommunicationsWindow::meetMeError()
                             QStringLiteral("Unlock conference failed"), QStringLiteral("Mute participant failed"),
                             QStringLiteral("Unmute participant failed")};
     for (int kind = 0; kind < texts.size(); ++kind) {
-        w->onMeetMeErrorReceived(kind);
+        w->sessionState()->setMeetMeError(kind);
         QCOMPARE(w->property("meetMeError").toString(), texts.at(kind));
     }
-    w->onMeetMeErrorReceived(5);
+    w->sessionState()->setMeetMeError(5);
     QCOMPARE(w->property("meetMeError").toString(), QString());
     changed.clear();
     // Any text written clears it, also an empty one onto an empty error.
-    w->onMeetMeErrorReceived(1);
+    w->sessionState()->setMeetMeError(1);
     QVERIFY(w->setProperty("meetMeError", QStringLiteral("anything")));
     QCOMPARE(w->property("meetMeError").toString(), QString());
     QVERIFY(w->setProperty("meetMeError", QString()));
@@ -396,12 +398,12 @@ void TestCommunicationsWindow::incomingMessageCountsOrAlerts()
     } else {
         w->hide();
     }
-    w->setAlerted(false);
+    w->alerts()->setAlerted(false);
     QSignalSpy counted(w, &CommunicationsWindow::newMessageCountChanged);
     w->incomingMessage();
     QCOMPARE(w->newMessageCount(), count);
     QCOMPARE(counted.size(), count);
-    QCOMPARE(w->isAlerted(), alerted);
+    QCOMPARE(w->alerts()->alerted(), alerted);
     w->incomingMessage();
     QCOMPARE(w->newMessageCount(), 2 * count);
 }
@@ -471,12 +473,12 @@ void TestCommunicationsWindow::titleWithPresence()
     s->setHasAssociatedFirstCall(true);
     QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: \u2068Robert Baker\u2069 (Unknown)"));
     // While alerted the new title waits for the activation.
-    w->alert(CommunicationsWindow::MessageAlert);
-    QVERIFY(w->isAlerted());
+    w->alerts()->alert(CommsWindowAlerts::MessageAlert);
+    QVERIFY(w->alerts()->alerted());
     s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Bob"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: \u2068Robert Baker\u2069 (Unknown)"));
     QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: \u2068Bob\u2069 (Unknown)"));
-    w->setAlerted(false);
+    w->alerts()->setAlerted(false);
     QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: \u2068Bob\u2069 (Unknown)"));
     QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: \u2068Bob\u2069 (Unknown)"));
     // A group's title comes from the session texts, which need the
@@ -489,9 +491,9 @@ void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("maximized");
-    QTest::newRow("an incoming call") << int(CommunicationsWindow::CallAlert) << false;
-    QTest::newRow("a message") << int(CommunicationsWindow::MessageAlert) << false;
-    QTest::newRow("a share") << int(CommunicationsWindow::ShareAlert) << true;
+    QTest::newRow("an incoming call") << int(CommsWindowAlerts::CallAlert) << false;
+    QTest::newRow("a message") << int(CommsWindowAlerts::MessageAlert) << false;
+    QTest::newRow("a share") << int(CommsWindowAlerts::ShareAlert) << true;
 }
 
 void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited()
@@ -506,15 +508,15 @@ void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited()
     QWidget other;
     other.show();
     QVERIFY(TestSupport::activate(&other));
-    w->alert(kind);
-    QVERIFY(w->isAlerted());
+    w->alerts()->alert(kind);
+    QVERIFY(w->alerts()->alerted());
     s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Robert Baker"));
     QCOMPARE(w->windowTitle(), QStringLiteral("\u2068Bob Baker\u2069 (Unknown)"));
 
     QVERIFY(TestSupport::activate(w));
     QTRY_COMPARE(w->windowTitle(), QStringLiteral("\u2068Robert Baker\u2069 (Unknown)"));
-    QVERIFY(!w->isAlerted());
-    QCOMPARE(w->alertMask(), 0);
+    QVERIFY(!w->alerts()->alerted());
+    QCOMPARE(w->alerts()->mask(), 0);
     QTRY_COMPARE(w->isMaximized(), maximized);
 }
 
@@ -524,11 +526,11 @@ void TestCommunicationsWindow::panesTakeTheWindowTheme()
     QCOMPARE(w->theme(), m_Style);
     for (const char* name : {"CallWidget", "ChatWidget", "Footer", "DetailsPane", "ParticipantsPane", "VideoHeader",
                              "ChatHeader", "SecurityBar", "WebCollabWidget", "NotificationsWidget"}) {
-        QML::View* pane = w->pane(QString::fromLatin1(name));
+        QML::View* pane = w->views()->pane(QString::fromLatin1(name));
         QVERIFY2(pane, name);
         QCOMPARE(pane->context()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
     }
-    QCOMPARE(w->dialpadView()->context()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
+    QCOMPARE(w->views()->dialpad()->context()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
     QCOMPARE(w->view()->rootContext()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
 }
 
@@ -538,19 +540,20 @@ void TestCommunicationsWindow::panesShowTheSession()
     CommunicationsWindow* w = window(s);
     for (const char* name : {"CallWidget", "ChatWidget", "Footer", "DetailsPane", "ParticipantsPane", "VideoHeader",
                              "ChatHeader", "SecurityBar", "WebCollabWidget", "NotificationsWidget"}) {
-        QML::View* pane = w->pane(QString::fromLatin1(name));
+        QML::View* pane = w->views()->pane(QString::fromLatin1(name));
         QVERIFY2(pane && pane->rootObject(), name);
         QCOMPARE(pane->context()->contextProperty(QStringLiteral("rootWindow")).value<QObject*>(), w);
         QCOMPARE(pane->context()->contextProperty(QStringLiteral("commsSessionUiHelper")).value<QObject*>(),
                  w->commsSessionUiHelperObject());
     }
-    QVERIFY(w->dialpadView()->rootObject());
+    QVERIFY(w->views()->dialpad()->rootObject());
     // One engine for every view of the window.
-    QCOMPARE(w->dialpadView()->engine(), w->pane(QStringLiteral("CallWidget"))->engine());
-    QCOMPARE(w->pane(QStringLiteral("Footer"))->engine(), w->pane(QStringLiteral("ChatWidget"))->engine());
+    QCOMPARE(w->views()->dialpad()->engine(), w->views()->pane(QStringLiteral("CallWidget"))->engine());
+    QCOMPARE(w->views()->pane(QStringLiteral("Footer"))->engine(),
+             w->views()->pane(QStringLiteral("ChatWidget"))->engine());
     QVERIFY(!w->property("dialpadVisible").toBool());
     // The footer tells the call's time while it goes on, else its state.
-    QML::View* footer = w->pane(QStringLiteral("Footer"));
+    QML::View* footer = w->views()->pane(QStringLiteral("Footer"));
     QCOMPARE(w->stateText(), QStringLiteral("In call"));
     QCOMPARE(TestSupport::findItem(footer, QStringLiteral("footerCallInfo"))->property("text").toString(),
              QStringLiteral("0:00"));

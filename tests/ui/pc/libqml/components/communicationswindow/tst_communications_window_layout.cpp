@@ -3,7 +3,7 @@
 // parts show, in which order and box, where the dividers go, the sizes the
 // pass sets and the window's minimum size; then a sequence of passes that
 // keeps the order of the parts it does not move.
-#include "libqml/components/communicationswindow/communications_window_layout.h"
+#include "Utils/communications_window_layout.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // for a participant's role; every text plain; a long name cut at 150; it
 // hides 5 s after the last contact it was given (driven clock).
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/presence_helper.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"

@@ -2,7 +2,7 @@
 // puts it away, the pinned task-bar check, the offline mode it tells, the
 // search group re-titled on a language change and the crash key's absence.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/main_window.h"

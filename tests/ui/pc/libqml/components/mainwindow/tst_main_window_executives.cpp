@@ -4,7 +4,7 @@
 // contact id; an id that names nobody, or data that is no id, is logged and
 // changes nothing; the menus handed out go with the window.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/main_window.h"

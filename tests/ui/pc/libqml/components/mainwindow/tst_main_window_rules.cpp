@@ -4,7 +4,7 @@
 // and text, the selection rules between the lists (Ctrl), the rooms filter
 // by the literal text, the hover pop-up's placement over a few screens.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/selection_handlers.h"
 #include "application/ApplicationInfo.h"

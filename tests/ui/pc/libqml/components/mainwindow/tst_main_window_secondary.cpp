@@ -5,7 +5,7 @@
 // language change.
 
 #include "Dialogs/call_center_agent_dialog.h"
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/presence_helper.h"
 #include "application/ApplicationInfo.h"

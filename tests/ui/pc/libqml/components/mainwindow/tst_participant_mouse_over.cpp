@@ -3,7 +3,7 @@
 // the participant's contact and role, the role following the participant,
 // placed beside the pointer by the window's simpler rule.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
@@ -115,7 +115,7 @@ void TestParticipantMouseOver::onePopUpPerHoverWithTheParticipantsData()
 {
     QCursor::setPos(QPoint(300, 200));
     m_Window->showParticipantMouseOver(QVariant::fromValue<QObject*>(bob()));
-    QPointer<QML::ContactMouseOver> first = m_Window->participantMouseOver();
+    QPointer<QML::ContactMouseOver> first = m_Window->participantsPart()->mouseOver();
     QVERIFY(first);
     QVERIFY(first->isVisible());
     QCOMPARE(first->parent(), nullptr);
@@ -124,12 +124,12 @@ void TestParticipantMouseOver::onePopUpPerHoverWithTheParticipantsData()
     QCOMPARE(text(first, QStringLiteral("mouseOverLocation")), QStringLiteral("\u2068Room <4>\u2069"));
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     QVERIFY(screen);
-    QCOMPARE(first->pos(), QML::CommunicationsWindow::participantMouseOverPosition(
-                               QCursor::pos(), screen->availableGeometry(), first->size()));
+    QCOMPARE(first->pos(),
+             QML::CommsParticipants::mouseOverPosition(QCursor::pos(), screen->availableGeometry(), first->size()));
 
     // The next hover: a new pop-up, the old one goes.
     m_Window->showParticipantMouseOver(QVariant::fromValue<QObject*>(bob()));
-    QPointer<QML::ContactMouseOver> second = m_Window->participantMouseOver();
+    QPointer<QML::ContactMouseOver> second = m_Window->participantsPart()->mouseOver();
     QVERIFY(second);
     QVERIFY(second != first);
     QTRY_VERIFY(first.isNull());
@@ -144,7 +144,7 @@ void TestParticipantMouseOver::onePopUpPerHoverWithTheParticipantsData()
     QVERIFY(text(second, QStringLiteral("mouseOverDevice1")).endsWith(QStringLiteral(" (\u2068In a meeting\u2069)")));
 
     m_Window->hideParticipantMouseOver();
-    QCOMPARE(m_Window->participantMouseOver(), nullptr);
+    QCOMPARE(m_Window->participantsPart()->mouseOver(), nullptr);
     QTRY_VERIFY(second.isNull());
 }
 
@@ -169,7 +169,7 @@ void TestParticipantMouseOver::roleFollowsTheParticipant()
     QFETCH(QString, role);
     bob()->setChatAffiliation(before);
     m_Window->showParticipantMouseOver(QVariant::fromValue<QObject*>(bob()));
-    QML::ContactMouseOver* popUp = m_Window->participantMouseOver();
+    QML::ContactMouseOver* popUp = m_Window->participantsPart()->mouseOver();
     QVERIFY(popUp);
     QCOMPARE(popUp->affiliation(), before);
     bob()->setChatAffiliation(after);
@@ -184,11 +184,11 @@ void TestParticipantMouseOver::onlyParticipantsAndOnlyWhileActive()
     // Something else than a participant: nothing.
     const Vyx::Contacts::ContactPtr contact = m_Demo.session->contactsManager()->ownContact();
     m_Window->showParticipantMouseOver(QVariant::fromValue<QObject*>(contact.data()));
-    QCOMPARE(m_Window->participantMouseOver(), nullptr);
+    QCOMPARE(m_Window->participantsPart()->mouseOver(), nullptr);
     m_Window->showParticipantMouseOver(QVariant());
-    QCOMPARE(m_Window->participantMouseOver(), nullptr);
+    QCOMPARE(m_Window->participantsPart()->mouseOver(), nullptr);
     m_Window->showParticipantMouseOver(QVariant(QStringLiteral("<b>bob</b>")));
-    QCOMPARE(m_Window->participantMouseOver(), nullptr);
+    QCOMPARE(m_Window->participantsPart()->mouseOver(), nullptr);
 
     // Another window active: nothing.
     QWidget other;
@@ -196,7 +196,7 @@ void TestParticipantMouseOver::onlyParticipantsAndOnlyWhileActive()
     QApplication::setActiveWindow(&other);
     QTRY_COMPARE(QApplication::activeWindow(), &other);
     m_Window->showParticipantMouseOver(QVariant::fromValue<QObject*>(bob()));
-    QCOMPARE(m_Window->participantMouseOver(), nullptr);
+    QCOMPARE(m_Window->participantsPart()->mouseOver(), nullptr);
     QApplication::setActiveWindow(m_Window);
     QTRY_COMPARE(QApplication::activeWindow(), m_Window.data());
 }
@@ -225,7 +225,7 @@ void TestParticipantMouseOver::placement()
     QFETCH(QRect, available);
     QFETCH(QPoint, cursor);
     QFETCH(QPoint, placed);
-    QCOMPARE(QML::CommunicationsWindow::participantMouseOverPosition(cursor, available, QSize(300, 120)), placed);
+    QCOMPARE(QML::CommsParticipants::mouseOverPosition(cursor, available, QSize(300, 120)), placed);
 }
 
 QTEST_MAIN(TestParticipantMouseOver)

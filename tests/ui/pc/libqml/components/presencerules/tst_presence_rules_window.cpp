@@ -4,7 +4,7 @@
 // shows its text and keeps the window, a save closes it), and the helper's
 // texts.
 
-#include "Providers/factory.h"
+#include "Providers/Factory/factory.h"
 #include "Utils/presence_rules_ui_helper.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/presencerules/presence_rules_window.h"

@@ -1,0 +1,41 @@
+#include "CallObjects.h"
+
+#include <Vyx/Backend/Envelope.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+
+namespace Vyx {
+namespace Service {
+namespace CallObjects {
+
+QVariantMap withSession(const WorldObject& object, QVariantMap data)
+{
+    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
+    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
+    return data;
+}
+
+bool inProgress(const WorldObject& call)
+{
+    return call.state == CallsWords::Value::Active || call.state == CallsWords::Value::Held
+           || call.state == CallsWords::Value::HeldByPeer;
+}
+
+WorldObject* linkedCall(Service* service, const WorldObject& call)
+{
+    const QString link = call.data.value(CallsWords::Field::Link).toString();
+    return link.isEmpty() ? nullptr : service->world().object(link);
+}
+
+void tellCall(Service* service, const WorldObject& call, const QString& kind, const QVariantMap& data)
+{
+    service->sendToAccount(call.account, Backend::Event{CallsWords::Area, kind, call.id, withSession(call, data)});
+}
+
+} // namespace CallObjects
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,218 @@
+// The main window's active communications on their own, over signed-in
+// demo sessions: the call in progress follows the calls (ringing, answered,
+// held, ended), the list's selection feeds the active composite, another
+// list may take the session's place, and a window without a session still
+// has its helpers.
+
+#include "Models/active_comms_model.h"
+#include "Utils/Windows/active_comms_drag_drop_handler.h"
+#include "Utils/guest_helper.h"
+#include "Utils/selection_handlers.h"
+#include "Utils/window_context.h"
+#include "libqml/components/mainwindow/active_communications.h"
+#include "libqml/components/mainwindow/list_selections.h"
+
+#include "demo_credentials.h"
+
+#include <Vyx/Actions/SourceComposite.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+using QML::ActiveCommunications;
+using QML::ListSelections;
+using Vyx::Controllers::CommunicationSession;
+
+class TestActiveCommunications : public QObject
+{
+    Q_OBJECT
+
+private:
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    Vyx::Sessions::SessionManagerBase* m_Alice = nullptr;
+    QStringList m_Steps;
+
+    void run() { m_Service->scheduler()->runUntilIdle(); }
+    bool script(const QString& line)
+    {
+        QString error;
+        const bool ok = m_Script->run(line, nullptr, &error);
+        if (!ok)
+            qWarning() << error;
+        run();
+        return ok;
+    }
+    CommunicationSession* session(const QString& peer) const
+    {
+        for (CommunicationSession* each : m_Alice->commsSessionController()->getSessions())
+            if (each->getPeerAddress() == peer)
+                return each;
+        return nullptr;
+    }
+    // One step of a table row on alice's side.
+    bool step(const QString& what)
+    {
+        const QString peer = what.section(QLatin1Char(' '), 1);
+        if (what.startsWith(QLatin1String("ring ")))
+            return script(QStringLiteral("@alice incoming-call ") + peer);
+        CommunicationSession* call = session(peer);
+        if (!call)
+            return false;
+        if (what.startsWith(QLatin1String("answer ")))
+            call->acceptCall();
+        else if (what.startsWith(QLatin1String("hold ")))
+            call->getCall()->hold();
+        else if (what.startsWith(QLatin1String("hangup ")))
+            call->endCall();
+        else
+            return false;
+        run();
+        return true;
+    }
+    ActiveCommunications::Step steps()
+    {
+        return [this](const char* name) { m_Steps.append(QString::fromLatin1(name)); };
+    }
+
+private slots:
+    void init()
+    {
+        m_Steps.clear();
+        m_Clock = new Vyx::Service::ManualClock(this);
+        m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
+                                              this, m_Clock);
+        m_Script = new Vyx::Service::Script(m_Service, this);
+        m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+        QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                                 QStringLiteral("demo.tavo"), nullptr));
+        run();
+        m_Alice = m_Client->currentSession();
+        QVERIFY(m_Alice && m_Alice->isSignedIn() && m_Alice->commsSessionController());
+    }
+
+    void cleanup()
+    {
+        delete m_Client;
+        delete m_Script;
+        delete m_Service;
+        delete m_Clock;
+        m_Alice = nullptr;
+    }
+
+    void activeCallFollowsTheCalls_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("active");
+        const QString bob = QStringLiteral("sip:bob@demo.tavo");
+        QTest::newRow("nothing") << QStringList() << false;
+        QTest::newRow("ringing") << QStringList{QStringLiteral("ring ") + bob} << false;
+        QTest::newRow("answered") << QStringList{QStringLiteral("ring ") + bob, QStringLiteral("answer ") + bob}
+                                  << true;
+        QTest::newRow("held") << QStringList{QStringLiteral("ring ") + bob, QStringLiteral("answer ") + bob,
+                                             QStringLiteral("hold ") + bob}
+                              << true;
+        QTest::newRow("ended") << QStringList{QStringLiteral("ring ") + bob, QStringLiteral("answer ") + bob,
+                                              QStringLiteral("hangup ") + bob}
+                               << false;
+    }
+
+    void activeCallFollowsTheCalls()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, active);
+        ListSelections selections(m_Alice, nullptr);
+        ActiveCommunications comms(m_Alice, m_Client->getConfig(), &selections, Utils::WindowContext(), this->steps(),
+                                   nullptr);
+        QSignalSpy changed(&comms, &ActiveCommunications::activeCallChanged);
+        QAbstractItemModelTester sessions(comms.sessions(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester filter(comms.filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!comms.activeCall());
+        for (const QString& each : steps)
+            QVERIFY2(step(each), qPrintable(each));
+        // A removed session is looked at from the event loop.
+        QTRY_COMPARE(comms.activeCall() != nullptr, active);
+        QCOMPARE(changed.isEmpty(), steps.filter(QStringLiteral("answer")).isEmpty());
+    }
+
+    void madeWithTheSessionsList()
+    {
+        ListSelections selections(m_Alice, nullptr);
+        ActiveCommunications comms(m_Alice, m_Client->getConfig(), &selections, Utils::WindowContext(), steps(),
+                                   nullptr);
+        QCOMPARE(m_Steps, QStringList{QStringLiteral("active communications")});
+        QVERIFY(comms.sessions());
+        QVERIFY(comms.filter());
+        // The list shows the filter, closed until opened.
+        QCOMPARE(comms.model(), static_cast<QAbstractItemModel*>(comms.filter()));
+        QVERIFY(!comms.filter()->isOpen());
+        QVERIFY(selections.activeHandler());
+        QCOMPARE(selections.activeHandler()->selectionModel()->model(), comms.model());
+        QVERIFY(comms.uiHelper());
+        QVERIFY(comms.guestHelper());
+        QVERIFY(comms.dragDropHandler());
+        // The open state the list returns to.
+        QVERIFY(comms.isOpen());
+        comms.setOpen(false);
+        QVERIFY(!comms.isOpen());
+    }
+
+    void anotherListTakesThePlace()
+    {
+        ListSelections selections(m_Alice, nullptr);
+        ActiveCommunications comms(m_Alice, m_Client->getConfig(), &selections, Utils::WindowContext(), steps(),
+                                   nullptr);
+        QPointer<Utils::ActiveSelectionHandler> old = selections.activeHandler();
+        QVERIFY(old);
+        QStandardItemModel other;
+        other.appendRow(new QStandardItem(QStringLiteral("row")));
+        QAbstractItemModelTester tester(&other, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        comms.setModel(&other);
+        QVERIFY(!old);
+        QCOMPARE(comms.model(), static_cast<QAbstractItemModel*>(&other));
+        Utils::ActiveSelectionHandler* handler = selections.activeHandler();
+        QVERIFY(handler);
+        QCOMPARE(handler->selectionModel()->model(), static_cast<QAbstractItemModel*>(&other));
+        // Nothing, or the same list again, changes nothing.
+        comms.setModel(nullptr);
+        comms.setModel(&other);
+        QCOMPARE(selections.activeHandler(), handler);
+        // Its selection reaches the rules between the lists: a row that is
+        // no session adds no source.
+        handler->selectionModel()->select(other.index(0, 0), QItemSelectionModel::Select);
+        QVERIFY(selections.activeComposite()->getSources().isEmpty());
+    }
+
+    void withoutSessionTheHelpersStay()
+    {
+        ListSelections selections(nullptr, nullptr);
+        ActiveCommunications comms(nullptr, nullptr, &selections, Utils::WindowContext(), steps(), nullptr);
+        QVERIFY(!comms.sessions());
+        QVERIFY(!comms.filter());
+        QVERIFY(!comms.model());
+        QVERIFY(!selections.activeHandler());
+        QVERIFY(comms.uiHelper());
+        QVERIFY(comms.guestHelper());
+        QVERIFY(comms.dragDropHandler());
+        QVERIFY(!comms.activeCall());
+    }
+};
+
+QTEST_MAIN(TestActiveCommunications)
+#include "tst_active_communications.moc"

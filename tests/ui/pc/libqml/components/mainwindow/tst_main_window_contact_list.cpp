@@ -1,0 +1,270 @@
+// The main window's contact list on its own, over a signed-in demo session:
+// what it shows and when it counts as searching, the steps of its making,
+// the status option's setting, the contact card and the default action
+// (the number typed first, the user's kind of call, else a plain call).
+
+#include "Providers/Factory/factory.h"
+#include "Utils/selection_handlers.h"
+#include "application/ApplicationInfo.h"
+#include "libqml/components/mainwindow/list_selections.h"
+#include "libqml/components/mainwindow/main_window_contact_list.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+
+#include "demo_session.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Settings.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+class TestMainWindowContactList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void stepsOfItsMaking_data();
+    void stepsOfItsMaking();
+    void showsTheWholeListUntilASearch();
+    void withoutContactsThereIsNoList();
+    void statusFollowsTheSetting_data();
+    void statusFollowsTheSetting();
+    void offlineContactsAreTold();
+    void defaultActionIsAKindOfCall_data();
+    void defaultActionIsAKindOfCall();
+    void defaultActionTriesTheNumberTypedFirst_data();
+    void defaultActionTriesTheNumberTypedFirst();
+    void contactCardIsAskedForAContactOnly();
+
+private:
+    TestSupport::DemoSignIn m_Demo;
+    Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
+};
+
+void TestMainWindowContactList::initTestCase()
+{
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+    m_Theme = new QML::Style(this);
+    m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(m_Demo.session);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr,
+                                       Utils::WindowContext(nullptr, m_Theme));
+}
+
+void TestMainWindowContactList::cleanup()
+{
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("contactlist/showPresenceStatus"));
+}
+
+void TestMainWindowContactList::stepsOfItsMaking_data()
+{
+    QTest::addColumn<bool>("session");
+    QTest::addColumn<bool>("factory");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("signed in") << true << true
+                               << QStringList{"contact model", "contact selection handler", "actions provider"};
+    QTest::newRow("no factory") << true << false << QStringList{"contact model", "contact selection handler"};
+    QTest::newRow("no session") << false << true << QStringList{"contact model", "actions provider"};
+    QTest::newRow("nothing") << false << false << QStringList{"contact model"};
+}
+
+void TestMainWindowContactList::stepsOfItsMaking()
+{
+    QFETCH(bool, session);
+    QFETCH(bool, factory);
+    QFETCH(QStringList, steps);
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QStringList made;
+    QML::MainWindowContactList list(
+        session ? m_Demo.session : nullptr, factory ? m_Factory : nullptr, &selections, nullptr,
+        [&made](const char* step) { made << QString::fromLatin1(step); }, &window);
+    QCOMPARE(made, steps);
+    QCOMPARE(list.parent(), &window);
+    QCOMPARE(bool(list.selectionHandler()), session);
+    QCOMPARE(selections.contactHandler(), list.selectionHandler());
+    QCOMPARE(bool(list.actionsProvider()), factory);
+    QCOMPARE(bool(list.defaultActionsProvider()), factory);
+    // The providers belong to the window.
+    if (factory)
+        QCOMPARE(list.actionsProvider()->parent(), &window);
+    // Nothing selected: nothing to act on.
+    QCOMPARE(list.selectionAction(Vyx::Actions::Action::Call), nullptr);
+}
+
+void TestMainWindowContactList::showsTheWholeListUntilASearch()
+{
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        m_Demo.session, m_Factory, &selections, nullptr, [](const char*) {}, &window);
+    QVERIFY(list.listModel());
+    QAbstractItemModelTester tester(list.listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(list.wholeContactList(),
+             m_Demo.session->contactsManager()->getModel(Vyx::Contacts::Contacts::ContactListModel));
+    QCOMPARE(list.source(), list.wholeContactList());
+    QVERIFY(!list.isSearching());
+    QVERIFY(list.listModel()->rowCount() > 0);
+    QCOMPARE(list.listModel()->rowCount(), list.wholeContactList()->rowCount());
+    QCOMPARE(list.favoriteModel(), nullptr);
+
+    QSignalSpy searching(&list, &QML::MainWindowContactList::searchingChanged);
+    QStandardItemModel found;
+    found.appendRow(new QStandardItem(QStringLiteral("found")));
+    list.setSource(&found);
+    QCOMPARE(searching.count(), 1);
+    QVERIFY(list.isSearching());
+    QCOMPARE(list.listModel()->rowCount(), 1);
+    list.setSource(&found);
+    QCOMPARE(searching.count(), 1);
+    list.setSource(list.wholeContactList());
+    QCOMPARE(searching.count(), 2);
+    QVERIFY(!list.isSearching());
+}
+
+void TestMainWindowContactList::withoutContactsThereIsNoList()
+{
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        nullptr, nullptr, &selections, nullptr, [](const char*) {}, &window);
+    QCOMPARE(list.listModel(), nullptr);
+    QSignalSpy searching(&list, &QML::MainWindowContactList::searchingChanged);
+    QStandardItemModel found;
+    list.setSource(&found);
+    QCOMPARE(searching.count(), 0);
+    QVERIFY(!list.isSearching());
+    QVERIFY(!list.hasGroups());
+    list.contactRowsShown(0, 10);
+    list.triggerDefaultAction();
+}
+
+void TestMainWindowContactList::statusFollowsTheSetting_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("not set") << QVariant() << false;
+    QTest::newRow("shown") << QVariant(true) << true;
+    QTest::newRow("hidden") << QVariant(false) << false;
+}
+
+void TestMainWindowContactList::statusFollowsTheSetting()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(bool, shown);
+    const QString key = QStringLiteral("contactlist/showPresenceStatus");
+    if (setting.isValid())
+        Vyx::Settings(Vyx::Settings::User).setValue(key, setting);
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        m_Demo.session, nullptr, &selections, nullptr, [](const char*) {}, &window);
+    QCOMPARE(list.showStatus(), shown);
+    QSignalSpy changed(&list, &QML::MainWindowContactList::showStatusChanged);
+    list.setShowStatus(!shown);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(list.showStatus(), !shown);
+    QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(key).toBool(), !shown);
+}
+
+void TestMainWindowContactList::offlineContactsAreTold()
+{
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        m_Demo.session, nullptr, &selections, nullptr, [](const char*) {}, &window);
+    QVERIFY(!list.showOfflineContacts());
+    QSignalSpy changed(&list, &QML::MainWindowContactList::showOfflineContactsChanged);
+    list.setShowOfflineContacts(true);
+    QVERIFY(list.showOfflineContacts());
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestMainWindowContactList::defaultActionIsAKindOfCall_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("call") << int(Vyx::Actions::Action::Call) << int(Vyx::Actions::Action::Call);
+    QTest::newRow("call from the phone") << int(Vyx::Actions::Action::DapiCall) << int(Vyx::Actions::Action::DapiCall);
+    QTest::newRow("video call") << int(Vyx::Actions::Action::VideoCall) << int(Vyx::Actions::Action::VideoCall);
+    QTest::newRow("chat: a plain call") << int(Vyx::Actions::Action::Chat) << int(Vyx::Actions::Action::Call);
+    QTest::newRow("contact card: a plain call")
+        << int(Vyx::Actions::Action::ViewProfile) << int(Vyx::Actions::Action::Call);
+    QTest::newRow("no action: a plain call") << -1 << int(Vyx::Actions::Action::Call);
+}
+
+void TestMainWindowContactList::defaultActionIsAKindOfCall()
+{
+    QFETCH(int, asked);
+    QFETCH(int, kept);
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        nullptr, nullptr, &selections, nullptr, [](const char*) {}, &window);
+    QCOMPARE(int(list.defaultAction()), int(Vyx::Actions::Action::Call));
+    list.setDefaultAction(Vyx::Actions::Action::Id(asked));
+    QCOMPARE(int(list.defaultAction()), kept);
+}
+
+void TestMainWindowContactList::defaultActionTriesTheNumberTypedFirst_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("dialable"); // what the dial pad offers
+    QTest::addColumn<QList<int>>("tried");
+    const int call = Vyx::Actions::Action::Call;
+    const int video = Vyx::Actions::Action::VideoCall;
+    QTest::newRow("call, offered") << call << QList<int>{call} << QList<int>{call};
+    QTest::newRow("call, nothing typed") << call << QList<int>() << QList<int>{call};
+    QTest::newRow("video, offered") << video << QList<int>{call, video} << QList<int>{video};
+    QTest::newRow("video, a plain call instead") << video << QList<int>{call} << QList<int>{video, call};
+    QTest::newRow("video, nothing typed") << video << QList<int>() << QList<int>{video, call};
+}
+
+void TestMainWindowContactList::defaultActionTriesTheNumberTypedFirst()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, dialable);
+    QFETCH(QList<int>, tried);
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QList<int> asked;
+    QML::MainWindowContactList list(
+        m_Demo.session, m_Factory, &selections,
+        [&](int id) {
+            asked << id;
+            return dialable.contains(id);
+        },
+        [](const char*) {}, &window);
+    list.setDefaultAction(Vyx::Actions::Action::Id(kind));
+    // Nothing selected: with no number either, nothing is called.
+    list.triggerDefaultAction();
+    QCOMPARE(asked, tried);
+}
+
+void TestMainWindowContactList::contactCardIsAskedForAContactOnly()
+{
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        m_Demo.session, m_Factory, &selections, nullptr, [](const char*) {}, &window);
+    QSignalSpy asked(&list, &QML::MainWindowContactList::contactCardRequested);
+    list.requestContactCard(nullptr);
+    QCOMPARE(asked.count(), 0);
+    QObject* contact = m_Demo.session->contactsManager()->contacts().value(0).data();
+    QVERIFY(contact);
+    list.requestContactCard(contact);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first().first().value<QObject*>(), contact);
+}
+
+QTEST_MAIN(TestMainWindowContactList)
+#include "tst_main_window_contact_list.moc"

@@ -1,0 +1,41 @@
+#include "libqml/components/mainwindow/main_window_relays.h"
+
+#include "Utils/Windows/communications_window_manager.h"
+#include "Utils/Windows/window_manager_chat_helper.h"
+#include "libqml/window/qml_view.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Sessions/MessageWaiting.h>
+
+#include <QQuickItem>
+
+namespace QML {
+
+MainWindowRelays::MainWindowRelays(Utils::CommunicationsWindowManager* commsManager,
+                                   Vyx::Sessions::MessageWaiting* messages, View* view, QObject* parent)
+    : QObject(parent)
+    , m_CommsManager(commsManager)
+    , m_View(view)
+{
+    // A project room made in a chat shows in the rooms list.
+    if (commsManager && commsManager->chatHelper())
+        connect(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
+                &MainWindowRelays::roomsListRequested, Qt::UniqueConnection);
+    if (messages)
+        CONNECT4(messages, &Vyx::Sessions::MessageWaiting::messages, this, &MainWindowRelays::onMessages);
+}
+
+void MainWindowRelays::checkVoiceMails()
+{
+    if (m_CommsManager)
+        m_CommsManager->checkVoiceMails();
+}
+
+void MainWindowRelays::onMessages(const QVariant& messages, const QVariant& details)
+{
+    Q_UNUSED(details)
+    if (QQuickItem* root = m_View ? m_View->rootObject() : nullptr)
+        root->setProperty("voiceMailMessagesCount", messages);
+}
+
+} // namespace QML

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+namespace Vyx {
+namespace Sessions {
+class MessageWaiting;
+}
+} // namespace Vyx
+namespace Utils {
+class CommunicationsWindowManager;
+}
+
+namespace QML {
+
+class View;
+
+// What the main window passes between the session's services, the
+// communications windows and its document: the voice-mail check goes to
+// the communications windows, a project room made in a chat asks for the
+// rooms list, and the count of waiting voice mails goes to the document
+// ("voiceMailMessagesCount" of its root item).
+class MainWindowRelays : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Any may be null.
+    MainWindowRelays(Utils::CommunicationsWindowManager* commsManager, Vyx::Sessions::MessageWaiting* messages,
+                     View* view, QObject* parent);
+
+public slots:
+    void checkVoiceMails();
+    void onMessages(const QVariant& messages, const QVariant& details);
+
+signals:
+    void roomsListRequested();
+
+private:
+    QPointer<Utils::CommunicationsWindowManager> m_CommsManager;
+    View* m_View;
+};
+
+} // namespace QML
