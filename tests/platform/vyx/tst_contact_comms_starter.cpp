@@ -558,8 +558,11 @@ void TestContactCommsStarter::windowToolbarActsOnItsSession_data()
     QTest::newRow("chat, a call runs") << int(Action::Chat) << true << false << false << true;
     QTest::newRow("share") << int(Action::Share) << true << false << false << false;
     QTest::newRow("file transfer, no call") << int(Action::Filetransfer) << false << false << false << false;
-    QTest::newRow("an unknown id") << 9999 << true << false << false << false;
-    QTest::newRow("a negative id") << -1 << false << false << false << false;
+    // Ids stay inside the enumeration's range: a value outside it is not an
+    // Action::Id at all (the conversion itself is undefined).
+    QTest::newRow("an id between the named ones") << 21 << true << false << false << false;
+    QTest::newRow("a contact's own action") << int(Action::CopyProperty) << true << false << false << false;
+    QTest::newRow("no action") << int(Action::None) << false << false << false << false;
 }
 
 // A communications window's toolbar acts on the window's session through

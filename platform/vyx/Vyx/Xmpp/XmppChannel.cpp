@@ -300,23 +300,22 @@ void XmppChannel::sendRoster()
            {ContactsWords::Field::Count, jids.size()},
            {ContactsWords::Field::ClosedGroups, QVariantList()}});
     // The roster in slices, each in a pass of its own.
-    auto sendFrom = std::make_shared<std::function<void(int)>>();
-    *sendFrom = [this, jids, sendFrom](int from) {
-        QVariantList batch;
-        int index = from;
-        for (; index < jids.size() && batch.size() < BatchSize; ++index)
-            batch.append(contactRecord(jids.at(index)));
-        if (!batch.isEmpty())
-            event(ContactsWords::Area, ContactsWords::Event::Batch, QString(),
-                  {{ContactsWords::Field::Contacts, batch}});
-        if (index < jids.size()) {
-            later([sendFrom, index] { (*sendFrom)(index); });
-        } else {
-            event(ContactsWords::Area, ContactsWords::Event::Complete, QString(),
-                  {{ContactsWords::Field::Count, jids.size()}});
-        }
-    };
-    (*sendFrom)(0);
+    sendRosterSlice(std::make_shared<const QStringList>(jids), 0);
+}
+
+void XmppChannel::sendRosterSlice(const std::shared_ptr<const QStringList>& jids, int from)
+{
+    QVariantList batch;
+    int index = from;
+    for (; index < jids->size() && batch.size() < BatchSize; ++index)
+        batch.append(contactRecord(jids->at(index)));
+    if (!batch.isEmpty())
+        event(ContactsWords::Area, ContactsWords::Event::Batch, QString(), {{ContactsWords::Field::Contacts, batch}});
+    if (index < jids->size())
+        later([this, jids, index] { sendRosterSlice(jids, index); });
+    else
+        event(ContactsWords::Area, ContactsWords::Event::Complete, QString(),
+              {{ContactsWords::Field::Count, jids->size()}});
 }
 
 void XmppChannel::onItem(const QString& bareJid, const QString& kind)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QXmppClient;
 class QXmppMessage;
@@ -70,6 +71,7 @@ protected:
 private:
     void sendOpening();
     void sendRoster();
+    void sendRosterSlice(const std::shared_ptr<const QStringList>& jids, int from);
     void later(std::function<void()> work);
     void event(const QString& area, const QString& kind, const QString& objectId, const QVariantMap& data);
 
