@@ -188,8 +188,13 @@ bool ProsodyFixture::writeConfiguration(QString* why)
         << "c2s_ports = { " << m_ClientPort << " }\n"
         << "component_ports = { " << m_ComponentPort << " }\n"
         << "proxy65_ports = { " << m_ProxyPort << " }\n"
-        << "s2s_ports = { }\nhttp_ports = { }\nhttps_ports = { }\nc2s_direct_tls_ports = { }\n"
-        << "log = { { levels = { min = \"info\" }, to = \"file\", filename = "
+        << "s2s_ports = { }\nhttps_ports = { }\nc2s_direct_tls_ports = { }\n"
+        << "http_ports = { " << (m_FileShare ? QString::number(m_HttpPort) : QString()) << " }\n"
+        << "http_interfaces = { \"127.0.0.1\" }\n";
+    if (m_FileShare)
+        out << "http_external_url = \"http://127.0.0.1:" << m_HttpPort << "/\"\n"
+            << "http_default_host = " << luaString(fileShareDomain()) << "\n";
+    out << "log = { { levels = { min = \"info\" }, to = \"file\", filename = "
         << luaString(path(QStringLiteral("prosody.log"))) << " } }\n"
         << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", "
            "\"vcard_legacy\", \"private\", \"time\", \"version\", \"offline\", \"blocklist\""
@@ -205,6 +210,9 @@ bool ProsodyFixture::writeConfiguration(QString* why)
         << "Component " << luaString(mucDomain()) << " \"muc\"\n"
         << "Component " << luaString(proxyDomain()) << " \"proxy65\"\n"
         << "  proxy65_address = \"127.0.0.1\"\n";
+    if (m_FileShare)
+        out << "Component " << luaString(fileShareDomain()) << " \"http_file_share\"\n"
+            << "  http_file_share_size_limit = " << m_FileShareLimit << "\n";
     out.flush();
     if (file.error() != QFile::NoError) {
         *why = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
@@ -319,8 +327,12 @@ bool ProsodyFixture::start(const Users& users, QString* why)
     m_ClientPort = freePort();
     m_ComponentPort = freePort();
     m_ProxyPort = freePort();
+    m_HttpPort = m_FileShare ? freePort() : 0;
     if (!m_ClientPort || !m_ComponentPort || !m_ProxyPort || m_ClientPort == m_ComponentPort
-        || m_ClientPort == m_ProxyPort || m_ComponentPort == m_ProxyPort) {
+        || m_ClientPort == m_ProxyPort || m_ComponentPort == m_ProxyPort
+        || (m_FileShare
+            && (!m_HttpPort || m_HttpPort == m_ClientPort || m_HttpPort == m_ComponentPort
+                || m_HttpPort == m_ProxyPort))) {
         *why = QStringLiteral("no free ports on 127.0.0.1 for prosody");
         return false;
     }

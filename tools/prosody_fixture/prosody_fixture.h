@@ -5,7 +5,8 @@
 // clients, components and the SOCKS5 proxy, and a certificate authority made
 // here so that TLS is verified (the server's certificate names the domain and
 // its "conference." and "proxy." hosts). Users are registered with
-// prosodyctl. The multi-user chat component and the proxy are enabled.
+// prosodyctl. The multi-user chat component and the proxy are enabled; the
+// HTTP file share when the test asks for it.
 //
 //     TestSupport::ProsodyFixture server;
 //     QString why;
@@ -55,6 +56,14 @@ public:
     // message carbons (on by default) and the archive of chats (off).
     void setCarbons(bool on) { m_Carbons = on; }
     void setArchive(bool on) { m_Archive = on; }
+    // The HTTP file share (off by default): a component "upload." of the
+    // domain whose files are put and served over plain HTTP on httpPort(),
+    // at most `sizeLimit` bytes each.
+    void setFileShare(bool on, qint64 sizeLimit = 10 * 1024 * 1024)
+    {
+        m_FileShare = on;
+        m_FileShareLimit = sizeLimit;
+    }
 
     bool registerUser(const QString& user, const QString& password, QString* why = nullptr);
 
@@ -75,10 +84,13 @@ public:
     QString domain() const { return m_Domain; }
     QString mucDomain() const { return QStringLiteral("conference.") + m_Domain; }
     QString proxyDomain() const { return QStringLiteral("proxy.") + m_Domain; }
+    QString fileShareDomain() const { return QStringLiteral("upload.") + m_Domain; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 clientPort() const { return m_ClientPort; }
     quint16 componentPort() const { return m_ComponentPort; }
     quint16 proxyPort() const { return m_ProxyPort; }
+    // The file share's HTTP port (0 without the file share).
+    quint16 httpPort() const { return m_HttpPort; }
     // The PEM file of the authority that signed the server's certificate.
     QString caFile() const;
     // The PEM file of another authority, which signed nothing the server
@@ -102,8 +114,11 @@ private:
     quint16 m_ClientPort = 0;
     quint16 m_ComponentPort = 0;
     quint16 m_ProxyPort = 0;
+    quint16 m_HttpPort = 0;
     bool m_Carbons = true;
     bool m_Archive = false;
+    bool m_FileShare = false;
+    qint64 m_FileShareLimit = 0;
 };
 
 } // namespace TestSupport

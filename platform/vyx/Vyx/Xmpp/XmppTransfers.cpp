@@ -1,5 +1,6 @@
 #include "XmppTransfers.h"
 
+#include "XmppHttpFiles.h"
 #include "XmppText.h"
 
 #include <Vyx/Backend/Keys.h>
@@ -29,12 +30,6 @@ namespace Xmpp {
 namespace FilesWords = Backend::Vocabulary::Files;
 
 namespace {
-
-// The transfer states of the area, as the file-transfer controller reads them.
-constexpr int StateRunning = 6;
-constexpr int StateSent = 7;
-constexpr int StateCancelled = 8;
-constexpr int StateReceived = 19;
 
 // The most a file offered from here may have (the chats area's limit).
 constexpr int MaxSentSize = 64 * 1024 * 1024;
@@ -109,6 +104,9 @@ XmppTransfers::XmppTransfers(QXmppClient* client, QObject* parent)
         client->addExtension(manager);
     }
     m_Manager = manager;
+    m_Http = new XmppHttpFiles(
+        client, [this](const QString& kind, const QString& id, const QVariantMap& data) { event(kind, id, data); },
+        this);
     connect(manager, &QXmppTransferManager::fileReceived, this, &XmppTransfers::onFileReceived);
     if (auto* discovery = client->findExtension<QXmppDiscoveryManager>()) {
         connect(discovery, &QXmppDiscoveryManager::infoReceived, this, &XmppTransfers::onInfo);
@@ -160,8 +158,19 @@ void XmppTransfers::discoverProxy()
     discovery->requestItems(m_Client->configuration().domain());
 }
 
+bool XmppTransfers::takesStreams(const QXmppDiscoveryIq& info)
+{
+    return info.type() == QXmppIq::Result
+           && info.features().contains(QStringLiteral("http://jabber.org/protocol/si/profile/file-transfer"));
+}
+
 void XmppTransfers::onInfo(const QXmppDiscoveryIq& info)
 {
+    auto waiting = m_Waiting.find(info.id());
+    if (waiting != m_Waiting.end() && info.from() == waiting->full) {
+        settle(info.id(), takesStreams(info));
+        return;
+    }
     if (info.type() != QXmppIq::Result || !m_Manager)
         return;
     for (const QXmppDiscoveryIq::Identity& identity : info.identities()) {
@@ -184,19 +193,22 @@ bool XmppTransfers::transmit(const Backend::Request& request)
 {
     if (!m_Client || !m_Client->isConnected() || !m_Manager || request.area != FilesWords::Area)
         return false;
-    Backend::Reply reply;
     if (request.verb == FilesWords::Verb::Offer)
-        reply = offer(request);
+        offer(request);
     else if (request.verb == FilesWords::Verb::Accept || request.verb == FilesWords::Verb::Decline
              || request.verb == FilesWords::Verb::Cancel)
-        reply = answer(request);
+        respond(request, answer(request));
     else
-        reply = refused(QStringLiteral("files/%1 is not offered over XMPP").arg(request.verb.left(64)));
+        respond(request, refused(QStringLiteral("files/%1 is not offered over XMPP").arg(request.verb.left(64))));
+    return true;
+}
+
+void XmppTransfers::respond(const Backend::Request& request, Backend::Reply reply)
+{
     reply.id = request.id;
     if (!reply.success)
         LOG_WARNING() << "XMPP: files/" << request.verb.left(64) << " refused: " << reply.error;
     QTimer::singleShot(0, this, [this, reply] { receiveReply(reply); });
-    return true;
 }
 
 QString XmppTransfers::fullJidOf(const QString& bareJid) const
@@ -217,21 +229,66 @@ QString XmppTransfers::fullJidOf(const QString& bareJid) const
     return best;
 }
 
-Backend::Reply XmppTransfers::offer(const Backend::Request& request)
+void XmppTransfers::offer(const Backend::Request& request)
 {
     const QString to = bareOf(request.arguments.value(FilesWords::Field::To).toString());
     const QString name = request.arguments.value(FilesWords::Field::Name).toString();
     const QByteArray data = request.arguments.value(FilesWords::Field::Data).toByteArray();
     if (to.isEmpty() || !to.contains(QLatin1Char('@')))
-        return refused(QStringLiteral("a file needs an XMPP address to go to"));
+        return respond(request, refused(QStringLiteral("a file needs an XMPP address to go to")));
     if (name.trimmed().isEmpty())
-        return refused(QStringLiteral("a file needs a name"));
+        return respond(request, refused(QStringLiteral("a file needs a name")));
     if (data.size() > MaxSentSize)
-        return refused(QStringLiteral("larger than 64 MiB"));
+        return respond(request, refused(QStringLiteral("larger than 64 MiB")));
     const QString full = fullJidOf(to);
-    if (full.isEmpty())
-        return refused(QStringLiteral("%1 is not online: a file goes only to someone signed in").arg(to.left(256)));
+    if (!m_Http->canUpload(data.size())) {
+        if (full.isEmpty())
+            return respond(
+                request,
+                refused(QStringLiteral("%1 is not online: a file goes only to someone signed in").arg(to.left(256))));
+        return respond(request, offerPeerToPeer(full, name, data));
+    }
+    auto* discovery = m_Client->findExtension<QXmppDiscoveryManager>();
+    const QString query = full.isEmpty() || !discovery ? QString() : discovery->requestInfo(full);
+    if (query.isEmpty())
+        return respond(request, offerByLink(to, name, data));
+    // The peer's client says whether it takes streams; one that says
+    // nothing in time gets the link.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, query] {
+        LOG_INFO() << "XMPP: " << m_Waiting.value(query).full.left(256)
+                   << " did not say in time whether it takes files by streams";
+        settle(query, false);
+    });
+    timer->start(PeerQueryMs);
+    m_Waiting.insert(query, Waiting{request, full, timer});
+}
 
+void XmppTransfers::settle(const QString& query, bool streams)
+{
+    if (!m_Waiting.contains(query))
+        return;
+    const Waiting offer = m_Waiting.take(query);
+    if (offer.timer)
+        offer.timer->deleteLater();
+    const QString name = offer.request.arguments.value(FilesWords::Field::Name).toString();
+    const QByteArray data = offer.request.arguments.value(FilesWords::Field::Data).toByteArray();
+    respond(offer.request,
+            streams ? offerPeerToPeer(offer.full, name, data) : offerByLink(bareOf(offer.full), name, data));
+}
+
+Backend::Reply XmppTransfers::offerByLink(const QString& to, const QString& name, const QByteArray& data)
+{
+    const QString id = QStringLiteral("xmpp-file-%1").arg(++m_NextId);
+    QString why;
+    if (!m_Http->upload(id, to, name.left(MaxNameLength), data, &why))
+        return refused(why);
+    return ok({{Backend::Keys::Id, id}});
+}
+
+Backend::Reply XmppTransfers::offerPeerToPeer(const QString& full, const QString& name, const QByteArray& data)
+{
     QXmppTransferFileInfo info;
     info.setName(name.left(MaxNameLength));
     info.setSize(data.size());
@@ -253,6 +310,10 @@ Backend::Reply XmppTransfers::offer(const Backend::Request& request)
 
 Backend::Reply XmppTransfers::answer(const Backend::Request& request)
 {
+    if (m_Http->has(request.target)) {
+        QString why;
+        return m_Http->answer(request.verb, request.target, &why) ? ok() : refused(why);
+    }
     QXmppTransferJob* job = m_Jobs.value(request.target).data();
     if (!job)
         return refused(QStringLiteral("no transfer %1").arg(request.target.left(64)));

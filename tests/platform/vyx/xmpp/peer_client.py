@@ -7,9 +7,19 @@
 # With a room it enters the room instead of writing to the party (nick
 # "cleo-py"), says "hello room from slixmpp" there, answers the first room
 # message of someone else with "room got: <text>" and leaves after that.
+# Files through the server's HTTP file share, in place of the messages:
+#   --upload-file PATH SERVICE  asks SERVICE (the share's address) for a slot,
+#       puts the file there, sends the party its link (body and out-of-band
+#       data), prints "uploaded <link>" and stays until it is stopped;
+#   --fetch-link OUT  writes "send me a file" to the party, waits for the
+#       party's message carrying a link,
+#       downloads it into OUT, prints "fetched <bytes>" and leaves.
 import asyncio
+import os
 import ssl
 import sys
+import urllib.request
+import xml.etree.ElementTree as ET
 
 import slixmpp
 
@@ -17,8 +27,14 @@ import slixmpp
 class Peer(slixmpp.ClientXMPP):
     NICK = "cleo-py"
 
-    def __init__(self, jid, password, ca_file, party, room=None, room_password=None):
+    UPLOAD = "urn:xmpp:http:upload:0"
+    OOB = "jabber:x:oob"
+
+    def __init__(self, jid, password, ca_file, party, room=None, room_password=None, files=None):
         super().__init__(jid, password)
+        self.files = files or {}
+        # Straight to the server on loopback, whatever proxy the system names.
+        self.opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
         self.party = party
         self.ca_file = ca_file
         self.room = room
@@ -33,6 +49,13 @@ class Peer(slixmpp.ClientXMPP):
     async def start(self, event):
         self.send_presence(pshow="dnd", pstatus="busy in python", ppriority=3)
         await self.get_roster()
+        if "upload" in self.files:
+            await self.upload(*self.files["upload"])
+            return
+        if "fetch" in self.files:
+            self.send_message(mto=self.party, mbody="send me a file", mtype="chat")
+            print("waiting", flush=True)
+            return
         if self.room:
             await self.plugin["xep_0045"].join_muc_wait(
                 self.room, self.NICK, password=self.room_password, maxstanzas=0, timeout=20)
@@ -41,6 +64,47 @@ class Peer(slixmpp.ClientXMPP):
             return
         self.send_message(mto=self.party, mbody="hello from slixmpp", mtype="chat")
         print("sent", flush=True)
+
+    async def upload(self, path, service):
+        with open(path, "rb") as f:
+            data = f.read()
+        iq = self.make_iq_get(ito=service)
+        request = ET.Element("{%s}request" % self.UPLOAD, filename=os.path.basename(path), size=str(len(data)))
+        request.set("content-type", "application/octet-stream")
+        iq.xml.append(request)
+        result = await iq.send(timeout=20)
+        slot = result.xml.find("{%s}slot" % self.UPLOAD)
+        put = slot.find("{%s}put" % self.UPLOAD)
+        link = slot.find("{%s}get" % self.UPLOAD).get("url")
+        headers = {h.get("name"): h.text for h in put.findall("{%s}header" % self.UPLOAD)}
+        headers["Content-Type"] = "application/octet-stream"
+
+        def put_file():
+            req = urllib.request.Request(put.get("url"), data=data, method="PUT", headers=headers)
+            with self.opener.open(req, timeout=20) as answer:
+                return answer.status
+
+        status = await asyncio.get_event_loop().run_in_executor(None, put_file)
+        if status not in (200, 201):
+            print("upload failed", status, flush=True)
+            self.disconnect()
+            return
+        msg = self.make_message(mto=self.party, mbody=link, mtype="chat")
+        oob = ET.SubElement(msg.xml, "{%s}x" % self.OOB)
+        ET.SubElement(oob, "{%s}url" % self.OOB).text = link
+        msg.send()
+        print("uploaded", link, flush=True)
+
+    async def fetch(self, link):
+        def get_file():
+            with self.opener.open(link, timeout=20) as answer:
+                return answer.read()
+
+        data = await asyncio.get_event_loop().run_in_executor(None, get_file)
+        with open(self.files["fetch"], "wb") as f:
+            f.write(data)
+        print("fetched", len(data), flush=True)
+        self.disconnect()
 
     def room_message(self, msg):
         if self.answered_room or msg["mucnick"] == self.NICK or not msg["body"]:
@@ -58,7 +122,12 @@ class Peer(slixmpp.ClientXMPP):
         self.send_presence(pshow="dnd", pstatus="busy in python", ppriority=3)
 
     def message(self, msg):
-        if self.room:
+        if "fetch" in self.files:
+            url = msg.xml.find("{%s}x/{%s}url" % (self.OOB, self.OOB))
+            if url is not None and url.text and msg["from"].bare == self.party:
+                asyncio.ensure_future(self.fetch(url.text.strip()))
+            return
+        if self.room or self.files:
             return
         if msg["type"] in ("chat", "normal") and msg["body"]:
             self.send_message(mto=msg["from"].bare, mbody="got: " + msg["body"], mtype="chat")
@@ -67,10 +136,20 @@ class Peer(slixmpp.ClientXMPP):
 
 
 def main():
-    jid, password, host, port, ca_file, party = sys.argv[1:7]
-    room = sys.argv[7] if len(sys.argv) > 7 else None
-    room_password = sys.argv[8] if len(sys.argv) > 8 else None
-    peer = Peer(jid, password, ca_file, party, room, room_password)
+    args = sys.argv[1:]
+    files = {}
+    if "--upload-file" in args:
+        at = args.index("--upload-file")
+        files["upload"] = (args[at + 1], args[at + 2])
+        del args[at:at + 3]
+    if "--fetch-link" in args:
+        at = args.index("--fetch-link")
+        files["fetch"] = args[at + 1]
+        del args[at:at + 2]
+    jid, password, host, port, ca_file, party = args[0:6]
+    room = args[6] if len(args) > 6 else None
+    room_password = args[7] if len(args) > 7 else None
+    peer = Peer(jid, password, ca_file, party, room, room_password, files)
     context = ssl.create_default_context(cafile=ca_file)
     peer.ssl_context = context
     peer.connect((host, int(port)))
