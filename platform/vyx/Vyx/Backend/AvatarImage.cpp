@@ -101,6 +101,21 @@ Info inspect(const QByteArray& bytes)
     return info;
 }
 
+QString dataAddress(const QByteArray& bytes, QString* error)
+{
+    if (error)
+        error->clear();
+    if (bytes.isEmpty())
+        return QString();
+    const Info info = inspect(bytes);
+    if (!info.error.isEmpty()) {
+        if (error)
+            *error = info.error;
+        return QString();
+    }
+    return QStringLiteral("data:image/%1;base64,%2").arg(info.type, QString::fromLatin1(bytes.toBase64()));
+}
+
 } // namespace AvatarImage
 } // namespace Backend
 } // namespace Vyx

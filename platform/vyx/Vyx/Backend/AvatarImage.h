@@ -25,6 +25,10 @@ struct Info
 
 Info inspect(const QByteArray& bytes);
 
+// The picture as an address the windows show ("data:image/png;base64,...");
+// empty for no bytes, or when inspect() refuses them (why in `error`).
+QString dataAddress(const QByteArray& bytes, QString* error = nullptr);
+
 } // namespace AvatarImage
 } // namespace Backend
 } // namespace Vyx

@@ -109,6 +109,17 @@ int numberedKey(const QString& key)
     return number && value < 10000 ? value : 0;
 }
 
+// A contact's picture from its record's bytes (none: the default picture);
+// bytes that are no acceptable picture leave the default one, logged.
+void applyAvatar(IContact* contact, const QByteArray& bytes)
+{
+    QString refused;
+    const QString address = Backend::AvatarImage::dataAddress(bytes, &refused);
+    if (!refused.isEmpty())
+        LOG_WARNING() << "The picture of contact " << contact->getId() << " is ignored: " << refused;
+    contact->getPresence()->setAvatar(address);
+}
+
 } // namespace
 
 Contacts::Contacts(QObject* parent)
@@ -327,13 +338,16 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
     contact->getPresence()->setDetails(record.value(ContactsWords::Field::PresenceLocation).toString(),
                                        record.value(ContactsWords::Field::PresenceDate).toLongLong(),
                                        record.value(ContactsWords::Field::Devices).toList());
+    const auto avatar = record.constFind(ContactsWords::Field::Avatar);
+    if (avatar != record.constEnd())
+        applyAvatar(contact, avatar.value().toByteArray());
 }
 
 IContact* Contacts::makeContact(int id, const QVariantMap& record)
 {
     // What fill() does for a contact that has nothing yet, in one walk of
     // the record: a roster brings thousands of these.
-    enum Field { Text, Presence, Status, PresenceLocation, PresenceDate, Devices, ServerId };
+    enum Field { Text, Presence, Status, PresenceLocation, PresenceDate, Devices, ServerId, Avatar };
     struct Known
     {
         Field field;
@@ -360,7 +374,8 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
                               {QLatin1String("presence-location"), {PresenceLocation, Properties::Name}},
                               {QLatin1String("presence-date"), {PresenceDate, Properties::Name}},
                               {QLatin1String("devices"), {Devices, Properties::Name}},
-                              {QLatin1String("id"), {ServerId, Properties::Name}}};
+                              {QLatin1String("id"), {ServerId, Properties::Name}},
+                              {QLatin1String("avatar"), {Avatar, Properties::Name}}};
     const auto knownField = [](const QString& key) -> const Known* {
         for (const Name& each : names) {
             if (each.name.size() == key.size() && each.name == key)
@@ -382,6 +397,7 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
     QString presenceLocation;
     qint64 presenceDate = 0;
     QVariantList devices;
+    QByteArray avatar;
     for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
         const Known* field = knownField(it.key());
         if (!field) {
@@ -404,6 +420,7 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
         case PresenceDate: presenceDate = it.value().toLongLong(); break;
         case Devices: devices = it.value().toList(); break;
         case ServerId: contact->setServerId(it.value().toInt()); break;
+        case Avatar: avatar = it.value().toByteArray(); break;
         }
     }
     // The contact's own keys so far: an address whose key it has already is
@@ -441,6 +458,8 @@ IContact* Contacts::makeContact(int id, const QVariantMap& record)
     contact->takeProperties(texts.take());
     // Kept by the contact until its presence object is first asked for.
     contact->setInitialPresence(state, status, presenceLocation, presenceDate, devices);
+    if (!avatar.isEmpty())
+        applyAvatar(contact, avatar);
     return contact;
 }
 
@@ -964,14 +983,11 @@ void Contacts::handleContactEvent(const Backend::Event& event)
         return;
     }
     if (kind == ContactsWords::Event::Avatar) {
-        const QByteArray bytes = event.data.value(ContactsWords::Field::Bytes).toByteArray();
-        const Backend::AvatarImage::Info info = Backend::AvatarImage::inspect(bytes);
+        QString refused;
         const QString avatar
-            = bytes.isEmpty() || !info.error.isEmpty()
-                  ? QString()
-                  : QStringLiteral("data:image/%1;base64,%2").arg(info.type, QString::fromLatin1(bytes.toBase64()));
-        if (!bytes.isEmpty() && !info.error.isEmpty())
-            LOG_WARNING() << "Own picture from the service ignored: " << info.error;
+            = Backend::AvatarImage::dataAddress(event.data.value(ContactsWords::Field::Bytes).toByteArray(), &refused);
+        if (!refused.isEmpty())
+            LOG_WARNING() << "Own picture from the service ignored: " << refused;
         if (avatar != m_Avatar) {
             m_Avatar = avatar;
             m_Own->getPresence()->setAvatar(avatar);

@@ -5,6 +5,7 @@
 #include "XmppRooms.h"
 #include "XmppText.h"
 
+#include <Vyx/Backend/AvatarImage.h>
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
@@ -229,14 +230,20 @@ QVariantMap XmppChannel::contactRecord(const QString& bareJid)
     if (name.isEmpty() && m_NameOf)
         name = Text::plain(m_NameOf(bareJid.toLower()), MaxNameLength);
     const auto subscription = item.subscriptionType();
-    return {{Backend::Keys::Id, idOf(bareJid)},
-            {ContactsWords::Field::Name, name.isEmpty() ? bareJid : name},
-            {ContactsWords::Field::Jid, bareJid},
-            {ContactsWords::Field::Presence, presence.first},
-            {ContactsWords::Field::Status, presence.second},
-            // The contact may watch the user's presence.
-            {ContactsWords::Field::Subscribed,
-             subscription == QXmppRosterIq::Item::From || subscription == QXmppRosterIq::Item::Both}};
+    QVariantMap record{{Backend::Keys::Id, idOf(bareJid)},
+                       {ContactsWords::Field::Name, name.isEmpty() ? bareJid : name},
+                       {ContactsWords::Field::Jid, bareJid},
+                       {ContactsWords::Field::Presence, presence.first},
+                       {ContactsWords::Field::Status, presence.second},
+                       // The contact may watch the user's presence.
+                       {ContactsWords::Field::Subscribed,
+                        subscription == QXmppRosterIq::Item::From || subscription == QXmppRosterIq::Item::Both}};
+    if (m_PhotoOf) {
+        const QByteArray photo = m_PhotoOf(bareJid.toLower());
+        if (!photo.isEmpty())
+            record.insert(ContactsWords::Field::Avatar, photo);
+    }
+    return record;
 }
 
 void XmppChannel::sendOpening()
@@ -332,6 +339,9 @@ void XmppChannel::onItem(const QString& bareJid, const QString& kind)
     const QSet<QString> names = groupsOf(bareJid);
     tellNewGroups(names);
     QVariantMap record = contactRecord(bareJid);
+    // A change may take the picture away.
+    if (m_PhotoOf && !record.contains(ContactsWords::Field::Avatar))
+        record.insert(ContactsWords::Field::Avatar, QByteArray());
     QVariantList groups;
     for (const QString& name : names)
         groups.append(groupIdOf(name));
@@ -546,6 +556,23 @@ void XmppChannel::refreshContact(const QString& bareJid)
         onItem(bareJid, ContactsWords::Event::ContactChanged);
 }
 
+void XmppChannel::setOwnPhotoHash(const QString& hash)
+{
+    if (hash == m_OwnPhotoHash && hash.isNull() == m_OwnPhotoHash.isNull())
+        return;
+    m_OwnPhotoHash = hash;
+    if (m_Client && m_Client->isConnected())
+        publishOwn();
+}
+
+void XmppChannel::tellOwnAvatar(const QByteArray& bytes)
+{
+    const Backend::AvatarImage::Info info = Backend::AvatarImage::inspect(bytes);
+    event(ContactsWords::Area, ContactsWords::Event::Avatar, QString(),
+          {{ContactsWords::Field::Bytes, info.error.isEmpty() ? bytes : QByteArray()},
+           {ContactsWords::Field::Type, info.type}});
+}
+
 void XmppChannel::onSubscriptionReceived(const QString& bareJid)
 {
     const QString address = Text::plain(bareJid, MaxNameLength);
@@ -601,6 +628,12 @@ Backend::Reply XmppChannel::contacts(const Backend::Request& request)
     }
     if (verb == ContactsWords::Verb::SetGroupOpen)
         return ok(); // kept by the contact list only
+    if (verb == ContactsWords::Verb::SetAvatar && m_SetOwnPhoto) {
+        const QByteArray bytes = request.arguments.value(ContactsWords::Field::Bytes).toByteArray();
+        return bytes.isEmpty() ? refused(QStringLiteral("the picture is empty")) : m_SetOwnPhoto(bytes);
+    }
+    if (verb == ContactsWords::Verb::ClearAvatar && m_SetOwnPhoto)
+        return m_SetOwnPhoto(QByteArray());
     if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup
         || verb == ContactsWords::Verb::RemoveGroup || verb == ContactsWords::Verb::AddToGroup
         || verb == ContactsWords::Verb::RemoveFromGroup || verb == ContactsWords::Verb::MoveFirst
@@ -620,6 +653,12 @@ void XmppChannel::publishOwn()
     presence.setAvailableStatusType(statusTypeOf(published.show));
     presence.setPriority(published.priority);
     presence.setStatusText(m_OwnStatus);
+    // The picture's hash, for those who take the picture from the vCard.
+    if (!m_OwnPhotoHash.isNull()) {
+        presence.setVCardUpdateType(m_OwnPhotoHash.isEmpty() ? QXmppPresence::VCardUpdateNoPhoto
+                                                             : QXmppPresence::VCardUpdateValidPhoto);
+        presence.setPhotoHash(QByteArray::fromHex(m_OwnPhotoHash.toLatin1()));
+    }
     // The client closes its stream when told an unavailable presence; the
     // user only wants to look offline.
     if (presence.type() == QXmppPresence::Unavailable)

@@ -62,8 +62,22 @@ public:
     // Where a contact's name comes from when the roster gives none (the
     // vCards); without it, the address is the name.
     void setNameSource(std::function<QString(const QString& bareJid)> source) { m_NameOf = std::move(source); }
-    // Tells a roster contact's record anew (its name was learnt).
+    // Tells a roster contact's record anew (its name or picture was learnt).
     void refreshContact(const QString& bareJid);
+    // Where a contact's picture comes from (the bytes of a PNG or JPEG that
+    // passed its checks; empty: none): its records carry it.
+    void setPhotoSource(std::function<QByteArray(const QString& bareJid)> source) { m_PhotoOf = std::move(source); }
+    // Who changes the user's own picture: set-avatar with the bytes,
+    // clear-avatar with none.
+    void setOwnPhotoSetter(std::function<Backend::Reply(const QByteArray& bytes)> setter)
+    {
+        m_SetOwnPhoto = std::move(setter);
+    }
+    // The SHA-1 (hex) of the user's picture, announced in the user's
+    // presence from now on: empty for no picture, null while not known.
+    void setOwnPhotoHash(const QString& hash);
+    // Tells the user's picture (empty: none) as the own avatar.
+    void tellOwnAvatar(const QByteArray& bytes);
 
 protected:
     bool transmit(const Backend::Request& request) override;
@@ -140,6 +154,9 @@ private:
     bool m_OwnManual = false;
     quint64 m_NextMessage = 0;
     std::function<QString(const QString&)> m_NameOf;
+    std::function<QByteArray(const QString&)> m_PhotoOf;
+    std::function<Backend::Reply(const QByteArray&)> m_SetOwnPhoto;
+    QString m_OwnPhotoHash; // null: not known
     XmppRooms* m_Rooms = nullptr;
     XmppArchive* m_Archive = nullptr;
     QSet<QString> m_Told; // peer and message id of every message told

@@ -1,6 +1,7 @@
 #include "XmppRooms.h"
 
 #include "XmppChannel.h"
+#include "XmppRawIq.h"
 #include "XmppText.h"
 
 #include <Vyx/Backend/Keys.h>
@@ -173,24 +174,6 @@ QString errorText(const QXmppStanza::Error& error)
     return text.isEmpty() ? QStringLiteral("the server refused: %1").arg(name)
                           : QStringLiteral("the server refused: %1 (%2)").arg(name, text);
 }
-
-// An IQ with one child element written by a function.
-class RawIq : public QXmppIq
-{
-public:
-    RawIq(QXmppIq::Type type, const QString& to, std::function<void(QXmlStreamWriter*)> child)
-        : QXmppIq(type)
-        , m_Child(std::move(child))
-    {
-        setTo(to);
-    }
-
-protected:
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override { m_Child(writer); }
-
-private:
-    std::function<void(QXmlStreamWriter*)> m_Child;
-};
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "XmppSession.h"
 
+#include "XmppAvatarPep.h"
 #include "XmppChannel.h"
+#include "XmppPhotos.h"
 #include "XmppStreamGuard.h"
 #include "XmppTraffic.h"
 #include "XmppTransfers.h"
@@ -50,6 +52,8 @@ XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent)
         user = user.mid(5);
     m_Bare = QXmppUtils::jidToBareJid(user).toLower();
     m_Client = new QXmppClient(this);
+    // Before the first presence: its capabilities ask for the contacts' avatars.
+    m_Client->addExtension(new XmppAvatarPep);
     // The stanzas from the first on, for the debug console.
     m_Traffic = new XmppTraffic(m_Client, this);
     m_Guard = new XmppStreamGuard(m_Client, this);
@@ -426,6 +430,10 @@ Backend::Channel* XmppSession::createChannel(QObject* parent)
     // Names from the vCards where the roster gives none.
     auto* cards = new XmppVCards(m_Client, channel, channel);
     channel->setNameSource([cards](const QString& jid) { return cards->nameOf(jid); });
+    // Pictures both ways: the contacts' and the user's own.
+    auto* photos = new XmppPhotos(m_Client, channel, m_Bare, XmppPhotoCache(), channel);
+    channel->setPhotoSource([photos](const QString& jid) { return photos->photoOf(jid); });
+    channel->setOwnPhotoSetter([photos](const QByteArray& bytes) { return photos->setOwn(bytes); });
     // The debug console shows the stanzas themselves.
     routed->setTellsTraffic(true);
     connect(m_Traffic, &XmppTraffic::stanza, routed, &Backend::RoutedChannel::traffic);

@@ -14,7 +14,23 @@
 #   --fetch-link OUT  writes "send me a file" to the party, waits for the
 #       party's message carrying a link,
 #       downloads it into OUT, prints "fetched <bytes>" and leaves.
+#
+# Pictures: peer_client.py photo jid password host port ca-file party-jid
+# ACTION [arguments], signed in with presence, then one of:
+#   vcard FILE [HASH]       puts FILE as the photo of its vCard and announces
+#                           HASH (default: the SHA-1 of FILE) in its presence;
+#   avatar FILE [HASH [BYTES]]  publishes FILE as its avatar under the id HASH
+#                           (default: its SHA-1) with BYTES as the size told
+#                           (default: its size);
+#   read                    reads the party's vCard photo and published
+#                           avatar until both are there (or 30 s passed);
+#   read-none               the same until both are gone.
+# It prints "published" once published and stays signed in (60 s), or
+# prints "vcard <sha1|none>" and "avatar <sha1|none>" for what it read and
+# leaves.
 import asyncio
+import base64
+import hashlib
 import os
 import ssl
 import sys
@@ -22,6 +38,7 @@ import urllib.request
 import xml.etree.ElementTree as ET
 
 import slixmpp
+from slixmpp.plugins.xep_0084.stanza import Data
 
 
 class Peer(slixmpp.ClientXMPP):
@@ -135,7 +152,103 @@ class Peer(slixmpp.ClientXMPP):
             asyncio.get_event_loop().call_later(1.0, self.disconnect)
 
 
+class PhotoPeer(slixmpp.ClientXMPP):
+    def __init__(self, jid, password, party, action, arguments):
+        super().__init__(jid, password)
+        self.party = party
+        self.action = action
+        self.arguments = arguments
+        for plugin in ("xep_0054", "xep_0060", "xep_0163", "xep_0084"):
+            self.register_plugin(plugin)
+        self.add_event_handler("session_start", self.start)
+
+    def presence_with_hash(self, photo_hash):
+        self.send_raw("<presence><priority>3</priority><x xmlns='vcard-temp:x:update'><photo>%s</photo></x>"
+                      "</presence>" % photo_hash)
+
+    async def start(self, event):
+        await self.get_roster()
+        self.send_presence(ppriority=3)
+        if self.action == "vcard":
+            data = open(self.arguments[0], "rb").read()
+            announced = self.arguments[1] if len(self.arguments) > 1 else hashlib.sha1(data).hexdigest()
+            vcard = self.plugin["xep_0054"].make_vcard()
+            vcard["FN"] = "Photo Peer"
+            vcard["PHOTO"]["TYPE"] = "image/png"
+            vcard["PHOTO"]["BINVAL"] = data
+            await self.plugin["xep_0054"].publish_vcard(vcard)
+            self.presence_with_hash(announced)
+            print("published", flush=True)
+        elif self.action == "avatar":
+            data = open(self.arguments[0], "rb").read()
+            announced = self.arguments[1] if len(self.arguments) > 1 else hashlib.sha1(data).hexdigest()
+            size = int(self.arguments[2]) if len(self.arguments) > 2 else len(data)
+            payload = Data()
+            payload["value"] = data
+            await self.plugin["xep_0163"].publish(payload, id=announced)
+            await self.plugin["xep_0084"].publish_avatar_metadata(
+                {"id": announced, "type": "image/png", "bytes": size})
+            print("published", flush=True)
+        elif self.action in ("read", "read-none"):
+            await self.read(self.action == "read")
+
+    async def read_vcard(self):
+        try:
+            iq = await self.plugin["xep_0054"].get_vcard(self.party, cached=False, timeout=10)
+            data = iq["vcard_temp"]["PHOTO"]["BINVAL"]
+            return hashlib.sha1(data).hexdigest() if data else "none"
+        except Exception as error:
+            print("vcard not read:", repr(error), file=sys.stderr, flush=True)
+            return "none"
+
+    async def read_avatar(self):
+        try:
+            iq = await self.plugin["xep_0060"].get_items(self.party, "urn:xmpp:avatar:metadata", timeout=10)
+            infos = [item for item in iq["pubsub"]["items"]]
+            if not infos:
+                return "none"
+            metadata = infos[-1].xml.find("{urn:xmpp:avatar:metadata}metadata")
+            info = metadata.find("{urn:xmpp:avatar:metadata}info") if metadata is not None else None
+            if info is None:
+                return "none"
+            answer = await self.plugin["xep_0084"].retrieve_avatar(self.party, info.get("id"), timeout=10)
+            for item in answer["pubsub"]["items"]:
+                data = item.xml.find("{urn:xmpp:avatar:data}data")
+                if data is not None and data.text:
+                    return hashlib.sha1(base64.b64decode(data.text)).hexdigest()
+            return "none"
+        except Exception as error:
+            print("avatar not read:", repr(error), file=sys.stderr, flush=True)
+            return "none"
+
+    async def read(self, wanted):
+        vcard = avatar = "none"
+        for _ in range(30):
+            vcard = await self.read_vcard()
+            avatar = await self.read_avatar()
+            if wanted and vcard != "none" and avatar != "none":
+                break
+            if not wanted and vcard == "none" and avatar == "none":
+                break
+            await asyncio.sleep(0.5)
+        print("vcard", vcard, flush=True)
+        print("avatar", avatar, flush=True)
+        self.disconnect()
+
+
+def photo_main():
+    jid, password, host, port, ca_file, party, action = sys.argv[2:9]
+    peer = PhotoPeer(jid, password, party, action, sys.argv[9:])
+    peer.ssl_context = ssl.create_default_context(cafile=ca_file)
+    peer.connect((host, int(port)))
+    asyncio.get_event_loop().call_later(60, peer.disconnect)
+    peer.process(forever=False)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "photo":
+        photo_main()
+        return
     args = sys.argv[1:]
     files = {}
     if "--upload-file" in args:

@@ -87,6 +87,9 @@ inline const QString Bytes = QStringLiteral("bytes");
 inline const QString Type = QStringLiteral("type");
 inline const QString ReadOnly = QStringLiteral("read-only");
 inline const QString Error = QStringLiteral("error");
+// A contact's picture in its record (the bytes of a PNG or JPEG; empty:
+// none). A record without it leaves the picture as it is.
+inline const QString Avatar = QStringLiteral("avatar");
 } // namespace Field
 
 namespace Value {
