@@ -2,7 +2,7 @@
 // the test): anna signs in through the login window by keys and mouse; ben
 // is a second client (our XMPP back end without windows). Presence both
 // ways, a chat message each way shown in the transcript, a wrong password
-// and an unknown certificate authority, each with its message; the server
+// with its message; the server
 // stopped under the session, back again (signed in again by itself) or
 // away for good (the lost connection).
 
@@ -314,10 +314,11 @@ private slots:
         QTest::addColumn<bool>("otherAuthority");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("wrong password") << "wrong" << false << "Invalid User"
-                                        << "Authentication failed";
-        QTest::newRow("unknown certificate authority") << "anna-pw" << true << "Login Failed"
-                                                       << "Configuration error, please contact your service provider.";
+        QTest::newRow("wrong password")
+            << "wrong" << false << "Invalid User"
+            << "Authentication failed: the server refused the user name or the password. Check both and try again.";
+        // A certificate of an unknown authority is asked about in a window of
+        // its own (tst_e2e_xmpp_certificates).
     }
 
     void refusedSignInsShowTheirMessage()

@@ -146,28 +146,60 @@ bool ProsodyFixture::makeCertificates(QString* why)
                  why))
             return false;
     }
+    return signServerCertificate(m_Domain, 2, why);
+}
+
+// A new key and a certificate for `name` (and its "conference." and
+// "proxy." hosts) from the test's authority, valid for `days` (-1: it
+// expired the moment it was made).
+bool ProsodyFixture::signServerCertificate(const QString& name, int days, QString* why)
+{
+    const QString ssl = QStringLiteral("openssl");
+    const auto certs = [this](const QString& file) { return path(QStringLiteral("certs/") + file); };
     QFile extensions(certs(QStringLiteral("server.ext")));
-    if (!extensions.open(QIODevice::WriteOnly)) {
+    if (!extensions.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *why = QStringLiteral("cannot write %1").arg(extensions.fileName());
         return false;
     }
     extensions.write(QStringLiteral("subjectAltName=DNS:%1,DNS:conference.%1,DNS:proxy.%1\n"
                                     "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-                         .arg(m_Domain)
+                         .arg(name)
                          .toUtf8());
     extensions.close();
     return run(ssl,
                {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
                 QStringLiteral("-keyout"), certs(QStringLiteral("server.key")), QStringLiteral("-out"),
-                certs(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=") + m_Domain},
+                certs(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=") + name},
                why)
            && run(ssl,
                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                    certs(QStringLiteral("server.csr")), QStringLiteral("-CA"), certs(QStringLiteral("ca.pem")),
                    QStringLiteral("-CAkey"), certs(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"),
                    QStringLiteral("-out"), certs(QStringLiteral("server.pem")), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-extfile"), certs(QStringLiteral("server.ext"))},
+                   QString::number(days), QStringLiteral("-extfile"), certs(QStringLiteral("server.ext"))},
                   why);
+}
+
+QString ProsodyFixture::certificateFile() const
+{
+    return path(QStringLiteral("certs/server.pem"));
+}
+
+bool ProsodyFixture::reissueCertificate(Certificate kind, QString* why)
+{
+    QString ignored;
+    if (!why)
+        why = &ignored;
+    if (!m_Dir) {
+        *why = QStringLiteral("prosody was never started");
+        return false;
+    }
+    switch (kind) {
+    case Certificate::Sound: return signServerCertificate(m_Domain, 2, why);
+    case Certificate::Expired: return signServerCertificate(m_Domain, -1, why);
+    case Certificate::OtherName: return signServerCertificate(QStringLiteral("other.invalid"), 2, why);
+    }
+    return false;
 }
 
 bool ProsodyFixture::writeConfiguration(QString* why)

@@ -96,12 +96,21 @@ public:
     // The PEM file of another authority, which signed nothing the server
     // shows (a client trusting only it must refuse the server).
     QString otherCaFile() const;
+    // The PEM file of the certificate the server shows.
+    QString certificateFile() const;
+    // A new certificate for the server, signed by the same authority
+    // (caFile()), with a new key: sound, already expired, or for another
+    // name ("other.invalid"). Taken when the server starts again
+    // (restart()).
+    enum class Certificate { Sound, Expired, OtherName };
+    bool reissueCertificate(Certificate kind, QString* why);
     QString folder() const;
     // The end of the server's log, for a failing test's message.
     QString logTail(int lines = 30) const;
 
 private:
     bool makeCertificates(QString* why);
+    bool signServerCertificate(const QString& name, int days, QString* why);
     bool writeConfiguration(QString* why);
     bool launch(QString* why);
     bool waitUntilListening(int timeoutMs) const;

@@ -8,6 +8,7 @@
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/ConfigurationIds.h>
+#include <Vyx/Utils/CertificatePins.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 #include <Vyx/Utils/Path.h>
 
@@ -301,6 +302,12 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
                                                              : Backend::SignIn::TlsRequired;
         request.caCertificatesFile = application.value(QStringLiteral("xmpp/cafile")).toString().trimmed();
     }
+    {
+        // The certificates the user trusted by hand, read afresh each time.
+        Utils::CertificatePins pins(Utils::CertificatePins::defaultPath());
+        pins.load();
+        request.trustedCertificates = pins.all();
+    }
     LOG_INFO() << "Signing in as " << request.user << " at \"" << request.address << "\""
                << (configuration ? QStringLiteral(" with the configuration \"%1\"").arg(configuration->getName())
                                  : QString());
@@ -363,6 +370,8 @@ void Client::follow(SessionManagerBase* manager, Backend::Session* connection)
         emit requestProxyCredentials(false, QString(), QString(), secured, this,
                                      QStringLiteral("1proxyCredentialsProvided(QString,QString)"));
     });
+    connect(connection, &Connection::certificateQuestion, this,
+            [this, manager](const Backend::ServerCertificate& certificate) { askCertificate(manager, certificate); });
     connect(connection, &Connection::failed, this, [this, manager](int state, int error) {
         if (error == SessionManagerBase::AuthenticationError)
             m_Credentials->passwordRejected();
@@ -439,6 +448,54 @@ void Client::proxyCredentialsProvided(const QString& user, const QString& passwo
         return;
     }
     session->answerProxyCredentials(user, password);
+}
+
+void Client::askCertificate(SessionManagerBase* manager, const Backend::ServerCertificate& certificate)
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Client::certificateTrustRequested);
+    m_CertificateSession = manager;
+    m_Certificate = certificate;
+    Utils::CertificatePins pins(Utils::CertificatePins::defaultPath());
+    pins.load();
+    const QString before = pins.fingerprintFor(certificate.server);
+    m_Certificate.changed = !before.isEmpty() && before != certificate.sha256;
+    trace(QStringLiteral("certificate of %1 asked").arg(certificate.server.left(256)));
+    LOG_INFO() << "The certificate of " << certificate.server.left(256) << " (SHA-256 " << certificate.sha256
+               << ") is issued by no trusted authority"
+               << (m_Certificate.changed ? QStringLiteral("; another one was trusted before") : QString());
+    if (!isSignalConnected(signal)) {
+        LOG_WARNING() << "No one can be asked whether to trust the certificate";
+        certificateAnswered(false);
+        return;
+    }
+    emit certificateTrustRequested(m_Certificate);
+}
+
+void Client::certificateAnswered(bool trusted)
+{
+    SessionManagerBase* manager = m_CertificateSession.data();
+    m_CertificateSession.clear();
+    const Backend::ServerCertificate certificate = m_Certificate;
+    m_Certificate = Backend::ServerCertificate();
+    Backend::Session* session = manager ? manager->backendSession() : nullptr;
+    if (!session || session->isFinished()) {
+        LOG_INFO() << "A certificate answer arrived for a sign-in that is gone";
+        return;
+    }
+    trace(trusted ? QStringLiteral("certificate trusted") : QStringLiteral("certificate not trusted"));
+    if (trusted) {
+        Utils::CertificatePins pins(Utils::CertificatePins::defaultPath());
+        pins.load();
+        QString error;
+        if (!pins.pin(certificate.server, certificate.sha256))
+            LOG_WARNING() << "The certificate of " << certificate.server.left(256) << " cannot be kept";
+        else if (!pins.save(&error))
+            LOG_WARNING() << "The trusted certificate of " << certificate.server.left(256)
+                          << " is not kept for later sign-ins: " << error;
+        else
+            LOG_INFO() << "The certificate of " << certificate.server.left(256) << " is trusted from now on";
+    }
+    session->answerCertificate(trusted);
 }
 
 void Client::askDisclaimer(SessionManagerBase* manager)

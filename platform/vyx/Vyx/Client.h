@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Vyx/Backend/ServerCertificate.h>
 #include <Vyx/Dapi/DapiErrorInfo.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
@@ -114,6 +115,11 @@ public slots:
     // The user's answer to `requestProxyCredentials` (two empty strings:
     // none given, and the sign-in fails with ProxyError).
     void proxyCredentialsProvided(const QString& user, const QString& password);
+    // The user's answer to `certificateTrustRequested`: trusted, the
+    // certificate is kept for its server (asked again only when the server
+    // shows another one) and the sign-in starts again; not, the sign-in
+    // fails as a certificate not trusted.
+    void certificateAnswered(bool trusted);
     // The Exit action: closes what is open, then `quit()`.
     void exit();
     // The login window was closed: the program ends when no sign-in runs
@@ -135,6 +141,10 @@ signals:
     void newVersionFound(bool mandatory, const QUrl& url);
     void requestProxyCredentials(bool error, const QString& username, const QString& password, bool isSecured,
                                  QObject* caller, const QString& callback);
+    // The server's certificate comes from no authority the program trusts;
+    // the sign-in waits for `certificateAnswered` (or a sign-out). Without
+    // a receiver the certificate is not trusted.
+    void certificateTrustRequested(const Vyx::Backend::ServerCertificate& certificate);
     // The sign-in waits for the emergency-call disclosure to be answered
     // with `disclaimerAccepted()` or `disclaimerRejected()` (a refusal cancels
     // the sign-in). Without a receiver the disclosure counts as accepted.
@@ -161,6 +171,7 @@ private:
     void follow(Sessions::SessionManagerBase* manager, Backend::Session* session);
     void refuseLater(Sessions::SessionManagerBase* manager, Sessions::SessionManagerBase::Error error);
     void prepareAccountFolder(Sessions::SessionManagerBase* manager);
+    void askCertificate(Sessions::SessionManagerBase* manager, const Backend::ServerCertificate& certificate);
     void askDisclaimer(Sessions::SessionManagerBase* manager);
     void answerDisclaimer(bool accepted);
     void storeServiceCredentials(Sessions::SessionManagerBase* manager);
@@ -180,6 +191,8 @@ private:
     QPointer<Sessions::SessionManagerBase> m_Session;
     QPointer<Sessions::SessionManagerBase> m_DisclaimerSession;
     QPointer<Sessions::SessionManagerBase> m_ProxySession;
+    QPointer<Sessions::SessionManagerBase> m_CertificateSession;
+    Backend::ServerCertificate m_Certificate;
     QString m_UserSettingsFolder;
     QStringList m_EventTrace;
     bool m_Initialized = false;

@@ -6,6 +6,7 @@
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
+#include "application/certificate_question.h"
 #include "application/exit_question.h"
 #include "application/session_flow.h"
 #include "application/startup_sequence.h"
@@ -105,6 +106,8 @@ void Application::connectClient(Vyx::Client& client)
 void Application::connectClientRequests(Vyx::Client& client)
 {
     CONNECT4(&client, &Vyx::Client::requestProxyCredentials, this, &Application::onRequestProxyCredentials);
+    // The server's certificate that no trusted authority issued.
+    new CertificateQuestion(&client, windowContext(), this);
     CONNECT4(&client, &Vyx::Client::showDisclaimerDialog, this, &Application::onShowDisclaimerDialog);
     CONNECT4(this, &Application::disclaimerAccepted, &client, &Vyx::Client::disclaimerAccepted);
     CONNECT4(this, &Application::disclaimerRejected, &client, &Vyx::Client::disclaimerRejected);

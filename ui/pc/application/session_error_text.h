@@ -14,3 +14,8 @@ struct SessionErrorText
 // The translated title and text for `error`; an error without a text of its
 // own gets the general one ("Login Failed").
 SessionErrorText sessionErrorText(int error);
+
+// The same where the back end told why (`cause`, a
+// Vyx::Backend::Protocol::FailureCause, with `reason`: the server's name or
+// its own words): each cause has its own text; no cause gives the error's.
+SessionErrorText sessionErrorText(int error, int cause, const QString& reason);

@@ -29,6 +29,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
+#include <Vyx/Backend/Session.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
@@ -589,7 +590,10 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
     const bool onTop = isMessageOnTop();
     const QDialogButtonBox::StandardButtons ok = QDialogButtonBox::Ok;
-    const SessionErrorText message = sessionErrorText(error);
+    // What the back end told of the failure, where it told more.
+    const Vyx::Backend::Session* failed = session ? session->backendSession() : nullptr;
+    const SessionErrorText message
+        = failed ? sessionErrorText(error, failed->failureCause(), failed->failureReason()) : sessionErrorText(error);
     Dialogs::MessageWindow* box
         = message.critical ? Dialogs::MessageWindow::critical(m_Windows, message.title, message.text, onTop, ok)
                            : Dialogs::MessageWindow::warning(m_Windows, message.title, message.text, onTop, ok);

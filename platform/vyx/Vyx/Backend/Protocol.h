@@ -44,6 +44,23 @@ enum Failure {
 };
 Q_ENUM_NS(Failure)
 
+// What exactly made a sign-in fail, where a back end can tell more than the
+// Failure: the user is told in plain words. NoCause leaves the Failure's own
+// text.
+enum FailureCause {
+    NoCause = 0,
+    ServerNotFound = 1,          // the server's name does not resolve
+    ConnectionRefused = 2,       // nothing listens at the server's address and port
+    CertificateUntrusted = 3,    // no trusted authority issued the server's certificate
+    CertificateExpired = 4,      // the server's certificate has expired or is not valid yet
+    CertificateNameMismatch = 5, // the server's certificate is for another name
+    StreamError = 6,             // the server ended the stream, with its reason
+    WrongPassword = 7,           // the server refused the user name or the password
+    NoAnswer = 8,                // the server did not answer in time
+    ProtocolViolation = 9,       // the server sent what a client does not take
+};
+Q_ENUM_NS(FailureCause)
+
 // The links a session holds, and their states.
 enum LinkKind { Sip = 0, Xmpp = 1, Dapi = 2 };
 Q_ENUM_NS(LinkKind)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerCertificate.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -47,6 +49,10 @@ struct SignIn
     int serverPort = 0;
     int tlsPolicy = TlsRequired;
     QString caCertificatesFile;
+    // Certificates the user chose to trust although no trusted authority
+    // issued them: the SHA-256 fingerprint (as ServerCertificate gives it)
+    // by server name.
+    QMap<QString, QString> trustedCertificates;
 };
 
 // One sign-in and the session that follows it, as a back end runs it. The
@@ -103,6 +109,17 @@ public:
         Q_UNUSED(password)
     }
 
+    // The user's answer to `certificateQuestion`: trusted, the sign-in
+    // starts again and takes that certificate; not, it fails as a
+    // certificate not trusted. A back end that never asks ignores it.
+    virtual void answerCertificate(bool trusted) { Q_UNUSED(trusted) }
+
+    // Why the sign-in failed, where the back end can tell more than the
+    // error of `failed`: a Protocol::FailureCause, and what the server said
+    // or the name it was reached by (may be empty).
+    virtual int failureCause() const { return 0; }
+    virtual QString failureReason() const { return QString(); }
+
     // Stops or starts one of the session's links (LinkKind) for a
     // developer: its state then goes through Disconnecting to Idle, or
     // through Reconnecting to Connected. False when the session is not open,
@@ -126,6 +143,10 @@ signals:
     // The proxy asked for credentials (state ProxyAuthentication); the
     // sign-in waits for answerProxyCredentials.
     void proxyCredentialsRequired(bool secured);
+    // The server's certificate is not issued by an authority the back end
+    // trusts (and is otherwise sound); the sign-in waits for
+    // answerCertificate.
+    void certificateQuestion(const Vyx::Backend::ServerCertificate& certificate);
     void failed(int state, int error);
     void opened();
     void passwordExpiring(int days);

@@ -3,6 +3,7 @@
 #include "XmppAvatarPep.h"
 #include "XmppChannel.h"
 #include "XmppPhotos.h"
+#include "XmppSignInChecks.h"
 #include "XmppStreamGuard.h"
 #include "XmppTraffic.h"
 #include "XmppTransfers.h"
@@ -74,12 +75,15 @@ XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent)
     connect(m_Client, &QXmppClient::connected, this, &XmppSession::onConnected);
     connect(m_Client, &QXmppClient::disconnected, this, &XmppSession::onDisconnected);
     connect(m_Client, &QXmppClient::error, this, [this](QXmppClient::Error error) { onError(int(error)); });
+    m_Certificates = new XmppCertificates(m_Client, QXmppUtils::jidToDomain(m_Bare), signIn.trustedCertificates, this);
+    m_StreamErrors = new XmppStreamErrorReader;
+    m_Client->addExtension(m_StreamErrors);
     connect(m_Client, &QXmppClient::sslErrors, this, [this](const QList<QSslError>& errors) {
-        QStringList texts;
-        for (const QSslError& error : errors)
-            texts << error.errorString();
+        // A certificate the user trusted lets the handshake go on.
+        if (m_Certificates->check(errors))
+            return;
         m_TlsFailed = true;
-        m_TlsText = texts.join(QStringLiteral("; "));
+        m_TlsText = m_Certificates->errorText();
     });
     QTimer::singleShot(0, this, &XmppSession::start);
 }
@@ -136,7 +140,7 @@ void XmppSession::onNoAnswer()
         return;
     const QString text = QStringLiteral("the server did not answer in time");
     if (!m_Opened) {
-        fail(m_State < Connecting ? Connecting : m_State, ServerError, text);
+        fail(m_State < Connecting ? Connecting : m_State, ServerError, text, NoAnswer);
     } else if (m_Reconnect->isActive()) {
         m_Reconnect->attemptFailed(text);
         m_Client->disconnectFromServer();
@@ -149,7 +153,7 @@ void XmppSession::onRefused(const QString& why)
         return;
     const QString text = QStringLiteral("the server sent %1; the connection was closed").arg(why);
     if (!m_Opened) {
-        fail(m_State < Connecting ? Connecting : m_State, ServerError, text);
+        fail(m_State < Connecting ? Connecting : m_State, ServerError, text, ProtocolViolation, why);
     } else if (m_Reconnect->isActive()) {
         m_Reconnect->attemptFailed(text);
     } else {
@@ -246,16 +250,26 @@ void XmppSession::onError(int error)
     if (m_Finished)
         return;
     int kind = ConnectionError;
+    int cause = NoCause;
+    QString reason;
     QString text;
+    // Where the sign-in was going (the configuration's host, else the domain).
+    const QString host = m_Client->configuration().host().isEmpty() ? QXmppUtils::jidToDomain(m_Bare)
+                                                                    : m_Client->configuration().host();
     switch (QXmppClient::Error(error)) {
     case QXmppClient::XmppStreamError: {
         const auto condition = m_Client->xmppStreamError();
         if (condition == QXmppStanza::Error::NotAuthorized) {
             kind = AuthenticationError;
+            cause = WrongPassword;
             text = QStringLiteral("authentication failed: wrong password or unknown account");
         } else {
             kind = ServerError;
-            text = QStringLiteral("the server ended the stream (condition %1)").arg(int(condition));
+            cause = StreamError;
+            reason = m_StreamErrors->reason();
+            text = QStringLiteral("the server ended the stream (condition %1%2)")
+                       .arg(int(condition))
+                       .arg(reason.isEmpty() ? QString() : QStringLiteral(", ") + reason);
         }
         break;
     }
@@ -267,17 +281,31 @@ void XmppSession::onError(int error)
         const auto socket = m_Client->socketError();
         if (m_TlsFailed || socket == QAbstractSocket::SslHandshakeFailedError
             || socket == QAbstractSocket::SslInternalError || socket == QAbstractSocket::SslInvalidUserDataError) {
+            if (!m_Opened && !m_Closing && m_TlsFailed && m_Certificates->verdict() == XmppCertificates::Ask) {
+                certificateFailed();
+                return;
+            }
             kind = ConfigurationError;
+            const auto verdict = m_TlsFailed ? m_Certificates->verdict() : XmppCertificates::Untrusted;
+            cause = verdict == XmppCertificates::Expired     ? CertificateExpired
+                    : verdict == XmppCertificates::OtherName ? CertificateNameMismatch
+                                                             : CertificateUntrusted;
+            reason = QXmppUtils::jidToDomain(m_Bare);
             text = QStringLiteral("the server's certificate is not trusted: %1")
                        .arg(m_TlsText.isEmpty() ? m_Client->socketErrorString() : m_TlsText);
         } else if (socket == QAbstractSocket::HostNotFoundError) {
             kind = ConnectionError;
+            cause = ServerNotFound;
+            reason = host;
             text = QStringLiteral("host not found");
         } else if (socket == QAbstractSocket::ConnectionRefusedError) {
             kind = ServerError;
+            cause = ConnectionRefused;
+            reason = QStringLiteral("%1:%2").arg(host).arg(m_Client->configuration().port());
             text = QStringLiteral("connection refused: no XMPP server listens there");
         } else if (socket == QAbstractSocket::SocketTimeoutError) {
             kind = ServerError;
+            cause = NoAnswer;
             text = QStringLiteral("the server did not answer in time");
         } else {
             kind = ConnectionError;
@@ -304,7 +332,41 @@ void XmppSession::onError(int error)
     }
     if (m_Closing)
         return;
-    fail(m_State < Connecting ? Connecting : m_State, kind, text);
+    fail(m_State < Connecting ? Connecting : m_State, kind, text, cause, reason);
+}
+
+void XmppSession::certificateFailed()
+{
+    const Backend::ServerCertificate certificate = m_Certificates->certificate();
+    LOG_WARNING() << "XMPP: the certificate of " << certificate.server << " (SHA-256 " << certificate.sha256
+                  << ") is issued by no trusted authority: " << m_TlsText << "; the user is asked";
+    m_AwaitingCertificate = true;
+    m_Deadline->stop();
+    emit certificateQuestion(certificate);
+}
+
+void XmppSession::answerCertificate(bool trusted)
+{
+    if (!m_AwaitingCertificate || m_Finished || m_Closing)
+        return;
+    m_AwaitingCertificate = false;
+    if (!trusted) {
+        // From the event loop, as every signal of a session.
+        QTimer::singleShot(0, this, [this] {
+            if (m_Closing)
+                return;
+            fail(m_State < Connecting ? Connecting : m_State, ConfigurationError,
+                 QStringLiteral("the server's certificate is not trusted: %1").arg(m_TlsText), CertificateUntrusted,
+                 QXmppUtils::jidToDomain(m_Bare));
+        });
+        return;
+    }
+    m_Certificates->trust(m_Certificates->certificate().sha256);
+    m_TlsFailed = false;
+    m_TlsText.clear();
+    m_StreamErrors->clear();
+    LOG_INFO() << "XMPP: the sign-in of " << m_Bare << " starts again with the certificate the user trusted";
+    QTimer::singleShot(0, this, &XmppSession::start);
 }
 
 void XmppSession::beginReconnect(const QString& text)
@@ -337,10 +399,12 @@ void XmppSession::lose(const QString& text, int error)
     });
 }
 
-void XmppSession::fail(int state, int error, const QString& text)
+void XmppSession::fail(int state, int error, const QString& text, int cause, const QString& reason)
 {
     if (m_Finished)
         return;
+    m_Cause = cause;
+    m_Reason = reason;
     LOG_WARNING() << "XMPP: the sign-in of \"" << m_SignIn.user.left(256) << "\" failed in state " << state << ": "
                   << text;
     m_FailureText = text;

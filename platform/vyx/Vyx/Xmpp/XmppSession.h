@@ -12,6 +12,8 @@ class QXmppClient;
 namespace Vyx {
 namespace Xmpp {
 
+class XmppCertificates;
+class XmppStreamErrorReader;
 class XmppStreamGuard;
 class XmppTraffic;
 
@@ -28,6 +30,7 @@ class XmppTraffic;
 // | host not found, network unreachable    | ConnectionError        |
 // | connection refused, timed out          | ServerError            |
 // | certificate not trusted, TLS refused   | ConfigurationError     |
+// | certificate expired, for another name  | ConfigurationError     |
 // | stream error of the server             | ServerError            |
 // | the link lost while open, for good     | ConnectionError        |
 //
@@ -44,6 +47,17 @@ class XmppTraffic;
 // the connection ("the server sent a stanza larger than 1024 KiB; the
 // connection was closed"): a ServerError while signing in, a lost link
 // once open (signed in again as above).
+//
+// Each failure of a sign-in also has its cause (failureCause(), a
+// Backend::Protocol::FailureCause) and what goes with it (failureReason():
+// the server's name, or its own words when it ended the stream).
+//
+// A server certificate whose only fault is that no trusted authority issued
+// it stops the sign-in with `certificateQuestion`; trusted
+// (answerCertificate(true)), the sign-in starts again and takes exactly
+// that certificate; a certificate in SignIn::trustedCertificates is taken
+// without a question. Expired certificates and those for another name are
+// never taken.
 class XmppSession : public Backend::Session
 {
     Q_OBJECT
@@ -64,6 +78,9 @@ public:
     bool signOut() override;
     void abandon() override;
     void answerDisclaimer(bool accepted) override { Q_UNUSED(accepted) }
+    void answerCertificate(bool trusted) override;
+    int failureCause() const override { return m_Cause; }
+    QString failureReason() const override { return m_Reason; }
     Backend::Channel* createChannel(QObject* parent) override;
 
     // The QXmppClient of the session (tests, the debug console).
@@ -92,7 +109,9 @@ private:
     void onConnected();
     void onDisconnected();
     void onError(int error);
-    void fail(int state, int error, const QString& text);
+    void fail(int state, int error, const QString& text, int cause = 0, const QString& reason = QString());
+    // The TLS handshake failed on the server's certificate.
+    void certificateFailed();
     void close();
     void setLink(int state);
     void lose(const QString& text, int error);
@@ -106,6 +125,8 @@ private:
     XmppReconnect* m_Reconnect = nullptr;
     XmppTraffic* m_Traffic = nullptr;
     XmppStreamGuard* m_Guard = nullptr;
+    XmppCertificates* m_Certificates = nullptr;
+    XmppStreamErrorReader* m_StreamErrors = nullptr;
     QTimer* m_Deadline = nullptr;
     int m_State = 0;
     int m_LinkState = 0;
@@ -114,8 +135,12 @@ private:
     bool m_Finished = false;
     bool m_Closing = false;
     bool m_TlsFailed = false;
+    // The sign-in waits for the user's answer about the certificate.
+    bool m_AwaitingCertificate = false;
     QString m_TlsText;
     QString m_FailureText;
+    int m_Cause = 0;
+    QString m_Reason;
 };
 
 // The back end for XMPP servers: a session per sign-in.

@@ -20,7 +20,9 @@
 #include <Vyx/Xmpp/XmppTraffic.h>
 
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -110,6 +112,7 @@ private slots:
     void signInOpens();
     void signInFails_data();
     void signInFails();
+    void certificateTrustedByTheUser();
     void signOutCloses();
 
     void subscriptionRosterAndPresence();
@@ -249,34 +252,52 @@ void TestXmppBackend::signInFails_data()
     QTest::addColumn<int>("port"); // -1: the server's, 0: a port nobody listens on
     QTest::addColumn<bool>("otherAuthority");
     QTest::addColumn<int>("error");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("reason"); // what failureReason() holds ("*": the domain)
     QTest::addColumn<QString>("text");
 
     QTest::newRow("wrong password") << "anna"
                                     << "wrong"
                                     << "" << -1 << false << int(Protocol::AuthenticationError)
+                                    << int(Protocol::WrongPassword) << ""
                                     << "authentication failed";
     QTest::newRow("empty password") << "anna"
                                     << ""
                                     << "" << -1 << false << int(Protocol::AuthenticationError)
+                                    << int(Protocol::WrongPassword) << ""
                                     << "authentication failed";
     QTest::newRow("unknown account") << "nobody"
                                      << "x"
                                      << "" << -1 << false << int(Protocol::AuthenticationError)
+                                     << int(Protocol::WrongPassword) << ""
                                      << "authentication failed";
+    // Asked, and answered "not trusted".
     QTest::newRow("unknown certificate authority")
         << "anna"
         << "anna-pw"
-        << "" << -1 << true << int(Protocol::ConfigurationError) << "certificate is not trusted";
+        << "" << -1 << true << int(Protocol::ConfigurationError) << int(Protocol::CertificateUntrusted) << "*"
+        << "certificate is not trusted";
     QTest::newRow("connection refused") << "anna"
                                         << "anna-pw"
-                                        << "" << 0 << false << int(Protocol::ServerError) << "connection refused";
+                                        << "" << 0 << false << int(Protocol::ServerError)
+                                        << int(Protocol::ConnectionRefused) << "127.0.0.1:"
+                                        << "connection refused";
     QTest::newRow("host not found") << "anna"
                                     << "anna-pw"
                                     << "no-such-host.invalid" << -1 << false << int(Protocol::ConnectionError)
+                                    << int(Protocol::ServerNotFound) << "no-such-host.invalid"
                                     << "host not found";
+    // The server's own words: prosody serves no such domain.
+    QTest::newRow("domain not served") << "anna@elsewhere.invalid"
+                                       << "anna-pw"
+                                       << "" << -1 << false << int(Protocol::ServerError) << int(Protocol::StreamError)
+                                       << "host-unknown"
+                                       << "the server ended the stream";
     QTest::newRow("no domain") << ""
                                << "anna-pw"
-                               << "" << -1 << false << int(Protocol::AuthenticationError) << "user@domain";
+                               << "" << -1 << false << int(Protocol::AuthenticationError) << int(Protocol::NoCause)
+                               << ""
+                               << "user@domain";
 }
 
 void TestXmppBackend::signInFails()
@@ -289,11 +310,15 @@ void TestXmppBackend::signInFails()
     QFETCH(int, port);
     QFETCH(bool, otherAuthority);
     QFETCH(int, error);
+    QFETCH(int, cause);
+    QFETCH(QString, reason);
     QFETCH(QString, text);
 
     SignIn signIn = signInFor(user, password);
     if (user.isEmpty())
         signIn.user = QStringLiteral("anna");
+    else if (user.contains(QLatin1Char('@')))
+        signIn.user = user;
     if (!host.isEmpty())
         signIn.serverHost = host;
     if (port == 0) {
@@ -309,14 +334,100 @@ void TestXmppBackend::signInFails()
     QSignalSpy failed(&session, &Vyx::Backend::Session::failed);
     QSignalSpy opened(&session, &Vyx::Backend::Session::opened);
     QSignalSpy finished(&session, &Vyx::Backend::Session::finished);
+    int asked = 0;
+    connect(&session, &Vyx::Backend::Session::certificateQuestion, &owner, [&] {
+        ++asked;
+        session.answerCertificate(false);
+    });
     QVERIFY(failed.wait(20000));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(1).toInt(), error);
     QVERIFY2(session.failureText().contains(text), qPrintable(session.failureText()));
+    QCOMPARE(session.failureCause(), cause);
+    if (reason == QLatin1String("*"))
+        QCOMPARE(session.failureReason(), m_Server.domain());
+    else if (reason.isEmpty())
+        QVERIFY2(session.failureReason().isEmpty(), qPrintable(session.failureReason()));
+    else
+        QVERIFY2(session.failureReason().startsWith(reason), qPrintable(session.failureReason()));
+    QCOMPARE(asked, otherAuthority ? 1 : 0);
     QCOMPARE(opened.count(), 0);
     QCOMPARE(finished.count(), 1);
     QVERIFY(session.isFinished());
     QVERIFY(!session.signOut());
+}
+
+// A server certificate from an authority the client does not know: the
+// sign-in asks, shows what identifies the certificate, and goes on once it
+// is trusted; a sign-in that names that certificate as trusted asks
+// nothing; one that trusted another certificate of the server is asked.
+void TestXmppBackend::certificateTrustedByTheUser()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    qRegisterMetaType<Vyx::Backend::ServerCertificate>("Vyx::Backend::ServerCertificate");
+    const QList<QSslCertificate> shown = QSslCertificate::fromPath(m_Server.certificateFile());
+    QCOMPARE(shown.size(), 1);
+    const QString fingerprint
+        = QString::fromLatin1(shown.first().digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+    QCOMPARE(fingerprint.size(), 95);
+
+    SignIn signIn = signInFor(QStringLiteral("anna"), QStringLiteral("anna-pw"));
+    signIn.caCertificatesFile = m_Server.otherCaFile();
+    {
+        QObject owner;
+        Vyx::Xmpp::XmppSession session(signIn, &owner);
+        QSignalSpy asked(&session, &Vyx::Backend::Session::certificateQuestion);
+        QSignalSpy opened(&session, &Vyx::Backend::Session::opened);
+        QSignalSpy failed(&session, &Vyx::Backend::Session::failed);
+        QVERIFY(asked.wait(15000));
+        const auto certificate = asked.first().first().value<Vyx::Backend::ServerCertificate>();
+        QCOMPARE(certificate.server, m_Server.domain());
+        QCOMPARE(certificate.sha256, fingerprint);
+        QCOMPARE(certificate.subject, m_Server.domain());
+        QVERIFY2(certificate.issuer.contains(QStringLiteral("Tavo test authority ca")), qPrintable(certificate.issuer));
+        QCOMPARE(certificate.validFrom, shown.first().effectiveDate().toUTC());
+        QCOMPARE(certificate.validUntil, shown.first().expiryDate().toUTC());
+        QVERIFY(certificate.validFrom < certificate.validUntil);
+        // Waiting for the answer: nothing else happens meanwhile.
+        QVERIFY(!session.isFinished());
+        QCOMPARE(failed.count(), 0);
+        session.answerCertificate(true);
+        QVERIFY(opened.wait(15000));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QSignalSpy finished(&session, &Vyx::Backend::Session::finished);
+        QVERIFY(session.signOut());
+        QVERIFY(finished.wait(10000));
+    }
+    // The same certificate trusted before, then another one of the server.
+    QString other = fingerprint;
+    other.replace(0, 2, fingerprint.startsWith(QLatin1String("00")) ? QStringLiteral("01") : QStringLiteral("00"));
+    for (const bool same : {true, false}) {
+        signIn.trustedCertificates = {{m_Server.domain(), same ? fingerprint : other}};
+        QObject owner;
+        Vyx::Xmpp::XmppSession session(signIn, &owner);
+        QSignalSpy asked(&session, &Vyx::Backend::Session::certificateQuestion);
+        QSignalSpy opened(&session, &Vyx::Backend::Session::opened);
+        QSignalSpy failed(&session, &Vyx::Backend::Session::failed);
+        if (same) {
+            QVERIFY(opened.wait(15000));
+            QCOMPARE(asked.count(), 0);
+            QSignalSpy finished(&session, &Vyx::Backend::Session::finished);
+            QVERIFY(session.signOut());
+            QVERIFY(finished.wait(10000));
+            continue;
+        }
+        QVERIFY(asked.wait(15000));
+        QCOMPARE(asked.first().first().value<Vyx::Backend::ServerCertificate>().sha256, fingerprint);
+        // Cancelled: the sign-in ends as a sign-out, with no failure.
+        QSignalSpy closed(&session, &Vyx::Backend::Session::closed);
+        QVERIFY(session.signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(session.isFinished());
+    }
 }
 
 void TestXmppBackend::signOutCloses()

@@ -231,6 +231,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
         QCOMPARE(failed.at(0).at(1).toInt(), int(Protocol::ServerError));
         QVERIFY2(session->failureText().startsWith(text), qPrintable(session->failureText()));
+        // Each says why in its own words to the user.
+        QVERIFY2(session->failureCause() == Protocol::NoAnswer
+                     || session->failureCause() == Protocol::ProtocolViolation,
+                 qPrintable(QString::number(session->failureCause())));
+        QCOMPARE(session->failureCause() == Protocol::NoAnswer,
+                 session->failureText() == QLatin1String("the server did not answer in time"));
         QCOMPARE(opened.count(), 0);
         qInfo("longest pass of the event loop: %lld ms", watch.longestMs());
         QVERIFY2(watch.longestMs() < LoopWatch::allowedMs(1000), qPrintable(QString::number(watch.longestMs())));
