@@ -2,6 +2,9 @@
 // written here (a few lines) takes the embedded service's place. This test
 // links the client-facing library and not the service.
 
+#include <Vyx/Actions/ActionsProviderFactory.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Sessions/SessionOffers.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Session.h>
@@ -23,163 +26,23 @@
 #include <Vyx/Presence/PresenceData.h>
 
 #include "demo_credentials.h"
+#include "fake_back_end.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 using Manager = Vyx::Sessions::SessionManagerBase;
 namespace Protocol = Vyx::Backend::Protocol;
 
-namespace {
-
-class FakeChannel : public Vyx::Backend::Channel
-{
-public:
-    using Channel::Channel;
-    using Channel::receiveEvent;
-    QList<Vyx::Backend::Request> sent;
-    // The areas it carries; empty: every area.
-    QStringList carried;
-
-    bool carries(const QString& area) const override { return carried.isEmpty() || carried.contains(area); }
-
-protected:
-    bool transmit(const Vyx::Backend::Request& request) override
-    {
-        sent.append(request);
-        return true;
-    }
-};
-
-// Accepts the password "secret"; everything comes from the event loop.
-class FakeSession : public Vyx::Backend::Session
-{
-public:
-    FakeSession(const Vyx::Backend::SignIn& signIn, QObject* parent)
-        : Session(parent)
-        , m_SignIn(signIn)
-    {
-        later([this] { step(0); });
-    }
-
-    const Vyx::Backend::SignIn& signIn() const override { return m_SignIn; }
-    bool wasOpened() const override { return m_Opened; }
-    bool isFinished() const override { return m_Finished; }
-    QString accountName() const override
-    {
-        return m_Accepted ? m_SignIn.user + QStringLiteral("@fake.example") : QString();
-    }
-    QString displayName() const override { return QStringLiteral("Fake Person"); }
-    QString serviceAddress() const override { return QStringLiteral("fake.example"); }
-    QMap<int, QVariant> configuration() const override { return {{1000, QStringLiteral("fake.example")}}; }
-    int sessionType() const override { return 1; }
-    QList<int> subSessionTypes() const override { return {Protocol::Xmpp}; }
-    bool signOut() override
-    {
-        if (m_Finished || m_Closing)
-            return false;
-        m_Closing = true;
-        later([this] {
-            emit stateChanged(Protocol::SigningOut);
-            emit stateChanged(Protocol::SignedOut);
-            emit closed();
-            finish();
-        });
-        return true;
-    }
-    void abandon() override { m_Finished = true; }
-    void answerDisclaimer(bool) override {}
-    Vyx::Backend::Channel* createChannel(QObject* parent) override
-    {
-        channel = new FakeChannel(parent);
-        channel->carried = carried;
-        return channel;
-    }
-
-    QStringList carried;
-
-    QPointer<FakeChannel> channel;
-
-private:
-    void later(std::function<void()> work)
-    {
-        QTimer::singleShot(0, this, [this, work] {
-            if (!m_Finished)
-                work();
-        });
-    }
-    void step(int index)
-    {
-        static const QList<int> steps{Protocol::Connecting,
-                                      Protocol::Authenticating,
-                                      Protocol::FetchingConfiguration,
-                                      Protocol::ConfigurationReceived,
-                                      Protocol::PreparingSession,
-                                      Protocol::StartingServices,
-                                      Protocol::ConnectingXmpp,
-                                      Protocol::SignedIn};
-        const int state = steps.at(index);
-        if (state == Protocol::FetchingConfiguration && m_SignIn.password != QLatin1String("secret")) {
-            emit failed(Protocol::Authenticating, Protocol::AuthenticationError);
-            emit stateChanged(Protocol::Failed);
-            finish();
-            return;
-        }
-        m_Accepted = state >= Protocol::FetchingConfiguration;
-        emit stateChanged(state);
-        if (state == Protocol::ConfigurationReceived)
-            emit configurationReady();
-        if (state == Protocol::SignedIn) {
-            m_Opened = true;
-            emit opened();
-            return;
-        }
-        later([this, index] { step(index + 1); });
-    }
-    void finish()
-    {
-        m_Finished = true;
-        emit finished();
-    }
-
-    Vyx::Backend::SignIn m_SignIn;
-    bool m_Accepted = false;
-    bool m_Opened = false;
-    bool m_Closing = false;
-    bool m_Finished = false;
-};
-
-class FakeBackEnd : public Vyx::Backend::Connector
-{
-public:
-    QPointer<FakeSession> session;
-    QStringList users;   // of every sign-in started
-    QStringList carried; // the areas its channels carry; empty: all
-
-    Vyx::Backend::Session* open(const Vyx::Backend::SignIn& signIn, QObject* parent) override
-    {
-        users.append(signIn.user);
-        session = new FakeSession(signIn, parent);
-        session->carried = carried;
-        return session;
-    }
-    void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
-                        QObject* context, PasswordChangeDone done) override
-    {
-        const bool ok = oldPassword == QLatin1String("secret") && !newPassword.isEmpty();
-        post(0, context,
-             [done, ok, account] { done(ok, ok ? QString() : account + QStringLiteral(" refused"), ok ? 0 : 401); });
-    }
-    void post(int delayMs, QObject* context, std::function<void()> work) override
-    {
-        QTimer::singleShot(delayMs, context, std::move(work));
-    }
-};
-
-} // namespace
+using TestSupport::FakeBackEnd;
+using TestSupport::FakeChannel;
+using TestSupport::FakeSession;
 
 using TestSupport::credentialsFor;
 
@@ -201,6 +64,8 @@ private slots:
     void areasTheChannelDoesNotCarryStayNull();
     void unknownAddressShowsAsTheServerReachesIt_data();
     void unknownAddressShowsAsTheServerReachesIt();
+    void sessionAnswersWhatItOffers_data();
+    void sessionAnswersWhatItOffers();
 };
 
 void TestBackendSeam::signsInThroughTheInterface_data()
@@ -527,6 +392,79 @@ void TestBackendSeam::unknownAddressShowsAsTheServerReachesIt()
     QCOMPARE(contact->getProperty(Vyx::Contacts::Properties::Key(property)).toString(), shown);
     // The same address finds the same contact.
     QCOMPARE(contacts->getContactByAddress(address, true, true).data(), contact.data());
+}
+
+// What the session offers follows the areas its channel carries; the
+// action providers of the session withhold the actions of the others, so
+// that no window offers a call over a server without calls.
+// What the session offers follows the areas its channel carries; the
+// action providers of the session offer no call where it carries none, so
+// that no window offers a call over a server without calls.
+void TestBackendSeam::sessionAnswersWhatItOffers_data()
+{
+    using Id = Vyx::Actions::Action::Id;
+    QTest::addColumn<QStringList>("carried");
+    // calling, video, sharing, history, voice mail, files, my room,
+    // directory, web links, team telephony, call centre, call services
+    QTest::addColumn<QList<bool>>("offered");
+    QTest::addColumn<QList<Id>>("withheld");
+    const QStringList xmpp{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+    const QList<Id> noCalls{Id::Call, Id::DapiCall, Id::VideoCall};
+    QTest::newRow("every area") << QStringList() << QVector<bool>(12, true).toList() << QList<Id>();
+    QTest::newRow("xmpp") << xmpp << QVector<bool>(12, false).toList() << noCalls;
+    QTest::newRow("xmpp with files") << (xmpp + QStringList{QStringLiteral("files")})
+                                     << QList<bool>{false, false, false, false, false, true,
+                                                    false, false, false, false, false, false}
+                                     << noCalls;
+    QTest::newRow("calls without cameras")
+        << (xmpp + QStringList{QStringLiteral("calls"), QStringLiteral("history"), QStringLiteral("share")})
+        << QList<bool>{true, false, true, true, false, false, false, false, false, false, false, false}
+        << QList<Id>{Id::VideoCall};
+    QTest::newRow("the timeline alone is a history")
+        << (xmpp
+            + QStringList{QStringLiteral("timeline"), QStringLiteral("search"), QStringLiteral("web-links"),
+                          QStringLiteral("blf"), QStringLiteral("call-center"), QStringLiteral("call-services"),
+                          QStringLiteral("message-waiting"), QStringLiteral("my-room")})
+        << QList<bool>{false, false, false, true, true, false, true, true, true, true, true, true} << noCalls;
+}
+
+void TestBackendSeam::sessionAnswersWhatItOffers()
+{
+    using Id = Vyx::Actions::Action::Id;
+    QFETCH(QStringList, carried);
+    QFETCH(QList<bool>, offered);
+    QFETCH(QList<Id>, withheld);
+    FakeBackEnd backEnd;
+    backEnd.carried = carried;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    Manager* manager = TestSupport::openFakeSession(client);
+    QVERIFY(manager);
+    const Vyx::Sessions::SessionOffers offers(manager);
+    const QList<bool> answers{
+        offers.isCallingAvailable(),       offers.isVideoAvailable(),      offers.isSharingAvailable(),
+        offers.isHistoryAvailable(),       offers.isVoiceMailAvailable(),  offers.isFileTransferAvailable(),
+        offers.isMyRoomAvailable(),        offers.isDirectoryAvailable(),  offers.isWebLinksAvailable(),
+        offers.isTeamTelephonyAvailable(), offers.isCallCenterAvailable(), offers.isCallServicesAvailable()};
+    QCOMPARE(answers, offered);
+    // The history view needs the history model: offered exactly when it is made.
+    QCOMPARE(offers.isHistoryAvailable(), manager->timeline() != nullptr);
+    // Without a session every area counts as offered.
+    QVERIFY(Vyx::Sessions::SessionOffers(nullptr).isCallingAvailable());
+
+    // A provider of the session's factory on a contact: chat always, the
+    // calls only where the session carries them.
+    Vyx::Actions::ActionsProviderFactory factory(manager, manager->contactsManager());
+    std::unique_ptr<Vyx::Actions::Provider> provider(factory.createActionsProvider(nullptr, false));
+    QAbstractItemModelTester tester(provider.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto contacts = manager->contactsManager();
+    const Vyx::Contacts::ContactPtr contact
+        = contacts->getContactByAddress(QStringLiteral("dora@example.org"), true, true);
+    QVERIFY(contact);
+    provider->setActionSource(contact.data());
+    QVERIFY(provider->getActionById(Id::Chat));
+    for (Id id : {Id::Call, Id::DapiCall, Id::VideoCall})
+        QVERIFY2((provider->getActionById(id) == nullptr) == withheld.contains(id),
+                 qPrintable(Vyx::Actions::Action::enumToString(id)));
 }
 
 QTEST_MAIN(TestBackendSeam)

@@ -5,6 +5,7 @@
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SessionOffers.h>
 #include <Vyx/Settings.h>
 
 #include <QAction>
@@ -91,10 +92,12 @@ bool DefaultCallActionProvider::canPlace(const Vyx::Actions::ActionsProviderFact
     const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
     if (!configuration)
         return false;
+    // A session whose server carries no calls places none.
+    const Vyx::Sessions::SessionOffers offers(session);
     switch (id) {
-    case Action::Call:
-    case Action::VideoCall: return configuration->isSet(ClientCalls);
-    case Action::DapiCall: return configuration->isSet(PhoneCalls);
+    case Action::Call: return configuration->isSet(ClientCalls) && offers.isCallingAvailable();
+    case Action::VideoCall: return configuration->isSet(ClientCalls) && offers.isVideoAvailable();
+    case Action::DapiCall: return configuration->isSet(PhoneCalls) && offers.isCallingAvailable();
     default: return false;
     }
 }

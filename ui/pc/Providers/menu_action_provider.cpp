@@ -12,6 +12,7 @@
 #include <Vyx/Services/CallCenter/AgentHandler.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SessionOffers.h>
 #include <Vyx/Settings.h>
 
 #include <QAction>
@@ -281,6 +282,13 @@ void MenuActionProvider::updateSessionActions(Vyx::Sessions::SessionManagerBase*
         return;
     }
     applySessionActions(session->getConfig(), session->guestHandler());
+    // A session whose server carries no calls has no call of these to offer,
+    // whatever its configuration says.
+    if (!Vyx::Sessions::SessionOffers(session).isCallingAvailable()) {
+        for (int id : {RetrieveParkedCall, RetrieveParkedCallFromPhone, PullCall, TestCall})
+            setVisible(id, false);
+        retranslate();
+    }
     // Call Center shows once the service assigns the agent service (also
     // when it did before this session's menus were set up).
     if (Vyx::Services::CallCenter::AgentHandler* agent = session->callCenterAgentHandler()) {

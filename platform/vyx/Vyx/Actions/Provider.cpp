@@ -1,5 +1,8 @@
 #include "Provider.h"
 
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 
@@ -26,10 +29,20 @@ QList<Action::Id> ContactActionSource::getActions() const
     if (!m_Contact)
         return {};
     QList<Action::Id> actions;
+    // The calls only where the session's server carries them (the contacts'
+    // channel is the session's); video also needs the cameras.
+    const auto* contacts = qobject_cast<const Contacts::Contacts*>(m_Contact->parent());
+    const Backend::Channel* channel = contacts ? contacts->channel() : nullptr;
+    const bool calls = !channel || channel->carries(Backend::Vocabulary::Calls::Area);
+    const bool video = calls && (!channel || channel->carries(Backend::Vocabulary::Media::Area));
     // A watched colleague's ringing line can be picked up.
-    if (m_Contact->getBlfState() == Contacts::IContact::BlfRinging)
+    if (calls && m_Contact->getBlfState() == Contacts::IContact::BlfRinging)
         actions << Action::AnswerCall;
-    actions << Action::Chat << Action::Call << Action::DapiCall << Action::VideoCall;
+    actions << Action::Chat;
+    if (calls)
+        actions << Action::Call << Action::DapiCall;
+    if (video)
+        actions << Action::VideoCall;
     // The contact's own room, once its chat address is known; a mail to a
     // plain address.
     if (!m_Contact->getProperty(Contacts::Properties::ConferenceChat).toString().trimmed().isEmpty())

@@ -979,7 +979,7 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
     // A section is cut by the session's configuration when it is built, as
     // the window's own description was.
     if (m_Session)
-        MenuBarLayoutFilter::filter(m_Session->getConfig(), section);
+        MenuBarLayoutFilter::filter(m_Session->getConfig(), section, m_Session);
     if (section.countItems(item.getType(), item.getId()) != 0)
         LOG_ERROR() << "layout.countItems( item.getType(), item.getId() ) == 0"
                     << " failed";

@@ -45,15 +45,18 @@ enum Value {
 constexpr int CallSettingsAction = 3;
 } // namespace
 
-MenuBarLayoutFilter::MenuBarLayoutFilter(const Vyx::Configuration::Config* config)
+MenuBarLayoutFilter::MenuBarLayoutFilter(const Vyx::Configuration::Config* config,
+                                         const Vyx::Sessions::SessionManagerBase* session)
     : m_Config(config)
+    , m_Values(config, session)
 {
     CHECK_STATEMENT(config);
 }
 
-void MenuBarLayoutFilter::filter(const Vyx::Configuration::Config* config, MenuBarLayout& layout)
+void MenuBarLayoutFilter::filter(const Vyx::Configuration::Config* config, MenuBarLayout& layout,
+                                 const Vyx::Sessions::SessionManagerBase* session)
 {
-    const MenuBarLayoutFilter filter(config);
+    const MenuBarLayoutFilter filter(config, session);
     filter.filterItems(layout.getSubItems());
 }
 
@@ -72,12 +75,12 @@ void MenuBarLayoutFilter::filterItems(QList<MenuBarLayoutItem>& items) const
 
 bool MenuBarLayoutFilter::flag(int valueId) const
 {
-    return m_Config && m_Config->isSet(valueId);
+    return m_Values.isSet(valueId);
 }
 
 QString MenuBarLayoutFilter::text(int valueId) const
 {
-    return m_Config ? m_Config->value(valueId).toString() : QString();
+    return m_Values.value(valueId).toString();
 }
 
 bool MenuBarLayoutFilter::atLeastTwo(int a, int b, int c) const
@@ -124,7 +127,9 @@ bool MenuBarLayoutFilter::isActionEnabled(int actionId) const
     case ActionId::ECopyMyRoomInvitation:
     case ActionId::EEmailMyRoomInvitation: return flag(MyRoom);
     case ActionId::EOpenEnterpriseDirectory: return flag(EnterpriseDirectory);
-    case ActionId::EMarkAllMessagesAsViewed: return atLeastTwo(ClientCalls, Chats, VoiceMail);
+    // What it marks is the history's.
+    case ActionId::EMarkAllMessagesAsViewed:
+        return m_Values.offers(CallHistory) && atLeastTwo(ClientCalls, Chats, VoiceMail);
     case ActionId::EShowDialpad:
     case ActionId::EShowInCallDialpad: return flag(ClientCalls) || flag(PhoneCalls);
     case ActionId::EShowWebLinks: return flag(WebLinks);
@@ -177,12 +182,16 @@ bool MenuBarLayoutFilter::isMenuEnabled(int menuId) const
     case MenuId::ESharing: return flag(Sharing);
     case MenuId::ETransferTo: return flag(TransferTo);
     case MenuId::EConferenceWith: {
+        // Conferences are calls.
+        if (!m_Values.offers(ClientCalls))
+            return false;
         const Vyx::Actions::Helper helper(m_Config);
         return helper.isEnabledForGroup(Vyx::Actions::Action::Call, true, false)
                || helper.isEnabledForGroup(Vyx::Actions::Action::DapiCall, true, false);
     }
     case MenuId::EShowOrMarkCalls: return flag(CallHistory);
-    case MenuId::EShowOrMarkChats: return flag(Chats);
+    // The chats' list is a view of the history.
+    case MenuId::EShowOrMarkChats: return flag(Chats) && m_Values.offers(CallHistory);
     case MenuId::EShowOrMarkVoiceMails: return flag(VoiceMail);
     case MenuId::ECallSecurity: return flag(CallSecurity);
     case MenuId::ECallRecording: return flag(CallRecording);

@@ -24,7 +24,7 @@ bool VoiceMailSection::fill(QMenu* menu, Vyx::Sessions::SessionManagerBase* sess
         return false;
     }
     MenuBarLayout layout(MenuBar::Context::EVoiceMailCommsActions, true);
-    MenuBarLayoutFilter::filter(session->getConfig(), layout);
+    MenuBarLayoutFilter::filter(session->getConfig(), layout, session);
     auto* store = new MenuBarHandler(layout, nullptr, nullptr, window);
     store->setSessionServices(session, provider);
     provider->setActionSource(mailbox);

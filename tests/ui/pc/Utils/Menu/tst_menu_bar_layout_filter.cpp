@@ -8,12 +8,17 @@
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Actions/Helper.h>
+#include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
 
+#include "demo_credentials.h"
+#include "fake_back_end.h"
 #include "log_capture.h"
 
 using namespace Utils;
@@ -100,6 +105,8 @@ private slots:
     void builtLayoutKeepsItsCut();
     void helperForGroups_data();
     void helperForGroups();
+    void areasTheSessionLacksAreCut_data();
+    void areasTheSessionLacksAreCut();
 };
 
 // Every command rule, with the values that keep it and one short of them.
@@ -608,6 +615,92 @@ void TestMenuBarLayoutFilter::helperForGroups()
     QCOMPARE(helper.isEnabledForGroup(static_cast<Vyx::Actions::Action::Id>(action), contacts, sessions), enabled);
     QVERIFY(
         !Vyx::Actions::Helper(nullptr).isEnabledForGroup(static_cast<Vyx::Actions::Action::Id>(action), true, true));
+}
+
+// A session whose server does not carry an area (calls, voice mail,
+// sharing, the history view... over XMPP) reads that area's values as off,
+// whatever its configuration says: the main window's and the
+// communications window's menus keep nothing of it.
+void TestMenuBarLayoutFilter::areasTheSessionLacksAreCut_data()
+{
+    QTest::addColumn<QStringList>("carried");
+    QTest::addColumn<QList<int>>("keptActions");
+    QTest::addColumn<QList<int>>("cutActions");
+    QTest::addColumn<QList<int>>("keptMenus");
+    QTest::addColumn<QList<int>>("cutMenus");
+    const QList<int> chatActions{ActionId::EShowHidePresence, ActionId::EChangeProfilePhoto,
+                                 ActionId::EShowAllChatHistory, ActionId::EHideCommsWindow};
+    const QList<int> callActions{ActionId::EMuteMicrophone,      ActionId::EVolumeUp,
+                                 ActionId::EShowDialpad,         ActionId::EShowInCallDialpad,
+                                 ActionId::ELockAudioConference, ActionId::EMuteAllParticipants,
+                                 ActionId::ETransferToExecutive};
+    const QList<int> otherAreas{
+        ActionId::EOpenMyRoom,   ActionId::ECopyMyRoomInvitation,   ActionId::EOpenEnterpriseDirectory,
+        ActionId::EShowWebLinks, ActionId::ETeamTelephony,          ActionId::EShowVoiceMails,
+        ActionId::EStartShare,   ActionId::EMarkAllMessagesAsViewed};
+    const QList<int> chatMenus{MenuId::EConversations, MenuId::EProfilePhoto, MenuId::EAvailability};
+    const QList<int> callMenus{MenuId::ECalls,           MenuId::EExecutiveAssistant, MenuId::ETransferTo,
+                               MenuId::EConferenceWith,  MenuId::ECallSecurity,       MenuId::ECallRecording,
+                               MenuId::EDefaultCallType, MenuId::EVoiceMail};
+    const QList<int> historyMenus{MenuId::EShowOrMarkCalls, MenuId::EShowOrMarkChats, MenuId::EShowOrMarkVoiceMails};
+    const QStringList xmpp{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+
+    QTest::newRow("every area") << QStringList()
+                                << (chatActions + callActions + otherAreas + QList<int>{ActionId::ESendFile})
+                                << QList<int>() << (chatMenus + callMenus + historyMenus + QList<int>{MenuId::ESharing})
+                                << QList<int>();
+    QTest::newRow("contacts, presence and chats")
+        << xmpp << chatActions << (callActions + otherAreas + QList<int>{ActionId::ESendFile}) << chatMenus
+        << (callMenus + historyMenus + QList<int>{MenuId::ESharing});
+    QTest::newRow("and files") << (xmpp + QStringList{QStringLiteral("files")})
+                               << (chatActions + QList<int>{ActionId::ESendFile}) << (callActions + otherAreas)
+                               << chatMenus << (callMenus + historyMenus + QList<int>{MenuId::ESharing});
+    QTest::newRow("calls without a history")
+        << (xmpp + QStringList{QStringLiteral("calls"), QStringLiteral("media")}) << (chatActions + callActions)
+        << otherAreas << (chatMenus + callMenus) << (historyMenus + QList<int>{MenuId::ESharing});
+}
+
+void TestMenuBarLayoutFilter::areasTheSessionLacksAreCut()
+{
+    QFETCH(QStringList, carried);
+    QFETCH(QList<int>, keptActions);
+    QFETCH(QList<int>, cutActions);
+    QFETCH(QList<int>, keptMenus);
+    QFETCH(QList<int>, cutMenus);
+    TestSupport::FakeBackEnd backEnd;
+    backEnd.carried = carried;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    const Vyx::Sessions::SessionManagerBase* session = TestSupport::openFakeSession(client);
+    QVERIFY(session);
+    // Everything the filter reads is switched on.
+    QStringList every;
+    for (int id = 0; id < 500; ++id)
+        every << QString::number(id);
+    const auto config = configOf(every.join(QLatin1Char(',')));
+
+    MenuBarLayout mainLayout(Context::EMainWindow, true);
+    MenuBarLayoutFilter::filter(config.get(), mainLayout, session);
+    MenuBarLayout comms(Context::ECommsWindow, true);
+    MenuBarLayoutFilter::filter(config.get(), comms, session);
+    const auto count = [&mainLayout, &comms](ItemType::Value type, int id) {
+        return mainLayout.countItems(type, id) + comms.countItems(type, id);
+    };
+    for (int id : keptActions)
+        QVERIFY2(count(ItemType::EMenuBarAction, id) > 0, qPrintable(QString::number(id)));
+    for (int id : cutActions)
+        QVERIFY2(count(ItemType::EMenuBarAction, id) == 0, qPrintable(QString::number(id)));
+    for (int id : keptMenus)
+        QVERIFY2(findMenu(mainLayout.getSubItems(), id) || findMenu(comms.getSubItems(), id),
+                 qPrintable(QString::number(id)));
+    for (int id : cutMenus)
+        QVERIFY2(!findMenu(mainLayout.getSubItems(), id) && !findMenu(comms.getSubItems(), id),
+                 qPrintable(QString::number(id)));
+
+    // Without the session the same configuration keeps them all.
+    MenuBarLayout unfiltered(Context::EMainWindow, true);
+    MenuBarLayoutFilter::filter(config.get(), unfiltered);
+    QVERIFY(findMenu(unfiltered.getSubItems(), MenuId::ECalls));
+    QVERIFY(unfiltered.countItems(ItemType::EMenuBarAction, ActionId::EShowDialpad) > 0);
 }
 
 QTEST_MAIN(TestMenuBarLayoutFilter)

@@ -12,6 +12,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QEvent>
 #include <QMenu>
@@ -22,11 +23,13 @@ CurrentCommunicationsHandler::CurrentCommunicationsHandler(QMenu* menu, MenuActi
                                                            CommunicationsWindowManager* windowManager,
                                                            Vyx::Controllers::CommsSessionController* controller,
                                                            const Vyx::Configuration::Config* configuration,
-                                                           QObject* parent)
+                                                           QObject* parent,
+                                                           const Vyx::Sessions::SessionManagerBase* sessionManager)
     : QObject(parent)
     , m_Menu(menu)
     , m_WindowManager(windowManager)
     , m_Configuration(configuration)
+    , m_SessionManager(sessionManager)
 {
     if (!windowManager || !controller) {
         LOG_WARNING() << "Active communications: " << (windowManager ? "no session controller" : "no window manager");
@@ -101,7 +104,7 @@ void CurrentCommunicationsHandler::createAction(QML::CommunicationsWindow* windo
                       << " failed";
         return;
     }
-    MenuBarLayoutFilter::filter(m_Configuration, layout);
+    MenuBarLayoutFilter::filter(m_Configuration, layout, m_SessionManager.data());
     if (layout.getSubItems().count() != 1)
         return;
     store->populateMenu(sub, layout.getSubItems().first(), MenuBar::Appearance::EEnabled);

@@ -17,6 +17,10 @@ namespace Vyx::Configuration {
 class Config;
 }
 
+namespace Vyx::Sessions {
+class SessionManagerBase;
+}
+
 namespace Vyx::Controllers {
 class CommsSessionController;
 class CommunicationSession;
@@ -38,12 +42,14 @@ class CurrentCommunicationsHandler : public QObject
     Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY sectionTitleChanged)
 
 public:
-    // `configuration` filters each window's menu as the window's own;
+    // `configuration` and `sessionManager` (the areas its server carries;
+    // may be null) filter each window's menu as the window's own;
     // `store` (may be null) holds the section's "Active communications"
     // label, whose text the handler gives.
     CurrentCommunicationsHandler(QMenu* menu, MenuActionStore* store, CommunicationsWindowManager* windowManager,
                                  Vyx::Controllers::CommsSessionController* controller,
-                                 const Vyx::Configuration::Config* configuration, QObject* parent);
+                                 const Vyx::Configuration::Config* configuration, QObject* parent,
+                                 const Vyx::Sessions::SessionManagerBase* sessionManager = nullptr);
     ~CurrentCommunicationsHandler() override;
 
     // "Active communications" while sessions exist, else "No active
@@ -76,6 +82,7 @@ private:
     QPointer<QMenu> m_Menu;
     QPointer<CommunicationsWindowManager> m_WindowManager;
     const Vyx::Configuration::Config* m_Configuration = nullptr;
+    QPointer<const Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QSet<QMenu*> m_OpenMenus;
     QList<const Vyx::Controllers::CommunicationSession*> m_Sessions;
     QHash<const QObject*, QPointer<QMenu>> m_WindowMenus;

@@ -108,7 +108,7 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
             return false;
         // A new one for every occurrence, living with its menu.
         new CurrentCommunicationsHandler(menu, this, menus->windowManager(), session->commsSessionController(),
-                                         session->getConfig(), menu);
+                                         session->getConfig(), menu, session);
         return true;
     };
     m_MenuActionProvider = menuHandler->menuActionProvider();

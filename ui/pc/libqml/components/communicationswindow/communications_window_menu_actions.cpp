@@ -45,13 +45,15 @@ bool callActiveState(int state)
 
 CommunicationsWindowMenuActions::CommunicationsWindowMenuActions(
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, CommsSessionController* controller,
-    const Vyx::Configuration::Config* configuration, QML::CommunicationsWindow* window, QObject* parent)
+    const Vyx::Configuration::Config* configuration, QML::CommunicationsWindow* window, QObject* parent,
+    const Vyx::Sessions::SessionManagerBase* sessionManager)
     : QObject(parent)
     , m_Window(window)
     , m_Session(window ? window->getSession() : nullptr)
     , m_Contacts(contacts)
     , m_Controller(controller)
     , m_Configuration(configuration)
+    , m_Values(configuration, sessionManager)
 {
     createActions();
     if (m_Session) {
@@ -80,7 +82,7 @@ Dialogs::MessageWindow* CommunicationsWindowMenuActions::historyQuestion() const
 
 bool CommunicationsWindowMenuActions::configured(int id) const
 {
-    return m_Configuration && m_Configuration->isSet(id);
+    return m_Values.isSet(id);
 }
 
 QAction* CommunicationsWindowMenuActions::create(ActionType type)
@@ -96,8 +98,10 @@ void CommunicationsWindowMenuActions::createActions()
     QML::CommunicationsWindow* window = m_Window;
     CONNECT4(create(ActionEndCommunications), &QAction::triggered, this,
              &CommunicationsWindowMenuActions::endCommunicationsTriggered);
-    CONNECT4(create(ActionMuteMic), &QAction::triggered, this,
-             &CommunicationsWindowMenuActions::muteMicrophoneTriggered);
+    // A session whose server carries no calls has no call to mute.
+    if (m_Values.offers(AudioId))
+        CONNECT4(create(ActionMuteMic), &QAction::triggered, this,
+                 &CommunicationsWindowMenuActions::muteMicrophoneTriggered);
     if (configured(AudioId) || configured(AudioAltId) || configured(AudioThirdId)) {
         CONNECT4(create(ActionHoldCall), &QAction::triggered, this, &CommunicationsWindowMenuActions::holdTriggered);
         if (window)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/offered_values.h"
+
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Utils/SharedPointer.h>
 
@@ -12,6 +14,9 @@ class QMenu;
 class QWidget;
 
 namespace Vyx {
+namespace Sessions {
+class SessionManagerBase;
+}
 namespace Configuration {
 class Config;
 }
@@ -81,11 +86,13 @@ public:
     };
 
     // `configuration` may be null (then only End, Mute and the window's
-    // own actions exist).
+    // own actions exist). `sessionManager` (may be null) tells the areas
+    // its server carries: without calls there is no call action at all,
+    // Mute among them.
     CommunicationsWindowMenuActions(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                                     Vyx::Controllers::CommsSessionController* controller,
                                     const Vyx::Configuration::Config* configuration, QML::CommunicationsWindow* window,
-                                    QObject* parent);
+                                    QObject* parent, const Vyx::Sessions::SessionManagerBase* sessionManager = nullptr);
     ~CommunicationsWindowMenuActions() override;
 
     // The action, or null when it was not created.
@@ -145,6 +152,7 @@ private:
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     QPointer<Vyx::Controllers::CommsSessionController> m_Controller;
     const Vyx::Configuration::Config* m_Configuration;
+    ::Utils::OfferedValues m_Values;
     QPointer<Dialogs::MessageWindow> m_HistoryQuestion;
 };
 

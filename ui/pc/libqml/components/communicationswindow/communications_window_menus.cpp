@@ -52,10 +52,10 @@ void CommsWindowMenus::makeFor(CommunicationsWindow* window)
     window->setTextFieldActionsHandler(textHandler);
     // The window's own actions on its session, call and itself.
     Vyx::Sessions::SessionManagerBase* manager = m_SessionManager;
-    auto* actions = new CommunicationsWindowMenuActions(manager ? manager->contactsManager()
-                                                                : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(),
-                                                        manager ? manager->commsSessionController() : nullptr,
-                                                        manager ? manager->getConfig() : nullptr, window, window);
+    auto* actions = new CommunicationsWindowMenuActions(
+        manager ? manager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(),
+        manager ? manager->commsSessionController() : nullptr, manager ? manager->getConfig() : nullptr, window, window,
+        manager);
     CONNECT4(window, &CommunicationsWindow::showOwnVideoChanged, actions,
              &CommunicationsWindowMenuActions::refreshCallSpecificActions);
     CONNECT4(actions, &CommunicationsWindowMenuActions::deleteChatHistory, window->chatPane(),
@@ -75,7 +75,8 @@ void CommsWindowMenus::makeFor(CommunicationsWindow* window)
 QMenuBar* CommsWindowMenus::makeMenuBar(Utils::TextFieldActionsHandler* textHandler, View* footer)
 {
     Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
-    Utils::MenuBarLayoutFilter::filter(m_SessionManager ? m_SessionManager->getConfig() : nullptr, menuLayout);
+    Utils::MenuBarLayoutFilter::filter(m_SessionManager ? m_SessionManager->getConfig() : nullptr, menuLayout,
+                                       m_SessionManager);
     // The application's actions and the session's on the party.
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), m_ApplicationActions.data(), m_Factory.data(),

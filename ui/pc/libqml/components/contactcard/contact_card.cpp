@@ -155,7 +155,7 @@ void ContactCard::makeMenuBar(Providers::MenuActionProvider* menuActions)
     // The bar is built once: a card that adds a contact keeps its add bar.
     using Context = Utils::MenuBar::Context;
     Utils::MenuBarLayout layout(m_AddMode ? Context::EContactCardAdd : Context::EContactCard, true);
-    Utils::MenuBarLayoutFilter::filter(m_Config, layout);
+    Utils::MenuBarLayoutFilter::filter(m_Config, layout, session);
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, session, menuActions, m_Factory.data(), nullptr, nullptr,
                                                  textHandler, this);
     // The session's actions on the card's contact (chat, call, favourite...).

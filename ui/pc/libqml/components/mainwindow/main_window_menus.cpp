@@ -58,7 +58,7 @@ MainWindowMenus::MainWindowMenus(Window* window, Vyx::Client* client, Vyx::Sessi
     step("menu bar");
     // Cut by the server configuration once, when the window is built.
     Utils::MenuBarLayout layout(Utils::MenuBar::Context::EMainWindow, true);
-    Utils::MenuBarLayoutFilter::filter(client ? client->getConfig() : nullptr, layout);
+    Utils::MenuBarLayoutFilter::filter(client ? client->getConfig() : nullptr, layout, s);
     m_MenuBar = new Utils::MenuBarHandler(layout, m_MenuHandler, window);
     window->setMenuBar(m_MenuBar->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBar);

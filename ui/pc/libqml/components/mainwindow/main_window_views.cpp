@@ -4,6 +4,7 @@
 #include "libqml/window/qml_view.h"
 
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SessionOffers.h>
 
 #include <QQuickItem>
 
@@ -16,11 +17,20 @@ MainWindowViews::MainWindowViews(const Vyx::Configuration::Config* config, Vyx::
 {
     // The left pane's buttons, from the service's configuration.
     step("left pane buttons model");
-    // A session without the history area (an XMPP server) has no history
-    // view to offer.
+    // A view whose area the session's server does not carry has no button:
+    // no history view without the history, no dial pad without calls, no
+    // directory without search, no web button without web links.
+    using Buttons = Models::LeftPaneButtonsModel;
+    const Vyx::Sessions::SessionOffers offers(s);
     QList<int> absentViews;
-    if (s && !s->timeline())
-        absentViews << Models::LeftPaneButtonsModel::HistoryButton;
+    if (s && (!s->timeline() || !offers.isHistoryAvailable()))
+        absentViews << Buttons::HistoryButton;
+    if (!offers.isCallingAvailable())
+        absentViews << Buttons::DialpadButton;
+    if (!offers.isDirectoryAvailable())
+        absentViews << Buttons::DirectoryButton;
+    if (!offers.isWebLinksAvailable())
+        absentViews << Buttons::WebButton;
     m_Buttons = new Models::LeftPaneButtonsModel(config, this, absentViews);
     m_Sorted = new Models::LeftPaneButtonsSortModel(this);
     m_Sorted->setSourceModel(m_Buttons);
