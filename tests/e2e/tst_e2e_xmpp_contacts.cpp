@@ -12,6 +12,7 @@
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
+#include "xmpp_windows.h"
 #include "ui_driver.h"
 
 #include "Widgets/group_name_input.h"
@@ -70,14 +71,7 @@ int countInPage(QQuickWidget* chat, const QString& selector)
     return inChatPage(chat, QStringLiteral("document.querySelectorAll(\"%1\").length").arg(selector)).toInt();
 }
 
-QList<QML::PresenceRequestDialog*> requestWindows()
-{
-    QList<QML::PresenceRequestDialog*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QML::PresenceRequestDialog*>(w))
-            out << dialog;
-    return out;
-}
+using TestSupport::requestWindows;
 
 } // namespace
 

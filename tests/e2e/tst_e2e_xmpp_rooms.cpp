@@ -9,6 +9,7 @@
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
+#include "xmpp_windows.h"
 #include "ui_driver.h"
 
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -136,20 +137,8 @@ private:
             qWarning() << "the second prompt said" << second;
             return nullptr;
         }
-        QPointer<QML::CommunicationsWindow> window;
-        const bool entered = QTest::qWaitFor(
-            [&window] {
-                for (const QPointer<QML::CommunicationsWindow>& shown : commsWindows()) {
-                    auto* chat = shown && shown->getSession()
-                                     ? qobject_cast<Vyx::Controllers::XmppChat*>(shown->getSession()->getChat())
-                                     : nullptr;
-                    if (shown->isVisible() && chat && chat->getState() == Vyx::Controllers::XmppChat::Active)
-                        window = shown;
-                }
-                return !window.isNull();
-            },
-            15000);
-        if (!entered)
+        QPointer<QML::CommunicationsWindow> window = TestSupport::enteredRoomWindow(15000);
+        if (!window)
             qWarning() << "anna's room window did not show entered:" << commsWindows().size();
         return window;
     }

@@ -71,6 +71,8 @@ private slots:
     void hostileMessageEvents();
     void historyAges();
     void messageIdsAreKnownAcrossAges();
+    void onlyTheSameMessageIsACopy_data();
+    void onlyTheSameMessageIsACopy();
     void jidHelpers_data();
     void jidHelpers();
     void roomTypes_data();
@@ -577,6 +579,52 @@ void TestChats::messageIdsAreKnownAcrossAges()
     model->deleteHistory();
     QVERIFY(!model->hasMessage(QStringLiteral("m2b")));
     QVERIFY(!model->hasMessage(QStringLiteral("m1")));
+}
+
+void TestChats::onlyTheSameMessageIsACopy_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept"); // beside the first: m1, received from a, "hello"
+
+    QTest::newRow("the same message") << "m1" << int(Msg::Received) << "a"
+                                      << "hello" << false;
+    QTest::newRow("another text under the id") << "m1" << int(Msg::Received) << "a"
+                                               << "goodbye" << true;
+    QTest::newRow("another sender under the id") << "m1" << int(Msg::Received) << "b"
+                                                 << "hello" << true;
+    QTest::newRow("the user's own under the id") << "m1" << int(Msg::Sent) << ""
+                                                 << "hello" << true;
+    QTest::newRow("another id") << "m2" << int(Msg::Received) << "a"
+                                << "hello" << true;
+    QTest::newRow("a text of megabytes under the id")
+        << "m1" << int(Msg::Received) << "a" << QString(4 * 1024 * 1024, QLatin1Char('h')) << true;
+    QTest::newRow("the text with a trailing space") << "m1" << int(Msg::Received) << "a"
+                                                    << "hello " << true;
+}
+
+// Senders reuse ids: a message is dropped as a copy only when it is the same
+// message (id, direction, sender and text), never for its id alone.
+void TestChats::onlyTheSameMessageIsACopy()
+{
+    QFETCH(QString, id);
+    QFETCH(int, direction);
+    QFETCH(QString, sender);
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    Vyx::Controllers::ChatInterface chat(QStringLiteral("chat-copies"), [](const QString&) {});
+    ChatModel* model = chat.getChatModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
+    QVERIFY(chat.addMessage(
+        Msg::Data(QStringLiteral("m1"), Msg::Received, now, QStringLiteral("a"), QStringLiteral("hello"))));
+    QCOMPARE(chat.addMessage(Msg::Data(id, direction, now.addSecs(5), sender, text)), kept);
+    QCOMPARE(model->rowCount(), kept ? 2 : 1);
+    // A copy that comes later still finds the second message.
+    QVERIFY(!chat.addMessage(Msg::Data(id, direction, now.addSecs(9), sender, text)) || !kept);
+    QCOMPARE(model->rowCount(), kept ? 2 : 1);
 }
 
 void TestChats::jidHelpers_data()

@@ -81,6 +81,8 @@ private slots:
     void errorAndCloseAreSeparateEvents();
     void hostileEventsChangeNothingBad_data();
     void hostileEventsChangeNothingBad();
+    void oneContactOneRow_data();
+    void oneContactOneRow();
     void signaturesTheProgramConnectsTo_data();
     void signaturesTheProgramConnectsTo();
 
@@ -657,6 +659,100 @@ void TestWorld::hostileEventsChangeNothingBad()
         const int state = contact->getPresence()->internalPresence();
         QVERIFY(state == 0 || (state >= 1 && state <= 19));
     }
+}
+
+void TestWorld::oneContactOneRow_data()
+{
+    QTest::addColumn<QString>("how");       // how the person became a contact here first
+    QTest::addColumn<QString>("address");   // as it came first
+    QTest::addColumn<QString>("listedJid"); // as the list gives it
+    QTest::addColumn<bool>("samePerson");
+
+    QTest::newRow("a requester, accepted") << "accepted"
+                                           << "carol@example.test"
+                                           << "carol@example.test" << true;
+    QTest::newRow("a requester, not answered") << "request"
+                                               << "carol@example.test"
+                                               << "carol@example.test" << true;
+    QTest::newRow("a chat's party") << "chat"
+                                    << "carol@example.test"
+                                    << "carol@example.test" << true;
+    QTest::newRow("the address in other case") << "accepted"
+                                               << "Carol@EXAMPLE.test"
+                                               << "carol@example.test" << true;
+    QTest::newRow("the list in other case") << "chat"
+                                            << "carol@example.test"
+                                            << "CAROL@example.TEST" << true;
+    QTest::newRow("another person") << "accepted"
+                                    << "carol@example.test"
+                                    << "dave@example.test" << false;
+    QTest::newRow("a longer address") << "chat"
+                                      << "carol@example.test"
+                                      << "carol@example.test.evil" << false;
+}
+
+// A person who became a contact here (a requester accepted, a chat's party)
+// and then comes on the list is one contact: the same object, with the
+// list's id, name and presence, in one row; every holder sees it.
+void TestWorld::oneContactOneRow()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, address);
+    QFETCH(QString, listedJid);
+    QFETCH(bool, samePerson);
+    Vyx::Contacts::Contacts contacts;
+    auto* list = contacts.getModel(Vyx::Contacts::Contacts::ContactListModel);
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    contacts.handleEvent(
+        {QStringLiteral("contacts"), QStringLiteral("groups"), QString(), {{"groups", QVariantList()}}});
+    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("complete"), QString(), {}});
+    ContactPtr first;
+    if (how == QLatin1String("chat")) {
+        first = contacts.getContactByAddress(address, true, true);
+    } else {
+        contacts.handleEvent({QStringLiteral("contacts"),
+                              QStringLiteral("presence-request"),
+                              address,
+                              {{"address", address}, {"name", QString()}}});
+        first = contacts.getContactByAddress(address, true, false);
+        if (how == QLatin1String("accepted"))
+            first->setTemporary(false); // as the request window does on Accept
+    }
+    QVERIFY(first);
+    const QPointer<Vyx::Contacts::IContact> held(first.data());
+    contacts.handleEvent({QStringLiteral("contacts"),
+                          QStringLiteral("contact-added"),
+                          QStringLiteral("7"),
+                          {{"id", 7}, {"name", "Carol Vcard"}, {"jid", listedJid}, {"presence", 10}}});
+    // The rows of contacts in the list, by id.
+    QList<int> rows;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QModelIndex index = list->index(row, 0);
+        if (index.data(ContactListModel::ItemTypeRole).toInt() != 0)
+            rows << index.data(ContactListModel::ContactIdRole).toInt();
+    }
+    const ContactPtr listed = contacts.getContact(7);
+    QVERIFY(listed);
+    QCOMPARE(listed->getName(), QStringLiteral("Carol Vcard"));
+    QCOMPARE(listed->getPresence()->internalPresence(), 10);
+    QVERIFY(!listed->isTemporary());
+    if (!samePerson) {
+        QVERIFY(held);
+        QVERIFY(held.data() != listed.data());
+        QCOMPARE(contacts.getContactByAddress(address, true, false).data(), held.data());
+        return;
+    }
+    QCOMPARE(held.data(), listed.data()); // the holder's contact is the listed one
+    QCOMPARE(held->getId(), 7);
+    QCOMPARE(contacts.getContactByAddress(address, false, false).data(), listed.data());
+    QCOMPARE(contacts.getContactByAddress(listedJid.toUpper(), false, false).data(), listed.data());
+    QCOMPARE(rows, QList<int>{7});
+    int withAddress = 0;
+    for (const ContactPtr& contact : contacts.contacts())
+        if (contact->getJid().compare(listedJid, Qt::CaseInsensitive) == 0
+            || contact->getJid().compare(address, Qt::CaseInsensitive) == 0)
+            ++withAddress;
+    QCOMPARE(withAddress, 1);
 }
 
 void TestWorld::signaturesTheProgramConnectsTo_data()

@@ -971,6 +971,37 @@ void Contacts::indexAddresses(IContact* contact)
     }
 }
 
+IContact* Contacts::localContactFor(const QVariantMap& record) const
+{
+    for (const char* field : {"jid", "sip", "phone", "mobile", "email"}) {
+        const QString key = addressKey(record.value(QLatin1String(field)).toString());
+        if (key.isEmpty())
+            continue;
+        const auto it = m_ByAddress.constFind(key);
+        // Made here: temporary, or kept by the user's accepting its request
+        // before the list had it.
+        if (it != m_ByAddress.constEnd() && it.value() >= FirstLocalId)
+            if (IContact* holder = m_Contacts.value(it.value()))
+                return holder;
+    }
+    return nullptr;
+}
+
+void Contacts::adoptAs(IContact* contact, int id, const QVariantMap& record)
+{
+    const int old = contact->getId();
+    m_Contacts.remove(old);
+    m_Order.removeAll(old);
+    for (auto it = m_ByAddress.begin(); it != m_ByAddress.end(); ++it) {
+        if (it.value() == old)
+            it.value() = id;
+    }
+    contact->setId(id);
+    contact->setTemporary(false);
+    fill(contact, record);
+    LOG_INFO() << "Contact " << old << " made on this side is the listed contact " << id << " now";
+}
+
 void Contacts::handleContactEvent(const Backend::Event& event)
 {
     const QString& kind = event.kind;
@@ -1029,7 +1060,12 @@ void Contacts::handleContactEvent(const Backend::Event& event)
             m_Contacts.remove(id);
             m_Order.removeAll(id);
         }
-        contact = makeContact(id, event.data);
+        if (IContact* known = localContactFor(event.data)) {
+            adoptAs(known, id, event.data);
+            contact = known;
+        } else {
+            contact = makeContact(id, event.data);
+        }
         m_Contacts.insert(id, contact);
         m_Order.append(id);
         indexAddresses(contact);

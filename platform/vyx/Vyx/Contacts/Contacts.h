@@ -178,6 +178,12 @@ signals:
 
 private:
     IContact* makeContact(int id, const QVariantMap& record);
+    // The contact made on this side (a chat's party, a requester, kept or
+    // not) that holds an address of the listed contact `record` tells, or
+    // null: it becomes that listed contact (adoptAs()), so that one person
+    // is one contact, one row, in every view that holds it.
+    IContact* localContactFor(const QVariantMap& record) const;
+    void adoptAs(IContact* contact, int id, const QVariantMap& record);
     void fill(IContact* contact, const QVariantMap& record);
     void rebuildBuiltInGroups();
     void handleContactEvent(const Backend::Event& event);

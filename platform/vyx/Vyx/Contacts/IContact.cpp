@@ -68,6 +68,14 @@ void IContact::unsubscribe()
         manager->unsubscribe(this);
 }
 
+void IContact::setId(int id)
+{
+    if (id == m_Id)
+        return;
+    m_Id = id;
+    emit idChanged();
+}
+
 void IContact::setTemporary(bool temporary)
 {
     if (temporary == m_Temporary)

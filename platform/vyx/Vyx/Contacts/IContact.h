@@ -23,7 +23,7 @@ namespace Contacts {
 class IContact : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int id READ getId CONSTANT)
+    Q_PROPERTY(int id READ getId NOTIFY idChanged)
     Q_PROPERTY(QString name READ getName NOTIFY nameChanged)
     Q_PROPERTY(QString uiName READ getDisplayName NOTIFY nameChanged)
     Q_PROPERTY(QString jid READ getJid NOTIFY propertiesChanged)
@@ -121,11 +121,17 @@ signals:
     void nameChanged();
     void propertiesChanged();
     void temporaryChanged();
+    // A temporary contact became a listed one (its id is the list's now).
+    void idChanged();
     void contactAdded();
     void blfStateChanged(BlfState state);
 
 private:
     friend class ContactsImpl;
+    friend class Contacts;
+    // Only the contacts manager renumbers a contact, when one made on this
+    // side becomes the listed contact of its address.
+    void setId(int id);
     int m_Id = -1;
     int m_ServerId = 0;
     bool m_Temporary = false;

@@ -94,7 +94,7 @@ void ChatInterface::setComposing(bool typing)
 
 bool ChatInterface::addMessage(const Data& message)
 {
-    if (m_Model->hasMessage(message.getId()))
+    if (m_Model->hasSameMessage(message))
         return false;
     const QString from = message.getSender();
     if (message.getDirection() == Msg::Received)

@@ -110,7 +110,9 @@ public:
 
     // Used by the controller.
     // A message arrived (direction Received) or was sent from elsewhere;
-    // a message whose id is already here is dropped. False when dropped.
+    // the same message again (same id, direction, sender and text) is
+    // dropped, another one under an id already here is not. False when
+    // dropped.
     bool addMessage(const Data::Message::Data& message);
     // Shortcut: a message from `from` (empty: the user) now.
     void appendMessage(const QString& from, const QString& text);

@@ -17,6 +17,8 @@
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Webcollab/ShareController.h>
 
+#include <limits>
+
 namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
 
 namespace Vyx {
@@ -33,6 +35,15 @@ QDateTime timeOf(const QVariantMap& data)
     if (!ok || ms < 0 || ms > 253402300799999LL)
         return QDateTime::currentDateTime();
     return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+// How many characters of a message's text were cut before it came; 0 for
+// none or for anything that is no count.
+int cutOf(const QVariantMap& data)
+{
+    bool ok = false;
+    const qlonglong cut = data.value(ChatsWords::Field::Cut).toLongLong(&ok);
+    return ok && cut > 0 ? int(qMin<qlonglong>(cut, std::numeric_limits<int>::max())) : 0;
 }
 } // namespace
 
@@ -95,11 +106,11 @@ void XmppChatController::onMessage(const Backend::Event& event)
     // brought from the archive: shown as sent, announced to nobody.
     const bool sent = event.data.value(ChatsWords::Field::Sent).toBool();
     const QString from = sent ? QString() : event.data.value(Backend::Keys::From).toString();
-    const Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(),
-                                      sent ? Data::Message::Sent : Data::Message::Received, timeOf(event.data), from,
-                                      text);
+    Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(),
+                                sent ? Data::Message::Sent : Data::Message::Received, timeOf(event.data), from, text);
+    message.setCutLength(cutOf(event.data));
     if (!chat->addMessage(message)) {
-        LOG_INFO() << "XmppChatController: message " << message.getId() << " came twice; dropped";
+        LOG_INFO() << "XmppChatController: message " << message.getId() << " came again (a copy); dropped";
         return;
     }
     // A chat the user folded away stays folded: the window counts its
@@ -470,8 +481,16 @@ void XmppChatController::onRoomMessage(const Backend::Event& event)
     }
     const QString from = event.data.value(Backend::Keys::From).toString();
     const QString text = event.data.value(Backend::Keys::Text).toString();
-    if (chat->addMessage(Data::Message::Data(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
-                                             timeOf(event.data), from, text))) {
+    Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
+                                timeOf(event.data), from, text);
+    message.setCutLength(cutOf(event.data));
+    // The writer goes by the nickname the room gives (the part of the
+    // occupant's address after the room's), never by the room's address.
+    QString nick = event.data.value(ChatsWords::Field::Nick).toString();
+    if (nick.isEmpty() && Vyx::Utils::Jid::toBare(from).compare(room, Qt::CaseInsensitive) == 0)
+        nick = Vyx::Utils::Jid::resource(from);
+    message.setSenderName(nick.left(1024));
+    if (chat->addMessage(message)) {
         applyShareTags(roomSession(room), text);
         emit messageReceived(chat, from, text);
     }

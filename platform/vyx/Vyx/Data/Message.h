@@ -53,16 +53,31 @@ public:
     int getStatus() const { return m_Status; }
     // True on the first message of a run by one sender.
     bool getIsFirstMessage() const { return m_First; }
+    // The name the sender goes by where the message was written (the
+    // nickname a room gives), empty when the chat gives none.
+    QString getSenderName() const { return m_SenderName; }
+    // How many characters of the text the service or the back end cut for
+    // length before it came (0: it came whole).
+    int getCutLength() const { return m_CutLength; }
 
     void setId(const QString& id) { m_Id = id; }
     void setStatus(int status) { m_Status = status; }
     void setIsFirstMessage(bool first) { m_First = first; }
+    void setSenderName(const QString& name) { m_SenderName = name; }
+    void setCutLength(int cut) { m_CutLength = qMax(0, cut); }
+
+    // The same message: same id, direction, sender and text (a copy of it).
+    bool isSameMessage(const Data& other) const
+    {
+        return m_Id == other.m_Id && m_Direction == other.m_Direction && m_Sender == other.m_Sender
+               && m_Content == other.m_Content;
+    }
 
     bool operator==(const Data& other) const
     {
         return m_Id == other.m_Id && m_Direction == other.m_Direction && m_Timestamp == other.m_Timestamp
                && m_Sender == other.m_Sender && m_Content == other.m_Content && m_Status == other.m_Status
-               && m_First == other.m_First;
+               && m_First == other.m_First && m_SenderName == other.m_SenderName && m_CutLength == other.m_CutLength;
     }
 
 private:
@@ -73,6 +88,8 @@ private:
     QString m_Content;
     int m_Status = Comms::Status::None;
     bool m_First = true;
+    QString m_SenderName;
+    int m_CutLength = 0;
 };
 
 } // namespace Message

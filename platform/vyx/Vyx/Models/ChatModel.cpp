@@ -1,5 +1,7 @@
 #include "ChatModel.h"
 
+#include <algorithm>
+
 namespace Vyx {
 namespace Models {
 
@@ -50,6 +52,14 @@ void ChatModel::addMessage(Data message)
 bool ChatModel::hasMessage(const QString& id) const
 {
     return !id.isEmpty() && m_Ids.contains(id);
+}
+
+bool ChatModel::hasSameMessage(const Data& message) const
+{
+    if (!hasMessage(message.getId()))
+        return false;
+    return std::any_of(m_All.cbegin(), m_All.cend(),
+                       [&message](const Data& kept) { return kept.isSameMessage(message); });
 }
 
 void ChatModel::countId(const QString& id, int change)

@@ -55,6 +55,10 @@ public:
     // Whether a kept message (shown or not) has this id; false for an
     // empty id. Constant time, whatever the length of the history.
     bool hasMessage(const QString& id) const;
+    // Whether a kept message (shown or not) is this one: the same id,
+    // direction, sender and text. Another message under an id already kept
+    // is not (senders reuse ids). Looks further only when the id is kept.
+    bool hasSameMessage(const Data::Message::Data& message) const;
     void deleteHistory();
 
     int unreadCount() const { return m_Unread; }

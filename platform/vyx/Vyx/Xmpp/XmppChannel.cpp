@@ -42,8 +42,6 @@ const int MaxNameLength = 1024;
 const int MaxStatusLength = 4096;
 // The longest message text sent (the chats area's limit).
 const int MaxTextLength = 64 * 1024;
-// Message ids remembered to tell each message once.
-const int MaxToldIds = 20000;
 
 PresenceTable::Show showOf(const QXmppPresence& presence)
 {
@@ -219,16 +217,17 @@ QPair<int, QString> XmppChannel::presenceOf(const QString& bareJid) const
     }
     if (!best)
         return {PresenceTable::fromXmpp(PresenceTable::Show::Unavailable), QString()};
-    return {PresenceTable::fromXmpp(showOf(*best)), Text::plain(best->statusText(), MaxStatusLength)};
+    return {PresenceTable::fromXmpp(showOf(*best)),
+            Text::plainLogged(best->statusText(), MaxStatusLength, "a status", bareJid)};
 }
 
 QVariantMap XmppChannel::contactRecord(const QString& bareJid)
 {
     const QXmppRosterIq::Item item = m_Roster ? m_Roster->getRosterEntry(bareJid) : QXmppRosterIq::Item();
     const auto presence = presenceOf(bareJid);
-    QString name = Text::plain(item.name(), MaxNameLength);
+    QString name = Text::plainLogged(item.name(), MaxNameLength, "a roster name", bareJid);
     if (name.isEmpty() && m_NameOf)
-        name = Text::plain(m_NameOf(bareJid.toLower()), MaxNameLength);
+        name = Text::plainLogged(m_NameOf(bareJid.toLower()), MaxNameLength, "a name", bareJid);
     const auto subscription = item.subscriptionType();
     QVariantMap record{{Backend::Keys::Id, idOf(bareJid)},
                        {ContactsWords::Field::Name, name.isEmpty() ? bareJid : name},
@@ -287,7 +286,7 @@ void XmppChannel::sendRoster()
     QMap<QString, QVariantList> members;
     for (const QString& jid : jids) {
         for (const QString& group : m_Roster->getRosterEntry(jid).groups()) {
-            const QString name = Text::plain(group, MaxNameLength);
+            const QString name = Text::plainLogged(group, MaxNameLength, "a group's name", jid);
             if (!name.isEmpty())
                 members[name].append(idOf(jid));
         }
@@ -575,12 +574,13 @@ void XmppChannel::tellOwnAvatar(const QByteArray& bytes)
 
 void XmppChannel::onSubscriptionReceived(const QString& bareJid)
 {
-    const QString address = Text::plain(bareJid, MaxNameLength);
+    const QString address = Text::plainLogged(bareJid, MaxNameLength, "an address", bareJid);
     LOG_INFO() << "XMPP: " << address << " asks to see the user's presence";
     event(ContactsWords::Area, ContactsWords::Event::PresenceRequest, address,
           {{ContactsWords::Field::Address, address},
-           {ContactsWords::Field::Name,
-            m_Roster ? Text::plain(m_Roster->getRosterEntry(bareJid).name(), MaxNameLength) : QString()}});
+           {ContactsWords::Field::Name, m_Roster ? Text::plainLogged(m_Roster->getRosterEntry(bareJid).name(),
+                                                                     MaxNameLength, "a roster name", address)
+                                                 : QString()}});
 }
 
 Backend::Reply XmppChannel::contacts(const Backend::Request& request)
@@ -752,7 +752,7 @@ Backend::Reply XmppChannel::chats(const Backend::Request& request)
         markPrivate(message);
         if (!m_Client->sendPacket(message))
             return refused(QStringLiteral("the message could not be sent"));
-        m_Told.insert(to + QLatin1Char('\n') + id);
+        m_Told.remember(to, m_Account, id, text);
         return ok({{ChatsWords::Field::Chat, chatIdOf(to)},
                    {Backend::Keys::Session, sessionIdOf(to)},
                    {Backend::Keys::Id, id},
@@ -853,17 +853,20 @@ void XmppChannel::tellMessage(const QXmppMessage& message, const QString& peer, 
     }
     if (id.isEmpty())
         id = QStringLiteral("xmpp-%1-%2").arg(time).arg(++m_NextMessage);
-    const QString key = peer + QLatin1Char('\n') + id;
-    if (m_Told.contains(key))
-        return; // the live message and its copy or archived self are one
-    if (m_Told.size() >= MaxToldIds)
-        m_Told.clear();
-    m_Told.insert(key);
+    // Told once: a copy of a message told before (the same sender, id and
+    // body) is left out, another message under a reused id is not.
+    const QString toldId = m_Told.take(peer, sent ? m_Account : peer, id, message.body());
+    if (toldId.isNull())
+        return;
+    int cut = 0;
+    const QString text = Text::plainLogged(message.body(), MaxTextLength, "a message", sent ? m_Account : peer, &cut);
     QVariantMap data = where;
-    data.insert(Backend::Keys::Id, id);
+    data.insert(Backend::Keys::Id, toldId);
     data.insert(Backend::Keys::From, sent ? m_Account : peer);
-    data.insert(Backend::Keys::Text, Text::plain(message.body(), MaxTextLength));
+    data.insert(Backend::Keys::Text, text);
     data.insert(Backend::Keys::Time, time);
+    if (cut > 0)
+        data.insert(ChatsWords::Field::Cut, cut);
     if (sent)
         data.insert(ChatsWords::Field::Sent, true);
     event(ChatsWords::Area, ChatsWords::Event::Message, chatIdOf(peer), data);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmppToldMessages.h"
+
 #include <Vyx/Backend/Channel.h>
 
 #include <QHash>
@@ -32,7 +34,9 @@ namespace Xmpp {
 //   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
 //   one "changed-many" when several changed in one pass of the event loop;
 // - chats: one-to-one messages with their ids and the server's times
-//   (delayed delivery), and chat-state typing notices; copies of the
+//   (delayed delivery), and chat-state typing notices; a message whose
+//   text was cut for length carries "cut", the count of the characters cut
+//   (and the log says so, naming the sender); copies of the
 //   user's messages from their other programs and the archive's history
 //   when the server offers them (XmppArchive.h); rooms through XmppRooms
 //   (XmppRooms.h).
@@ -124,7 +128,9 @@ private:
     void onMessage(const QXmppMessage& message);
     // A one-to-one message or typing notice with `peer` as an event; `sent`
     // when the user wrote it (elsewhere), `archived` when the archive
-    // brought it. Each message is told once.
+    // brought it. Each message is told once (ToldMessages: a copy is the
+    // same sender, id and body; a reused id with another body is another
+    // message); a body cut for length carries the count of what was cut.
     void tellMessage(const QXmppMessage& message, const QString& peer, bool sent, bool archived);
     // Where a chat message to `to` goes: an occupant's "room/nick" of a room
     // the user is in, else the bare address.
@@ -159,7 +165,7 @@ private:
     QString m_OwnPhotoHash; // null: not known
     XmppRooms* m_Rooms = nullptr;
     XmppArchive* m_Archive = nullptr;
-    QSet<QString> m_Told; // peer and message id of every message told
+    ToldMessages m_Told; // every one-to-one message told
 };
 
 } // namespace Xmpp

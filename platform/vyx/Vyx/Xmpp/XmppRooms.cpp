@@ -802,7 +802,8 @@ void XmppRooms::onPresence(Room& room, const QDomElement& element)
     const QString jid = room.jid;
     QXmppPresence presence;
     presence.parse(element);
-    const QString nick = Text::plain(QXmppUtils::jidToResource(presence.from()), MaxNickLength);
+    const QString nick
+        = Text::plainLogged(QXmppUtils::jidToResource(presence.from()), MaxNickLength, "a nickname", jid);
     const QList<int> codes = statusCodesOf(element);
     // The room may give the user another nick than the one asked for.
     if (codes.contains(110) && presence.type() == QXmppPresence::Available && !nick.isEmpty())
@@ -975,7 +976,8 @@ void XmppRooms::onRoomMessage(Room& room, const QDomElement& element)
     const QDateTime stamp = message.stamp();
     if (!message.subject().isNull() && message.body().isEmpty()) {
         tell(ChatsWords::Event::RoomSubject, jid,
-             {{ChatsWords::Field::Subject, Text::plain(message.subject(), MaxSubjectLength)}});
+             {{ChatsWords::Field::Subject,
+               Text::plainLogged(message.subject(), MaxSubjectLength, "a room's subject", message.from())}});
         return;
     }
     if (message.body().isEmpty()) {
@@ -993,13 +995,20 @@ void XmppRooms::onRoomMessage(Room& room, const QDomElement& element)
     QString id = message.id().left(MaxIdLength);
     if (id.isEmpty())
         id = QStringLiteral("xmpp-room-%1-%2").arg(time).arg(++m_NextMessage);
-    tell(ChatsWords::Event::RoomMessage, jid,
-         {{Backend::Keys::Id, id},
-          {Backend::Keys::From, nick.isEmpty() ? jid : jid + QLatin1Char('/') + nick},
-          {Backend::Keys::Text, Text::plain(message.body(), MaxTextLength)},
-          {Backend::Keys::Time, time},
-          {Backend::Keys::Session, sessionIdOf(jid)},
-          {Backend::Keys::Peer, jid}});
+    const QString from = nick.isEmpty() ? jid : jid + QLatin1Char('/') + nick;
+    int cut = 0;
+    QVariantMap data{
+        {Backend::Keys::Id, id},
+        {Backend::Keys::From, from},
+        {Backend::Keys::Text, Text::plainLogged(message.body(), MaxTextLength, "a room message", from, &cut)},
+        {Backend::Keys::Time, time},
+        {Backend::Keys::Session, sessionIdOf(jid)},
+        {Backend::Keys::Peer, jid}};
+    if (!nick.isEmpty())
+        data.insert(ChatsWords::Field::Nick, nick);
+    if (cut > 0)
+        data.insert(ChatsWords::Field::Cut, cut);
+    tell(ChatsWords::Event::RoomMessage, jid, data);
 }
 
 // ---- forms ----------------------------------------------------------------

@@ -38,7 +38,9 @@ class RoomLink;
 //   chat with an occupant through the room, which the channel carries)
 //   (the rooms the server's room service lists); refused with {error:
 //   forbidden} where the server says no, {error: not-in-room} before joining;
-// - events room-message {id, from (room/nick), text, time, session, peer},
+// - events room-message {id, from (room/nick), nick (the one the room gives
+//   the writer), text, cut (how many characters were cut for length, when
+//   any were), time, session, peer},
 //   room-typing {from, typing}, room-subject {subject}, room-occupants,
 //   occupant-changed and occupant-left {jid, nick, reason, by} (the user's
 //   own record marked self: kicked or banned, it leaves with reason

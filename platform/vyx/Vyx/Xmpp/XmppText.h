@@ -13,17 +13,30 @@ namespace Text {
 
 // No control characters but line breaks and tabs, no lone surrogate halves,
 // at most `limit` characters, cut at a character's end (a pair that would
-// cross the limit is left out whole).
-QString plain(const QString& text, int limit);
+// cross the limit is left out whole, with all that follows it). When `cut`
+// is given, it gets how many characters of `text` the limit left out (0
+// when the whole text fitted; control characters and lone halves, dropped
+// anyway, do not count).
+QString plain(const QString& text, int limit, int* cut = nullptr);
 
 // The same without any control character, line breaks and tabs too (the
 // line and paragraph separators stay), for a file's name.
-QString withoutControls(const QString& text, int limit);
+QString withoutControls(const QString& text, int limit, int* cut = nullptr);
 
 // The same on one line, for a name: line breaks, carriage returns, tabs and
 // the line and paragraph separators become spaces; runs of white space fold
 // into one and the ends are trimmed. `limit` holds before the folding.
-QString oneLine(const QString& text, int limit);
+QString oneLine(const QString& text, int limit, int* cut = nullptr);
+
+// Says in the log that a text was cut for length: what it was (a message
+// body, a name, a status...), how many characters were cut and from whom.
+// Nothing when `cut` is 0.
+void logCut(const char* what, int cut, int limit, const QString& from);
+
+// plain(), with the cut said in the log (logCut()); `cut` as for plain().
+QString plainLogged(const QString& text, int limit, const char* what, const QString& from, int* cut = nullptr);
+// oneLine(), with the cut said in the log.
+QString oneLineLogged(const QString& text, int limit, const char* what, const QString& from);
 
 } // namespace Text
 } // namespace Xmpp

@@ -1,5 +1,7 @@
 #include <Vyx/Xmpp/XmppText.h>
 
+#include "log_capture.h"
+
 #include <QtTest>
 
 // Text from outside as the XMPP back end keeps it: control characters out
@@ -19,6 +21,10 @@ private slots:
     void withoutControls();
     void hugeText_data();
     void hugeText();
+    void cutCounted_data();
+    void cutCounted();
+    void cutLogged_data();
+    void cutLogged();
 };
 
 namespace {
@@ -78,8 +84,9 @@ void TestXmppText::plain_data()
         << (chars({0x01, 0x02, 0x03}) + "abcdef") << 4 << QStringLiteral("abcd");
     QTest::newRow("a pair crossing the limit is left out")
         << (QStringLiteral("abc") + Face) << 4 << QStringLiteral("abc");
-    QTest::newRow("what follows a pair left out may fill")
-        << (QStringLiteral("abc") + Face + "d") << 4 << QStringLiteral("abcd");
+    // The text is cut in one place: the mark of the cut stands where it was.
+    QTest::newRow("nothing follows a pair left out")
+        << (QStringLiteral("abc") + Face + "d") << 4 << QStringLiteral("abc");
     QTest::newRow("a pair ending at the limit is kept")
         << (QStringLiteral("ab") + Face + "d") << 4 << (QStringLiteral("ab") + Face);
     QTest::newRow("limit zero") << QStringLiteral("abc") << 0 << QString();
@@ -187,6 +194,98 @@ void TestXmppText::hugeText()
     QCOMPARE(Vyx::Xmpp::Text::plain(text, limit), expected);
     QCOMPARE(Vyx::Xmpp::Text::oneLine(text, limit), expected);
     QCOMPARE(Vyx::Xmpp::Text::withoutControls(text, limit), expected);
+}
+
+void TestXmppText::cutCounted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("cut");
+
+    QTest::newRow("empty") << QString() << 10 << 0 << 0;
+    QTest::newRow("fits") << QStringLiteral("abc") << 3 << 3 << 0;
+    QTest::newRow("one over") << QStringLiteral("abcd") << 3 << 3 << 1;
+    // A peer's message of 100,018 characters against the body's limit.
+    QTest::newRow("a message of 100,018 characters") << QStringLiteral("x").repeated(100018) << 65536 << 65536 << 34482;
+    QTest::newRow("100,000 characters") << QStringLiteral("y").repeated(100000) << 65536 << 65536 << 34464;
+    QTest::newRow("a name of 5,000 characters") << QStringLiteral("n").repeated(5000) << 1024 << 1024 << 3976;
+    QTest::newRow("a status of 10,000 characters") << QStringLiteral("s").repeated(10000) << 4096 << 4096 << 5904;
+    QTest::newRow("sixteen million characters")
+        << QStringLiteral("z").repeated(16 * 1024 * 1024) << 65536 << 65536 << (16 * 1024 * 1024 - 65536);
+    QTest::newRow("controls only dropped, never cut") << (chars({0x01, 0x02}) + "abc" + chars({0x1B})) << 3 << 3 << 0;
+    QTest::newRow("controls past the limit not counted")
+        << (QStringLiteral("abcd") + chars({0x01, 0x02}) + "e") << 3 << 3 << 2;
+    QTest::newRow("a pair crossing the limit counts two") << (QStringLiteral("abc") + Face) << 4 << 3 << 2;
+    QTest::newRow("a pair crossing the limit and what follows") << (QStringLiteral("abc") + Face + "de") << 4 << 3 << 4;
+    QTest::newRow("a pair past the limit counts two") << (QStringLiteral("abcd") + Face) << 4 << 4 << 2;
+    QTest::newRow("lone halves past the limit not counted")
+        << (QStringLiteral("abcd") + Low + High + "e") << 4 << 4 << 1;
+    QTest::newRow("limit zero") << QStringLiteral("abc") << 0 << 0 << 3;
+    QTest::newRow("limit below zero") << QStringLiteral("abc") << -5 << 0 << 3;
+}
+
+// How many characters a limit cut, as the log and the transcript tell it.
+void TestXmppText::cutCounted()
+{
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(int, kept);
+    QFETCH(int, cut);
+    int counted = -1;
+    QCOMPARE(Vyx::Xmpp::Text::plain(text, limit, &counted).size(), kept);
+    QCOMPARE(counted, cut);
+    counted = -1;
+    QCOMPARE(Vyx::Xmpp::Text::withoutControls(text, limit, &counted).size(), kept);
+    QCOMPARE(counted, cut);
+    counted = -1;
+    (void)Vyx::Xmpp::Text::oneLine(text, limit, &counted);
+    QCOMPARE(counted, cut);
+}
+
+void TestXmppText::cutLogged_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("line"); // empty: no line
+
+    QTest::newRow("whole: nothing said") << QStringLiteral("hello") << 100 << QStringLiteral("cleo@tavo.test")
+                                         << QString();
+    QTest::newRow("a message cut")
+        << QStringLiteral("x").repeated(100018) << 65536 << QStringLiteral("cleo@tavo.test")
+        << QStringLiteral("XMPP: a message from cleo@tavo.test cut for length: 34482 characters past the first "
+                          "65536 left out");
+    // Whoever it came from is named on one line, at most 256 characters.
+    QTest::newRow("a sender with line breaks and controls")
+        << QStringLiteral("abcdef") << 2 << (QStringLiteral("evil\nXMPP: forged") + chars({0x1B}))
+        << QStringLiteral("XMPP: a message from evil XMPP: forged cut for length: 4 characters past the first 2 left "
+                          "out");
+    QTest::newRow("a sender of megabytes")
+        << QStringLiteral("abc") << 1 << QStringLiteral("m").repeated(4 * 1024 * 1024)
+        << (QStringLiteral("XMPP: a message from ") + QStringLiteral("m").repeated(256)
+            + QStringLiteral(" cut for length: 2 characters past the first 1 left out"));
+}
+
+// A cut says in the log what was cut, how many characters, and from whom.
+void TestXmppText::cutLogged()
+{
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QString, from);
+    QFETCH(QString, line);
+    TestSupport::LogCapture log;
+    int cut = -1;
+    const QString kept = Vyx::Xmpp::Text::plainLogged(text, limit, "a message", from, &cut);
+    QCOMPARE(kept, Vyx::Xmpp::Text::plain(text, limit));
+    const QStringList said = log.messagesOf(log.findAtLeast(Hyl::Core::Logging::ApacheLogger::EWarning, "cut"));
+    if (line.isEmpty()) {
+        QCOMPARE(cut, 0);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('|'))));
+        return;
+    }
+    QVERIFY(cut > 0);
+    QCOMPARE(said, QStringList{line});
 }
 
 QTEST_APPLESS_MAIN(TestXmppText)

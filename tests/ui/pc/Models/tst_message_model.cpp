@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <memory>
 
 using Models::Chat::MessageModel;
@@ -70,6 +72,9 @@ private slots:
     void hostileMessagesRenderAsText();
     void hugeMessageStaysLinear();
     void hugeMessageShowsItsStart();
+    void cutMessageCountsAllNotShown_data();
+    void cutMessageCountsAllNotShown();
+    void roomWriterGoesByNickname();
     void pendingBlocksComeOutInOrder();
     void rebuildRendersEverythingAgain();
     void lastReceivedTextFollowsTheMinute();
@@ -436,6 +441,70 @@ void TestMessageModel::hugeMessageShowsItsStart()
                                           + QStringLiteral("</bdi><br/>(1 more characters not shown)</div>")));
     // The chat keeps the whole message.
     QCOMPARE(source()->getMessages().at(1).getContentStr().size(), 4001);
+}
+
+void TestMessageModel::cutMessageCountsAllNotShown_data()
+{
+    QTest::addColumn<int>("length"); // of the text that came
+    QTest::addColumn<int>("cut");    // the characters cut before it came
+    QTest::addColumn<QString>("mark");
+
+    QTest::newRow("whole") << 10 << 0 << QString();
+    QTest::newRow("cut before it came, short") << 10 << 5 << QStringLiteral("(5 more characters not shown)");
+    QTest::newRow("cut here only") << 4001 << 0 << QStringLiteral("(1 more characters not shown)");
+    // 100,018 characters sent, 65,536 of them came: 61,536 not shown here
+    // and 34,482 cut before.
+    QTest::newRow("a message of 100,018 characters")
+        << 65536 << 34482 << QStringLiteral("(96018 more characters not shown)");
+    QTest::newRow("the largest count") << 4001 << std::numeric_limits<int>::max()
+                                       << QStringLiteral("(2147483648 more characters not shown)");
+    QTest::newRow("a count below zero is none") << 10 << -7 << QString();
+}
+
+// The mark at the end of a message counts every character the reader does
+// not see: those left out here and those cut before the message came.
+void TestMessageModel::cutMessageCountsAllNotShown()
+{
+    QFETCH(int, length);
+    QFETCH(int, cut);
+    QFETCH(QString, mark);
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
+    Vyx::Data::Message::Data message(QStringLiteral("cut-1"), 1, kDay, QStringLiteral("bob"),
+                                     QString(length, QLatin1Char('c')));
+    message.setCutLength(cut);
+    source()->addMessage(message);
+    const QString block = blockText(blocks, 0);
+    const QString shown = QString(qMin(length, 4000), QLatin1Char('c')) + QStringLiteral("</bdi>");
+    if (mark.isEmpty()) {
+        QVERIFY(block.endsWith(shown + QStringLiteral("</div>")));
+        QVERIFY(!block.contains(QStringLiteral("not shown")));
+    } else {
+        QVERIFY2(block.endsWith(shown + QStringLiteral("<br/>") + mark + QStringLiteral("</div>")),
+                 qPrintable(block.right(120)));
+    }
+}
+
+// A room's writer shows by the nickname the room gives, not by the room's
+// address; a later name of the sender's id changes the header as before.
+void TestMessageModel::roomWriterGoesByNickname()
+{
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
+    Vyx::Data::Message::Data message(QStringLiteral("r-1"), 1, kDay, QStringLiteral("team@conference.tavo.test/Cleo"),
+                                     QStringLiteral("hello room"));
+    message.setSenderName(QStringLiteral("Cleo <b>"));
+    source()->addMessage(message);
+    const QString block = blockText(blocks, 0);
+    QVERIFY2(block.contains(QStringLiteral(">Cleo &lt;b&gt;</bdi>")), qPrintable(block));
+    QVERIFY(!block.contains(QStringLiteral(">team@conference")));
+    // Without a nickname the known name or the address shows, as before.
+    Vyx::Data::Message::Data plain(QStringLiteral("r-2"), 1, kDay.addSecs(60), QStringLiteral("dan@tavo.test"),
+                                   QStringLiteral("hi"));
+    source()->addMessage(plain);
+    QVERIFY(blockText(blocks, 1).contains(QStringLiteral(">dan@tavo.test</bdi>")));
 }
 
 void TestMessageModel::pendingBlocksComeOutInOrder()

@@ -223,18 +223,25 @@ QString MessageModel::createHtml(const Vyx::Data::Message::Data& message)
     if (!m_LastTime.isValid() || m_LastTime.daysTo(time) != 0)
         html += Html::dateLine(time.date());
     if (message.getIsFirstMessage()) {
-        const QString name = local ? m_OwnName : nameOf(message.getSender());
+        // A room's writer goes by the nickname the room gives, unless the
+        // session named that very occupant (its later names replace the
+        // header's too); never by the room's address.
+        QString name = local ? m_OwnName : m_Names.value(message.getSender());
+        if (!local && name.isEmpty())
+            name = message.getSenderName().isEmpty() ? message.getSender() : message.getSenderName();
         html += Html::runHeader(local, message.getSender(), name, Utils::StringHelper::formatTime(time.time()));
     }
     // The page lays a huge text out in time that grows faster than its
     // length (a message of 1 MB froze the window for minutes, a word of
     // 20,000 characters opening a window for seconds): it shows the start of
-    // such a message; the chat keeps all of it.
+    // such a message; the chat keeps all of it. The count at the cut is of
+    // every character the reader does not see: those cut here and those
+    // cut for length before the message came.
     const QString text = message.getContentStr();
     QString shown = Html::isolate(Html::convertText(text.left(kMaxShownLength), m_LinksOn, m_Smileys));
-    if (text.size() > kMaxShownLength)
-        shown += QStringLiteral("<br/>")
-                 + Html::escape(tr("(%1 more characters not shown)").arg(text.size() - kMaxShownLength));
+    const qint64 notShown = qint64(qMax(0, text.size() - kMaxShownLength)) + message.getCutLength();
+    if (notShown > 0)
+        shown += QStringLiteral("<br/>") + Html::escape(tr("(%1 more characters not shown)").arg(notShown));
     html += Html::content(local, shown);
     if (message.getStatus() & Vyx::Data::Comms::Status::TimedOut)
         html += QLatin1Char('\n') + Html::escape(tr("Request timed out, message wasn't sent."));

@@ -109,6 +109,9 @@ inline const QString Subject = QStringLiteral("subject");
 // A message event about a message the user sent (from another program of
 // theirs, or from the archive): shown as the user's own, never as received.
 inline const QString Sent = QStringLiteral("sent");
+// A message or room message whose text the back end cut for length: how many
+// characters of it were left out (absent when none were).
+inline const QString Cut = QStringLiteral("cut");
 } // namespace Field
 
 namespace Value {

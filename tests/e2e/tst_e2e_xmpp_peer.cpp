@@ -1,0 +1,423 @@
+// The program against a real XMPP server (prosody on loopback, started by
+// the test) with the independent client (python3-slixmpp, not our code, not
+// QXmpp: tests/platform/vyx/xmpp/peer_client_driven.py) on the other side:
+// anna signs in through the login window by keys and works with the mouse
+// and keys; cleo is the independent client, driven line by line.
+// - A chat both ways; cleo's message of 100,000 characters shows its start
+//   and the count of every character not shown at the cut, and the log says
+//   how many were cut and from whom; two messages of cleo's under one id
+//   both show.
+// - In a room, cleo's message shows under the nickname the room gives her.
+// - After a room and a presence request accepted by mouse, cleo is one
+//   contact, in one row, with her presence and her vCard's name.
+
+#include "e2e_sign_in.h"
+#include "log_capture.h"
+#include "prosody_fixture.h"
+#include "xmpp_test_user.h"
+#include "xmpp_windows.h"
+#include "ui_driver.h"
+
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
+
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
+
+#include <QProcess>
+#include <QQmlContext>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using Vyx::Backend::Reply;
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
+namespace Keys = Vyx::Backend::Keys;
+
+namespace {
+
+// The independent client as a child process: commands in, what happened out
+// (one line each, see the script).
+class DrivenPeer
+{
+public:
+    // Starts it signed in as `user`; false (with the reason) when it did
+    // not get ready.
+    bool start(const TestSupport::ProsodyFixture& server, const QString& user, const QString& password, QString* why)
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        if (python.isEmpty()) {
+            *why = QStringLiteral("python3 is not installed");
+            return false;
+        }
+        m_Process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_Process.start(python,
+                        {QStringLiteral(TAVO_XMPP_DRIVEN_PEER_SCRIPT), user + QLatin1Char('@') + server.domain(),
+                         password, server.host(), QString::number(server.clientPort()), server.caFile()});
+        if (!m_Process.waitForStarted(10000)) {
+            *why = QStringLiteral("the peer did not start");
+            return false;
+        }
+        if (waitFor(QStringLiteral("ready"), 30000).isEmpty()) {
+            *why = QStringLiteral("the peer did not sign in: ") + QString::fromUtf8(m_Process.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+
+    ~DrivenPeer()
+    {
+        if (m_Process.state() == QProcess::NotRunning)
+            return;
+        m_Process.write("quit\n");
+        if (!m_Process.waitForFinished(5000)) {
+            m_Process.kill();
+            m_Process.waitForFinished(5000);
+        }
+    }
+
+    void command(const QString& line) { m_Process.write(line.toUtf8() + '\n'); }
+
+    // Runs a command and waits until the peer says it is done; false when
+    // it said it failed or said nothing in time.
+    bool run(const QString& line, int timeoutMs = 20000)
+    {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const int from = m_Lines.size();
+        command(line);
+        const bool done = QTest::qWaitFor(
+            [&] {
+                read();
+                for (int i = from; i < m_Lines.size(); ++i)
+                    if (m_Lines.at(i) == QStringLiteral("done ") + verb
+                        || m_Lines.at(i).startsWith(QStringLiteral("error ") + verb))
+                        return true;
+                return false;
+            },
+            timeoutMs);
+        if (!done)
+            return false;
+        for (int i = from; i < m_Lines.size(); ++i)
+            if (m_Lines.at(i).startsWith(QStringLiteral("error ") + verb)) {
+                qWarning() << "the peer:" << m_Lines.at(i);
+                return false;
+            }
+        return true;
+    }
+
+    // Waits for a line that starts with `start`; the line, or empty.
+    QString waitFor(const QString& start, int timeoutMs = 20000)
+    {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                read();
+                for (const QString& line : qAsConst(m_Lines))
+                    if (line.startsWith(start))
+                        found = line;
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    QString errors() { return QString::fromUtf8(m_Process.readAllStandardError()).right(2000); }
+
+private:
+    void read()
+    {
+        while (m_Process.canReadLine())
+            m_Lines << QString::fromUtf8(m_Process.readLine()).trimmed();
+    }
+
+    QProcess m_Process;
+    QStringList m_Lines;
+};
+
+// A client of the server without windows (our back end): makes rooms.
+struct Owner : TestSupport::XmppPeer
+{
+    // Makes an open room (its form taken as the server offers it); false
+    // when it failed.
+    bool makeRoom(const QString& room)
+    {
+        const Reply made = ask(ChatsWords::Area, ChatsWords::Verb::Join, room);
+        if (!made.success || !made.data.value(ChatsWords::Field::Created).toBool())
+            return false;
+        return ask(ChatsWords::Area, ChatsWords::Verb::Configure, room,
+                   {{ChatsWords::Field::Form, made.data.value(ChatsWords::Field::Form)}})
+            .success;
+    }
+};
+
+using TestSupport::requestWindows;
+
+// The names in the headers of the runs of others' messages in a chat pane's
+// transcript, oldest first.
+QStringList remoteSenders(QQuickWidget* pane)
+{
+    return TestSupport::inChatPage(pane, QStringLiteral("Array.prototype.map.call(document.querySelectorAll("
+                                                        "'.remote_sender .sender'), function(e) { return "
+                                                        "e.textContent; })"))
+        .toStringList();
+}
+
+} // namespace
+
+class TestXmppPeerE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    using ProgramTest::ProgramTest;
+
+private:
+    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
+    QString room(const QString& name) const { return name + QLatin1Char('@') + m_Server.mucDomain(); }
+    Vyx::Sessions::SessionManagerBase* session() const { return m_App->client()->currentSession(); }
+
+    // The contact list's rows of contacts: their names, in order.
+    QStringList contactRows(QML::MainWindow* main) const
+    {
+        QStringList names;
+        auto* model = qobject_cast<QAbstractItemModel*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0)
+                names << index.data().toString();
+        }
+        return names;
+    }
+
+    // Anna, invited by `owner` into `roomJid`, in it: her room's window, or
+    // null.
+    QPointer<QML::CommunicationsWindow> annaInRoom(Owner& owner, const QString& roomJid)
+    {
+        const Reply invited = owner.ask(ChatsWords::Area, ChatsWords::Verb::Invite, roomJid,
+                                        {{ChatsWords::Field::Jids, QStringList{jid(QStringLiteral("anna"))}}});
+        if (!invited.success) {
+            qWarning() << "the invitation failed:" << invited.error;
+            return nullptr;
+        }
+        return TestSupport::enteredRoomWindow(20000);
+    }
+
+    TestSupport::ProsodyFixture m_Server;
+    bool m_Running = false;
+    QString m_NoPeer; // why the independent client cannot run, if it cannot
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        m_Running = m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
+                                    {QStringLiteral("ben"), QStringLiteral("ben-pw")},
+                                    {QStringLiteral("cleo"), QStringLiteral("cleo-pw")},
+                                    {QStringLiteral("dora"), QStringLiteral("dora-pw")},
+                                    {QStringLiteral("emma"), QStringLiteral("emma-pw")}},
+                                   &why);
+        if (!m_Running)
+            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        QProcess probe;
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        if (python.isEmpty()) {
+            m_NoPeer = QStringLiteral("python3 is not installed");
+        } else {
+            probe.start(python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
+            if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+                m_NoPeer = QStringLiteral("python3-slixmpp is not installed");
+        }
+        QVERIFY(m_App->initialize());
+        Vyx::Settings settings(Vyx::Settings::Application);
+        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
+        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
+        settings.setValue(QStringLiteral("xmpp/cafile"), m_Server.caFile());
+        QVERIFY(settings.save());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void init()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        if (!m_NoPeer.isEmpty())
+            QSKIP(qPrintable(m_NoPeer));
+    }
+
+    void cleanupTestCase() { m_Server.stop(); }
+
+    void cleanup()
+    {
+        if (!m_App->mainWindow().isNull())
+            QVERIFY(TestSupport::signOutByMenu(m_App));
+    }
+
+    // Cleo writes, anna answers by keys and cleo reads it; cleo's message of
+    // 100,000 characters shows its first 4,000 and, at the cut, the count
+    // of all the others (61,536 not shown here and 34,464 cut on arrival,
+    // which the log names); two messages of hers under one id both show.
+    void chatBothWaysLongMessageAndReusedId()
+    {
+        QString why;
+        DrivenPeer cleo;
+        QVERIFY2(cleo.start(m_Server, QStringLiteral("cleo"), QStringLiteral("cleo-pw"), &why), qPrintable(why));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+
+        QVERIFY(cleo.run(QStringLiteral("send %1 hello-1 hello from slixmpp").arg(jid(QStringLiteral("anna")))));
+        QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 15000);
+        QVERIFY(TestSupport::clickItem(shownPopups().first(), QStringLiteral("notificationArea")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(commsWindows().size() == 1 && commsWindows().first()->isVisible(), 10000);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QQuickWidget* pane = window->views()->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(pane), QStringList{"hello from slixmpp"}, 10000);
+
+        // Anna answers by keys; the independent client reads it.
+        QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(pane, QStringLiteral("ping from tavo"));
+        QTest::keyClick(pane, Qt::Key_Return);
+        const QString heard = cleo.waitFor(QStringLiteral("message ") + jid(QStringLiteral("anna")));
+        QVERIFY2(heard.endsWith(QStringLiteral(" 14 ping from tavo")), qPrintable(heard + cleo.errors()));
+
+        // 100,000 characters: the body's limit keeps 65,536 of them.
+        TestSupport::LogCapture log;
+        QVERIFY(cleo.run(QStringLiteral("send-repeat %1 long-1 100000 x").arg(jid(QStringLiteral("anna")))));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(pane).size(), 3, 20000);
+        const QString shown = TestSupport::transcriptMessages(pane).last();
+        QCOMPARE(shown, QString(4000, QLatin1Char('x')) + QStringLiteral("(96000 more characters not shown)"));
+        // The mark stands right after the last character shown, on a line
+        // of its own.
+        const QString markup = TestSupport::inChatPage(
+                                   pane, QStringLiteral("(function(){ var l = document.querySelectorAll("
+                                                        "'.remote_content'); return l[l.length - 1].innerHTML; })()"))
+                                   .toString();
+        QVERIFY2(markup.endsWith(QStringLiteral("</bdi><br>(96000 more characters not shown)")),
+                 qPrintable(markup.right(120)));
+        QCOMPARE(log.messagesOf(log.findAtLeast(Hyl::Core::Logging::ApacheLogger::EWarning, "cut for length")),
+                 QStringList{QStringLiteral("XMPP: a message from %1 cut for length: 34464 characters past the first "
+                                            "65536 left out")
+                                 .arg(jid(QStringLiteral("cleo")))});
+
+        // Two messages under one id: both show, in order.
+        QVERIFY(cleo.run(QStringLiteral("send %1 same-id first under the id").arg(jid(QStringLiteral("anna")))));
+        QVERIFY(cleo.run(QStringLiteral("send %1 same-id second under the id").arg(jid(QStringLiteral("anna")))));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::transcriptMessages(pane).size(), 5, 15000);
+        QCOMPARE(TestSupport::transcriptMessages(pane).mid(3),
+                 (QStringList{"first under the id", "second under the id"}));
+    }
+
+    // Cleo's message in a room anna is in shows under the nickname the room
+    // gives her, not the room's address; anna's answer reaches her.
+    void roomMessageUnderTheNickname()
+    {
+        QString why;
+        Owner ben;
+        QVERIFY(ben.signIn(m_Server, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+        const QString lobby = room(QStringLiteral("lobby"));
+        QVERIFY(ben.makeRoom(lobby));
+        DrivenPeer cleo;
+        QVERIFY2(cleo.start(m_Server, QStringLiteral("cleo"), QStringLiteral("cleo-pw"), &why), qPrintable(why));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QPointer<QML::CommunicationsWindow> window = annaInRoom(ben, lobby);
+        QVERIFY(window);
+        QQuickWidget* pane = window->views()->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(pane);
+
+        QVERIFY(cleo.run(QStringLiteral("join %1 Cleo Py").arg(lobby)));
+        QVERIFY(cleo.run(QStringLiteral("room-send %1 hello room from slixmpp").arg(lobby)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::transcriptMessages(pane).contains(QStringLiteral("hello room from slixmpp")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(remoteSenders(pane).contains(QStringLiteral("Cleo Py")), 5000);
+        for (const QString& sender : remoteSenders(pane))
+            QVERIFY2(!sender.contains(QLatin1Char('@')) && !sender.contains(QLatin1Char('/')), qPrintable(sender));
+
+        QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(pane, QStringLiteral("hi Cleo"));
+        QTest::keyClick(pane, Qt::Key_Return);
+        const QString heard = cleo.waitFor(QStringLiteral("room-message ") + lobby + QStringLiteral(" anna "));
+        QVERIFY2(heard.endsWith(QStringLiteral(" 7 hi Cleo")), qPrintable(heard + cleo.errors()));
+    }
+
+    // Cleo, in a room with anna, asks to see her presence; anna accepts by
+    // mouse. Cleo is then one contact: one row of the list, by her vCard's
+    // name, with her presence, the same contact the room and her chat hold.
+    void oneContactAfterARoomAndAnAcceptedRequest()
+    {
+        QString why;
+        Owner ben;
+        QVERIFY(ben.signIn(m_Server, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+        const QString team = room(QStringLiteral("team"));
+        QVERIFY(ben.makeRoom(team));
+        DrivenPeer dora; // a fresh account: nobody's contact yet
+        QVERIFY2(dora.start(m_Server, QStringLiteral("dora"), QStringLiteral("dora-pw"), &why), qPrintable(why));
+        QVERIFY(dora.run(QStringLiteral("vcard Dora Vcard")));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QVERIFY(annaInRoom(ben, team));
+        QVERIFY(dora.run(QStringLiteral("join %1 dora").arg(team)));
+        // Dora writes to anna first: a chat whose party she is.
+        QVERIFY(dora.run(QStringLiteral("send %1 - hello anna").arg(jid(QStringLiteral("anna")))));
+        QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 15000);
+
+        QCOMPARE(requestWindows().size(), 1);
+        QPointer<QML::PresenceRequestDialog> dialog = requestWindows().first();
+        QVERIFY(dora.run(QStringLiteral("subscribe %1").arg(jid(QStringLiteral("anna")))));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+        QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("acceptButton_0")));
+        PRESS(dialog->view(), "acceptButton_0");
+        QTRY_VERIFY(!dialog->isVisible());
+        // Accepting asked dora back: her client accepts.
+        QVERIFY(!dora.waitFor(QStringLiteral("subscribed ") + jid(QStringLiteral("anna"))).isEmpty());
+
+        // One contact with her presence (busy: "dnd") and her vCard's name.
+        Vyx::Contacts::ContactPtr contact;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (contact = session()->contactsManager()->getContactByAddress(jid(QStringLiteral("dora")), false, false))
+                && contact->getPresence()->internalPresence() == 17 && contact->getName() == "Dora Vcard",
+            20000);
+        QTRY_COMPARE_WITH_TIMEOUT(contactRows(main).filter(QStringLiteral("dora"), Qt::CaseInsensitive),
+                                  QStringList{"Dora Vcard"}, 10000);
+        int held = 0;
+        for (const Vyx::Contacts::ContactPtr& each : session()->contactsManager()->contacts())
+            if (each->getJid().compare(jid(QStringLiteral("dora")), Qt::CaseInsensitive) == 0
+                || each->getPrimaryText().contains(jid(QStringLiteral("dora")), Qt::CaseInsensitive))
+                ++held;
+        QCOMPARE(held, 1);
+        // Her chat holds that same contact; an address in other case finds it.
+        Vyx::Controllers::CommunicationSession* chat = nullptr;
+        for (Vyx::Controllers::CommunicationSession* each : session()->commsSessionController()->getSessions())
+            if (each->getPeerAddress().compare(jid(QStringLiteral("dora")), Qt::CaseInsensitive) == 0)
+                chat = each;
+        QVERIFY(chat);
+        QCOMPARE(chat->getContact().data(), contact.data());
+        QCOMPARE(session()
+                     ->contactsManager()
+                     ->getContactByAddress(QStringLiteral("DORA@") + m_Server.domain().toUpper(), false, false)
+                     .data(),
+                 contact.data());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestXmppPeerE2E>(argc, argv);
+}
+
+#include "tst_e2e_xmpp_peer.moc"
