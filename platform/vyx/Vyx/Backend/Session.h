@@ -40,7 +40,8 @@ struct SignIn
     QString webCollabUser;
     QString webCollabPassword;
     // A server the back end reaches directly (XMPP): the host and port to
-    // connect to (empty, 0: the account's domain and the protocol's port),
+    // connect to (empty: where the domain's service record points, else the
+    // domain itself; 0: the protocol's port),
     // whether the stream must be encrypted, and a PEM file of certificate
     // authorities trusted beside the system's. The certificate is always
     // verified against the account's domain.

@@ -1,5 +1,7 @@
 #include "XmppSession.h"
 
+#include "ServiceLookup.h"
+#include "SystemAuthorities.h"
 #include "XmppAvatarPep.h"
 #include "XmppChannel.h"
 #include "XmppPhotos.h"
@@ -9,6 +11,7 @@
 #include "XmppTransfers.h"
 #include "XmppVCards.h"
 
+#include <Vyx/Backend/AuthorityFile.h>
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Vocabulary/Files.h>
@@ -44,9 +47,12 @@ QXmppConfiguration::StreamSecurityMode securityOf(int policy)
 
 } // namespace
 
-XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent)
+XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent, ServiceLookup* lookup,
+                         SystemAuthorities* authorities)
     : Session(parent)
     , m_SignIn(signIn)
+    , m_Lookup(lookup ? lookup : new DnsServiceLookup(this))
+    , m_Authorities(authorities ? authorities : new SystemAuthorities(this))
 {
     QString user = signIn.user.trimmed();
     if (user.startsWith(QLatin1String("xmpp:"), Qt::CaseInsensitive))
@@ -182,23 +188,66 @@ void XmppSession::start()
     }
     m_State = Connecting;
     emit stateChanged(Connecting);
+    // A new attempt (the first, or again once the user trusted the
+    // server's certificate) connects once more.
+    m_ConnectStarted = false;
+    // The time a server has to answer runs from here: a look-up or
+    // authorities that never come end the sign-in as well.
+    m_Deadline->start();
+
+    const QString host = m_SignIn.serverHost.trimmed();
+    const int port = m_SignIn.serverPort > 0 && m_SignIn.serverPort < 65536 ? m_SignIn.serverPort : DefaultPort;
+    if (!host.isEmpty() || !m_Lookup) {
+        connectTo(host.isEmpty() ? domain : host, port);
+        return;
+    }
+    m_Lookup->lookUp(domain, this, [this, domain, port](const QList<ServiceTarget>& targets) {
+        if (m_Finished || m_Closing)
+            return;
+        if (targets.isEmpty()) {
+            LOG_INFO() << "XMPP: no service record for " << domain << ": connecting to the domain itself";
+            connectTo(domain, port);
+            return;
+        }
+        LOG_INFO() << "XMPP: the service record of " << domain << " names " << targets.first().host << " port "
+                   << targets.first().port;
+        connectTo(targets.first().host, targets.first().port);
+    });
+}
+
+void XmppSession::connectTo(const QString& host, int port)
+{
+    if (m_Finished || m_Closing || m_ConnectStarted)
+        return;
+    if (!m_Authorities)
+        m_Authorities = new SystemAuthorities(this);
+    if (!m_Authorities->isReady()) {
+        // Authorities that go before they are ready (with the back end that
+        // made them): the session loads its own.
+        connect(m_Authorities.data(), &QObject::destroyed, this, [this, host, port] { connectTo(host, port); });
+        m_Authorities->whenReady(this, [this, host, port] { connectTo(host, port); });
+        return;
+    }
+    m_ConnectStarted = true;
 
     QXmppConfiguration config;
     config.setJid(m_Bare);
     config.setPassword(m_SignIn.password);
     config.setResource(QStringLiteral("tavo"));
-    config.setHost(m_SignIn.serverHost.trimmed().isEmpty() ? domain : m_SignIn.serverHost.trimmed());
-    config.setPort(m_SignIn.serverPort > 0 && m_SignIn.serverPort < 65536 ? m_SignIn.serverPort : DefaultPort);
+    config.setHost(host);
+    config.setPort(port);
     config.setStreamSecurityMode(securityOf(m_SignIn.tlsPolicy));
     config.setIgnoreSslErrors(false);
     config.setAutoAcceptSubscriptions(false);
     config.setAutoReconnectionEnabled(false);
-    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> authorities = m_Authorities->certificates();
     if (!m_SignIn.caCertificatesFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_SignIn.caCertificatesFile, QSsl::Pem);
-        if (extra.isEmpty())
-            LOG_WARNING() << "XMPP: no certificate authority could be read from \"" << m_SignIn.caCertificatesFile
-                          << "\"";
+        Backend::AuthorityFile::Problem problem = Backend::AuthorityFile::NoProblem;
+        const QList<QSslCertificate> extra = Backend::AuthorityFile::read(m_SignIn.caCertificatesFile, &problem);
+        if (problem != Backend::AuthorityFile::NoProblem)
+            LOG_WARNING() << "XMPP: no certificate authority could be read from \""
+                          << m_SignIn.caCertificatesFile.left(1024)
+                          << "\": " << Backend::AuthorityFile::describe(problem);
         authorities += extra;
     }
     config.setCaCertificates(authorities);
@@ -504,9 +553,15 @@ Backend::Channel* XmppSession::createChannel(QObject* parent)
     return routed;
 }
 
+XmppConnector::XmppConnector(QObject* parent)
+    : Backend::Connector(parent)
+    , m_Authorities(new SystemAuthorities(this))
+    , m_Lookup(new DnsServiceLookup(this))
+{}
+
 Backend::Session* XmppConnector::open(const Backend::SignIn& signIn, QObject* parent)
 {
-    return new XmppSession(signIn, parent);
+    return new XmppSession(signIn, parent, m_Lookup, m_Authorities);
 }
 
 void XmppConnector::changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,

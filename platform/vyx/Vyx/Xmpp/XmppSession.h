@@ -14,6 +14,8 @@ namespace Xmpp {
 
 class XmppCertificates;
 class XmppStreamErrorReader;
+class ServiceLookup;
+class SystemAuthorities;
 class XmppStreamGuard;
 class XmppTraffic;
 
@@ -58,12 +60,22 @@ class XmppTraffic;
 // that certificate; a certificate in SignIn::trustedCertificates is taken
 // without a question. Expired certificates and those for another name are
 // never taken.
+//
+// Where it connects: the sign-in's host and port when it names a host;
+// otherwise the target of the domain's `_xmpp-client._tcp` service record
+// (`lookup`), and without one the domain itself at the sign-in's port (5222
+// when none). It trusts the system's authorities (`authorities`, loaded off
+// the event loop's thread; the sign-in waits for them without blocking it)
+// and those of the sign-in's file.
 class XmppSession : public Backend::Session
 {
     Q_OBJECT
 
 public:
-    XmppSession(const Backend::SignIn& signIn, QObject* parent = nullptr);
+    // `lookup` and `authorities` stay their owner's; null: the session makes
+    // its own.
+    XmppSession(const Backend::SignIn& signIn, QObject* parent = nullptr, ServiceLookup* lookup = nullptr,
+                SystemAuthorities* authorities = nullptr);
     ~XmppSession() override;
 
     const Backend::SignIn& signIn() const override { return m_SignIn; }
@@ -106,6 +118,7 @@ public:
 
 private:
     void start();
+    void connectTo(const QString& host, int port);
     void onConnected();
     void onDisconnected();
     void onError(int error);
@@ -128,9 +141,12 @@ private:
     XmppCertificates* m_Certificates = nullptr;
     XmppStreamErrorReader* m_StreamErrors = nullptr;
     QTimer* m_Deadline = nullptr;
+    QPointer<ServiceLookup> m_Lookup;
+    QPointer<SystemAuthorities> m_Authorities;
     int m_State = 0;
     int m_LinkState = 0;
     bool m_Configured = false;
+    bool m_ConnectStarted = false; // handed to the client: connectTo() ran to its end
     bool m_Opened = false;
     bool m_Finished = false;
     bool m_Closing = false;
@@ -144,12 +160,14 @@ private:
 };
 
 // The back end for XMPP servers: a session per sign-in.
+// Its sign-ins share the system's authorities, whose loading starts as the
+// back end is made, and the look-up of service records.
 class XmppConnector : public Backend::Connector
 {
     Q_OBJECT
 
 public:
-    using Backend::Connector::Connector;
+    explicit XmppConnector(QObject* parent = nullptr);
 
     Backend::Session* open(const Backend::SignIn& signIn, QObject* parent) override;
     void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
@@ -157,6 +175,12 @@ public:
     void post(int delayMs, QObject* context, std::function<void()> work) override;
     // An account with a domain ("user@host").
     bool serves(const Backend::SignIn& signIn) const override;
+
+    SystemAuthorities* authorities() const { return m_Authorities; }
+
+private:
+    SystemAuthorities* m_Authorities = nullptr;
+    ServiceLookup* m_Lookup = nullptr;
 };
 
 } // namespace Xmpp

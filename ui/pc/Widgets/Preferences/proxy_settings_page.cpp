@@ -28,18 +28,21 @@ const int MaximumHostLength = 253;
 
 } // namespace
 
-bool ProxySettingsPage::checkServer(QString& host, QString& port, const QString& defaultPort, QString* error,
-                                    bool* portRefused)
+ProxySettingsPage::ServerTexts ProxySettingsPage::proxyTexts()
 {
-    if (portRefused)
-        *portRefused = false;
+    return {tr("The proxy host must not hold blanks or control characters."),
+            tr("The proxy host must be a host name or an address, without \"http://\" or a port."),
+            tr("The proxy port must be a number from 1 to 65535.")};
+}
+
+bool ProxySettingsPage::checkHost(QString& host, const ServerTexts& texts, QString* error)
+{
     host = host.trimmed();
-    port = port.trimmed();
     if (host.isEmpty())
         return true;
     for (const QChar c : host) {
         if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
-            *error = tr("The proxy host must not hold blanks or control characters.");
+            *error = texts.blanks;
             return false;
         }
     }
@@ -48,9 +51,16 @@ bool ProxySettingsPage::checkServer(QString& host, QString& port, const QString&
     const QString ascii = url.host(QUrl::EncodeUnicode);
     if (!url.isValid() || ascii.isEmpty() || ascii.size() > MaximumHostLength || host.contains(QLatin1Char('/'))
         || (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))) {
-        *error = tr("The proxy host must be a host name or an address, without \"http://\" or a port.");
+        *error = texts.notHost;
         return false;
     }
+    host = ascii;
+    return true;
+}
+
+bool ProxySettingsPage::checkPort(QString& port, const QString& defaultPort, const ServerTexts& texts, QString* error)
+{
+    port = port.trimmed();
     if (port.isEmpty())
         port = defaultPort;
     bool digits = !port.isEmpty() && port.size() <= 5;
@@ -58,13 +68,30 @@ bool ProxySettingsPage::checkServer(QString& host, QString& port, const QString&
         digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const int number = digits ? port.toInt() : 0;
     if (number < 1 || number > 65535) {
-        *error = tr("The proxy port must be a number from 1 to 65535.");
+        *error = texts.port;
+        return false;
+    }
+    port = QString::number(number);
+    return true;
+}
+
+bool ProxySettingsPage::checkServer(QString& host, QString& port, const QString& defaultPort, QString* error,
+                                    bool* portRefused)
+{
+    if (portRefused)
+        *portRefused = false;
+    const ServerTexts texts = proxyTexts();
+    if (!checkHost(host, texts, error))
+        return false;
+    if (host.isEmpty()) {
+        port = port.trimmed();
+        return true;
+    }
+    if (!checkPort(port, defaultPort, texts, error)) {
         if (portRefused)
             *portRefused = true;
         return false;
     }
-    host = ascii;
-    port = QString::number(number);
     return true;
 }
 

@@ -21,12 +21,28 @@ public:
     static const QLatin1String HttpsServerKey;
     static const QLatin1String HttpsPortKey;
 
+    // What a refused server says, for the server it is about.
+    struct ServerTexts
+    {
+        QString blanks;  // a host with blanks or control characters
+        QString notHost; // a host no name or address holds
+        QString port;    // a port that is no number from 1 to 65535
+    };
+    static ServerTexts proxyTexts();
+
+    // A host as typed becomes what is stored: trimmed, in its ASCII form; an
+    // empty host is valid. False, with `texts.blanks` or `texts.notHost` in
+    // `error`, for a host with blanks, control characters, a scheme, a path,
+    // a port, or what no host name holds.
+    static bool checkHost(QString& host, const ServerTexts& texts, QString* error);
+    // A port as typed becomes digits (`defaultPort` when empty). False, with
+    // `texts.port` in `error`, for anything but a number from 1 to 65535.
+    static bool checkPort(QString& port, const QString& defaultPort, const ServerTexts& texts, QString* error);
+
     // One proxy server as typed: `host` and `port` become what is stored
-    // (the host trimmed, in its ASCII form; the port as digits, `defaultPort`
-    // when empty). False, with the reason in `error`, for a host with
-    // blanks, control characters or what no host name holds, or a port that
-    // is no number from 1 to 65535 (then `portRefused`). An empty host is
-    // valid (no server).
+    // (as checkHost() and checkPort() make them). False, with the reason in
+    // `error`, for a refused host or port (then `portRefused`). An empty
+    // host is valid (no server), whatever the port.
     static bool checkServer(QString& host, QString& port, const QString& defaultPort, QString* error,
                             bool* portRefused = nullptr);
 
