@@ -32,6 +32,7 @@
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
+#include <Vyx/Xmpp/XmppConnector.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QXmppClient.h>

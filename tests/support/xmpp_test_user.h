@@ -12,6 +12,7 @@
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Xmpp/XmppConnector.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QList>

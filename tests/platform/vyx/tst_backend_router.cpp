@@ -4,6 +4,7 @@
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/BackEndRouter.h>
+#include <Vyx/Xmpp/XmppConnector.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QSignalSpy>

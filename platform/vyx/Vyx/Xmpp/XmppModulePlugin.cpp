@@ -1,7 +1,7 @@
 // The plug-in object of the XMPP back-end library (see
 // Vyx/Backend/XmppModule.h).
 
-#include "XmppSession.h"
+#include "XmppConnector.h"
 
 #include <Vyx/Backend/XmppModule.h>
 

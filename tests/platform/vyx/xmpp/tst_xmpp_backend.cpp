@@ -16,6 +16,7 @@
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Xmpp/XmppPresenceTable.h>
+#include <Vyx/Xmpp/XmppConnector.h>
 #include <Vyx/Xmpp/XmppSession.h>
 #include <Vyx/Xmpp/XmppTraffic.h>
 
