@@ -28,7 +28,13 @@ void CommsSessionParticipant::setContact(Contacts::IContact* contact)
 {
     if (contact == m_Contact.data())
         return;
+    if (m_Contact)
+        disconnect(m_Contact.data(), &Contacts::IContact::idChanged, this, &CommsSessionParticipant::contactChanged);
     m_Contact = contact;
+    // A contact made on this side that the list takes up stays the same
+    // object under the list's id: the row then stands for the listed contact.
+    if (contact)
+        connect(contact, &Contacts::IContact::idChanged, this, &CommsSessionParticipant::contactChanged);
     emit contactChanged();
 }
 
