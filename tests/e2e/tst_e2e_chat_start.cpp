@@ -132,6 +132,33 @@ private:
         return out;
     }
 
+    // What is wrong with the bottom bar's buttons: a label cut, or a button
+    // outside the window; empty when nothing is.
+    QString bottomButtonFaults(QQuickItem* buttons) const
+    {
+        QStringList faults;
+        const int count = buttons->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QVariant found;
+            QMetaObject::invokeMethod(buttons, "buttonAt", Q_RETURN_ARG(QVariant, found), Q_ARG(QVariant, i));
+            QQuickItem* button = qvariant_cast<QQuickItem*>(found);
+            QQuickItem* label = button ? TestSupport::findVisualChild(button, QStringLiteral("buttonLabel")) : nullptr;
+            if (!label) {
+                faults << QStringLiteral("button %1 not made").arg(i);
+                continue;
+            }
+            const QString text = button->property("label").toString();
+            if (text.isEmpty())
+                faults << QStringLiteral("button %1 without a label").arg(i);
+            if (label->property("truncated").toBool())
+                faults << QStringLiteral("\"%1\" cut at %2 px").arg(text).arg(button->width());
+            const QRectF onView = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            if (onView.left() < 0 || onView.right() > view()->width())
+                faults << QStringLiteral("\"%1\" outside the window").arg(text);
+        }
+        return faults.join(QStringLiteral("; "));
+    }
+
     // Shows the contacts (or the search) and presses what a person presses
     // at `place` to chat with `name`. Empty when done, else what failed.
     QString startChat(Place place, const QString& name)
@@ -377,6 +404,34 @@ private slots:
         QCOMPARE(subscription.last().at(1).toBool(), true);
         QCOMPARE(subscription.last().at(0).toInt(), subscription.first().at(0).toInt());
         QVERIFY(windowsWith(QStringLiteral("sip:bob@demo.tavo")).isEmpty());
+    }
+
+    // The bottom bar's buttons show their whole labels at the window's
+    // size, within the window, with one contact or a group selected.
+    void bottomButtonsShowWholeLabels_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("one contact") << QStringList{QStringLiteral("Bob Baker")};
+        QTest::newRow("two contacts") << QStringList{QStringLiteral("Bob Baker"), QStringLiteral("Erin Ellis")};
+    }
+
+    void bottomButtonsShowWholeLabels()
+    {
+        QFETCH(QStringList, selected);
+        QVERIFY(TestSupport::activate(m_Main));
+        for (int i = 0; i < selected.size(); ++i) {
+            const QString item = rowItem(selected.at(i));
+            QVERIFY2(!item.isEmpty(), qPrintable(selected.at(i)));
+            QQuickItem* row = TestSupport::findItem(view(), item);
+            QPoint centre;
+            const QString unsettled = TestSupport::settle(view(), row, &centre);
+            QVERIFY2(unsettled.isEmpty(), qPrintable(unsettled));
+            QTest::mouseClick(view(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, centre);
+        }
+        QQuickItem* buttons = TestSupport::findItem(view(), QStringLiteral("mainCommunicationButtons"));
+        QVERIFY(buttons);
+        QTRY_VERIFY(buttons->isVisible() && buttons->property("count").toInt() > 0);
+        QTRY_COMPARE(bottomButtonFaults(buttons), QString());
     }
 };
 
