@@ -95,6 +95,29 @@ private:
         return out;
     }
 
+    // How much of the pane `name` (in percent) the screen shows other than
+    // the pane draws it: a native window over it differs in most of it.
+    static int shownDiffering(CommunicationsWindow* window, const QString& name)
+    {
+        QQuickWidget* pane = window ? window->views()->pane(name) : nullptr;
+        if (!pane || !pane->isVisible() || pane->width() < 10 || pane->height() < 10)
+            return 100;
+        const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = pane->mapTo(window, QPoint(0, 0));
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), pane->width(), pane->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != drawn.size())
+            return 100;
+        qint64 differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAbs(qGray(drawn.pixel(x, y)) - qGray(shown.pixel(x, y))) > 40)
+                    ++differing;
+        return int(100 * differing / (qint64(drawn.width()) * drawn.height()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -287,25 +310,7 @@ private slots:
         // What the screen shows of the call's pane and of the footer is
         // what they draw: no black surface, no last frame of the video
         // over them, no picture left from the call.
-        const auto differingShare = [&](const QString& name) {
-            QQuickWidget* pane = window->views()->pane(name);
-            if (!pane || !pane->isVisible() || pane->width() < 10 || pane->height() < 10)
-                return 100;
-            const QImage drawn = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QPoint at = pane->mapTo(window, QPoint(0, 0));
-            const QImage shown = window->screen()
-                                     ->grabWindow(window->winId(), at.x(), at.y(), pane->width(), pane->height())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            if (shown.size() != drawn.size())
-                return 100;
-            qint64 differing = 0;
-            for (int y = 0; y < drawn.height(); ++y)
-                for (int x = 0; x < drawn.width(); ++x)
-                    if (qAbs(qGray(drawn.pixel(x, y)) - qGray(shown.pixel(x, y))) > 40)
-                        ++differing;
-            return int(100 * differing / (qint64(drawn.width()) * drawn.height()));
-        };
+        const auto differingShare = [&](const QString& name) { return shownDiffering(window, name); };
         // A black surface or the video's last picture over a pane differs
         // in most of it; a line of text a moment apart in little.
         for (const QString& name : {QStringLiteral("CallWidget"), QStringLiteral("Footer")})
@@ -314,6 +319,53 @@ private slots:
                 qPrintable(
                     QStringLiteral("%1: %2 % of the pane differs on the screen").arg(name).arg(differingShare(name))),
                 10000);
+    }
+
+    // On a desktop: while a video call goes on, its pictures stay in the
+    // video's place, below the security bar and above the footer, which
+    // show on the screen as they draw themselves; also after the window
+    // was laid out again (a resize by the user).
+    void aVideoCallKeepsToItsPlace_data()
+    {
+        QTest::addColumn<QSize>("resizeBy");
+        QTest::newRow("as placed") << QSize();
+        QTest::newRow("widened and taller") << QSize(120, 80);
+    }
+
+    void aVideoCallKeepsToItsPlace()
+    {
+        QFETCH(QSize, resizeBy);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("what the screen shows: run on an X server (tst_e2e_call_window_states_x11)");
+        QVERIFY(signInAlice());
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QVERIFY(play(QStringLiteral("call bob video\n")));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        QTRY_VERIFY(!comms->getSessions().isEmpty());
+        comms->getSessions().last()->acceptCall();
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window && window->isVisible());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        QTRY_VERIFY(window->getSession()->getCall() && window->getSession()->getCall()->hasVideo());
+        QTRY_VERIFY(window->views()->video() && window->views()->video()->isVisible());
+        QTRY_VERIFY(window->views()->pane(QStringLiteral("SecurityBar"))->isVisible());
+        if (resizeBy.isValid())
+            window->resize(window->size() + resizeBy);
+        for (const QString& name : {QStringLiteral("SecurityBar"), QStringLiteral("Footer")})
+            QTRY_VERIFY2_WITH_TIMEOUT(shownDiffering(window, name) < 25,
+                                      qPrintable(QStringLiteral("%1: %2 % of the pane differs on the screen")
+                                                     .arg(name)
+                                                     .arg(shownDiffering(window, name))),
+                                      10000);
+        // The video's own window lies where its widget is.
+        Widgets::Custom::VideoCall* video = window->views()->video();
+        QWidget* surface = video->findChild<QWidget*>(QStringLiteral("VideoSurface"));
+        QVERIFY(surface && surface->windowHandle());
+        QTRY_COMPARE(surface->windowHandle()->mapToGlobal(QPoint(0, 0)), video->mapToGlobal(QPoint(0, 0)));
+        window->getSession()->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
     }
 
     // The P of the call's row in the main window's Active strip opens the

@@ -29,6 +29,8 @@ private slots:
     void windowIds();
     void keysAndClicks();
     void nativeSurfacesLeaveTheWindowAlien();
+    void nativeWindowsFollowAMove_data();
+    void nativeWindowsFollowAMove();
     void engineRecordsMovingFrames();
     void engineStopsWhenTheCallEnds();
     void framesReadBackFromTheWindows();
@@ -136,6 +138,68 @@ void TestVideoCall::nativeSurfacesLeaveTheWindowAlien()
     video->resize(300, 200);
     QCOMPARE(video->surface()->geometry(), QRect(0, 0, 300, 200));
     QVERIFY(video->children().indexOf(video->preview()) > video->children().indexOf(video->surface()));
+}
+
+void TestVideoCall::nativeWindowsFollowAMove_data()
+{
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<bool>("enginePaints"); // the widget's own updates off
+    QTest::newRow("down, as under a bar shown above it") << QPoint(0, 28) << false;
+    QTest::newRow("right and down") << QPoint(90, 40) << false;
+    QTest::newRow("back to the corner") << QPoint(0, 0) << false;
+    QTest::newRow("down while the engine paints") << QPoint(0, 28) << true;
+    QTest::newRow("right and down while the engine paints") << QPoint(90, 40) << true;
+    QTest::newRow("down while hidden") << QPoint(0, 28) << false;
+}
+
+// When the window's layout moves the video area without resizing it, the
+// engine's native windows go with it: the native window of the surface and
+// of the preview lie where their widgets are.
+void TestVideoCall::nativeWindowsFollowAMove()
+{
+    QFETCH(QPoint, to);
+    QFETCH(bool, enginePaints);
+    QWidget window;
+    window.resize(640, 480);
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    auto* video = new VideoCall(&window);
+    video->setGeometry(10, 10, 400, 300);
+    QPalette red = video->surface()->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    video->surface()->setPalette(red);
+    video->surface()->setAutoFillBackground(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(video->getVideoWindowId().isValid() && video->getPreviewWindowId().isValid());
+    if (enginePaints)
+        video->setUpdatesEnabled(false);
+    const bool hidden = QByteArray(QTest::currentDataTag()).endsWith("while hidden");
+    if (hidden)
+        video->hide();
+    video->move(to);
+    if (hidden)
+        video->show();
+    QCOMPARE(video->size(), QSize(400, 300));
+    for (QWidget* child : {video->surface(), static_cast<QWidget*>(video->preview())}) {
+        QVERIFY(child->windowHandle());
+        QTRY_COMPARE(child->windowHandle()->mapToGlobal(QPoint(0, 0)), child->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(child->mapTo(&window, QPoint(0, 0)), to + child->pos());
+    }
+    QCOMPARE(video->surface()->geometry(), video->rect());
+    if (!isX11())
+        return;
+    // What the screen shows: the surface's red inside the video's place,
+    // the window's white just above it (where a bar would be).
+    const auto shownAt = [&window](const QPoint& at) {
+        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    const QPoint inside = to + QPoint(20, 20);
+    QTRY_COMPARE(shownAt(inside), QColor(Qt::red));
+    if (to.y() > 4)
+        QTRY_COMPARE(shownAt(to + QPoint(20, -3)), QColor(Qt::white));
 }
 
 void TestVideoCall::keysAndClicks()

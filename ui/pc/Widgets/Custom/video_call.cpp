@@ -110,6 +110,29 @@ void VideoCall::mouseDoubleClickEvent(QMouseEvent* event)
     VideoPreview::mouseDoubleClickEvent(event);
 }
 
+void VideoCall::moveEvent(QMoveEvent* event)
+{
+    VideoPreview::moveEvent(event);
+    placeNativeChildren();
+}
+
+void VideoCall::placeNativeChildren()
+{
+    // This widget has no window of its own. When the window's layout moves
+    // it without a resize (the security bar or the strip shown above it),
+    // Qt's record of its children's native windows follows, but on X the
+    // windows stay where they were, over the panes around. A native
+    // window is placed anew from its widget when the widget moves, so each
+    // child is moved off its place and back.
+    for (QWidget* child : {m_Surface, static_cast<QWidget*>(m_Preview.data())}) {
+        if (!child || !child->internalWinId())
+            continue;
+        const QPoint at = child->pos();
+        child->move(at + QPoint(1, 0));
+        child->move(at);
+    }
+}
+
 void VideoCall::resizeEvent(QResizeEvent* event)
 {
     VideoPreview::resizeEvent(event);

@@ -54,8 +54,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Puts the surface's and the preview's own windows where their widgets
+    // are, after this widget moved in its window.
+    void placeNativeChildren();
+
     QWidget* m_Surface;
     QPointer<VideoPreview> m_Preview;
 };
