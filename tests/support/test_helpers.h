@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
 
 namespace TestSupport {
 
@@ -20,6 +21,17 @@ template <typename Condition>
 bool waitFor(Condition condition, int ms = 5000)
 {
     return QTest::qWaitFor(condition, ms);
+}
+
+// Lets the event loop run what was queued before the call (a pass queued
+// behind it); whether that pass came. For a check that nothing happens
+// later.
+inline bool passEventLoop()
+{
+    bool passed = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&passed] { passed = true; });
+    return QTest::qWaitFor([&passed] { return passed; }, 5000);
 }
 
 } // namespace TestSupport

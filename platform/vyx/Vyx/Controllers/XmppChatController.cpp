@@ -1,23 +1,20 @@
 #include "XmppChatController.h"
-#include <Vyx/Backend/Vocabulary/Calls.h>
 
 #include <Vyx/Backend/Keys.h>
-#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
-#include <Vyx/Data/CommsSessionParticipant.h>
-#include <Vyx/Data/Message.h>
-#include <Vyx/Utils/Jid.h>
-
-#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/XmppChatMessages.h>
+#include <Vyx/Controllers/XmppRoomJoin.h>
+#include <Vyx/Controllers/XmppRoomOccupants.h>
+#include <Vyx/Controllers/XmppRoomSessions.h>
 #include <Vyx/Models/ChatRoomsFilter.h>
-
-#include <QDateTime>
-#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Utils/Jid.h>
 #include <Vyx/Webcollab/ShareController.h>
 
-#include <limits>
+#include <Hyl/Core/Logging/Log.h>
 
 namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
 
@@ -25,31 +22,15 @@ namespace Vyx {
 namespace Controllers {
 
 namespace {
-
-// The service's time of a message; the local time when it sent none.
-QDateTime timeOf(const QVariantMap& data)
-{
-    bool ok = false;
-    const qint64 ms = data.value(Backend::Keys::Time).toLongLong(&ok);
-    // Years 1970 to 9999.
-    if (!ok || ms < 0 || ms > 253402300799999LL)
-        return QDateTime::currentDateTime();
-    return QDateTime::fromMSecsSinceEpoch(ms);
-}
-
-// How many characters of a message's text were cut before it came; 0 for
-// none or for anything that is no count.
-int cutOf(const QVariantMap& data)
-{
-    bool ok = false;
-    const qlonglong cut = data.value(ChatsWords::Field::Cut).toLongLong(&ok);
-    return ok && cut > 0 ? int(qMin<qlonglong>(cut, std::numeric_limits<int>::max())) : 0;
-}
+constexpr auto timeOf = &XmppChatMessages::timeOf;
+constexpr auto roomKey = &XmppRoomSessions::roomKey;
 } // namespace
 
 XmppChatController::XmppChatController(CommsSessionController* sessions)
     : Backend::AreaController(ChatsWords::Area, sessions)
     , m_Sessions(sessions)
+    , m_Rooms(sessions,
+              [sessions](const QString& id, const QString& peer) { return sessions->sessionFor(id, peer, false); })
 {
     qRegisterMetaType<DataForm>();
     qRegisterMetaType<DataForm>("DataForm");
@@ -97,18 +78,14 @@ void XmppChatController::onMessage(const Backend::Event& event)
     }
     CommunicationSession* session = m_Sessions->sessionFor(sessionId, peer, true);
     // From an occupant of a room the user is in: a private chat through it.
-    if (session->privateChatNick().isEmpty() && !Vyx::Utils::Jid::resource(peer).isEmpty()
-        && roomSession(Vyx::Utils::Jid::toBare(peer)) && roomSession(Vyx::Utils::Jid::toBare(peer)) != session)
-        session->setPrivateChatNick(Vyx::Utils::Jid::resource(peer));
+    m_Rooms.notePrivateChat(session, peer);
     ChatInterface* chat = session->ensureChat(event.objectId);
-    const QString text = event.data.value(Backend::Keys::Text).toString();
     // The user's own message, written in another program of theirs or
     // brought from the archive: shown as sent, announced to nobody.
-    const bool sent = event.data.value(ChatsWords::Field::Sent).toBool();
-    const QString from = sent ? QString() : event.data.value(Backend::Keys::From).toString();
-    Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(),
-                                sent ? Data::Message::Sent : Data::Message::Received, timeOf(event.data), from, text);
-    message.setCutLength(cutOf(event.data));
+    const Data::Message::Data message = XmppChatMessages::message(event.data);
+    const bool sent = message.getDirection() == Data::Message::Sent;
+    const QString from = message.getSender();
+    const QString text = message.getContentStr();
     if (!chat->addMessage(message)) {
         LOG_INFO() << "XmppChatController: message " << message.getId() << " came again (a copy); dropped";
         return;
@@ -231,105 +208,24 @@ void XmppChatController::deleteHistory(const QString& chatId)
 
 // --- rooms ---------------------------------------------------------------------------------------
 
-namespace {
-const QString LocalRoom = QStringLiteral("local-room:");
-
-QString roomKey(const QString& roomJid)
-{
-    return Vyx::Utils::Jid::toBare(roomJid);
-}
-} // namespace
-
 ChatError::ChatRoomJoinError XmppChatController::joinErrorOf(const QString& kind)
 {
-    if (kind == ChatsWords::Value::PasswordRequired)
-        return ChatError::PasswordRequired;
-    if (kind == ChatsWords::Value::WrongPassword)
-        return ChatError::WrongPassword;
-    if (kind == ChatsWords::Value::MembersOnly)
-        return ChatError::MembersOnly;
-    if (kind == ChatsWords::Value::Banned)
-        return ChatError::Banned;
-    if (kind == ChatsWords::Value::NotFound)
-        return ChatError::RoomNotFound;
-    return ChatError::ServiceUnavailable;
+    return XmppChatMessages::joinErrorOf(kind);
 }
 
 void XmppChatController::onOccupants(const Backend::Event& event)
 {
-    CommunicationSession* session = roomSession(event.objectId);
-    auto* chat = session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
-    if (!chat) {
-        LOG_DEBUG() << "XmppChatController: occupants of a room not entered ignored";
-        return;
-    }
-    Data::CommsSessionParticipants* participants = session->getParticipants();
-    if (event.kind == ChatsWords::Event::OccupantLeft) {
-        const QVariantMap data = event.data;
-        const bool dismissed = data.value(ChatsWords::Field::Reason).toString() == ChatsWords::Value::Dismissed;
-        if (data.value(ChatsWords::Field::Self).toBool()) {
-            // The user was sent out: the room's window says so and by whom.
-            if (dismissed && chat->getState() == XmppChat::Active) {
-                const QString by = data.value(ChatsWords::Field::By).toString().left(1024);
-                LOG_INFO() << "XmppChatController: dismissed from " << chat->roomJid() << " by " << by;
-                chat->setState(XmppChat::Left);
-                emit dismissedFromRoom(session->getId(), chat->roomJid(), by);
-            }
-            return;
-        }
-        participants->remove(data.value(ChatsWords::Field::Jid).toString(),
-                             dismissed ? Data::CommsSessionParticipant::Dismissed
-                                       : Data::CommsSessionParticipant::LeftByThemselves);
-        return;
-    }
-    // The room's own address is the session's peer, never one of its people.
-    participants->forget(session->getPeerAddress());
-    const QVariantList records = event.kind == ChatsWords::Event::RoomOccupants
-                                     ? event.data.value(ChatsWords::Field::Occupants).toList()
-                                     : QVariantList{event.data};
-    for (const QVariant& item : records) {
-        const QVariantMap record = item.toMap();
-        const QString jid = record.value(ChatsWords::Field::Jid).toString();
-        bool number = false;
-        const int affiliation = record.value(ChatsWords::Field::Affiliation).toInt(&number);
-        if (jid.isEmpty() || !number || affiliation < 0 || affiliation > ChatsWords::OwnerAffiliation) {
-            LOG_WARNING() << "XmppChatController: an occupant record without jid or affiliation ignored";
-            continue;
-        }
-        if (record.value(ChatsWords::Field::Self).toBool()) {
-            chat->setOwnAffiliation(affiliation);
-            continue;
-        }
-        if (!participants->find(jid)) {
-            const QString nick = record.value(ChatsWords::Field::Nick).toString();
-            participants->add(jid, nick.isEmpty() ? jid : nick, -1);
-        }
-        if (Data::CommsSessionParticipant* participant = participants->find(jid)) {
-            participant->setChatAffiliation(affiliation);
-            participant->setState(participant->getState() | Data::CommsSessionParticipant::Chat);
-            participant->setMuted(record.value(ChatsWords::Field::Muted).toBool());
-            participant->setActiveTalker(record.value(ChatsWords::Field::Talking).toBool());
-        }
-    }
-}
-
-CommunicationSession* XmppChatController::roomSession(const QString& roomJid) const
-{
-    if (!m_Sessions)
-        return nullptr;
-    const QString room = roomKey(roomJid);
-    for (CommunicationSession* session : m_Sessions->getSessions()) {
-        auto* chat = qobject_cast<XmppChat*>(session->getChat());
-        if (chat && chat->isRoom() && roomKey(chat->roomJid()) == room)
-            return session;
-    }
-    return nullptr;
+    CommunicationSession* session = m_Rooms.sessionOf(event.objectId);
+    XmppChat* chat = m_Rooms.chatOf(event.objectId);
+    QString by;
+    if (XmppRoomOccupants::apply(event, session ? session->getPeerAddress() : QString(), chat,
+                                 session ? session->getParticipants() : nullptr, &by))
+        emit dismissedFromRoom(session->getId(), chat->roomJid(), by);
 }
 
 XmppChat* XmppChatController::roomChat(const QString& roomJid) const
 {
-    CommunicationSession* session = roomSession(roomJid);
-    return session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
+    return m_Rooms.chatOf(roomJid);
 }
 
 void XmppChatController::privateChat(const QString& roomJid, const QString& nick)
@@ -338,33 +234,22 @@ void XmppChatController::privateChat(const QString& roomJid, const QString& nick
     if (room.isEmpty() || nick.trimmed().isEmpty() || !channel() || !m_Sessions)
         return;
     QPointer<XmppChatController> self(this);
-    request(
-        ChatsWords::Verb::PrivateChat, room, {{ChatsWords::Field::Nick, nick}}, [self](const Backend::Reply& reply) {
-            if (!self || !self->m_Sessions)
-                return;
-            if (!reply.success) {
-                LOG_WARNING() << "XmppChatController: private chat refused: " << reply.error;
-                return;
-            }
-            const QString to = reply.data.value(ChatsWords::Field::To).toString();
-            const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
-            const QString chatId = reply.data.value(ChatsWords::Field::Chat).toString();
-            if (to.isEmpty() || sessionId.isEmpty() || chatId.isEmpty()) {
-                LOG_WARNING() << "XmppChatController: a private chat's answer without party, session or chat; ignored";
-                return;
-            }
-            CommunicationSession* session = self->m_Sessions->sessionFor(sessionId, to, false);
-            session->setPrivateChatNick(Vyx::Utils::Jid::resource(to));
-            session->ensureChat(chatId);
-            session->setState(session->getState() | CommunicationSession::ChatMedia);
-            self->m_Sessions->activateSession(session);
-        });
+    request(ChatsWords::Verb::PrivateChat, room, {{ChatsWords::Field::Nick, nick}},
+            [self](const Backend::Reply& reply) {
+                if (!self || !self->m_Sessions)
+                    return;
+                if (!reply.success) {
+                    LOG_WARNING() << "XmppChatController: private chat refused: " << reply.error;
+                    return;
+                }
+                self->m_Rooms.openPrivateChat(reply.data);
+            });
 }
 
 XmppChat* XmppChatController::joinMyRoom(const QString& roomJid, bool own)
 {
     XmppChat* chat = joinRoom(roomJid, QString(), true);
-    if (CommunicationSession* session = chat ? roomSession(roomKey(roomJid)) : nullptr)
+    if (CommunicationSession* session = chat ? m_Rooms.sessionOf(roomKey(roomJid)) : nullptr)
         session->setMyRoomSession(true, own);
     return chat;
 }
@@ -376,9 +261,7 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
         LOG_WARNING() << "XmppChatController: cannot join \"" << roomJid.left(200) << "\": not a room address";
         return nullptr;
     }
-    CommunicationSession* session = roomSession(room);
-    if (!session)
-        session = m_Sessions->sessionFor(LocalRoom + room, room, false);
+    CommunicationSession* session = m_Rooms.sessionFor(room);
     XmppChat* chat = session->ensureRoomChat(room);
     if (!chat)
         return nullptr;
@@ -399,38 +282,16 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
                 // A chat closed while joining takes no answer (no late form).
                 if (!self || !guarded || guarded->getState() == XmppChat::Left)
                     return;
-                if (!reply.success) {
-                    const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
-                    LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
-                    guarded->setState(XmppChat::Idle);
-                    emit guarded->authorizationFailed(room, error);
-                    // Only a password can change the answer: without one to ask
-                    // for, the room's session ends.
-                    if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
-                        guarded->close();
+                if (reply.success)
+                    self->m_Rooms.name(guardedSession, reply.data.value(Backend::Keys::Session).toString());
+                if (XmppRoomJoin::apply(reply, room, guarded) != XmppRoomJoin::Created || !self || !guarded)
                     return;
-                }
-                const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
-                if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
-                    && !self->m_Sessions->findSession(sessionId))
-                    guardedSession->setId(sessionId);
-                const QString name = reply.data.value(ChatsWords::Field::Name).toString();
-                const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
-                guarded->setSubject(name);
-                guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
-                if (reply.data.value(ChatsWords::Field::Created).toBool()) {
-                    guarded->setState(XmppChat::Creating);
-                    QHash<QString, QString> unknownTypes;
-                    const DataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
-                    self->m_UnknownFieldTypes.insert(room, unknownTypes);
-                    // A private group chat keeps the room's default settings.
-                    if (self->m_DefaultSettingsRooms.remove(room))
-                        self->roomConfigured(room, form);
-                    else
-                        emit self->xmppRoomConfigReceived(room, form, guarded);
-                } else {
-                    guarded->setState(XmppChat::Active);
-                }
+                const DataForm form = self->m_Forms.read(room, reply.data.value(ChatsWords::Field::Form));
+                // A private group chat keeps the room's default settings.
+                if (self->m_DefaultSettingsRooms.remove(room))
+                    self->roomConfigured(room, form);
+                else
+                    emit self->xmppRoomConfigReceived(room, form, guarded);
             });
     return chat;
 }
@@ -479,19 +340,13 @@ void XmppChatController::onRoomMessage(const Backend::Event& event)
         LOG_DEBUG() << "XmppChatController: message for a room not entered; dropped";
         return;
     }
-    const QString from = event.data.value(Backend::Keys::From).toString();
-    const QString text = event.data.value(Backend::Keys::Text).toString();
-    Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
-                                timeOf(event.data), from, text);
-    message.setCutLength(cutOf(event.data));
-    // The writer goes by the nickname the room gives (the part of the
-    // occupant's address after the room's), never by the room's address.
-    QString nick = event.data.value(ChatsWords::Field::Nick).toString();
-    if (nick.isEmpty() && Vyx::Utils::Jid::toBare(from).compare(room, Qt::CaseInsensitive) == 0)
-        nick = Vyx::Utils::Jid::resource(from);
-    message.setSenderName(nick.left(1024));
+    // The writer goes by the nickname the room gives, never by the room's
+    // address.
+    const Data::Message::Data message = XmppChatMessages::roomMessage(room, event.data);
+    const QString from = message.getSender();
+    const QString text = message.getContentStr();
     if (chat->addMessage(message)) {
-        applyShareTags(roomSession(room), text);
+        applyShareTags(m_Rooms.sessionOf(room), text);
         emit messageReceived(chat, from, text);
     }
 }
@@ -519,9 +374,7 @@ void XmppChatController::requestRoomConfiguration(const QString& roomJid)
             emit self->roomConfigurationForbidden();
             return;
         }
-        QHash<QString, QString> unknownTypes;
-        const DataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
-        self->m_UnknownFieldTypes.insert(room, unknownTypes);
+        const DataForm form = self->m_Forms.read(room, reply.data.value(ChatsWords::Field::Form));
         emit self->xmppRoomConfigReceived(room, form, self->roomChat(room));
     });
 }
@@ -530,8 +383,7 @@ void XmppChatController::roomConfigured(const QString& roomJid, const DataForm& 
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(ChatsWords::Verb::Configure, room,
-            {{ChatsWords::Field::Form, formToVariant(configuration, m_UnknownFieldTypes.value(room))}},
+    request(ChatsWords::Verb::Configure, room, {{ChatsWords::Field::Form, m_Forms.write(room, configuration)}},
             [self, room](const Backend::Reply& reply) {
                 if (!self)
                     return;
@@ -575,24 +427,7 @@ void XmppChatController::requestRooms()
             LOG_WARNING() << "Chat rooms: the list was refused: " << reply.error;
             return;
         }
-        QVariantList rooms;
-        for (const QVariant& item : reply.data.value(ChatsWords::Field::Rooms).toList()) {
-            if (item.userType() != QMetaType::QVariantMap) {
-                LOG_WARNING() << "Chat rooms: an entry that is no map left out";
-                continue;
-            }
-            const QVariantMap in = item.toMap();
-            const QString jid = in.value(ChatsWords::Field::Jid).toString().trimmed();
-            if (jid.isEmpty() || !jid.contains(QLatin1Char('@')) || jid.size() > 1024) {
-                LOG_WARNING() << "Chat rooms: an entry without a room address left out";
-                continue;
-            }
-            rooms.append(QVariantMap{{ChatsWords::Field::Jid, jid},
-                                     {ChatsWords::Field::Name, in.value(ChatsWords::Field::Name).toString().left(1024)},
-                                     {ChatsWords::Field::Owner, in.value(ChatsWords::Field::Owner).toString()},
-                                     {ChatsWords::Field::Public, in.value(ChatsWords::Field::Public).toBool()},
-                                     {ChatsWords::Field::Mine, in.value(ChatsWords::Field::Mine).toBool()}});
-        }
+        const QVariantList rooms = XmppChatMessages::rooms(reply.data.value(ChatsWords::Field::Rooms));
         emit self->roomsReceived(rooms);
     });
 }
@@ -623,16 +458,19 @@ void XmppChatController::kickParticipant(const QString& roomJid, const QString& 
 
 void XmppChatController::promoteParticipant(const QString& roomJid, const QString& jid)
 {
-    if (!jid.isEmpty())
-        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
-                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::AdminAffiliation}});
+    setAffiliation(roomJid, jid, ChatsWords::AdminAffiliation);
 }
 
 void XmppChatController::demoteParticipant(const QString& roomJid, const QString& jid)
 {
+    setAffiliation(roomJid, jid, ChatsWords::MemberAffiliation);
+}
+
+void XmppChatController::setAffiliation(const QString& roomJid, const QString& jid, int affiliation)
+{
     if (!jid.isEmpty())
         request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
-                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::MemberAffiliation}});
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, affiliation}});
 }
 
 XmppChat* XmppChatController::createPrivateGroupChat(const QString& roomJid, const QStringList& jids)
@@ -656,16 +494,14 @@ XmppChat* XmppChatController::growIntoGroupChat(CommunicationSession* session, c
                                                 const QStringList& jids)
 {
     const QString room = roomKey(roomJid);
-    if (!session || !Vyx::Utils::Jid::isValid(room) || roomSession(room) || !session->growIntoRoom(room))
+    if (!session || !Vyx::Utils::Jid::isValid(room) || m_Rooms.sessionOf(room) || !session->growIntoRoom(room))
         return nullptr;
     return createPrivateGroupChat(room, jids);
 }
 
 void XmppChatController::admitParticipant(const QString& roomJid, const QString& jid)
 {
-    if (!jid.isEmpty())
-        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
-                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::GuestAffiliation}});
+    setAffiliation(roomJid, jid, ChatsWords::GuestAffiliation);
 }
 
 bool XmppChatController::requestVCard(const QString& jid, bool force)
@@ -687,72 +523,14 @@ bool XmppChatController::requestVCard(const QString& jid, bool force)
 
 // --- forms ---------------------------------------------------------------------------------------
 
-namespace {
-// A type name longer than this is cut.
-constexpr int MaxUnknownTypeLength = 256;
-} // namespace
-
 QVariantList XmppChatController::formToVariant(const DataForm& form, const QHash<QString, QString>& unknownTypes)
 {
-    QVariantList fields;
-    for (const DataForm::Field& field : form.fields()) {
-        QString type = DataForm::Field::typeName(field.type());
-        if (field.type() == DataForm::Field::HiddenField && unknownTypes.contains(field.key()))
-            type = unknownTypes.value(field.key());
-        QVariantList options;
-        for (const auto& option : field.options())
-            options.append(QVariant(QVariantList{option.first, option.second}));
-        fields.append(QVariantMap{{ChatsWords::Field::Var, field.key()},
-                                  {ChatsWords::Field::Type, type},
-                                  {ChatsWords::Field::Label, field.label()},
-                                  {ChatsWords::Field::Value, field.value()},
-                                  {ChatsWords::Field::Options, options}});
-    }
-    return fields;
+    return XmppRoomForms::toVariant(form, unknownTypes);
 }
 
 DataForm XmppChatController::formFromVariant(const QVariant& value, QHash<QString, QString>* unknownTypes)
 {
-    DataForm form(DataForm::Form);
-    QList<DataForm::Field> fields;
-    for (const QVariant& item : value.toList()) {
-        const QVariantMap map = item.toMap();
-        const QString key = map.value(ChatsWords::Field::Var).toString();
-        if (key.isEmpty())
-            continue;
-        DataForm::Field field;
-        field.setKey(key);
-        const QString type = map.value(ChatsWords::Field::Type).toString();
-        DataForm::Field::Type fieldType = DataForm::Field::TextSingleField;
-        const bool known = DataForm::Field::typeOfName(type, &fieldType) || type.isEmpty();
-        field.setType(fieldType);
-        if (!known) {
-            // Not shown, and sent back as it came.
-            field.setType(DataForm::Field::HiddenField);
-            if (unknownTypes)
-                unknownTypes->insert(key, type.left(MaxUnknownTypeLength));
-        }
-        field.setLabel(map.value(ChatsWords::Field::Label).toString());
-        QVariant fieldValue = map.value(ChatsWords::Field::Value);
-        if (field.type() == DataForm::Field::BooleanField)
-            fieldValue = fieldValue.toBool();
-        else if (field.type() == DataForm::Field::JidMultiField || field.type() == DataForm::Field::ListMultiField
-                 || field.type() == DataForm::Field::TextMultiField)
-            fieldValue = fieldValue.toStringList();
-        else
-            fieldValue = fieldValue.toString();
-        field.setValue(fieldValue);
-        QList<QPair<QString, QString>> options;
-        for (const QVariant& option : map.value(ChatsWords::Field::Options).toList()) {
-            const QVariantList pair = option.toList();
-            if (pair.size() == 2)
-                options.append({pair.at(0).toString(), pair.at(1).toString()});
-        }
-        field.setOptions(options);
-        fields.append(field);
-    }
-    form.setFields(fields);
-    return form;
+    return XmppRoomForms::fromVariant(value, unknownTypes);
 }
 
 } // namespace Controllers

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QHash>
-
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Controllers/ChatInterface.h>
-
 #include <Vyx/Controllers/DataForm.h>
+#include <Vyx/Controllers/XmppRoomForms.h>
+#include <Vyx/Controllers/XmppRoomSessions.h>
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -17,7 +17,6 @@ class ChatRoomsFilter;
 }
 namespace Controllers {
 
-class ChatInterface;
 class CommsSessionController;
 class CommunicationSession;
 class XmppChat;
@@ -136,21 +135,21 @@ signals:
     void vCardDetailsReceived(const QString& jid, const QString& fullName, const QString& conferenceChat);
 
 private:
-    // Per room, the fields of unknown types of the last configuration form.
-    QHash<QString, QHash<QString, QString>> m_UnknownFieldTypes;
-
     void onMessage(const Backend::Event& event);
     void onTyping(const Backend::Event& event);
     void onClassification(const Backend::Event& event);
     void onRoomMessage(const Backend::Event& event);
     void onRoomDestroyed(const Backend::Event& event);
     void onOccupants(const Backend::Event& event);
-    CommunicationSession* roomSession(const QString& roomJid) const;
+    void setAffiliation(const QString& roomJid, const QString& jid, int affiliation);
     // A received message's share tags reach the session's share (a tag
     // naming no share of the session marks it mismatched).
     void applyShareTags(CommunicationSession* session, const QString& text);
 
     QPointer<CommsSessionController> m_Sessions;
+    // Per room, the fields of unknown types of the last configuration form.
+    XmppRoomForms m_Forms;
+    XmppRoomSessions m_Rooms;
     // Rooms being made as private group chats: they keep the default settings.
     QSet<QString> m_DefaultSettingsRooms;
     Models::ChatRoomsFilter* m_ChatRoomsFilter = nullptr;

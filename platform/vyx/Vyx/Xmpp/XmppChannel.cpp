@@ -1,8 +1,11 @@
 #include "XmppChannel.h"
 
-#include "XmppArchive.h"
+#include "XmppChats.h"
 #include "XmppPresenceTable.h"
+#include "XmppReplies.h"
 #include "XmppRooms.h"
+#include "XmppRosterGroups.h"
+#include "XmppRosterSender.h"
 #include "XmppText.h"
 
 #include <Vyx/Backend/AvatarImage.h>
@@ -13,13 +16,10 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimer>
-#include <QUuid>
 
 #include <QXmppClient.h>
-#include <QXmppElement.h>
 #include <QXmppMessage.h>
 #include <QXmppPresence.h>
 #include <QXmppRosterManager.h>
@@ -34,14 +34,10 @@ namespace ChatsWords = Backend::Vocabulary::Chats;
 
 namespace {
 
-// The contact list's slices, as the embedded service sends them.
-const int BatchSize = 250;
 // Longest text taken from a peer into a name, group or status (the rest is
 // cut; the whole stays on the server).
 const int MaxNameLength = 1024;
 const int MaxStatusLength = 4096;
-// The longest message text sent (the chats area's limit).
-const int MaxTextLength = 64 * 1024;
 
 PresenceTable::Show showOf(const QXmppPresence& presence)
 {
@@ -89,16 +85,16 @@ XmppChannel::XmppChannel(QXmppClient* client, const QString& account, QObject* p
     } else {
         LOG_ERROR() << "XMPP: the client has no roster manager; contacts and presence stay empty";
     }
-    connect(client, &QXmppClient::messageReceived, this, &XmppChannel::onMessage);
-    m_Rooms = new XmppRooms(
-        client, m_Account, [this](const Backend::Event& told) { receiveEvent(told); }, this);
-    m_Archive = new XmppArchive(
-        client, m_Account,
-        [this](const QXmppMessage& message, const QString& peer, bool sent, bool archived) {
-            if (!m_Rooms->isRoom(peer)) // copies of private chats through rooms are left out
-                tellMessage(message, peer, sent, archived);
-        },
-        this);
+    connect(client, &QXmppClient::messageReceived, this, [this](const QXmppMessage& message) {
+        if (m_Chats)
+            m_Chats->receive(message);
+    });
+    const auto tell = [this](const Backend::Event& told) { receiveEvent(told); };
+    m_Rooms = new XmppRooms(client, m_Account, tell, this);
+    m_Chats = new XmppChats(client, m_Account, m_Rooms, tell, this);
+    m_Groups = new XmppRosterGroups(
+        m_Roster, [this](int id) { return rosterJidOf(id); }, tell, this);
+    m_RosterSender = new RosterSender([this](const QString& jid) { return contactRecord(jid); }, tell, this);
     // The controllers join after the channel is made: what a session starts
     // with follows from the event loop.
     later([this] { sendOpening(); });
@@ -108,12 +104,12 @@ XmppChannel::~XmppChannel() = default;
 
 QString XmppChannel::chatIdOf(const QString& peer)
 {
-    return QStringLiteral("chat:") + peer;
+    return XmppChats::chatIdOf(peer);
 }
 
 QString XmppChannel::sessionIdOf(const QString& peer)
 {
-    return QStringLiteral("xmpp-session:") + peer;
+    return XmppChats::sessionIdOf(peer);
 }
 
 QStringList XmppChannel::carriedAreas()
@@ -155,7 +151,7 @@ bool XmppChannel::transmit(const Backend::Request& request)
     else if (request.area == PresenceWords::Area)
         answer = presence(request);
     else if (request.area == ChatsWords::Area)
-        answer = chats(request);
+        answer = m_Chats->handle(request);
     else
         return false;
     answer.id = request.id;
@@ -165,24 +161,9 @@ bool XmppChannel::transmit(const Backend::Request& request)
     return true;
 }
 
-namespace {
-
-Backend::Reply ok(const QVariantMap& data = QVariantMap())
-{
-    return Backend::Reply{0, true, QString(), data};
-}
-
-Backend::Reply refused(const QString& why)
-{
-    return Backend::Reply{0, false, why, QVariantMap()};
-}
-
-Backend::Reply notOffered(const Backend::Request& request)
-{
-    return refused(QStringLiteral("%1/%2 is not offered over XMPP").arg(request.area, request.verb.left(64)));
-}
-
-} // namespace
+using Replies::notOffered;
+using Replies::ok;
+using Replies::refused;
 
 // ---- contacts -------------------------------------------------------------
 
@@ -192,14 +173,6 @@ int XmppChannel::idOf(const QString& bareJid)
     auto it = m_Ids.find(key);
     if (it == m_Ids.end())
         it = m_Ids.insert(key, m_NextId++);
-    return it.value();
-}
-
-int XmppChannel::groupIdOf(const QString& name)
-{
-    auto it = m_GroupIds.find(name);
-    if (it == m_GroupIds.end())
-        it = m_GroupIds.insert(name, m_NextGroupId++);
     return it.value();
 }
 
@@ -283,45 +256,13 @@ void XmppChannel::sendRoster()
     m_RosterSent = true;
     const QStringList jids = m_Roster->getRosterBareJids();
     // Groups first, with their members, as the contact list expects them.
-    QMap<QString, QVariantList> members;
-    for (const QString& jid : jids) {
-        for (const QString& group : m_Roster->getRosterEntry(jid).groups()) {
-            const QString name = Text::plainLogged(group, MaxNameLength, "a group's name", jid);
-            if (!name.isEmpty())
-                members[name].append(idOf(jid));
-        }
-    }
-    QVariantList groups;
-    for (auto it = members.begin(); it != members.end(); ++it) {
-        m_ToldGroups.insert(it.key());
-        m_GroupOrder.append(it.key());
-        groups.append(QVariantMap{{Backend::Keys::Id, groupIdOf(it.key())},
-                                  {ContactsWords::Field::Name, it.key()},
-                                  {ContactsWords::Field::Contacts, it.value()},
-                                  {ContactsWords::Field::Q, m_GroupOrder.size()}});
-    }
     event(ContactsWords::Area, ContactsWords::Event::Groups, QString(),
-          {{ContactsWords::Field::Groups, groups},
+          {{ContactsWords::Field::Groups, m_Groups->opening(jids, [this](const QString& jid) { return idOf(jid); })},
            {ContactsWords::Field::Favourites, QVariantList()},
            {ContactsWords::Field::Count, jids.size()},
            {ContactsWords::Field::ClosedGroups, QVariantList()}});
     // The roster in slices, each in a pass of its own.
-    sendRosterSlice(std::make_shared<const QStringList>(jids), 0);
-}
-
-void XmppChannel::sendRosterSlice(const std::shared_ptr<const QStringList>& jids, int from)
-{
-    QVariantList batch;
-    int index = from;
-    for (; index < jids->size() && batch.size() < BatchSize; ++index)
-        batch.append(contactRecord(jids->at(index)));
-    if (!batch.isEmpty())
-        event(ContactsWords::Area, ContactsWords::Event::Batch, QString(), {{ContactsWords::Field::Contacts, batch}});
-    if (index < jids->size())
-        later([this, jids, index] { sendRosterSlice(jids, index); });
-    else
-        event(ContactsWords::Area, ContactsWords::Event::Complete, QString(),
-              {{ContactsWords::Field::Count, jids->size()}});
+    m_RosterSender->send(jids);
 }
 
 void XmppChannel::onItem(const QString& bareJid, const QString& kind)
@@ -331,22 +272,22 @@ void XmppChannel::onItem(const QString& bareJid, const QString& kind)
     const int id = idOf(bareJid);
     if (kind == ContactsWords::Event::ContactRemoved) {
         event(ContactsWords::Area, kind, QString::number(id), {{Backend::Keys::Id, id}});
-        dropEmptyGroups();
+        m_Groups->dropEmpty();
         return;
     }
     // A group the contact list does not know yet comes before its member.
-    const QSet<QString> names = groupsOf(bareJid);
-    tellNewGroups(names);
+    const QSet<QString> names = m_Groups->groupsOf(bareJid);
+    m_Groups->tellNew(names);
     QVariantMap record = contactRecord(bareJid);
     // A change may take the picture away.
     if (m_PhotoOf && !record.contains(ContactsWords::Field::Avatar))
         record.insert(ContactsWords::Field::Avatar, QByteArray());
     QVariantList groups;
     for (const QString& name : names)
-        groups.append(groupIdOf(name));
+        groups.append(m_Groups->idOf(name));
     record.insert(ContactsWords::Field::Groups, groups);
     event(ContactsWords::Area, kind, QString::number(id), record);
-    dropEmptyGroups();
+    m_Groups->dropEmpty();
 }
 
 QString XmppChannel::rosterJidOf(int id) const
@@ -358,195 +299,6 @@ QString XmppChannel::rosterJidOf(int id) const
         if (jid.toLower() == key)
             return jid;
     return QString();
-}
-
-QSet<QString> XmppChannel::groupsOf(const QString& bareJid) const
-{
-    QSet<QString> names;
-    if (!m_Roster)
-        return names;
-    for (const QString& group : m_Roster->getRosterEntry(bareJid).groups()) {
-        const QString name = Text::plain(group, MaxNameLength);
-        if (!name.isEmpty())
-            names.insert(name);
-    }
-    return names;
-}
-
-void XmppChannel::editGroups(const QString& bareJid, const QSet<QString>& groups)
-{
-    // A roster set of the whole item: the name goes along unchanged.
-    m_Roster->addItem(bareJid, m_Roster->getRosterEntry(bareJid).name(), groups);
-}
-
-void XmppChannel::tellNewGroups(const QSet<QString>& names)
-{
-    for (const QString& name : names) {
-        if (m_ToldGroups.contains(name))
-            continue;
-        m_ToldGroups.insert(name);
-        m_GroupOrder.append(name);
-        const int id = groupIdOf(name);
-        event(ContactsWords::Area, ContactsWords::Event::GroupAdded, ContactsWords::Value::GroupTarget.arg(id),
-              {{Backend::Keys::Id, id},
-               {ContactsWords::Field::Name, name},
-               {ContactsWords::Field::Contacts, QVariantList()},
-               {ContactsWords::Field::Q, m_GroupOrder.size()}});
-    }
-}
-
-void XmppChannel::dropEmptyGroups()
-{
-    if (!m_Roster)
-        return;
-    QSet<QString> used;
-    for (const QString& jid : m_Roster->getRosterBareJids())
-        used.unite(groupsOf(jid));
-    const QSet<QString> told = m_ToldGroups;
-    for (const QString& name : told) {
-        if (used.contains(name) || m_OwnGroups.contains(name))
-            continue;
-        m_ToldGroups.remove(name);
-        m_GroupOrder.removeAll(name);
-        event(ContactsWords::Area, ContactsWords::Event::GroupRemoved,
-              ContactsWords::Value::GroupTarget.arg(groupIdOf(name)), QVariantMap());
-    }
-}
-
-Backend::Reply XmppChannel::groups(const Backend::Request& request)
-{
-    const QString& verb = request.verb;
-    if (!m_Roster)
-        return refused(QStringLiteral("no roster"));
-    // A group of the list by its id ("g<id>" or the number).
-    const auto groupNamed = [this](const QVariant& value) {
-        bool number = false;
-        int id = value.toInt(&number);
-        if (!number && value.toString().startsWith(QLatin1Char('g')))
-            id = value.toString().mid(1).toInt(&number);
-        const QString name = number ? m_GroupIds.key(id) : QString();
-        return m_ToldGroups.contains(name) ? name : QString();
-    };
-    const auto nameRefused = [](const QString& reason) {
-        return Backend::Reply{0, false, reason, {{ContactsWords::Field::Error, reason}}};
-    };
-    if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup) {
-        const QString name
-            = Text::plain(request.arguments.value(ContactsWords::Field::Name).toString(), MaxNameLength + 1)
-                  .simplified();
-        if (name.isEmpty() || name.size() > 256)
-            return refused(QStringLiteral("a group needs a name of 1 to 256 characters"));
-        const QString old = verb == ContactsWords::Verb::RenameGroup ? groupNamed(request.target) : QString();
-        if (verb == ContactsWords::Verb::RenameGroup && old.isEmpty())
-            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
-        if (name == old)
-            return ok();
-        if (m_ToldGroups.contains(name))
-            return nameRefused(ContactsWords::Value::GroupExists);
-        if (verb == ContactsWords::Verb::AddGroup) {
-            m_OwnGroups.insert(name);
-            const int id = groupIdOf(name);
-            m_ToldGroups.insert(name);
-            m_GroupOrder.append(name);
-            later([this, id, name, q = m_GroupOrder.size()] {
-                event(ContactsWords::Area, ContactsWords::Event::GroupAdded, ContactsWords::Value::GroupTarget.arg(id),
-                      {{Backend::Keys::Id, id},
-                       {ContactsWords::Field::Name, name},
-                       {ContactsWords::Field::Contacts, QVariantList()},
-                       {ContactsWords::Field::Q, q}});
-            });
-            return ok({{ContactsWords::Field::Group, ContactsWords::Value::GroupTarget.arg(id)}});
-        }
-        // The group keeps its id under the new name: the members' pushes
-        // find it there.
-        const int id = groupIdOf(old);
-        m_GroupIds.remove(old);
-        m_GroupIds.insert(name, id);
-        m_ToldGroups.remove(old);
-        m_ToldGroups.insert(name);
-        const int place = m_GroupOrder.indexOf(old);
-        if (place >= 0)
-            m_GroupOrder[place] = name;
-        // Kept while the members' pushes are on their way.
-        m_OwnGroups.remove(old);
-        m_OwnGroups.insert(name);
-        for (const QString& jid : m_Roster->getRosterBareJids()) {
-            QSet<QString> names = groupsOf(jid);
-            if (names.remove(old))
-                editGroups(jid, names << name);
-        }
-        later([this, id, name] {
-            event(ContactsWords::Area, ContactsWords::Event::GroupRenamed, ContactsWords::Value::GroupTarget.arg(id),
-                  {{ContactsWords::Field::Name, name}});
-        });
-        return ok();
-    }
-    if (verb == ContactsWords::Verb::RemoveGroup) {
-        const QString name = groupNamed(request.target);
-        if (name.isEmpty())
-            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
-        m_ToldGroups.remove(name);
-        m_OwnGroups.remove(name);
-        m_GroupOrder.removeAll(name);
-        for (const QString& jid : m_Roster->getRosterBareJids()) {
-            QSet<QString> names = groupsOf(jid);
-            if (names.remove(name))
-                editGroups(jid, names);
-        }
-        const QString target = ContactsWords::Value::GroupTarget.arg(groupIdOf(name));
-        later(
-            [this, target] { event(ContactsWords::Area, ContactsWords::Event::GroupRemoved, target, QVariantMap()); });
-        return ok();
-    }
-    if (verb == ContactsWords::Verb::MoveFirst || verb == ContactsWords::Verb::MoveUp
-        || verb == ContactsWords::Verb::MoveDown || verb == ContactsWords::Verb::MoveLast) {
-        const int at = m_GroupOrder.indexOf(groupNamed(request.target));
-        if (at < 0)
-            return refused(QStringLiteral("no group %1").arg(request.target.left(64)));
-        const int last = m_GroupOrder.size() - 1;
-        const int to = verb == ContactsWords::Verb::MoveFirst  ? 0
-                       : verb == ContactsWords::Verb::MoveUp   ? qMax(0, at - 1)
-                       : verb == ContactsWords::Verb::MoveDown ? qMin(last, at + 1)
-                                                               : last;
-        if (to == at)
-            return ok();
-        m_GroupOrder.move(at, to);
-        QVariantList order;
-        for (int i = 0; i < m_GroupOrder.size(); ++i)
-            order.append(
-                QVariantMap{{Backend::Keys::Id, groupIdOf(m_GroupOrder.at(i))}, {ContactsWords::Field::Q, i + 1}});
-        later([this, order] {
-            event(ContactsWords::Area, ContactsWords::Event::GroupOrder, QString(),
-                  {{ContactsWords::Field::Groups, order}});
-        });
-        return ok();
-    }
-    // add-to-group and remove-from-group
-    const QString name = groupNamed(request.arguments.value(ContactsWords::Field::Group));
-    if (name.isEmpty())
-        return refused(QStringLiteral("no group %1")
-                           .arg(request.arguments.value(ContactsWords::Field::Group).toString().left(64)));
-    const bool add = verb == ContactsWords::Verb::AddToGroup;
-    int edited = 0;
-    for (const QVariant& value : request.arguments.value(ContactsWords::Field::Ids).toList()) {
-        const QString jid = rosterJidOf(value.toInt());
-        if (jid.isEmpty())
-            continue;
-        QSet<QString> names = groupsOf(jid);
-        if (add == names.contains(name))
-            continue;
-        if (add)
-            names.insert(name);
-        else
-            names.remove(name);
-        editGroups(jid, names);
-        ++edited;
-    }
-    if (!add)
-        m_OwnGroups.insert(name); // emptied here: it stays for the session
-    if (edited == 0)
-        LOG_INFO() << "XMPP: no roster entry to " << (add ? "add to" : "take out of") << " a group";
-    return ok();
 }
 
 void XmppChannel::refreshContact(const QString& bareJid)
@@ -634,12 +386,8 @@ Backend::Reply XmppChannel::contacts(const Backend::Request& request)
     }
     if (verb == ContactsWords::Verb::ClearAvatar && m_SetOwnPhoto)
         return m_SetOwnPhoto(QByteArray());
-    if (verb == ContactsWords::Verb::AddGroup || verb == ContactsWords::Verb::RenameGroup
-        || verb == ContactsWords::Verb::RemoveGroup || verb == ContactsWords::Verb::AddToGroup
-        || verb == ContactsWords::Verb::RemoveFromGroup || verb == ContactsWords::Verb::MoveFirst
-        || verb == ContactsWords::Verb::MoveUp || verb == ContactsWords::Verb::MoveDown
-        || verb == ContactsWords::Verb::MoveLast)
-        return groups(request);
+    if (XmppRosterGroups::handles(verb))
+        return m_Groups->handle(request);
     return notOffered(request);
 }
 
@@ -731,145 +479,6 @@ void XmppChannel::flushPresence()
     if (!changes.isEmpty())
         event(PresenceWords::Area, PresenceWords::Event::ChangedMany, QString(),
               {{PresenceWords::Field::Changes, changes}});
-}
-
-// ---- chats ----------------------------------------------------------------
-
-Backend::Reply XmppChannel::chats(const Backend::Request& request)
-{
-    if (request.verb == ChatsWords::Verb::Send) {
-        const QString to = addressee(request.arguments.value(ChatsWords::Field::To).toString());
-        const QString text = request.arguments.value(Backend::Keys::Text).toString();
-        if (to.isEmpty() || text.isEmpty())
-            return refused(QStringLiteral("a chat message needs an address and a text"));
-        if (text.size() > MaxTextLength)
-            return refused(QStringLiteral("a chat message may have at most %1 characters").arg(MaxTextLength));
-        QXmppMessage message(QString(), to, text);
-        message.setType(QXmppMessage::Chat);
-        message.setState(QXmppMessage::Active);
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        message.setId(id);
-        markPrivate(message);
-        if (!m_Client->sendPacket(message))
-            return refused(QStringLiteral("the message could not be sent"));
-        m_Told.remember(to, m_Account, id, text);
-        return ok({{ChatsWords::Field::Chat, chatIdOf(to)},
-                   {Backend::Keys::Session, sessionIdOf(to)},
-                   {Backend::Keys::Id, id},
-                   {Backend::Keys::Time, QDateTime::currentMSecsSinceEpoch()}});
-    }
-    if (request.verb == ChatsWords::Verb::Typing && request.target.isEmpty()) {
-        const QString to = addressee(request.arguments.value(ChatsWords::Field::To).toString());
-        if (to.isEmpty())
-            return refused(QStringLiteral("a typing notice needs an address"));
-        QXmppMessage message(QString(), to);
-        message.setType(QXmppMessage::Chat);
-        message.setState(request.arguments.value(ChatsWords::Field::Typing).toBool() ? QXmppMessage::Composing
-                                                                                     : QXmppMessage::Paused);
-        markPrivate(message);
-        m_Client->sendPacket(message);
-        return ok();
-    }
-    if (request.verb == ChatsWords::Verb::Open) {
-        const QString with
-            = QXmppUtils::jidToBareJid(request.arguments.value(ChatsWords::Field::To).toString().trimmed());
-        if (with.isEmpty())
-            return refused(QStringLiteral("a chat needs an address"));
-        m_Archive->fetch(with);
-        return ok();
-    }
-    if (request.verb == ChatsWords::Verb::Close || request.verb == ChatsWords::Verb::DeleteHistory)
-        return ok(); // the server keeps no chats of ours
-    return notOffered(request);
-}
-
-void XmppChannel::onMessage(const QXmppMessage& message)
-{
-    const QString from = QXmppUtils::jidToBareJid(message.from()).toLower();
-    if (message.type() == QXmppMessage::Error) {
-        LOG_WARNING() << "XMPP: a message to " << from.left(256)
-                      << " came back as an error: " << message.error().text().left(256);
-        return;
-    }
-    if (message.type() == QXmppMessage::GroupChat || message.type() == QXmppMessage::Headline)
-        return; // rooms have their own path; headlines are no chat
-    // An occupant of a room the user is in, in private.
-    const QString occupant = m_Rooms->privateAddress(message.from());
-    if (!occupant.isEmpty()) {
-        tellMessage(message, occupant, false, false);
-        return;
-    }
-    if (m_Rooms->isRoom(from))
-        return; // the room itself, or the user's own place in it
-    if (from.isEmpty() || from == m_Account || !from.contains(QLatin1Char('@')))
-        return;
-    tellMessage(message, from, false, false);
-}
-
-QString XmppChannel::addressee(const QString& to) const
-{
-    const QString trimmed = to.trimmed();
-    const QString occupant = m_Rooms->privateAddress(trimmed);
-    return occupant.isEmpty() ? QXmppUtils::jidToBareJid(trimmed).toLower() : occupant;
-}
-
-void XmppChannel::markPrivate(QXmppMessage& message) const
-{
-    // A private message through a room says so (multi-user chat's user
-    // extension), as other clients expect.
-    if (!m_Rooms->isRoom(QXmppUtils::jidToBareJid(message.to())))
-        return;
-    QXmppElement x;
-    x.setTagName(QStringLiteral("x"));
-    x.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://jabber.org/protocol/muc#user"));
-    message.setExtensions({x});
-}
-
-void XmppChannel::tellMessage(const QXmppMessage& message, const QString& peer, bool sent, bool archived)
-{
-    const QVariantMap where{{Backend::Keys::Session, sessionIdOf(peer)}, {Backend::Keys::Peer, peer}};
-    if (message.body().isEmpty()) {
-        // Typing elsewhere is no typing here.
-        if (message.state() == QXmppMessage::None || sent || archived)
-            return;
-        QVariantMap data = where;
-        data.insert(Backend::Keys::From, peer);
-        data.insert(ChatsWords::Field::Typing, message.state() == QXmppMessage::Composing);
-        event(ChatsWords::Area, ChatsWords::Event::Typing, chatIdOf(peer), data);
-        return;
-    }
-    // The server's time when it kept the message for us (delayed delivery,
-    // or the archive's).
-    const QDateTime stamp = message.stamp();
-    const qint64 time = stamp.isValid() ? stamp.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    QString id = message.id().left(256);
-    if (id.isEmpty() && archived) {
-        // The same archived message gets the same id every time.
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(peer.toUtf8());
-        hash.addData(QByteArray::number(time));
-        hash.addData(message.body().toUtf8());
-        id = QStringLiteral("archived-") + QString::fromLatin1(hash.result().toHex().left(24));
-    }
-    if (id.isEmpty())
-        id = QStringLiteral("xmpp-%1-%2").arg(time).arg(++m_NextMessage);
-    // Told once: a copy of a message told before (the same sender, id and
-    // body) is left out, another message under a reused id is not.
-    const QString toldId = m_Told.take(peer, sent ? m_Account : peer, id, message.body());
-    if (toldId.isNull())
-        return;
-    int cut = 0;
-    const QString text = Text::plainLogged(message.body(), MaxTextLength, "a message", sent ? m_Account : peer, &cut);
-    QVariantMap data = where;
-    data.insert(Backend::Keys::Id, toldId);
-    data.insert(Backend::Keys::From, sent ? m_Account : peer);
-    data.insert(Backend::Keys::Text, text);
-    data.insert(Backend::Keys::Time, time);
-    if (cut > 0)
-        data.insert(ChatsWords::Field::Cut, cut);
-    if (sent)
-        data.insert(ChatsWords::Field::Sent, true);
-    event(ChatsWords::Area, ChatsWords::Event::Message, chatIdOf(peer), data);
 }
 
 } // namespace Xmpp

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "XmppToldMessages.h"
-
 #include <Vyx/Backend/Channel.h>
 
 #include <QHash>
@@ -10,10 +8,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class QXmppClient;
-class QXmppMessage;
 class QXmppPresence;
 class QXmppRosterManager;
 
@@ -23,28 +19,22 @@ namespace Xmpp {
 // The areas an XMPP server carries, translated both ways between the
 // envelope and XMPP through a signed-in QXmppClient:
 // - contacts: the roster (names, groups, subscription) as "own", "groups",
-//   "batch" and "complete"; roster pushes as contact-added, -changed and
-//   -removed; subscription requests as "presence-request", answered by
-//   accept-request and decline-request; the user's groups made, renamed,
-//   removed and filled by roster edits (a group the roster gains comes as
-//   "group-added" before its member, one no entry has any more goes as
-//   "group-removed", but one made or emptied here stays for the session);
-//   the groups' order, moved by the user, for the session ("group-order");
+//   "batch" and "complete" (RosterSender's slices); roster pushes as
+//   contact-added, -changed and -removed; subscription requests as
+//   "presence-request", answered by accept-request and decline-request; the
+//   user's groups and their order (XmppRosterGroups);
 // - presence: "publish" and "set-status-text" through the one presence
 //   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
 //   one "changed-many" when several changed in one pass of the event loop;
-// - chats: one-to-one messages with their ids and the server's times
-//   (delayed delivery), and chat-state typing notices; a message whose
-//   text was cut for length carries "cut", the count of the characters cut
-//   (and the log says so, naming the sender); copies of the
-//   user's messages from their other programs and the archive's history
-//   when the server offers them (XmppArchive.h); rooms through XmppRooms
-//   (XmppRooms.h).
+// - chats: one-to-one chats through XmppChats (XmppChats.h), rooms
+//   through XmppRooms (XmppRooms.h).
 // Every reply and event leaves from the event loop, never inside the call
 // that caused it. A verb of these areas that XMPP does not offer yet is
 // refused with a clear reply.
-class XmppArchive;
+class RosterSender;
+class XmppChats;
 class XmppRooms;
+class XmppRosterGroups;
 
 class XmppChannel : public Backend::Channel
 {
@@ -89,32 +79,15 @@ protected:
 private:
     void sendOpening();
     void sendRoster();
-    void sendRosterSlice(const std::shared_ptr<const QStringList>& jids, int from);
     void later(std::function<void()> work);
     void event(const QString& area, const QString& kind, const QString& objectId, const QVariantMap& data);
 
     Backend::Reply contacts(const Backend::Request& request);
-    // The user's groups by roster edits: add-group, rename-group,
-    // remove-group, add-to-group and remove-from-group; and their order
-    // for the session: move-first, move-up, move-down and move-last.
-    Backend::Reply groups(const Backend::Request& request);
     Backend::Reply presence(const Backend::Request& request);
-    Backend::Reply chats(const Backend::Request& request);
 
     int idOf(const QString& bareJid);
-    int groupIdOf(const QString& name);
     // The roster's own spelling of a contact's address (empty for none).
     QString rosterJidOf(int id) const;
-    // The groups of a roster entry, as the contact list shows their names.
-    QSet<QString> groupsOf(const QString& bareJid) const;
-    // Sets the groups of a roster entry on the server (its name and
-    // subscription stay); the server's push tells the result.
-    void editGroups(const QString& bareJid, const QSet<QString>& groups);
-    // Tells the groups among `names` that the contact list has not heard of
-    // yet, and takes back the told ones that no roster entry has any more
-    // (but those the user made here).
-    void tellNewGroups(const QSet<QString>& names);
-    void dropEmptyGroups();
     QVariantMap contactRecord(const QString& bareJid);
     // The best presence of a contact: state and status text.
     QPair<int, QString> presenceOf(const QString& bareJid) const;
@@ -125,32 +98,12 @@ private:
     void flushPresence();
     void onSubscriptionReceived(const QString& bareJid);
     void onItem(const QString& bareJid, const QString& kind);
-    void onMessage(const QXmppMessage& message);
-    // A one-to-one message or typing notice with `peer` as an event; `sent`
-    // when the user wrote it (elsewhere), `archived` when the archive
-    // brought it. Each message is told once (ToldMessages: a copy is the
-    // same sender, id and body; a reused id with another body is another
-    // message); a body cut for length carries the count of what was cut.
-    void tellMessage(const QXmppMessage& message, const QString& peer, bool sent, bool archived);
-    // Where a chat message to `to` goes: an occupant's "room/nick" of a room
-    // the user is in, else the bare address.
-    QString addressee(const QString& to) const;
-    void markPrivate(QXmppMessage& message) const;
 
     QPointer<QXmppClient> m_Client;
     QXmppRosterManager* m_Roster = nullptr;
     QString m_Account;
     QHash<QString, int> m_Ids; // bare address -> contact id
     int m_NextId = 1;
-    QHash<QString, int> m_GroupIds;
-    QSet<QString> m_ToldGroups; // the groups the contact list has
-    // Their order in the list, first first (a server keeps none: sorted by
-    // name at sign-in, moved by the user for the session).
-    QStringList m_GroupOrder;
-    // Groups made or emptied by the user here: a roster keeps no group
-    // without members, the contact list keeps them for the session.
-    QSet<QString> m_OwnGroups;
-    int m_NextGroupId = 1;
     bool m_Opened = false;
     bool m_RosterSent = false;
     QSet<QString> m_ChangedPresence; // bare addresses, sent at the end of the pass
@@ -158,14 +111,14 @@ private:
     int m_OwnState = 10;
     QString m_OwnStatus;
     bool m_OwnManual = false;
-    quint64 m_NextMessage = 0;
     std::function<QString(const QString&)> m_NameOf;
     std::function<QByteArray(const QString&)> m_PhotoOf;
     std::function<Backend::Reply(const QByteArray&)> m_SetOwnPhoto;
     QString m_OwnPhotoHash; // null: not known
     XmppRooms* m_Rooms = nullptr;
-    XmppArchive* m_Archive = nullptr;
-    ToldMessages m_Told; // every one-to-one message told
+    XmppChats* m_Chats = nullptr;
+    XmppRosterGroups* m_Groups = nullptr;
+    RosterSender* m_RosterSender = nullptr;
 };
 
 } // namespace Xmpp

@@ -1,25 +1,21 @@
 #include "XmppSession.h"
 
-#include "ServiceLookup.h"
-#include "SystemAuthorities.h"
 #include "XmppAvatarPep.h"
 #include "XmppChannel.h"
 #include "XmppPhotos.h"
+#include "XmppServerChoice.h"
 #include "XmppSignInChecks.h"
 #include "XmppStreamGuard.h"
 #include "XmppTraffic.h"
 #include "XmppTransfers.h"
 #include "XmppVCards.h"
 
-#include <Vyx/Backend/AuthorityFile.h>
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Vocabulary/Files.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTimer>
 
 #include <QXmppClient.h>
@@ -32,27 +28,11 @@ namespace Xmpp {
 
 using namespace Backend::Protocol;
 
-namespace {
-
-const int DefaultPort = 5222;
-
-QXmppConfiguration::StreamSecurityMode securityOf(int policy)
-{
-    switch (policy) {
-    case Backend::SignIn::TlsWhenOffered: return QXmppConfiguration::TLSEnabled;
-    case Backend::SignIn::TlsDisabled: return QXmppConfiguration::TLSDisabled;
-    default: return QXmppConfiguration::TLSRequired;
-    }
-}
-
-} // namespace
-
 XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent, ServiceLookup* lookup,
                          SystemAuthorities* authorities)
     : Session(parent)
     , m_SignIn(signIn)
-    , m_Lookup(lookup ? lookup : new DnsServiceLookup(this))
-    , m_Authorities(authorities ? authorities : new SystemAuthorities(this))
+    , m_Choice(new XmppServerChoice([this] { return !m_Finished && !m_Closing; }, lookup, authorities, this))
 {
     QString user = signIn.user.trimmed();
     if (user.startsWith(QLatin1String("xmpp:"), Qt::CaseInsensitive))
@@ -188,75 +168,14 @@ void XmppSession::start()
     }
     m_State = Connecting;
     emit stateChanged(Connecting);
-    // A new attempt (the first, or again once the user trusted the
-    // server's certificate) connects once more.
-    m_ConnectStarted = false;
     // The time a server has to answer runs from here: a look-up or
     // authorities that never come end the sign-in as well.
     m_Deadline->start();
-
-    const QString host = m_SignIn.serverHost.trimmed();
-    const int port = m_SignIn.serverPort > 0 && m_SignIn.serverPort < 65536 ? m_SignIn.serverPort : DefaultPort;
-    if (!host.isEmpty() || !m_Lookup) {
-        connectTo(host.isEmpty() ? domain : host, port);
-        return;
-    }
-    m_Lookup->lookUp(domain, this, [this, domain, port](const QList<ServiceTarget>& targets) {
-        if (m_Finished || m_Closing)
-            return;
-        if (targets.isEmpty()) {
-            LOG_INFO() << "XMPP: no service record for " << domain << ": connecting to the domain itself";
-            connectTo(domain, port);
-            return;
-        }
-        LOG_INFO() << "XMPP: the service record of " << domain << " names " << targets.first().host << " port "
-                   << targets.first().port;
-        connectTo(targets.first().host, targets.first().port);
+    m_Choice->choose(m_SignIn, m_Bare, [this](const QXmppConfiguration& config) {
+        QXmppPresence initial(QXmppPresence::Available);
+        initial.setPriority(5);
+        m_Client->connectToServer(config, initial);
     });
-}
-
-void XmppSession::connectTo(const QString& host, int port)
-{
-    if (m_Finished || m_Closing || m_ConnectStarted)
-        return;
-    if (!m_Authorities)
-        m_Authorities = new SystemAuthorities(this);
-    if (!m_Authorities->isReady()) {
-        // Authorities that go before they are ready (with the back end that
-        // made them): the session loads its own.
-        connect(m_Authorities.data(), &QObject::destroyed, this, [this, host, port] { connectTo(host, port); });
-        m_Authorities->whenReady(this, [this, host, port] { connectTo(host, port); });
-        return;
-    }
-    m_ConnectStarted = true;
-
-    QXmppConfiguration config;
-    config.setJid(m_Bare);
-    config.setPassword(m_SignIn.password);
-    config.setResource(QStringLiteral("tavo"));
-    config.setHost(host);
-    config.setPort(port);
-    config.setStreamSecurityMode(securityOf(m_SignIn.tlsPolicy));
-    config.setIgnoreSslErrors(false);
-    config.setAutoAcceptSubscriptions(false);
-    config.setAutoReconnectionEnabled(false);
-    QList<QSslCertificate> authorities = m_Authorities->certificates();
-    if (!m_SignIn.caCertificatesFile.isEmpty()) {
-        Backend::AuthorityFile::Problem problem = Backend::AuthorityFile::NoProblem;
-        const QList<QSslCertificate> extra = Backend::AuthorityFile::read(m_SignIn.caCertificatesFile, &problem);
-        if (problem != Backend::AuthorityFile::NoProblem)
-            LOG_WARNING() << "XMPP: no certificate authority could be read from \""
-                          << m_SignIn.caCertificatesFile.left(1024)
-                          << "\": " << Backend::AuthorityFile::describe(problem);
-        authorities += extra;
-    }
-    config.setCaCertificates(authorities);
-    LOG_INFO() << "XMPP: signing in as " << m_Bare << " at " << config.host() << " port " << config.port()
-               << (m_SignIn.tlsPolicy == Backend::SignIn::TlsRequired ? " (TLS required)" : "");
-
-    QXmppPresence initial(QXmppPresence::Available);
-    initial.setPriority(5);
-    m_Client->connectToServer(config, initial);
 }
 
 void XmppSession::onConnected()

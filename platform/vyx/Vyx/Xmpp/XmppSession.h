@@ -4,8 +4,6 @@
 
 #include <Vyx/Backend/Session.h>
 
-#include <QPointer>
-
 class QTimer;
 class QXmppClient;
 
@@ -16,6 +14,7 @@ class XmppCertificates;
 class XmppStreamErrorReader;
 class ServiceLookup;
 class SystemAuthorities;
+class XmppServerChoice;
 class XmppStreamGuard;
 class XmppTraffic;
 
@@ -61,12 +60,8 @@ class XmppTraffic;
 // without a question. Expired certificates and those for another name are
 // never taken.
 //
-// Where it connects: the sign-in's host and port when it names a host;
-// otherwise the target of the domain's `_xmpp-client._tcp` service record
-// (`lookup`), and without one the domain itself at the sign-in's port (5222
-// when none). It trusts the system's authorities (`authorities`, loaded off
-// the event loop's thread; the sign-in waits for them without blocking it)
-// and those of the sign-in's file.
+// Where it connects and what it trusts: XmppServerChoice, through `lookup`
+// and `authorities`.
 class XmppSession : public Backend::Session
 {
     Q_OBJECT
@@ -118,7 +113,6 @@ public:
 
 private:
     void start();
-    void connectTo(const QString& host, int port);
     void onConnected();
     void onDisconnected();
     void onError(int error);
@@ -141,12 +135,10 @@ private:
     XmppCertificates* m_Certificates = nullptr;
     XmppStreamErrorReader* m_StreamErrors = nullptr;
     QTimer* m_Deadline = nullptr;
-    QPointer<ServiceLookup> m_Lookup;
-    QPointer<SystemAuthorities> m_Authorities;
+    XmppServerChoice* m_Choice = nullptr;
     int m_State = 0;
     int m_LinkState = 0;
     bool m_Configured = false;
-    bool m_ConnectStarted = false; // handed to the client: connectTo() ran to its end
     bool m_Opened = false;
     bool m_Finished = false;
     bool m_Closing = false;

@@ -5,6 +5,7 @@
 // loop; and the file of extra authorities a user names, hostile ones
 // refused with their reason. Against a real server (prosody on loopback).
 
+#include "answered_lookup.h"
 #include "loop_watch.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
@@ -36,6 +37,7 @@
 
 #include <unistd.h>
 
+using TestSupport::AnsweredLookup;
 using Vyx::Backend::AuthorityFile;
 using Vyx::Backend::SignIn;
 using Vyx::Xmpp::ServiceLookup;
@@ -46,29 +48,6 @@ using Vyx::Xmpp::XmppSession;
 Q_DECLARE_METATYPE(ServiceTarget)
 
 namespace {
-
-// The look-up a test answers: the records it was given, from the event loop;
-// the domains it was asked for.
-class AnsweredLookup : public ServiceLookup
-{
-public:
-    explicit AnsweredLookup(const QList<ServiceTarget>& records, QObject* parent = nullptr)
-        : ServiceLookup(parent)
-        , m_Records(records)
-    {}
-
-    void lookUp(const QString& domain, QObject* context, Done done) override
-    {
-        asked << domain;
-        const QList<ServiceTarget> records = m_Records;
-        QTimer::singleShot(0, context, [records, done] { done(ordered(records)); });
-    }
-
-    QStringList asked;
-
-private:
-    QList<ServiceTarget> m_Records;
-};
 
 // A loopback port where nothing listens.
 quint16 closedPort()
