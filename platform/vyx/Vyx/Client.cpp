@@ -7,7 +7,8 @@
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Settings.h>
-#include <Vyx/Utils/ConfigurationIds.h>
+#include <Vyx/SignInQuestions.h>
+#include <Vyx/SignInRequest.h>
 #include <Vyx/Utils/CertificatePins.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 #include <Vyx/Utils/Path.h>
@@ -84,8 +85,26 @@ void Client::setUp(QObject* signOutAction, QObject* exitAction)
     });
     connect(this, &Client::clearLogs, this, [this] { m_EventTrace.clear(); });
     connect(this, &Client::sendCredentials, this, &Client::changePassword);
-    connect(this, &Client::disclaimerAccepted, this, [this] { answerDisclaimer(true); });
-    connect(this, &Client::disclaimerRejected, this, [this] { answerDisclaimer(false); });
+    m_Questions = new SignInQuestions(
+        Utils::CertificatePins::defaultPath(),
+        [this](SignInQuestions::Question question) {
+            static const QMetaMethod proxy = QMetaMethod::fromSignal(&Client::requestProxyCredentials);
+            static const QMetaMethod certificate = QMetaMethod::fromSignal(&Client::certificateTrustRequested);
+            static const QMetaMethod disclaimer = QMetaMethod::fromSignal(&Client::showDisclaimerDialog);
+            return isSignalConnected(question == SignInQuestions::ProxyCredentials ? proxy
+                                     : question == SignInQuestions::Certificate    ? certificate
+                                                                                   : disclaimer);
+        },
+        this);
+    connect(m_Questions, &SignInQuestions::traced, this, &Client::trace);
+    connect(m_Questions, &SignInQuestions::proxyCredentialsAsked, this, [this](bool secured) {
+        emit requestProxyCredentials(false, QString(), QString(), secured, this,
+                                     QStringLiteral("1proxyCredentialsProvided(QString,QString)"));
+    });
+    connect(m_Questions, &SignInQuestions::certificateAsked, this, &Client::certificateTrustRequested);
+    connect(m_Questions, &SignInQuestions::disclaimerAsked, this, &Client::showDisclaimerDialog);
+    connect(this, &Client::disclaimerAccepted, m_Questions, [this] { m_Questions->answerDisclaimer(true); });
+    connect(this, &Client::disclaimerRejected, m_Questions, [this] { m_Questions->answerDisclaimer(false); });
     if (m_BackEnd) {
         connect(m_BackEnd, &Backend::Connector::newVersionAnnounced, this, [this](bool mandatory, const QUrl& url) {
             trace(QStringLiteral("new version %1").arg(url.toString()));
@@ -189,31 +208,6 @@ bool Client::isXmppConnected() const
     return xmpp && xmpp->isConnected();
 }
 
-QString Client::resolveAddress(const QString& dapiAddress, const UserCredentials& credentials, int loginType,
-                               const Configuration::Config* configuration) const
-{
-    if (!dapiAddress.trimmed().isEmpty())
-        return dapiAddress.trimmed();
-    const QString stored = credentials.getCredentials(loginType).getDmUrl().trimmed();
-    if (!stored.isEmpty())
-        return stored;
-
-    QByteArray installation = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("dm/url")).toByteArray();
-    if (installation.startsWith('"'))
-        installation = installation.mid(1, installation.size() - 2);
-    const QString decoded = QString::fromUtf8(QByteArray::fromBase64(installation)).trimmed();
-    if (!decoded.isEmpty())
-        return decoded;
-
-    for (const Configuration::Config* config :
-         {configuration, m_ConfigContainer ? m_ConfigContainer->getCurrentConfig() : nullptr}) {
-        const QString address = config ? config->getString(ConfigurationId::ServiceAddress).trimmed() : QString();
-        if (!address.isEmpty())
-            return address;
-    }
-    return QString();
-}
-
 bool Client::signin(const UserCredentials& credentials, const Configuration::Config* configuration,
                     const QString& dapiAddress, Hyl::Crypto::Blowfish* cipher)
 {
@@ -259,55 +253,9 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
         return false;
     }
 
-    Backend::SignIn request;
-    request.user = data.getUsername().trimmed();
-    request.password = data.getPassword();
-    request.defaultDomain = data.isDefaultDomain();
-    request.address = resolveAddress(dapiAddress, credentials, loginType, configuration);
-    {
-        // The directory account: as given, or as the store keeps it for
-        // this login (the preferences change it there).
-        CredentialsData directory = credentials.getCredentials(Utils::Credentials::Ldap);
-        UserCredentials stored;
-        if (directory.isEmpty() && m_Credentials->getCredentials(loginType, request.user, stored))
-            directory = stored.getCredentials(Utils::Credentials::Ldap);
-        request.directoryUser = directory.getUsername().trimmed();
-        request.directoryPassword = directory.getPassword();
-        // The web-collaboration account, found the same way.
-        CredentialsData webCollab = credentials.getCredentials(Utils::Credentials::WebCollaboration);
-        if (webCollab.isEmpty() && m_Credentials->getCredentials(loginType, request.user, stored))
-            webCollab = stored.getCredentials(Utils::Credentials::WebCollaboration);
-        request.webCollabUser = webCollab.getUsername().trimmed();
-        request.webCollabPassword = webCollab.getPassword();
-    }
-    {
-        // The proxy settings the preferences keep; read afresh at every sign-in.
-        const Settings proxy(Settings::Proxy);
-        request.proxyType = proxy.value(QStringLiteral("proxy_settings/type"), 0).toInt();
-        request.proxyHost = proxy.value(QStringLiteral("proxy_settings/httpserver")).toString();
-        request.proxyPort = proxy.value(QStringLiteral("proxy_settings/httpport")).toString();
-        request.secureProxyHost = proxy.value(QStringLiteral("proxy_settings/httpsserver")).toString();
-        request.secureProxyPort = proxy.value(QStringLiteral("proxy_settings/httpsport")).toString();
-    }
-    {
-        // An XMPP server reached directly: where it listens when that is
-        // not the account's domain and port, the TLS policy and the
-        // authorities trusted beside the system's.
-        const Settings application(Settings::Application);
-        request.serverHost = application.value(QStringLiteral("xmpp/host")).toString().trimmed();
-        request.serverPort = application.value(QStringLiteral("xmpp/port"), 0).toInt();
-        const QString tls = application.value(QStringLiteral("xmpp/tls")).toString().trimmed().toLower();
-        request.tlsPolicy = tls == QLatin1String("optional") ? Backend::SignIn::TlsWhenOffered
-                            : tls == QLatin1String("off")    ? Backend::SignIn::TlsDisabled
-                                                             : Backend::SignIn::TlsRequired;
-        request.caCertificatesFile = application.value(QStringLiteral("xmpp/cafile")).toString().trimmed();
-    }
-    {
-        // The certificates the user trusted by hand, read afresh each time.
-        Utils::CertificatePins pins(Utils::CertificatePins::defaultPath());
-        pins.load();
-        request.trustedCertificates = pins.all();
-    }
+    const Backend::SignIn request = SignInRequest(m_Credentials, Utils::CertificatePins::defaultPath())
+                                        .build(credentials, loginType, dapiAddress, configuration,
+                                               m_ConfigContainer ? m_ConfigContainer->getCurrentConfig() : nullptr);
     LOG_INFO() << "Signing in as " << request.user << " at \"" << request.address << "\""
                << (configuration ? QStringLiteral(" with the configuration \"%1\"").arg(configuration->getName())
                                  : QString());
@@ -315,21 +263,7 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
     m_Session = manager;
     m_UserSettingsFolder.clear();
     Backend::Session* connection = m_BackEnd->open(request, manager);
-    // A back end that signs in again by itself after a lost connection is
-    // told how long to keep trying ("xmpp/reconnect", seconds).
-    if (connection && connection->metaObject()->indexOfMethod("setReconnectSeconds(int)") >= 0) {
-        bool given = false;
-        const int seconds = Settings(Settings::Application).value(QStringLiteral("xmpp/reconnect")).toInt(&given);
-        if (given && seconds >= 0)
-            QMetaObject::invokeMethod(connection, "setReconnectSeconds", Q_ARG(int, seconds));
-    }
-    // ... and the largest stanza it takes ("xmpp/stanzalimit", KiB).
-    if (connection && connection->metaObject()->indexOfMethod("setStanzaLimitKiB(int)") >= 0) {
-        bool given = false;
-        const int kib = Settings(Settings::Application).value(QStringLiteral("xmpp/stanzalimit")).toInt(&given);
-        if (given)
-            QMetaObject::invokeMethod(connection, "setStanzaLimitKiB", Q_ARG(int, kib));
-    }
+    SignInRequest::tune(connection);
     manager->attach(connection, configuration);
     follow(manager, connection);
     return true;
@@ -357,21 +291,14 @@ void Client::follow(SessionManagerBase* manager, Backend::Session* connection)
         emit sessionStateChange(manager, SessionManagerBase::State(state));
     });
     connect(connection, &Connection::configurationReady, this, [this, manager] { prepareAccountFolder(manager); });
-    connect(connection, &Connection::disclaimerRequired, this, [this, manager] { askDisclaimer(manager); });
-    connect(connection, &Connection::proxyCredentialsRequired, this, [this, manager](bool secured) {
-        static const QMetaMethod signal = QMetaMethod::fromSignal(&Client::requestProxyCredentials);
-        m_ProxySession = manager;
-        trace(QStringLiteral("proxy credentials asked"));
-        if (!isSignalConnected(signal)) {
-            LOG_WARNING() << "No one can be asked for the proxy's credentials";
-            proxyCredentialsProvided(QString(), QString());
-            return;
-        }
-        emit requestProxyCredentials(false, QString(), QString(), secured, this,
-                                     QStringLiteral("1proxyCredentialsProvided(QString,QString)"));
-    });
+    connect(connection, &Connection::disclaimerRequired, this,
+            [this, manager] { m_Questions->askDisclaimer(manager); });
+    connect(connection, &Connection::proxyCredentialsRequired, this,
+            [this, manager](bool secured) { m_Questions->askProxyCredentials(manager, secured); });
     connect(connection, &Connection::certificateQuestion, this,
-            [this, manager](const Backend::ServerCertificate& certificate) { askCertificate(manager, certificate); });
+            [this, manager](const Backend::ServerCertificate& certificate) {
+                m_Questions->askCertificate(manager, certificate);
+            });
     connect(connection, &Connection::failed, this, [this, manager](int state, int error) {
         if (error == SessionManagerBase::AuthenticationError)
             m_Credentials->passwordRejected();
@@ -440,87 +367,12 @@ void Client::prepareAccountFolder(SessionManagerBase* manager)
 
 void Client::proxyCredentialsProvided(const QString& user, const QString& password)
 {
-    SessionManagerBase* manager = m_ProxySession.data();
-    m_ProxySession.clear();
-    Backend::Session* session = manager ? manager->backendSession() : nullptr;
-    if (!session) {
-        LOG_INFO() << "Proxy credentials arrived for a sign-in that is gone";
-        return;
-    }
-    session->answerProxyCredentials(user, password);
-}
-
-void Client::askCertificate(SessionManagerBase* manager, const Backend::ServerCertificate& certificate)
-{
-    static const QMetaMethod signal = QMetaMethod::fromSignal(&Client::certificateTrustRequested);
-    m_CertificateSession = manager;
-    m_Certificate = certificate;
-    Utils::CertificatePins pins(Utils::CertificatePins::defaultPath());
-    pins.load();
-    const QString before = pins.fingerprintFor(certificate.server);
-    m_Certificate.changed = !before.isEmpty() && before != certificate.sha256;
-    trace(QStringLiteral("certificate of %1 asked").arg(certificate.server.left(256)));
-    LOG_INFO() << "The certificate of " << certificate.server.left(256) << " (SHA-256 " << certificate.sha256
-               << ") is issued by no trusted authority"
-               << (m_Certificate.changed ? QStringLiteral("; another one was trusted before") : QString());
-    if (!isSignalConnected(signal)) {
-        LOG_WARNING() << "No one can be asked whether to trust the certificate";
-        certificateAnswered(false);
-        return;
-    }
-    emit certificateTrustRequested(m_Certificate);
+    m_Questions->answerProxyCredentials(user, password);
 }
 
 void Client::certificateAnswered(bool trusted)
 {
-    SessionManagerBase* manager = m_CertificateSession.data();
-    m_CertificateSession.clear();
-    const Backend::ServerCertificate certificate = m_Certificate;
-    m_Certificate = Backend::ServerCertificate();
-    Backend::Session* session = manager ? manager->backendSession() : nullptr;
-    if (!session || session->isFinished()) {
-        LOG_INFO() << "A certificate answer arrived for a sign-in that is gone";
-        return;
-    }
-    trace(trusted ? QStringLiteral("certificate trusted") : QStringLiteral("certificate not trusted"));
-    if (trusted) {
-        Utils::CertificatePins pins(Utils::CertificatePins::defaultPath());
-        pins.load();
-        QString error;
-        if (!pins.pin(certificate.server, certificate.sha256))
-            LOG_WARNING() << "The certificate of " << certificate.server.left(256) << " cannot be kept";
-        else if (!pins.save(&error))
-            LOG_WARNING() << "The trusted certificate of " << certificate.server.left(256)
-                          << " is not kept for later sign-ins: " << error;
-        else
-            LOG_INFO() << "The certificate of " << certificate.server.left(256) << " is trusted from now on";
-    }
-    session->answerCertificate(trusted);
-}
-
-void Client::askDisclaimer(SessionManagerBase* manager)
-{
-    static const QMetaMethod signal = QMetaMethod::fromSignal(&Client::showDisclaimerDialog);
-    m_DisclaimerSession = manager;
-    if (!isSignalConnected(signal)) {
-        LOG_INFO() << "No one can be shown the emergency-call disclosure; it counts as accepted";
-        answerDisclaimer(true);
-        return;
-    }
-    trace(QStringLiteral("emergency-call disclosure asked"));
-    emit showDisclaimerDialog();
-}
-
-void Client::answerDisclaimer(bool accepted)
-{
-    SessionManagerBase* manager = m_DisclaimerSession.data();
-    m_DisclaimerSession.clear();
-    if (!manager || !manager->backendSession()) {
-        LOG_DEBUG() << "A disclosure answer with no sign-in waiting for it is ignored";
-        return;
-    }
-    trace(accepted ? QStringLiteral("disclosure accepted") : QStringLiteral("disclosure refused"));
-    manager->backendSession()->answerDisclaimer(accepted);
+    m_Questions->answerCertificate(trusted);
 }
 
 void Client::storeServiceCredentials(SessionManagerBase* manager)

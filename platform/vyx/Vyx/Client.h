@@ -22,6 +22,7 @@ class Blowfish;
 namespace Vyx {
 
 class ConfigContainer;
+class SignInQuestions;
 
 namespace Configuration {
 class Config;
@@ -171,14 +172,9 @@ private:
     void follow(Sessions::SessionManagerBase* manager, Backend::Session* session);
     void refuseLater(Sessions::SessionManagerBase* manager, Sessions::SessionManagerBase::Error error);
     void prepareAccountFolder(Sessions::SessionManagerBase* manager);
-    void askCertificate(Sessions::SessionManagerBase* manager, const Backend::ServerCertificate& certificate);
-    void askDisclaimer(Sessions::SessionManagerBase* manager);
-    void answerDisclaimer(bool accepted);
     void storeServiceCredentials(Sessions::SessionManagerBase* manager);
     void finish(Sessions::SessionManagerBase* manager);
     void emitQuitLater();
-    QString resolveAddress(const QString& dapiAddress, const Utils::Credentials::UserCredentials& credentials,
-                           int loginType, const Configuration::Config* configuration) const;
     void trace(const QString& event);
     void changePassword(const QString& oldPassword, const QString& newPassword);
 
@@ -188,11 +184,8 @@ private:
     Utils::Credentials::CredentialsManager* m_Credentials = nullptr;
     Configuration::Config* m_EmptyConfig = nullptr;
     Hyl::Crypto::Blowfish* m_Cipher = nullptr;
+    SignInQuestions* m_Questions = nullptr;
     QPointer<Sessions::SessionManagerBase> m_Session;
-    QPointer<Sessions::SessionManagerBase> m_DisclaimerSession;
-    QPointer<Sessions::SessionManagerBase> m_ProxySession;
-    QPointer<Sessions::SessionManagerBase> m_CertificateSession;
-    Backend::ServerCertificate m_Certificate;
     QString m_UserSettingsFolder;
     QStringList m_EventTrace;
     bool m_Initialized = false;

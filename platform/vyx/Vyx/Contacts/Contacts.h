@@ -2,16 +2,17 @@
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Contacts/ContactRecords.h>
+#include <Vyx/Contacts/ContactTable.h>
 #include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Contacts/LocalContactAdoption.h>
+#include <Vyx/Contacts/RosterCommands.h>
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
-#include <QVector>
 
 #include <functional>
-#include <optional>
 
 class QAbstractItemModel;
 
@@ -23,6 +24,8 @@ class BlfContactsModel;
 class PresenceRequests;
 } // namespace Models
 namespace Contacts {
+
+class UserGroups;
 
 // The session's contacts manager, the client side of area "contacts": the
 // own contact (id 0), the roster (ids as the service numbers the people),
@@ -49,7 +52,7 @@ public:
     ContactPtr getContact(int id) const;
     // The same contact without an observing handle, for a look-up used and
     // dropped at once (a model's data, a sort): null when there is none.
-    IContact* contactById(int id) const { return id == 0 ? m_Own : m_Contacts.value(id); }
+    IContact* contactById(int id) const { return id == 0 ? m_Own : m_Table.value(id); }
     // The contact with exactly this address (SIP, IM, phone; "sip:" and
     // letter case do not matter). With `includeTemporary` temporary
     // contacts count; with `createTemporary` an unknown address gets a new
@@ -63,7 +66,7 @@ public:
     ContactPtr getContactEntry(const IContact* contact) const;
     ContactPtr createTemporaryContact(const QString& address);
     QList<ContactPtr> contacts() const;
-    int count() const { return m_Contacts.size(); }
+    int count() const { return m_Table.size(); }
     bool rosterReceived() const { return m_RosterReceived; }
 
     QList<GroupPtr> groups() const;
@@ -80,14 +83,14 @@ public:
     QAbstractItemModel* getModel(int flags) const;
 
     // Requests; the change shows when the service reports it.
-    void addGroup(const QString& name);
+    void addGroup(const QString& name) { m_Commands->addGroup(name); }
     void removeGroup(const GroupPtr& group);
-    void setFavourite(const ContactPtr& contact, bool favourite);
+    void setFavourite(const ContactPtr& contact, bool favourite) { m_Commands->setFavourite(contact, favourite); }
     // The contact may watch the user's presence (answers its presence
     // request; a roster contact without one: subscribe), or may not
     // (declines it; unsubscribe).
-    void subscribe(IContact* contact);
-    void unsubscribe(IContact* contact);
+    void subscribe(IContact* contact) { answerPresenceRequest(contact, true); }
+    void unsubscribe(IContact* contact) { answerPresenceRequest(contact, false); }
 
     // Contact commands. Each is a request; the change shows when the
     // service reports it (to every session of the account). While the
@@ -100,17 +103,17 @@ public:
     void addContact(const QMap<Properties::Key, QVariant>& properties, const QList<int>& groupIds,
                     QObject* context = nullptr, AddDone done = AddDone());
     // Removes the contact (given by the manager's pointer) from the roster.
-    void removeContact(const ContactPtr& contact);
-    void removeContacts(const QList<int>& ids);
-    void addToGroup(int groupId, const QList<int>& ids);
-    void removeFromGroup(int groupId, const QList<int>& ids);
+    void removeContact(const ContactPtr& contact) { m_Commands->removeContact(contact); }
+    void removeContacts(const QList<int>& ids) { m_Commands->removeContacts(ids); }
+    void addToGroup(int groupId, const QList<int>& ids) { m_Commands->addToGroup(groupId, ids); }
+    void removeFromGroup(int groupId, const QList<int>& ids) { m_Commands->removeFromGroup(groupId, ids); }
     void updateContact(int id, const QMap<Properties::Key, QVariant>& properties, QObject* context = nullptr,
                        AddDone done = AddDone());
     // The own picture from a PNG or JPEG file: checked from its header
     // (at most 1 MiB and 4096 pixels a side); a refusal is logged and
     // returned (empty when sent). An empty path clears the picture.
-    QString setAvatarFile(const QString& path);
-    void clearAvatar();
+    QString setAvatarFile(const QString& path) { return m_Commands->setAvatarFile(path); }
+    void clearAvatar() { m_Commands->clearAvatar(); }
     // The own picture as the service keeps it (a data address; empty: none).
     QString avatar() const { return m_Avatar; }
     // Whether the service refuses every change of the roster.
@@ -119,9 +122,12 @@ public:
     // The roster contact that stands for the same person as `contact` (same
     // IM address, else SIP address, else phone); null for null, for a
     // contact without addresses and when there is none.
-    ContactPtr getSimilarContact(const IContact* contact) const;
+    ContactPtr getSimilarContact(const IContact* contact) const
+    {
+        return ContactPtr(m_Table.similarRosterContact(contact));
+    }
     // The roster contact of an IM address; null for an empty one.
-    ContactPtr getContactByJid(const QString& jid) const;
+    ContactPtr getContactByJid(const QString& jid) const { return ContactPtr(m_Table.rosterContactByJid(jid)); }
 
     void handleEvent(const Backend::Event& event) override;
     // Called by the presence controller with the service's contact id.
@@ -177,47 +183,21 @@ signals:
     void commandRefused(const QString& verb, const QString& reason);
 
 private:
-    IContact* makeContact(int id, const QVariantMap& record);
-    // The contact made on this side (a chat's party, a requester, kept or
-    // not) that holds an address of the listed contact `record` tells, or
-    // null: it becomes that listed contact (adoptAs()), so that one person
-    // is one contact, one row, in every view that holds it.
-    IContact* localContactFor(const QVariantMap& record) const;
-    void adoptAs(IContact* contact, int id, const QVariantMap& record);
-    void fill(IContact* contact, const QVariantMap& record);
+    void answerPresenceRequest(IContact* contact, bool accept);
     void rebuildBuiltInGroups();
     void handleContactEvent(const Backend::Event& event);
-    void indexAddresses(IContact* contact);
-    void commandRequest(const QString& verb, const QString& target, const QVariantMap& arguments,
-                        QObject* context = nullptr, AddDone done = AddDone());
-    // The groups' open state: the user's choice goes to the service, the
-    // service's word (at session start and from other sessions) to the group.
-    void watchOpen(IGroup* group);
-    // A user group's new name goes to the service (rename-group).
-    void watchName(IGroup* group);
-    void applyGroupOpen(const Backend::Event& event);
-    // The groups' order: a group's move goes to the service; the service's
-    // q values (group-order) place the groups.
-    void watchOrder(IGroup* group);
-    void applyGroupOrder(const Backend::Event& event);
-    // The user's groups sorted by q value, equal ones keeping their order.
-    void sortGroups();
-    // Inserts a new group after every group with an equal or smaller q.
-    void insertGroup(IGroup* group);
-    // A q value from the service: a number, cut to a whole one within
-    // int's range; nothing for anything else.
-    static std::optional<int> qValueOf(const QVariant& value);
 
+    ContactTable m_Table;
+    ContactRecords m_Records;
+    LocalContactAdoption m_Adoption;
+    RosterCommands* m_Commands;
+    UserGroups* m_UserGroups;
     IContact* m_Own = nullptr;
-    QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id
-    QVector<int> m_Order;             // their ids in the order they came
-    QList<IGroup*> m_Groups;          // the user's groups, in the service's order
     IGroup* m_AllContacts;
     IGroup* m_Favorites;
     QList<int> m_Favourites;
     QSet<int> m_Grouped; // ids in at least one of the user's groups
-    QHash<QString, int> m_ByAddress;
-    int m_NextTemporaryId = 1000000000;
+    int m_NextTemporaryId = ContactTable::FirstLocalId;
     bool m_RosterReceived = false;
     bool m_ReadOnly = false;
     QString m_Avatar;

@@ -128,9 +128,10 @@ signals:
 
 private:
     friend class ContactsImpl;
-    friend class Contacts;
-    // Only the contacts manager renumbers a contact, when one made on this
-    // side becomes the listed contact of its address.
+    friend class LocalContactAdoption;
+    // Only the contacts manager's adoption of local contacts renumbers a
+    // contact, when one made on this side becomes the listed contact
+    // of its address.
     void setId(int id);
     int m_Id = -1;
     int m_ServerId = 0;
