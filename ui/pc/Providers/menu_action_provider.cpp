@@ -16,11 +16,8 @@
 #include <Vyx/Settings.h>
 
 #include <QAction>
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QUrl>
 
 namespace Providers {
 
@@ -65,7 +62,6 @@ MenuActionProvider::MenuActionProvider(QObject* parent, QML::ViewTimer* guestLin
     , m_GuestLinkTimer(guestLinkTimer ? guestLinkTimer : new QML::SingleShotViewTimer(this))
 {
     m_GuestLinkTimer->setParent(this);
-    CONNECT4(m_GuestLinkTimer, &QML::ViewTimer::timeout, this, &MenuActionProvider::releaseCopyInvitation);
 
     for (int id = About; id <= TestCall; ++id)
         addAction(id);
@@ -83,8 +79,8 @@ MenuActionProvider::MenuActionProvider(QObject* parent, QML::ViewTimer* guestLin
     getAction(About)->setMenuRole(QAction::AboutRole);
     getAction(Preferences)->setMenuRole(QAction::PreferencesRole);
     getAction(Exit)->setMenuRole(QAction::QuitRole);
-    CONNECT4(getAction(CopyGuestJoinLink), &QAction::triggered, this, &MenuActionProvider::copyGuestJoinLink);
-    CONNECT4(getAction(ResetGuestJoinLink), &QAction::triggered, this, &MenuActionProvider::resetGuestJoinLink);
+    m_GuestLink
+        = new GuestJoinLink(getAction(CopyGuestJoinLink), getAction(ResetGuestJoinLink), m_GuestLinkTimer, this);
     for (int id : {RetrieveParkedCall, RetrieveParkedCallFromPhone})
         CONNECT4(getAction(id), &QAction::triggered, this, &MenuActionProvider::retrieveParkedCall);
 }
@@ -172,21 +168,13 @@ void MenuActionProvider::setSessionActive(bool active)
     if (active)
         return;
     setProfilePictureHelper(nullptr);
-    // A link that comes after the sign-out is not copied, and the guest
-    // link commands have nothing to ask until the next session.
-    m_GuestLinkWanted = false;
-    m_GuestLinkTimer->stop();
-    setMyRoomController(nullptr);
     setCallController(nullptr);
-    if (m_GuestHandler)
-        disconnect(m_GuestHandler, nullptr, this, nullptr);
-    m_GuestHandler = nullptr;
-    enableGuestActions(false);
+    m_GuestLink->end();
 }
 
 void MenuActionProvider::setMyRoomController(Vyx::MyRoom::Controller* controller)
 {
-    m_MyRoom = controller;
+    m_GuestLink->setMyRoomController(controller);
 }
 
 void MenuActionProvider::setCallController(Vyx::Controllers::CommsSessionController* controller)
@@ -209,41 +197,9 @@ void MenuActionProvider::retrieveParkedCall()
     m_Calls->createCall(parked.first(), false);
 }
 
-void MenuActionProvider::copyGuestJoinLink()
-{
-    if (!m_MyRoom) {
-        LOG_WARNING() << "Copy Guest Join Link: no session";
-        return;
-    }
-    m_GuestLinkWanted = true;
-    m_MyRoom->copyInvitation();
-}
-
-void MenuActionProvider::resetGuestJoinLink()
-{
-    if (!m_MyRoom) {
-        LOG_WARNING() << "Reset Guest Join Link: no session";
-        return;
-    }
-    m_GuestLinkWanted = false;
-    m_MyRoom->resetInvitation();
-}
-
 QString MenuActionProvider::guestLinkProblem(const QString& link)
 {
-    if (link.isEmpty())
-        return QStringLiteral("the service gave no link");
-    if (link.size() > MaxGuestLinkLength)
-        return QStringLiteral("the link is longer than %1 characters").arg(MaxGuestLinkLength);
-    for (const QChar c : link) {
-        if (c.category() == QChar::Other_Control || c.isSpace())
-            return QStringLiteral("the link holds blanks or control characters");
-    }
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-        return QStringLiteral("the link is no http or https address");
-    return QString();
+    return GuestJoinLink::problem(link);
 }
 
 void MenuActionProvider::setSignOutAvailable(bool available)
@@ -321,24 +277,7 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
     setVisible(UpdateEmergencyAddress, isSet(EmergencyAddress));
     setVisible(UpdatePassword, isSet(PasswordUpdate));
 
-    if (m_GuestHandler && m_GuestHandler != guestHandler)
-        disconnect(m_GuestHandler, nullptr, this, nullptr);
-    m_GuestLinkTimer->stop();
-    m_GuestLinkWanted = false;
-    if (guestHandler && m_GuestHandler != guestHandler) {
-        using Vyx::Services::Xmpp::XmppGuestHandler;
-        CONNECT4(guestHandler, &XmppGuestHandler::requestingInvitationData, this,
-                 &MenuActionProvider::waitForInvitation);
-        CONNECT4(guestHandler, &XmppGuestHandler::invitationGenerated, this, &MenuActionProvider::invitationReady);
-        CONNECT4(guestHandler, &XmppGuestHandler::resettingInvitation, this,
-                 &MenuActionProvider::releaseCopyInvitation);
-        CONNECT4(guestHandler, &XmppGuestHandler::enableFeatureActions, this, &MenuActionProvider::enableGuestActions);
-    }
-    m_GuestHandler = guestHandler;
-    // The handler may have offered the links before this session's menus
-    // were set up: they follow what it says now.
-    if (guestHandler)
-        enableGuestActions(guestHandler->isFeatureEnabled());
+    m_GuestLink->setGuestHandler(guestHandler);
     retranslate();
 }
 
@@ -363,52 +302,22 @@ void MenuActionProvider::applyContactListActions(const Vyx::Configuration::Confi
 
 void MenuActionProvider::waitForInvitation(const QString& room)
 {
-    Q_UNUSED(room)
-    if (QAction* copy = getAction(CopyGuestJoinLink))
-        copy->setEnabled(false);
-    // One timer, restarted: a second request waits its own full time, and
-    // the first request's time cannot offer Copy while the second waits.
-    m_GuestLinkTimer->start(GuestLinkTimeoutMs);
+    m_GuestLink->waitForInvitation(room);
 }
 
 void MenuActionProvider::invitationReady(const QString& room, const QString& invitation)
 {
-    Q_UNUSED(room)
-    const bool wanted = m_GuestLinkWanted && m_GuestLinkTimer->isActive();
-    m_GuestLinkWanted = false;
-    m_GuestLinkTimer->stop();
-    if (QAction* copy = getAction(CopyGuestJoinLink))
-        copy->setEnabled(true);
-    if (!wanted)
-        return;
-    const QString problem = guestLinkProblem(invitation);
-    if (!problem.isEmpty()) {
-        LOG_WARNING() << "Guest join link not copied: " << problem;
-        return;
-    }
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(invitation);
-    LOG_INFO() << "Guest join link copied";
+    m_GuestLink->invitationReady(room, invitation);
 }
 
 void MenuActionProvider::releaseCopyInvitation()
 {
-    // A link that comes later is not copied.
-    m_GuestLinkWanted = false;
-    m_GuestLinkTimer->stop();
-    QAction* copy = getAction(CopyGuestJoinLink);
-    if (copy && !copy->isEnabled()) {
-        LOG_ERROR() << "Server did not reply. Enable.";
-        copy->setEnabled(true);
-    }
+    m_GuestLink->releaseCopy();
 }
 
 void MenuActionProvider::enableGuestActions(bool enabled)
 {
-    for (int id : {CopyGuestJoinLink, ResetGuestJoinLink}) {
-        if (QAction* action = getAction(id))
-            action->setEnabled(enabled);
-    }
+    m_GuestLink->enableActions(enabled);
 }
 
 void MenuActionProvider::showCallCenterAction()

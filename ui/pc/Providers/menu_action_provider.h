@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Providers/guest_join_link.h"
+
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/Source.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
@@ -92,9 +94,9 @@ public:
 
     // How long "Copy Guest Join Link" waits for the link before it is
     // offered again; a later answer is dropped.
-    static constexpr int GuestLinkTimeoutMs = 3000;
+    static constexpr int GuestLinkTimeoutMs = GuestJoinLink::TimeoutMs;
     // The longest guest join link put on the clipboard.
-    static constexpr int MaxGuestLinkLength = 2048;
+    static constexpr int MaxGuestLinkLength = GuestJoinLink::MaxLength;
 
     // A new provider, owned by `parent`.
     static MenuActionProvider* create(QObject* parent);
@@ -192,21 +194,15 @@ protected:
 
 private:
     void setVisible(int id, bool visible);
-    // The user chose Copy or Reset Guest Join Link.
-    void copyGuestJoinLink();
-    void resetGuestJoinLink();
     // The user chose Retrieve Parked Call: a call to the park code of the
     // call parked first picks it up.
     void retrieveParkedCall();
 
     QMap<int, QAction*> m_Actions;
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
-    QPointer<Vyx::Services::Xmpp::XmppGuestHandler> m_GuestHandler;
-    QPointer<Vyx::MyRoom::Controller> m_MyRoom;
     QPointer<Vyx::Controllers::CommsSessionController> m_Calls;
     QML::ViewTimer* m_GuestLinkTimer;
-    // The user asked for the link to copy and it has not come yet.
-    bool m_GuestLinkWanted = false;
+    GuestJoinLink* m_GuestLink = nullptr;
     // The Sort Contacts checks were read from this session's settings.
     bool m_ContactListChecksRead = false;
     QMetaObject::Connection m_PictureSwitch;

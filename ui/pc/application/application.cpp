@@ -6,7 +6,6 @@
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
-#include "application/certificate_question.h"
 #include "application/exit_question.h"
 #include "application/session_flow.h"
 #include "application/startup_sequence.h"
@@ -15,13 +14,10 @@
 #include "libqml/style/qml_style.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/window/qml_view.h"
-#include "Dialogs/message_window.h"
 #include "Utils/above_on_top_windows.h"
 #include "Utils/Services/drag_starter.h"
-#include "Utils/Windows/tavo_url_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/ContactPtr.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -35,7 +31,8 @@ Application::Application(int& argc, char** argv)
     : SingleApplication(QStringLiteral("TAVO"), argc, argv)
 {
     ApplicationInfo::initResources();
-    createMenuProviderAndActions();
+    m_MenuActionProvider = Providers::MenuActionProvider::create(this);
+    m_Wiring.connectMenuActions(*m_MenuActionProvider);
     m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
     m_Drags = new Utils::DragStarter(this);
     new Utils::AboveOnTopWindows(this);
@@ -53,7 +50,7 @@ Application::Application(int& argc, char** argv)
     // start with too many refuses them all before reading any.
     const QStringList arguments = UrlProtocols::linkArguments(QCoreApplication::arguments());
     if (!isRunning() && InstanceMessage::refusal(arguments, false).isNull())
-        handleCommandLine(arguments);
+        openTavoLinks(tavoLinksFromArguments(arguments));
     QCoreApplication::setApplicationVersion(ApplicationInfo::version());
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();
@@ -65,7 +62,7 @@ Application::~Application()
     LOG_DEBUG() << (client() != nullptr);
     unregisterShell(this);
     QML::View::setStyleEditorOpener({});
-    delete m_TavoUrlHandler.data();
+    m_RoomLinks.dropHandler();
     // The start-up sequence takes down what it made, in order: translators,
     // notification manager, tray, login window, client.
     delete m_Startup;
@@ -85,61 +82,11 @@ bool Application::initialize()
 {
     if (m_Startup)
         return false;
-    m_Startup = new StartupSequence(*this, m_MenuActionProvider, m_WindowManager);
+    m_Startup = new StartupSequence(m_Wiring, m_MenuActionProvider, m_WindowManager);
     return m_Startup->run();
 }
 
-// --- the start-up sequence's host -------------------------------------------
-
-void Application::connectClient(Vyx::Client& client)
-{
-    CONNECT4(this, &Application::advancedLoggingEnabled, &client, &Vyx::Client::advancedLoggingEnabled);
-    CONNECT4(this, &Application::clearLogs, &client, &Vyx::Client::clearLogs);
-    CONNECT4(&client, &Vyx::Client::sessionClosed, this, &Application::cbSessionClosed);
-    CONNECT4(&client, &Vyx::Client::quit, this, &Application::cbQuit);
-    CONNECT4(&client, &Vyx::Client::sessionOpened, this, &Application::cbSessionOpened);
-    CONNECT4(&client, &Vyx::Client::sessionError, this, &Application::cbSessionError);
-    CONNECT4(&client, &Vyx::Client::newVersionFound, this, &Application::newVersionFound);
-    CONNECT4(&client, &Vyx::Client::ensureUserSettingsDirExists, this, &Application::ensureUserSettingsDirExists);
-}
-
-void Application::connectClientRequests(Vyx::Client& client)
-{
-    CONNECT4(&client, &Vyx::Client::requestProxyCredentials, this, &Application::onRequestProxyCredentials);
-    // The server's certificate that no trusted authority issued.
-    new CertificateQuestion(&client, windowContext(), this);
-    CONNECT4(&client, &Vyx::Client::showDisclaimerDialog, this, &Application::onShowDisclaimerDialog);
-    CONNECT4(this, &Application::disclaimerAccepted, &client, &Vyx::Client::disclaimerAccepted);
-    CONNECT4(this, &Application::disclaimerRejected, &client, &Vyx::Client::disclaimerRejected);
-    CONNECT4(&client, &Vyx::Client::credentialsUpdateNeeded, this,
-             qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
-}
-
-// The service's forced sign-out and refused authorization sign out at once
-// and tell the user afterwards.
-void Application::connectSessionFlow(SessionFlow& flow)
-{
-    CONNECT4(&flow, &SessionFlow::signinRequested, this, &Application::signin);
-    CONNECT4(&flow, &SessionFlow::helpRequested, this, &Application::cbActionHelp);
-    CONNECT5(&flow, &SessionFlow::sessionForcedOut, this, &Application::showForcedLogoutDialog, Qt::QueuedConnection);
-    CONNECT5(&flow, &SessionFlow::sessionForcedOut, this, &Application::startSignOut, Qt::DirectConnection);
-    CONNECT5(&flow, &SessionFlow::sessionAuthorizationFailed, this, &Application::showAuthorizationFailedDialog,
-             Qt::QueuedConnection);
-    CONNECT5(&flow, &SessionFlow::sessionAuthorizationFailed, this, &Application::startSignOut, Qt::DirectConnection);
-    CONNECT4(&flow, &SessionFlow::externalServiceVerificationNeeded, this,
-             &Application::initExternalServiceVerification);
-    CONNECT4(&flow, &SessionFlow::preferencesRequested, this, &Application::openPreferences);
-    CONNECT4(&flow, &SessionFlow::passwordUpdateRequested, this,
-             qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
-    CONNECT4(&flow, &SessionFlow::tavoLinkClicked, this, &Application::cbTavoLinkClicked);
-    CONNECT4(&flow, &SessionFlow::sessionDebugWindowRequested, this, &Application::showSessionDebugWindow);
-    CONNECT4(&flow, &SessionFlow::alwaysOnTopToggled, this, &Application::cbAlwaysOnTop);
-}
-
-void Application::listenToLaterStarts()
-{
-    CONNECT4(this, &SingleApplication::messageReceived, this, &Application::onMessageReceived);
-}
+// --- what the start-up made -------------------------------------------------
 
 Preferences::Watcher* Application::preferencesWatcher() const
 {
@@ -210,11 +157,6 @@ bool Application::isMessageOnTop() const
     return flow && flow->isMessageOnTop();
 }
 
-Utils::WindowManager& Application::windowManager()
-{
-    return m_WindowManager;
-}
-
 Utils::WindowContext Application::windowContext() const
 {
     return Utils::WindowContext(const_cast<Application*>(this), m_WindowTheme.data());
@@ -243,65 +185,15 @@ QWidget* Application::mainWindowWidget() const
     return mainWindow().data();
 }
 
-void Application::registerWindow(QWidget* window)
-{
-    m_WindowManager.registerWindow(window);
-}
-
 void Application::loadTranslator(int kind, const QString& fileName, const QString& directory)
 {
     if (m_Startup)
         m_Startup->loadTranslator(kind, fileName, directory);
 }
 
-// --- construction --------------------------------------------------------------
-
-void Application::createMenuProviderAndActions()
-{
-    m_MenuActionProvider = Providers::MenuActionProvider::create(this);
-
-    struct Wiring
-    {
-        int id;
-        void (Application::*slot)();
-        Qt::ConnectionType type;
-    };
-    // Made before anything else connects to these actions, so that at Sign
-    // Out and Exit startSignOut() and startExit() run ahead of every other receiver.
-    static const Wiring wiring[] = {
-        {Providers::MenuActionProvider::About, &Application::cbActionAbout, Qt::DirectConnection},
-        {Providers::MenuActionProvider::Help, &Application::cbActionHelp, Qt::QueuedConnection},
-        {Providers::MenuActionProvider::AddContact, &Application::cbActionAddContact, Qt::DirectConnection},
-        {Providers::MenuActionProvider::SignOut, &Application::startSignOut, Qt::DirectConnection},
-        {Providers::MenuActionProvider::Exit, &Application::startExit, Qt::DirectConnection},
-        {Providers::MenuActionProvider::Preferences, &Application::cbActionPreferences, Qt::DirectConnection},
-        {Providers::MenuActionProvider::UpdateEmergencyAddress, &Application::cbActionUpdateEmergencyAddress,
-         Qt::QueuedConnection},
-        {Providers::MenuActionProvider::UpdatePassword, &Application::cbActionUpdatePassword, Qt::QueuedConnection},
-    };
-    for (const Wiring& w : wiring) {
-        QAction* action = m_MenuActionProvider->getAction(w.id);
-        CONNECT5(action, &QAction::triggered, this, w.slot, w.type);
-    }
-}
-
-void Application::handleCommandLine(const QStringList& arguments)
-{
-    openTavoLinks(tavoLinksFromArguments(arguments));
-}
-
 QStringList Application::tavoLinksFromArguments(const QStringList& arguments)
 {
-    static const QString callto = QStringLiteral("--callto:");
-    static const QString tavo = QStringLiteral("--tavo:");
-    QStringList links;
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(callto))
-            continue; // recognised; calls from the command line are not offered
-        if (argument.startsWith(tavo))
-            links << argument.mid(tavo.size()).trimmed();
-    }
-    return links;
+    return RoomLinks::fromArguments(arguments);
 }
 
 QString Application::messageForArguments(const QStringList& arguments)
@@ -345,74 +237,6 @@ QString Application::refusalOf(const QString& message) const
 bool Application::openTavoLink(const QString& link)
 {
     return openTavoLinks({link}) == 1;
-}
-
-int Application::openTavoLinks(const QStringList& links)
-{
-    QStringList refusals; // each reason once, in the order met
-    int refused = 0;
-    int opened = 0;
-    for (const QString& link : links) {
-        QString reason;
-        if (openTavoLink(link, &reason)) {
-            ++opened;
-            continue;
-        }
-        ++refused;
-        if (!refusals.contains(reason))
-            refusals << reason;
-    }
-    if (refused == 0)
-        return opened;
-    // One box for all the links refused at once.
-    QString text = refusals.join(QLatin1Char('\n'));
-    if (refused > 1)
-        text += QLatin1Char('\n') + tr("Room links refused: %1").arg(refused);
-    Dialogs::MessageWindow::information(windowContext(), tr("Room Link"), text, isMessageOnTop());
-    return opened;
-}
-
-bool Application::openTavoLink(const QString& link, QString* refusal)
-{
-    Utils::TavoLink decoded;
-    const Utils::TavoUrlHandler::DecodeError error = Utils::TavoUrlHandler::decode(link, &decoded);
-    if (error != Utils::TavoUrlHandler::NoDecodeError) {
-        // The link came from outside: logged (escaped by the logger), and
-        // the handler of an earlier link stays as it is.
-        *refusal = Utils::TavoUrlHandler::decodeErrorText(error);
-        LOG_WARNING() << "Room link: " << link << " (refused: " << *refusal << ")";
-        return false;
-    }
-    LOG_INFO() << "Room link: " << link << (m_Session ? "" : " (kept until a session opens)");
-    delete m_TavoUrlHandler.data();
-    m_TavoUrlHandler = new Utils::TavoUrlHandler(link, windowContext());
-    m_TavoUrlHandler->initialize(m_Session.data());
-    return true;
-}
-
-QString Application::pendingTavoLink() const
-{
-    return m_TavoUrlHandler ? m_TavoUrlHandler->payload() : QString();
-}
-
-Utils::TavoUrlHandler* Application::tavoUrlHandler() const
-{
-    return m_TavoUrlHandler.data();
-}
-
-void Application::cbTavoLinkClicked(QString link)
-{
-    // A room link clicked in a window ("tavo:" and the payload) opens only
-    // while the session's rooms are ready.
-    Vyx::MyRoom::Controller* rooms = m_Session ? m_Session->myroomController() : nullptr;
-    if (!rooms || !rooms->isReady()) {
-        LOG_WARNING() << "Room link not opened: "
-                      << (rooms ? "the session's room data have not arrived yet" : "the session offers no rooms")
-                      << " (" << link.left(200) << ")";
-        return;
-    }
-    static const QString scheme = QStringLiteral("tavo:");
-    openTavoLink(link.startsWith(scheme) ? link.mid(scheme.size()) : link);
 }
 
 // --- events ------------------------------------------------------------------------------
@@ -475,7 +299,7 @@ QStringList Application::sessionOpenedSteps() const
 Vyx::Sessions::SessionManagerBase* Application::session() const
 {
     SessionFlow* flow = sessionFlow();
-    return flow && flow->hasSession() ? m_Session.data() : nullptr;
+    return flow && flow->hasSession() ? m_RoomLinks.session() : nullptr;
 }
 
 Providers::Factory* Application::providersFactory() const
@@ -484,26 +308,20 @@ Providers::Factory* Application::providersFactory() const
     return flow ? flow->providersFactory() : nullptr;
 }
 
-void Application::initExternalServiceVerification()
-{
-    m_Commands->initExternalServiceVerification(session());
-}
-
 void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
 {
-    m_Session = &session;
+    m_RoomLinks.setSession(&session);
     if (SessionFlow* flow = sessionFlow())
         flow->sessionOpened(session);
-    if (m_TavoUrlHandler)
-        m_TavoUrlHandler->initialize(&session);
+    m_RoomLinks.bindHandler();
 }
 
 void Application::cbSessionClosed(Vyx::Sessions::SessionManagerBase& session)
 {
     Q_UNUSED(session)
-    m_Session.clear();
+    m_RoomLinks.setSession(nullptr);
     m_Commands->sessionClosed();
-    delete m_TavoUrlHandler.data();
+    m_RoomLinks.dropHandler();
     if (SessionFlow* flow = sessionFlow())
         flow->sessionClosed();
 }
@@ -516,56 +334,16 @@ void Application::cbSessionError(Vyx::Sessions::SessionManagerBase* session,
         flow->sessionError(session, state, error);
 }
 
-// onMessageReceived and cbTavoLinkClicked: above, with the room links.
-
-void Application::newVersionFound(bool mandatory, QUrl url)
-{
-    m_Commands->newVersionFound(mandatory, url);
-}
+// onMessageReceived: above, with the messages of later starts.
 
 void Application::cbQuit()
 {
     QCoreApplication::quit();
 }
 
-void Application::cbActionAbout()
-{
-    m_Commands->about();
-}
-
 void Application::cbActionPreferences()
 {
     m_Commands->preferences(m_MenuActionProvider->getAction(Providers::MenuActionProvider::Preferences));
-}
-
-void Application::cbActionUpdateEmergencyAddress()
-{
-    m_Commands->updateEmergencyAddress();
-}
-
-void Application::cbUpdateEmergencyAddressFailed()
-{
-    m_Commands->emergencyAddressUpdateFailed();
-}
-
-void Application::cbActionHelp()
-{
-    m_Commands->help();
-}
-
-void Application::cbActionAddContact()
-{
-    m_Commands->addContact();
-}
-
-void Application::onApplicationActivate()
-{
-    m_Commands->activate();
-}
-
-void Application::cbActionUpdatePassword()
-{
-    m_Commands->updatePassword();
 }
 
 void Application::signin(QString username, QString password, const Vyx::Configuration::Config* config,
@@ -579,40 +357,10 @@ void Application::signin(QString username, QString password, const Vyx::Configur
     flow->signin(username, password, config, dapiAddress);
 }
 
-void Application::cbAlwaysOnTop()
-{
-    m_Commands->alwaysOnTop();
-}
-
-void Application::enableBasicLogging(bool enable)
-{
-    m_Commands->enableBasicLogging(enable);
-}
-
-void Application::enableAdvancedLogging(bool enable)
-{
-    emit advancedLoggingEnabled(enable);
-}
-
 void Application::deleteLogFiles()
 {
     m_Commands->deleteLogFiles(m_Startup ? m_Startup->apiController() : nullptr);
     emit clearLogs();
-}
-
-void Application::openLogFolder()
-{
-    m_Commands->openLogFolder();
-}
-
-void Application::checkIfPasswordUpdateNeeded(int days, bool userInitiated)
-{
-    m_Commands->checkPasswordUpdate(days, userInitiated);
-}
-
-void Application::checkIfPasswordUpdateNeeded(int days)
-{
-    checkIfPasswordUpdateNeeded(days, false);
 }
 
 void Application::onLicenceAccepted(bool result)
@@ -620,11 +368,6 @@ void Application::onLicenceAccepted(bool result)
     m_Commands->licenceAccepted(result);
     if (result && sessionFlow())
         sessionFlow()->showLoginWindow(true);
-}
-
-void Application::onShowDisclaimerDialog()
-{
-    m_Commands->askDisclaimer();
 }
 
 void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,
@@ -657,16 +400,6 @@ void Application::showAuthorizationFailedDialog()
 {
     if (SessionFlow* flow = sessionFlow())
         flow->authorizationFailed();
-}
-
-void Application::openPreferences(int tab)
-{
-    m_Commands->openPreferences(tab);
-}
-
-void Application::showSessionDebugWindow()
-{
-    m_Commands->showSessionDebugWindow();
 }
 
 // --- sign-in helpers ---------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "application/application_commands.h"
+#include "application/application_wiring.h"
+#include "application/room_links.h"
 #include "application/single_application.h"
 #include "application/startup_sequence.h"
 #include "Utils/application_shell.h"
@@ -47,13 +49,15 @@ class MenuActionProvider;
 } // namespace Providers
 
 // The one application object: a shell. It keeps the application-wide menu
-// actions, the window manager and the room link waiting for a session, and
-// hands everything else to three collaborators:
+// actions and the window manager, and hands everything else to its
+// collaborators:
 //
 //   StartupSequence      the start-up (initialize) and the objects that live
 //                        for the whole run (client, tray, translators, ...);
 //   SessionFlow          sign-in, the session's life cycle and sign-out;
 //   ApplicationCommands  menu commands, dialogs and the logging switches;
+//   ApplicationWiring    its slots' connections, and the start-up's host;
+//   RoomLinks            the room links, and the one waiting for a session;
 //   Utils::DragStarter   the drags that documents ask for.
 //
 // Its slots and signals are the program's public wiring points; each slot is
@@ -61,10 +65,7 @@ class MenuActionProvider;
 // Utils::ApplicationShell, which it implements and registers while it lives;
 // its collaborators reach it through the narrow interfaces each needs
 // (StartupHost, ApplicationCommandsContext, SessionFlow's signals).
-class Application : public SingleApplication,
-                    public Utils::ApplicationShell,
-                    private StartupHost,
-                    private ApplicationCommandsContext
+class Application : public SingleApplication, public Utils::ApplicationShell, private ApplicationCommandsContext
 {
     Q_OBJECT
 
@@ -90,7 +91,7 @@ public:
     QPointer<QML::MainWindow> mainWindow() const override;
     // Whether message windows open always on top (the session's choice).
     bool isMessageOnTop() const override;
-    Utils::WindowManager& windowManager();
+    Utils::WindowManager& windowManager() { return m_WindowManager; }
     // What the program's windows take from it: this shell and the theme of
     // their documents, which the program's start-up makes and sets.
     Utils::WindowContext windowContext() const override;
@@ -99,7 +100,7 @@ public:
     // Utils::ApplicationShell, for the code below the application.
     QAction* windowAction(WindowAction action) const override;
     QWidget* mainWindowWidget() const override;
-    void registerWindow(QWidget* window) override;
+    void registerWindow(QWidget* window) override { m_WindowManager.registerWindow(window); }
     // Click-to-call through the desktop's "callto:" links (UrlProtocols).
     bool isClickToCallHandler() const override;
     void setClickToCallHandler(bool enable) override;
@@ -114,11 +115,11 @@ public:
     // Opens the room links of one start (or one message of a later start)
     // in order, as openTavoLink does, with one message box for all the
     // links refused. The number of links opened.
-    int openTavoLinks(const QStringList& links);
+    int openTavoLinks(const QStringList& links) { return m_RoomLinks.open(links); }
     // The payload of the room-link handler (the last link accepted), or empty.
-    QString pendingTavoLink() const;
+    QString pendingTavoLink() const { return m_RoomLinks.pendingPayload(); }
     // The handler of the last accepted room link, or null.
-    Utils::TavoUrlHandler* tavoUrlHandler() const;
+    Utils::TavoUrlHandler* tavoUrlHandler() const { return m_RoomLinks.handler(); }
 
     // The message a later start sends for its command line: "activate!" with
     // no arguments beyond the program path, else the arguments from the
@@ -146,34 +147,37 @@ signals:
 public slots:
     // Utils::ApplicationShell: the drag areas' requests (queued).
     void startDrag(QString mimeType, QByteArray data, QPixmap pixmap) override;
-    void screenResized(int n) override;
+    void screenResized(int n);
     void ensureUserSettingsDirExists(QDir& dir, QString folder);
     void cbSessionOpened(Vyx::Sessions::SessionManagerBase& session);
     void cbSessionClosed(Vyx::Sessions::SessionManagerBase& session);
     void cbSessionError(Vyx::Sessions::SessionManagerBase* session, Vyx::Sessions::SessionManagerBase::State state,
                         Vyx::Sessions::SessionManagerBase::Error error);
     void onMessageReceived(QString message);
-    void cbTavoLinkClicked(QString link);
-    void newVersionFound(bool mandatory, QUrl url);
+    void cbTavoLinkClicked(QString link) { m_RoomLinks.openClicked(link); }
+    void newVersionFound(bool mandatory, QUrl url) { m_Commands->newVersionFound(mandatory, url); }
     void cbQuit();
-    void cbActionAbout();
+    void cbActionAbout() { m_Commands->about(); }
     void cbActionPreferences();
-    void cbActionUpdateEmergencyAddress();
-    void cbUpdateEmergencyAddressFailed();
-    void cbActionHelp();
-    void cbActionAddContact();
-    void onApplicationActivate();
-    void cbActionUpdatePassword();
+    void cbActionUpdateEmergencyAddress() { m_Commands->updateEmergencyAddress(); }
+    void cbUpdateEmergencyAddressFailed() { m_Commands->emergencyAddressUpdateFailed(); }
+    void cbActionHelp() { m_Commands->help(); }
+    void cbActionAddContact() { m_Commands->addContact(); }
+    void onApplicationActivate() { m_Commands->activate(); }
+    void cbActionUpdatePassword() { m_Commands->updatePassword(); }
     void signin(QString username, QString password, const Vyx::Configuration::Config* config, QString dapiAddress);
-    void cbAlwaysOnTop();
-    void enableBasicLogging(bool enable);
-    void enableAdvancedLogging(bool enable);
+    void cbAlwaysOnTop() { m_Commands->alwaysOnTop(); }
+    void enableBasicLogging(bool enable) { m_Commands->enableBasicLogging(enable); }
+    void enableAdvancedLogging(bool enable) { emit advancedLoggingEnabled(enable); }
     void deleteLogFiles();
-    void openLogFolder();
-    void checkIfPasswordUpdateNeeded(int days, bool userInitiated);
-    void checkIfPasswordUpdateNeeded(int days);
+    void openLogFolder() { m_Commands->openLogFolder(); }
+    void checkIfPasswordUpdateNeeded(int days, bool userInitiated)
+    {
+        m_Commands->checkPasswordUpdate(days, userInitiated);
+    }
+    void checkIfPasswordUpdateNeeded(int days) { checkIfPasswordUpdateNeeded(days, false); }
     void onLicenceAccepted(bool result);
-    void onShowDisclaimerDialog();
+    void onShowDisclaimerDialog() { m_Commands->askDisclaimer(); }
     void onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured, QObject* caller,
                                    QString callback);
     // Sign Out (the menu action, or the service's forced sign-out) and
@@ -182,8 +186,8 @@ public slots:
     void startExit();
     void showForcedLogoutDialog();
     void showAuthorizationFailedDialog();
-    void openPreferences(int tab);
-    void showSessionDebugWindow();
+    void openPreferences(int tab) { m_Commands->openPreferences(tab); }
+    void showSessionDebugWindow() { m_Commands->showSessionDebugWindow(); }
 
 public:
     // Sign-in helpers: why a typed user name cannot be used (empty when it
@@ -207,7 +211,7 @@ public:
     // The open session's action-provider factory, or null.
     Providers::Factory* providersFactory() const override;
     // Sets up the emergency-address verification of the open session.
-    void initExternalServiceVerification();
+    void initExternalServiceVerification() { m_Commands->initExternalServiceVerification(session()); }
 
 protected:
     // A message of a later start with more room links than one start hands
@@ -215,23 +219,12 @@ protected:
     QString refusalOf(const QString& message) const override;
 
 private:
-    // StartupHost: what the start-up sequence asks of the application.
-    QObject& runOwner() override { return *this; }
-    void connectClient(Vyx::Client& client) override;
-    void connectClientRequests(Vyx::Client& client) override;
-    void connectSessionFlow(SessionFlow& flow) override;
-    void agreementAnswered(bool accepted) override { onLicenceAccepted(accepted); }
-    void listenToLaterStarts() override;
     // ApplicationCommandsContext: what the start-up made.
     Preferences::Watcher* preferencesWatcher() const override;
     Vyx::ApiProvider::Controller* apiController() const override;
     QMap<int, QTranslator*> translators() const override;
     Utils::ApplicationShell* shell() override { return this; }
 
-    void createMenuProviderAndActions();
-    void handleCommandLine(const QStringList& arguments);
-    // One room link of openTavoLinks: false with the reason when refused.
-    bool openTavoLink(const QString& link, QString* refusal);
     SessionFlow* sessionFlow() const;
 
     Providers::MenuActionProvider* m_MenuActionProvider = nullptr;
@@ -242,8 +235,7 @@ private:
     Utils::DragStarter* m_Drags = nullptr;
     // Made by initialize(); null before.
     StartupSequence* m_Startup = nullptr;
-    // The handler of the last room link; deleted when the session closes.
-    QPointer<Utils::TavoUrlHandler> m_TavoUrlHandler;
-    // The open session (the room-link handler binds to it).
-    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    ApplicationWiring m_Wiring{*this};
+    // The handler of the last room link is deleted when the session closes.
+    RoomLinks m_RoomLinks{[this] { return windowContext(); }};
 };

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "log_capture.h"
+#include "menu_action_wiring_cases.h"
 
 namespace {
 
@@ -151,21 +152,7 @@ private slots:
 
     // Menu actions reach their slots: directly, or from the event loop for
     // the queued ones.
-    void actionWiring_data()
-    {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<QByteArray>("slot");
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("About") << 0 << QByteArray("Application::cbActionAbout") << false;
-        QTest::newRow("Help") << 16 << QByteArray("Application::cbActionHelp") << true;
-        QTest::newRow("Add Contact") << 5 << QByteArray("Application::cbActionAddContact") << false;
-        QTest::newRow("Sign Out") << 14 << QByteArray("Application::startSignOut") << false;
-        QTest::newRow("Exit") << 15 << QByteArray("Application::startExit") << false;
-        QTest::newRow("Preferences") << 1 << QByteArray("Application::cbActionPreferences") << false;
-        QTest::newRow("Update Emergency Address")
-            << 17 << QByteArray("Application::cbActionUpdateEmergencyAddress") << true;
-        QTest::newRow("Update Password") << 19 << QByteArray("Application::cbActionUpdatePassword") << true;
-    }
+    void actionWiring_data() { MenuActionWiringCases::addRows(); }
 
     void actionWiring()
     {

@@ -1,36 +1,20 @@
 #include "Models/Chat/message_model.h"
 
 #include "Models/Chat/chat_html.h"
+#include "Models/Chat/chat_system_lines.h"
 #include "Utils/string_helper.h"
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Contacts/IContact.h>
-#include <Vyx/Models/FTModel.h>
-#include <Vyx/Models/Smileys.h>
 #include <Vyx/Settings.h>
 
-#include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
-#include <QUrl>
 
 namespace Models {
 namespace Chat {
 
 using Vyx::Data::FTAdapter;
-
-namespace {
-
-constexpr int kMaxShownLength = 4000;
-
-bool isPendingState(int state)
-{
-    return state == FTAdapter::Pending || state == FTAdapter::Offered || state == FTAdapter::WaitingForUs;
-}
-
-} // namespace
 
 MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool linksOn, QML::Style* theme,
                            ConfigLookup config, QObject* parent)
@@ -38,7 +22,7 @@ MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> co
     , m_Contacts(contacts)
     , m_LinksOn(linksOn)
     , m_Theme(theme)
-    , m_Config(std::move(config))
+    , m_Transfers(std::move(config))
     , m_OwnName(tr("Me"))
 {
     m_MaxLength = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("chat/maxMessageLength"), 0).toInt();
@@ -217,38 +201,16 @@ QString MessageModel::nameOf(const QString& id) const
 
 QString MessageModel::createHtml(const Vyx::Data::Message::Data& message)
 {
-    const QDateTime time = message.getTimestamp();
+    // A room's writer goes by the nickname the room gives, unless the
+    // session named that very occupant (its later names replace the
+    // header's too); never by the room's address.
     const bool local = message.getDirection() == 0;
-    QString html;
-    if (!m_LastTime.isValid() || m_LastTime.daysTo(time) != 0)
-        html += Html::dateLine(time.date());
-    if (message.getIsFirstMessage()) {
-        // A room's writer goes by the nickname the room gives, unless the
-        // session named that very occupant (its later names replace the
-        // header's too); never by the room's address.
-        QString name = local ? m_OwnName : m_Names.value(message.getSender());
-        if (!local && name.isEmpty())
-            name = message.getSenderName().isEmpty() ? message.getSender() : message.getSenderName();
-        html += Html::runHeader(local, message.getSender(), name, Utils::StringHelper::formatTime(time.time()));
-    }
-    // The page lays a huge text out in time that grows faster than its
-    // length (a message of 1 MB froze the window for minutes, a word of
-    // 20,000 characters opening a window for seconds): it shows the start of
-    // such a message; the chat keeps all of it. The count at the cut is of
-    // every character the reader does not see: those cut here and those
-    // cut for length before the message came.
-    const QString text = message.getContentStr();
-    QString shown = Html::isolate(Html::convertText(text.left(kMaxShownLength), m_LinksOn, m_Smileys));
-    const qint64 notShown = qint64(qMax(0, text.size() - kMaxShownLength)) + message.getCutLength();
-    if (notShown > 0)
-        shown += QStringLiteral("<br/>") + Html::escape(tr("(%1 more characters not shown)").arg(notShown));
-    html += Html::content(local, shown);
-    if (message.getStatus() & Vyx::Data::Comms::Status::TimedOut)
-        html += QLatin1Char('\n') + Html::escape(tr("Request timed out, message wasn't sent."));
-    m_LastSender = message.getSender();
-    m_LastTime = time;
+    QString name = local ? m_OwnName : m_Names.value(message.getSender());
+    if (!local && name.isEmpty())
+        name = message.getSenderName().isEmpty() ? message.getSender() : message.getSenderName();
+    const QString html = m_Runs.messageBlock(message, name, m_LinksOn, m_Smileys);
     if (message.getDirection() == 1)
-        setLastReceived(time);
+        setLastReceived(message.getTimestamp());
     return html;
 }
 
@@ -326,8 +288,7 @@ void MessageModel::messageUpdated(int index, Vyx::Data::Message::Data& message)
 void MessageModel::modelReset()
 {
     LOG_TRACE() << "Models::Chat::MessageModel::modelReset";
-    m_LastSender.clear();
-    m_LastTime = QDateTime();
+    m_Runs.restart();
     m_Pending.clear();
     const QList<FTAdapter*> transfers = m_FtModel ? m_FtModel->getTransfersFrom(m_Age) : QList<FTAdapter*>();
     const QList<Vyx::Data::Message::Data> messages = getMessages();
@@ -368,69 +329,39 @@ void MessageModel::onShowAddUsersInfo()
             false, true);
 }
 
-// System lines: every name from outside is escaped before it goes in, and
-// set apart from the line's own text.
-namespace {
-QString isolatedName(const QString& name)
-{
-    return Html::isolate(Html::escape(name));
-}
-
-QString isolatedNames(const QStringList& names)
-{
-    QStringList isolated;
-    isolated.reserve(names.size());
-    for (const QString& name : names)
-        isolated.append(isolatedName(name));
-    return isolated.join(QStringLiteral(", "));
-}
-} // namespace
-
 void MessageModel::participantAdded(QStringList names, bool initialList)
 {
-    if (names.isEmpty())
-        return;
-    if (initialList)
-        addSystemMessage(tr("In chat: %1").arg(isolatedNames(names)));
-    else
-        addSystemMessage(tr("%1 joined chat %2").arg(isolatedName(names.first()), now()));
+    if (!names.isEmpty())
+        addSystemMessage(ChatSystemLines::participantsAdded(names, initialList, now()));
 }
 
 void MessageModel::participantGuestPending(QString id, QString name)
 {
     LOG_INFO() << "Guest id: " << id << ", name: " << name;
-    addSystemMessage(tr("%1 has requested to join your room %2").arg(isolatedName(name), now()));
+    addSystemMessage(ChatSystemLines::guestPending(name, now()));
 }
 
 void MessageModel::guestParticipantAccepted(QString name)
 {
     LOG_INFO() << "Name: " << name;
-    addSystemMessage(tr("%1 has joined your room %2").arg(isolatedName(name), now()));
+    addSystemMessage(ChatSystemLines::guestAccepted(name, now()));
 }
 
 void MessageModel::participantRemoved(QString name, Vyx::Data::CommsSessionParticipant::ChatAffiliation affiliation,
                                       Vyx::Data::CommsSessionParticipant::ParticipantLeaveReason reason)
 {
     LOG_INFO() << "Name: " << name;
-    const QString escaped = isolatedName(name);
-    if (affiliation == 2)
-        addSystemMessage(tr("%1's request to join your room has been declined %2").arg(escaped, now()));
-    else if (affiliation == 4 && reason == 0)
-        addSystemMessage(tr("%1 has left the room %2").arg(escaped, now()));
-    else if (affiliation == 4)
-        addSystemMessage(tr("%1 has been dismissed %2").arg(escaped, now()));
-    else
-        addSystemMessage(tr("%1 has left chat %2").arg(escaped, now()));
+    addSystemMessage(ChatSystemLines::participantRemoved(name, affiliation, reason, now()));
 }
 
 void MessageModel::participantJoinedShare(QString data)
 {
-    addSystemMessage(tr("%1 joined Desktop Share %2").arg(isolatedName(getDesktopShareDisplayName(data)), now()));
+    addSystemMessage(ChatSystemLines::joinedShare(getDesktopShareDisplayName(data), now()));
 }
 
 void MessageModel::participantLeftShare(QString data)
 {
-    addSystemMessage(tr("%1 left Desktop Share %2").arg(isolatedName(getDesktopShareDisplayName(data)), now()));
+    addSystemMessage(ChatSystemLines::leftShare(getDesktopShareDisplayName(data), now()));
 }
 
 void MessageModel::onRoomClosed()
@@ -440,49 +371,24 @@ void MessageModel::onRoomClosed()
 
 void MessageModel::onCurrentSharerChanged(QString oldSharerJid, QString newSharerJid)
 {
-    const QString oldName = getDesktopShareDisplayName(oldSharerJid);
-    const QString newName = getDesktopShareDisplayName(newSharerJid);
-    if (!oldName.isEmpty())
-        addSystemMessage(tr("%1's share stopped %2").arg(isolatedName(oldName), now()));
-    if (!newName.isEmpty())
-        addSystemMessage(tr("%1's share started %2").arg(isolatedName(newName), now()));
+    const QStringList lines = ChatSystemLines::sharerChanged(getDesktopShareDisplayName(oldSharerJid),
+                                                             getDesktopShareDisplayName(newSharerJid), now());
+    for (const QString& line : lines)
+        addSystemMessage(line);
 }
 
 QString MessageModel::getDesktopShareDisplayName(const QString& text) const
 {
-    if (text.contains(QLatin1Char('@'))) {
-        LOG_TRACE() << "Evaluating jid: " << text;
-        if (m_Contacts) {
-            const QString bare = text.section(QLatin1Char('/'), 0, 0);
-            Vyx::Contacts::ContactPtr contact
-                = const_cast<Vyx::Contacts::Contacts*>(m_Contacts.data())->getContactByAddress(bare, true, false);
-            if (contact && !contact->getDisplayName().isEmpty())
-                return contact->getDisplayName();
-        }
-    } else if (!text.isEmpty()) {
-        LOG_TRACE() << "Evaluating names: " << text;
-        const QStringList parts = text.split(QLatin1Char(' '));
-        if (parts.size() == 2 && parts.at(0).compare(parts.at(1), Qt::CaseInsensitive) == 0)
-            return parts.at(0);
-    }
-    return text;
+    return ChatSystemLines::desktopShareDisplayName(m_Contacts.data(), text);
 }
 
 void MessageModel::typersChanged(QStringList typers)
 {
     LOG_DEBUG() << " Typers: " << typers.join(QStringLiteral(", "));
     QStringList names;
-    for (const QString& typer : typers) {
-        const QString id = typer.toLower();
-        const QString name = m_Names.value(id);
-        names.append(Utils::StringHelper::isolate(name.isEmpty() ? id : name));
-    }
-    if (names.isEmpty())
-        m_Typing.clear();
-    else if (names.size() == 1)
-        m_Typing = tr("%1 is typing...").arg(names.first());
-    else
-        m_Typing = tr("%1 are typing...").arg(names.join(QStringLiteral(", ")));
+    for (const QString& typer : typers)
+        names.append(nameOf(typer.toLower()));
+    m_Typing = ChatSystemLines::typingLine(names);
     emit typingNotificationChanged();
 }
 
@@ -503,17 +409,8 @@ void MessageModel::participantNameChanged(QString contactId, QString newName)
 
 void MessageModel::connectFt(FTAdapter* ft)
 {
-    if (!ft)
+    if (!FileTransferBlocks::isUnderway(ft))
         return;
-    switch (ft->getState()) {
-    case FTAdapter::Offered:
-    case FTAdapter::Accepted:
-    case FTAdapter::Connecting:
-    case FTAdapter::Running:
-    case FTAdapter::WaitingForUs:
-    case FTAdapter::Negotiating: break;
-    default: return;
-    }
     disconnect(ft, nullptr, this, nullptr);
     CONNECT4(ft, &FTAdapter::stateChanged, this, &MessageModel::ftStateChanged);
     CONNECT4(ft, &FTAdapter::progressChanged, this, &MessageModel::ftProgressChanged);
@@ -522,91 +419,10 @@ void MessageModel::connectFt(FTAdapter* ft)
 
 QString MessageModel::createFtHtml(FTAdapter* ft)
 {
-    const QString id = ft->getId();
-    const QString cleaned = Html::cleanId(ft->getSenderId());
-    QString header;
-    if (cleaned != m_LastSender) {
-        m_LastSender = cleaned;
-        const bool own = ft->getDirection() == FTAdapter::Outgoing;
-        header = Html::runHeader(own, ft->getSenderId(), own ? m_OwnName : nameOf(ft->getPeerId()),
-                                 Utils::StringHelper::formatTime(ft->getTime().time()));
-    }
-    QString date;
-    if (!m_LastTime.isValid() || m_LastTime.daysTo(ft->getTime()) != 0)
-        date = Html::dateLine(ft->getTime().date());
-    if (!ft->getTime().isNull())
-        m_LastTime = ft->getTime();
-
-    const QString size = Utils::StringHelper::formatSize(ft->getFileSize());
-    const QString progress = Html::ftProgress(id, ft->getProgress());
-    const bool incoming = ft->getDirection() == FTAdapter::Incoming;
-    const Vyx::Configuration::Config* config = m_Config ? m_Config() : nullptr;
-    QString bar;
-    QString status;
-    const int state = ft->getState();
-    if (isPendingState(state)) {
-        if (!ft->isValid()) {
-            status = Html::escape(tr("Transfer failed"));
-        } else if (incoming) {
-            bar = Html::ftAcceptDecline(id, tr("Accept"), tr("Decline"));
-            status = Html::escape(tr("File Size %1").arg(size));
-        } else {
-            bar = progress;
-            status = Html::ftTextAndCancel(id, Html::escape(tr("Waiting...")), tr("Cancel Transfer"));
-            if (FTAdapter::isFileSizeTooLarge(config, ft->getFileSize(), true))
-                ft->cancel(false);
-        }
-    } else if (state == FTAdapter::Running) {
-        bar = progress;
-        const QString text = (incoming ? tr("Receiving file %1 of %2") : tr("Sending file %1 of %2"))
-                                 .arg(Html::ftBytesSoFar(id), Html::escape(size));
-        status = Html::ftTextAndCancel(id, text, tr("Cancel Transfer"));
-    } else if (state == FTAdapter::Cancelled) {
-        if (ft->isValid() && incoming && FTAdapter::isFileSizeTooLarge(config, ft->getFileSize(), false))
-            status = Html::escape(
-                tr("File Size %1. The incoming file is too large. The transfer has been cancelled.").arg(size));
-        else if (!incoming && FTAdapter::isFileSizeTooLarge(config, ft->getFileSize(), true))
-            status = Html::escape(
-                tr("File Size %1. The outgoing file is too large. The transfer has been cancelled.").arg(size));
-        else if (ft->isRejectedForType())
-            status = Html::ftTypeNotAllowed(tr("Transfer cancelled, file type not allowed."), tr("Read more..."));
-        else
-            status = Html::escape(tr("Transfer cancelled"));
-    } else if (state == FTAdapter::Received) {
-        if (QFile::exists(ft->getLocalFilePath()))
-            status = Html::ftOpenAndFolder(id, tr("File received, click to open"), tr("Show in Folder"));
-        else
-            status = Html::escape(tr("The file does not exist"));
-    } else {
-        bool known = false;
-        status = ftStatusUpdate(ft, &known);
-        if (!known || state == FTAdapter::Running)
-            return QString();
-    }
-    return date + header + Html::ftBlock(id, Html::ftInner(ft->getFileName(), bar, status));
-}
-
-// The status line of the in-place updates, for the states whose text does
-// not depend on how the block was first drawn.
-QString MessageModel::ftStatusUpdate(FTAdapter* ft, bool* known) const
-{
-    *known = true;
-    switch (ft->getState()) {
-    case FTAdapter::Sent: return Html::escape(tr("File sent"));
-    case FTAdapter::Failed:
-        // A received file that could not be written: the system's reason.
-        if (!ft->getSaveError().isEmpty())
-            return Html::escape(tr("The file could not be saved: %1").arg(ft->getSaveError()));
-        return Html::escape(tr("Transfer failed"));
-    case FTAdapter::TimedOut: return Html::escape(tr("Transfer timed out"));
-    case FTAdapter::EncryptionMismatch: return Html::escape(tr("Transfer failed. Incompatible encryption level."));
-    default: *known = false; return QString();
-    }
-}
-
-QString MessageModel::missingFileInner(FTAdapter* ft) const
-{
-    return Html::ftInner(ft->getFileName(), QString(), Html::escape(tr("The file does not exist")));
+    const bool own = ft->getDirection() == FTAdapter::Outgoing;
+    const QString lead = m_Runs.transferLead(ft, own ? m_OwnName : nameOf(ft->getPeerId()));
+    const QString block = m_Transfers.block(ft);
+    return block.isEmpty() ? QString() : lead + block;
 }
 
 void MessageModel::addFiletransfer(FTAdapter* ft)
@@ -620,54 +436,13 @@ void MessageModel::addFiletransfer(FTAdapter* ft)
 void MessageModel::ftStateChanged(FTAdapter::State state)
 {
     auto* ft = qobject_cast<FTAdapter*>(sender());
-    if (!ft)
+    QString inner;
+    if (!ft || !m_Transfers.update(ft, state, &inner))
         return;
-    const QString id = ft->getId();
-    const bool incoming = ft->getDirection() == FTAdapter::Incoming;
-    const Vyx::Configuration::Config* config = m_Config ? m_Config() : nullptr;
-    QString progress;
-    QString status;
-    switch (state) {
-    case FTAdapter::Running:
-        progress = Html::ftProgress(id, 0);
-        status = Html::ftTextAndCancel(
-            id,
-            (incoming ? tr("Receiving file %1 of %2") : tr("Sending file %1 of %2"))
-                .arg(Html::ftBytesSoFar(id), Html::escape(Utils::StringHelper::formatSize(ft->getFileSize()))),
-            tr("Cancel Transfer"));
-        break;
-    case FTAdapter::Cancelled: {
-        const QString size = Utils::StringHelper::formatSize(ft->getFileSize());
-        if (ft->isValid() && incoming && FTAdapter::isFileSizeTooLarge(config, ft->getFileSize(), false)) {
-            status = Html::escape(
-                tr("File Size %1. The incoming file is too large. The transfer has been cancelled.").arg(size));
-        } else if (ft->isValid() && !incoming && FTAdapter::isFileSizeTooLarge(config, ft->getFileSize(), true)) {
-            status = Html::escape(
-                tr("File Size %1. The outgoing file is too large. The transfer has been cancelled.").arg(size));
-        } else if (ft->isRejectedForType()) {
-            LOG_INFO() << "File transfer of " << ft->getFileName()
-                       << " was rejected because of its forbidden file extension.";
-            if (!incoming)
-                status = Html::escape(tr("Transfer cancelled, file type not allowed."));
-        } else {
-            status = Html::escape(tr("Transfer cancelled"));
-        }
-        break;
-    }
-    case FTAdapter::Received:
-        status = Html::ftOpenAndFolder(id, tr("File received, click to open"), tr("Show in Folder"));
-        break;
-    default: {
-        bool known = false;
-        status = ftStatusUpdate(ft, &known);
-        if (!known)
-            return;
-    }
-    }
-    emit stateChanged(id, Html::ftInner(ft->getFileName(), progress, status));
+    emit stateChanged(ft->getId(), inner);
     // The bytes moved so far, as the progress events give them (the file's
     // whole size here would read "Sending file 2 MB of 2 MB" at 0 %).
-    emit progressChanged(id, ft->getProgress(), Utils::StringHelper::formatSize(ft->getBytesDone()));
+    emit progressChanged(ft->getId(), ft->getProgress(), Utils::StringHelper::formatSize(ft->getBytesDone()));
 }
 
 void MessageModel::ftProgressChanged(QString id, int percent, qlonglong bytes)
@@ -687,45 +462,19 @@ void MessageModel::cancelFtClicked(QVariant id)
 
 void MessageModel::openFileClicked(QVariant id)
 {
-    if (!m_FtModel)
-        return;
-    FTAdapter* ft = m_FtModel->getFt(id.toString());
-    if (!ft)
-        return;
-    const QString path = ft->getLocalFilePath();
-    LOG_INFO() << "File: " << path;
-    if (!path.isEmpty() && QFile::exists(path)) {
-        const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        LOG_INFO() << "Opening file " << (opened ? "succeeded." : "failed.");
-    } else {
-        emit stateChanged(id.toString(), missingFileInner(ft));
-    }
+    FTAdapter* ft = m_FtModel ? m_FtModel->getFt(id.toString()) : nullptr;
+    if (ft && !FileTransferBlocks::openFile(ft))
+        emit stateChanged(id.toString(), FileTransferBlocks::missingFileInner(ft));
 }
 
 void MessageModel::showFileInFolderClicked(QVariant id)
 {
     LOG_INFO() << "id: " << id.toString() << " model: " << static_cast<const void*>(m_FtModel.data());
-    if (m_FtModel) {
-        FTAdapter* ft = m_FtModel->getFt(id.toString());
-        if (!ft) {
-            LOG_ERROR() << "ft is NULL";
-        } else {
-            LOG_INFO() << "ft: " << static_cast<const void*>(ft);
-            const QString path = ft->getLocalFilePath();
-            LOG_INFO() << "filePath: " << path;
-            if (!path.isEmpty() && QFile::exists(path)) {
-                // The folder's own URL (a "file:///" in front of a local
-                // path would name a file that does not exist).
-                const QString folder = QFileInfo(path).absolutePath();
-                LOG_INFO() << "filePath truncated: " << folder;
-                QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-            } else {
-                const QString html = missingFileInner(ft);
-                LOG_INFO() << "html: " << html;
-                emit stateChanged(id.toString(), html);
-            }
-        }
-    }
+    FTAdapter* ft = m_FtModel ? m_FtModel->getFt(id.toString()) : nullptr;
+    if (m_FtModel && !ft)
+        LOG_ERROR() << "ft is NULL";
+    if (ft && !FileTransferBlocks::showInFolder(ft))
+        emit stateChanged(id.toString(), FileTransferBlocks::missingFileInner(ft));
     LOG_INFO() << "Exiting";
 }
 
@@ -735,8 +484,8 @@ void MessageModel::onFileTransferRejected(FTAdapter::RejectReason reason)
         return;
     auto* ft = qobject_cast<FTAdapter*>(sender());
     const QString name = ft ? nameOf(ft->getPeerId()) : QString();
-    addHtml(Html::systemLine(
-                tr("%1 tried to send a type of file that you are not allowed to receive.").arg(isolatedName(name))),
+    addHtml(Html::systemLine(tr("%1 tried to send a type of file that you are not allowed to receive.")
+                                 .arg(Html::isolate(Html::escape(name)))),
             false, false);
 }
 
@@ -749,19 +498,7 @@ void MessageModel::fileNotSent(const QString& party, const QString& address, con
 QString MessageModel::fileNotSentText(const QString& party, const QString& address, const QString& fileName,
                                       const QString& reason)
 {
-    const QString who = party.trimmed().isEmpty() ? address : party;
-    // The service refuses a file for a party who is not signed in by the
-    // party's address: the person reads the name and what to do.
-    if (!address.isEmpty() && reason.trimmed() == address + QStringLiteral(" cannot receive files now"))
-        return tr("The file \"%1\" could not be sent because %2 cannot receive files now. Send it again once %2 is "
-                  "signed in.")
-            .arg(fileName, who);
-    QString why = reason.trimmed();
-    if (!address.isEmpty())
-        why.replace(address, who);
-    if (why.isEmpty())
-        return tr("The file \"%1\" could not be sent to %2. Try again later.").arg(fileName, who);
-    return tr("The file \"%1\" could not be sent to %2: %3.").arg(fileName, who, why);
+    return FileTransferBlocks::notSentText(party, address, fileName, reason);
 }
 
 void MessageModel::onFtRejectedByExtension()

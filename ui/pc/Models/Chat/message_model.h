@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Models/Chat/file_transfer_blocks.h"
+#include "Models/Chat/transcript_runs.h"
+
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Data/FTAdapter.h>
@@ -16,13 +19,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 namespace QML {
 class Style;
-}
-namespace Vyx::Configuration {
-class Config;
 }
 
 namespace Models {
@@ -56,9 +54,8 @@ public:
     };
     Q_ENUM(MessageAge)
 
-    // The client's configuration as the file transfers' limits read it, at
-    // the time they are drawn (null, or an empty lookup: none).
-    using ConfigLookup = std::function<const Vyx::Configuration::Config*()>;
+    // The client's configuration as the file transfers' limits read it.
+    using ConfigLookup = FileTransferBlocks::ConfigLookup;
 
     // theme: that of the window that shows the transcript, which its style
     // sheet is made from and followed (null: no style sheet).
@@ -151,8 +148,6 @@ public slots:
 private:
     QString createHtml(const Vyx::Data::Message::Data& message);
     QString createFtHtml(Vyx::Data::FTAdapter* ft);
-    QString ftStatusUpdate(Vyx::Data::FTAdapter* ft, bool* known) const;
-    QString missingFileInner(Vyx::Data::FTAdapter* ft) const;
     void connectFt(Vyx::Data::FTAdapter* ft);
     void addHtml(const QString& html, bool incoming, bool prepend);
     void addSystemMessage(const QString& text);
@@ -175,10 +170,9 @@ private:
     QHash<QString, QString> m_Names;
     int m_MaxLength = 0;
     QPointer<QML::Style> m_Theme;
-    ConfigLookup m_Config;
+    FileTransferBlocks m_Transfers;
     int m_Age = 0;
-    QString m_LastSender;
-    QDateTime m_LastTime;
+    TranscriptRuns m_Runs;
     QString m_OwnName;
     QString m_StyleSheet;
     QString m_Typing;

@@ -7,7 +7,6 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
-#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -19,8 +18,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMetaEnum>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 
 using Vyx::Controllers::CommsSessionController;
 using Vyx::Controllers::CommunicationSession;
@@ -32,7 +29,6 @@ namespace Actions {
 namespace {
 
 const QString ConfirmHistoryKey = QStringLiteral("settings/confirmations/historyRecord");
-constexpr int MenuTextLimit = 80;
 
 const char* const kMenuComment = "In Communication/any_communication/ and Conversations/any_communication/ menus";
 
@@ -50,8 +46,7 @@ CommunicationsWindowMenuActions::CommunicationsWindowMenuActions(
     : QObject(parent)
     , m_Window(window)
     , m_Session(window ? window->getSession() : nullptr)
-    , m_Contacts(contacts)
-    , m_Controller(controller)
+    , m_Targets(contacts, controller)
     , m_Configuration(configuration)
     , m_Values(configuration, sessionManager)
 {
@@ -177,14 +172,7 @@ QString CommunicationsWindowMenuActions::actionTypeToString(int type)
 
 QString CommunicationsWindowMenuActions::menuText(const QString& text)
 {
-    QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    for (QChar& c : plain)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    plain = plain.simplified();
-    if (plain.size() > MenuTextLimit)
-        plain = plain.left(MenuTextLimit - 1) + QChar(0x2026);
-    return plain.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return CommunicationsCallTargets::menuText(text);
 }
 
 QString CommunicationsWindowMenuActions::getActionText(ActionType type) const
@@ -277,14 +265,6 @@ void CommunicationsWindowMenuActions::sessionStateChanged(CommunicationSession*,
     refreshChatSpecificActions();
 }
 
-QString CommunicationsWindowMenuActions::ownAddress() const
-{
-    if (!m_Contacts)
-        return QString();
-    const Vyx::Contacts::ContactPtr own = m_Contacts->getContact(0);
-    return own ? own->getProperty(Vyx::Contacts::Properties::Sip).toString() : QString();
-}
-
 void CommunicationsWindowMenuActions::refreshCallSpecificActions()
 {
     CommunicationSession* session = m_Session;
@@ -314,7 +294,8 @@ void CommunicationsWindowMenuActions::refreshCallSpecificActions()
     const bool active = callActiveState(state);
     const bool fromPhone = kind == CallBasePtr::VideoConference || kind == CallBasePtr::Dapi;
     const int video = call->getVideoState();
-    const bool transfer = active && !session->getHasAssociatedFirstCall() && session->canTransferBySelf(ownAddress());
+    const bool transfer
+        = active && !session->getHasAssociatedFirstCall() && session->canTransferBySelf(m_Targets.ownAddress());
     const bool conference = active && session->isAllowedToInvite() && !session->isMyRoomSession();
     const int recording = call->getCallRecordingState();
     set(ActionEndCommunications, active || state == CallBasePtr::OnHoldByPeer);
@@ -467,101 +448,6 @@ QMenu* CommunicationsWindowMenuActions::createMenu()
     return menu;
 }
 
-QList<QAction*> CommunicationsWindowMenuActions::executiveTargets(QWidget* parent, CommunicationSession* session)
-{
-    QList<QAction*> result;
-    const Vyx::MediaEngine::Call call = session->getCall();
-    QAbstractItemModel* model = m_Contacts ? m_Contacts->getModel(Vyx::Contacts::Contacts::ExecutivesModel) : nullptr;
-    if (!model || !call)
-        return result;
-    QList<QPointer<Vyx::Contacts::IContact>> executives;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        auto* contact = qobject_cast<Vyx::Contacts::IContact*>(model->index(row, 0).data(327).value<QObject*>());
-        if (contact && contact->getId() != 0)
-            executives.append(contact);
-    }
-    // The executive the call came in for goes first.
-    int ownId = -1;
-    if (const CallBasePtr::Uri called = call->getExecutiveUri()) {
-        const Vyx::Contacts::ContactPtr executive
-            = m_Contacts->getContactByAddress(QString::fromUtf8(called->toString(false).toByteArray()), true, false);
-        if (executive)
-            ownId = executive->getId();
-    }
-    for (int i = 0; i < executives.size(); ++i) {
-        if (executives.at(i)->getId() == ownId) {
-            executives.move(i, 0);
-            break;
-        }
-    }
-    QPointer<CallBasePtr> target(call.get());
-    for (const QPointer<Vyx::Contacts::IContact>& executive : qAsConst(executives)) {
-        const QString address = executive->getProperty(Vyx::Contacts::Properties::Sip).toString();
-        auto* action = new QAction(menuText(executive->getDisplayName()), parent);
-        action->setData(address);
-        if (executive->getId() == ownId) {
-            CONNECT4(action, &QAction::triggered, session, [target] {
-                if (target)
-                    target->pushToExecutive();
-            });
-        } else {
-            CONNECT4(action, &QAction::triggered, session, ([target, address] {
-                         if (target)
-                             target->transferToExecutive(address);
-                     }));
-        }
-        result.append(action);
-    }
-    // In a menu the first entry is set off, and the list from what follows
-    // (one separator, not two, when there is one executive).
-    if (qobject_cast<QMenu*>(parent) && !result.isEmpty()) {
-        if (result.size() > 1) {
-            auto* first = new QAction(parent);
-            first->setSeparator(true);
-            result.insert(1, first);
-        }
-        auto* last = new QAction(parent);
-        last->setSeparator(true);
-        result.append(last);
-    }
-    return result;
-}
-
-QList<QAction*> CommunicationsWindowMenuActions::targetActions(QWidget* parent, CommunicationSession* session, int type)
-{
-    QList<QAction*> result;
-    CommsSessionController* controller = m_Controller;
-    if (!controller || !session || !session->callActive())
-        return result;
-    const Vyx::MediaEngine::Call call = session->getCall();
-    if (type == ActionTransferCall && call && call->isExecutiveCall())
-        return executiveTargets(parent, session);
-    const QString own = ownAddress();
-    for (CommunicationSession* other : controller->commsList()) {
-        if (other == session)
-            continue;
-        if (type == ActionAddParticipants && session->getConferencingOptions(other, own) == 0)
-            continue;
-        if (type == ActionTransferCall && !session->canTransferWith(other, own))
-            continue;
-        QString text;
-        if (const Vyx::Contacts::ContactPtr contact = other->getContact())
-            text = contact->getDisplayName();
-        else if (other->isGroup())
-            text = tr("Group Communications");
-        if (text.isEmpty())
-            text = other->getPeerName().isEmpty() ? other->getPeerAddress() : other->getPeerName();
-        auto* action = new QAction(menuText(text), parent);
-        action->setData(type == ActionAddParticipants ? CommsSessionController::ConferenceActionData
-                                                      : CommsSessionController::TransferActionData);
-        action->setProperty(CommsSessionController::getOriginatorKey(), session->getPeerAddress());
-        action->setProperty(CommsSessionController::getDestinationKey(), other->getPeerAddress());
-        CONNECT4(action, &QAction::triggered, controller, &CommsSessionController::handleCommsCustomActions);
-        result.append(action);
-    }
-    return result;
-}
-
 QList<QAction*> CommunicationsWindowMenuActions::getTransferConferenceActions(QWidget* parent,
                                                                               CommunicationSession* session, int type,
                                                                               bool asSubmenus)
@@ -571,23 +457,13 @@ QList<QAction*> CommunicationsWindowMenuActions::getTransferConferenceActions(QW
         types.removeAll(ActionTransferCall);
     QList<QAction*> result;
     for (int kind : qAsConst(types)) {
+        const auto targets = kind == ActionAddParticipants ? CommunicationsCallTargets::Conference
+                                                           : CommunicationsCallTargets::Transfer;
         auto* menu = new QMenu(parent);
-        menu->addActions(targetActions(menu, session, kind));
+        menu->addActions(m_Targets.targets(menu, session, targets));
         QAction* fresh
             = m_Actions.value(kind == ActionAddParticipants ? ActionAddParticipantsNew : ActionTransferCallNew);
-        bool allowed = false;
-        if (kind == ActionAddParticipants) {
-            allowed = configured(ConferenceAlwaysNewId);
-            if (!allowed && m_Controller) {
-                allowed = true;
-                for (CommunicationSession* other : m_Controller->commsList())
-                    if (other != session && other->isConferenceCall())
-                        allowed = false;
-            }
-        } else {
-            allowed = session && session->canTransferBySelf(ownAddress());
-        }
-        if (fresh && fresh->isEnabled() && allowed)
+        if (fresh && fresh->isEnabled() && m_Targets.offersNew(session, targets, configured(ConferenceAlwaysNewId)))
             menu->addAction(fresh);
         if (menu->actions().isEmpty()) {
             menu->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/offered_values.h"
+#include "libqml/components/communicationswindow/communications_call_targets.h"
 
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Utils/SharedPointer.h>
@@ -140,17 +141,11 @@ private:
     void createActions();
     void retranslateActions();
     bool configured(int id) const;
-    QString ownAddress() const;
-    QList<QAction*> targetActions(QWidget* parent, Vyx::Controllers::CommunicationSession* session, int type);
-    // An executive call's transfer targets: the user's executives (contacts
-    // model 0x8000), the call's own executive first (a push back to them).
-    QList<QAction*> executiveTargets(QWidget* parent, Vyx::Controllers::CommunicationSession* session);
 
     QPointer<QML::CommunicationsWindow> m_Window;
     QMap<int, QAction*> m_Actions;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
-    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
-    QPointer<Vyx::Controllers::CommsSessionController> m_Controller;
+    CommunicationsCallTargets m_Targets;
     const Vyx::Configuration::Config* m_Configuration;
     ::Utils::OfferedValues m_Values;
     QPointer<Dialogs::MessageWindow> m_HistoryQuestion;
