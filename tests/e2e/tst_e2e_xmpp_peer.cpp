@@ -10,6 +10,9 @@
 // - In a room, cleo's message shows under the nickname the room gives her.
 // - After a room and a presence request accepted by mouse, cleo is one
 //   contact, in one row, with her presence and her vCard's name.
+// - A presence request answered by mouse in the request window: accepted,
+//   the independent client sees anna's presence and is one row of her
+//   list; declined, it is told so, sees nothing of her and has no row.
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
@@ -132,6 +135,16 @@ public:
         return found;
     }
 
+    // Whether a line that starts with `start` came so far (no waiting).
+    bool said(const QString& start)
+    {
+        read();
+        for (const QString& line : qAsConst(m_Lines))
+            if (line.startsWith(start))
+                return true;
+        return false;
+    }
+
     QString errors() { return QString::fromUtf8(m_Process.readAllStandardError()).right(2000); }
 
 private:
@@ -226,7 +239,9 @@ private slots:
                                     {QStringLiteral("ben"), QStringLiteral("ben-pw")},
                                     {QStringLiteral("cleo"), QStringLiteral("cleo-pw")},
                                     {QStringLiteral("dora"), QStringLiteral("dora-pw")},
-                                    {QStringLiteral("emma"), QStringLiteral("emma-pw")}},
+                                    {QStringLiteral("emma"), QStringLiteral("emma-pw")},
+                                    {QStringLiteral("fay"), QStringLiteral("fay-pw")},
+                                    {QStringLiteral("gus"), QStringLiteral("gus-pw")}},
                                    &why);
         if (!m_Running)
             QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
@@ -352,6 +367,77 @@ private slots:
         QTest::keyClick(pane, Qt::Key_Return);
         const QString heard = cleo.waitFor(QStringLiteral("room-message ") + lobby + QStringLiteral(" anna "));
         QVERIFY2(heard.endsWith(QStringLiteral(" 7 hi Cleo")), qPrintable(heard + cleo.errors()));
+    }
+
+    void presenceRequestAnsweredByMouse_data()
+    {
+        QTest::addColumn<QString>("user"); // a fresh account for each row: nobody's contact yet
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accept") << "fay"
+                                << "acceptButton_0" << true;
+        QTest::newRow("decline") << "gus"
+                                 << "declineButton_0" << false;
+    }
+
+    // The independent client asks to see anna's presence: the request
+    // window names it, and anna answers with the mouse. Accepted, the
+    // client sees her presence, accepts her request back, and is one row
+    // of her list with its own presence; declined, it is told so, sees
+    // nothing of her, and her list holds no row of it.
+    void presenceRequestAnsweredByMouse()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, button);
+        QFETCH(bool, accepted);
+        QString why;
+        DrivenPeer peer;
+        QVERIFY2(peer.start(m_Server, user, user + QStringLiteral("-pw"), &why), qPrintable(why));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QCOMPARE(requestWindows().size(), 1);
+        QPointer<QML::PresenceRequestDialog> dialog = requestWindows().first();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(contactRows(main).filter(user, Qt::CaseInsensitive).isEmpty());
+
+        QVERIFY(peer.run(QStringLiteral("subscribe %1").arg(jid(QStringLiteral("anna")))));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+        QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0")));
+        QCOMPARE(
+            TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
+            jid(user));
+        QVERIFY(!TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_1")));
+        QVERIFY(TestSupport::clickItem(dialog->view(), button).isEmpty());
+        QTRY_VERIFY(!dialog->isVisible());
+
+        const QString annaPresence = QStringLiteral("presence ") + jid(QStringLiteral("anna")) + QLatin1Char(' ');
+        if (accepted) {
+            // The client sees anna (available), and accepts her asking back.
+            const QString seen = peer.waitFor(annaPresence);
+            QVERIFY2(seen == annaPresence + QStringLiteral("available"), qPrintable(seen + peer.errors()));
+            QVERIFY(!peer.waitFor(QStringLiteral("subscribed ") + jid(QStringLiteral("anna"))).isEmpty());
+            QVERIFY(!peer.said(QStringLiteral("unsubscribed ")));
+            // One row of her list, with its presence (busy: "dnd").
+            Vyx::Contacts::ContactPtr contact;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (contact = session()->contactsManager()->getContactByAddress(jid(user), false, false))
+                    && !contact->isTemporary() && contact->getPresence()->internalPresence() == 17,
+                20000);
+            QTRY_COMPARE_WITH_TIMEOUT(contactRows(main).filter(user, Qt::CaseInsensitive).size(), 1, 10000);
+        } else {
+            // Told no; nothing of anna's presence came before or with it.
+            QVERIFY2(!peer.waitFor(QStringLiteral("unsubscribed ") + jid(QStringLiteral("anna"))).isEmpty(),
+                     qPrintable(peer.errors()));
+            QVERIFY(!peer.said(annaPresence));
+            // A chat message of the client's comes after the answer: by then
+            // no row of it has come either.
+            QVERIFY(peer.run(QStringLiteral("send %1 - after the answer").arg(jid(QStringLiteral("anna")))));
+            QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 15000);
+            QVERIFY(contactRows(main).filter(user, Qt::CaseInsensitive).isEmpty());
+            QVERIFY(!peer.said(annaPresence));
+            QVERIFY(!dialog->isVisible());
+        }
     }
 
     // Cleo, in a room with anna, asks to see her presence; anna accepts by

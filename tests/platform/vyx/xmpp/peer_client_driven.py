@@ -9,6 +9,9 @@
 #   room-message <room> <nick> <length> <first 200 characters, escaped>
 #   joined <room>
 #   subscribed <jid>              a subscription request accepted
+#   presence <from-bare> <show>   a presence of someone else ("available" for
+#                                 no show)
+#   unsubscribed <jid>            the jid refused (or ended) a subscription
 #   done <command>                a command carried out
 #   error <command> <reason>
 # Commands, one a line (fields separated by one space; a text is the rest of
@@ -42,6 +45,8 @@ class DrivenPeer(slixmpp.ClientXMPP):
         self.add_event_handler("message", self.message)
         self.add_event_handler("groupchat_message", self.room_message)
         self.add_event_handler("presence_subscribe", self.subscribe)
+        self.add_event_handler("presence_available", self.presence)
+        self.add_event_handler("presence_unsubscribed", self.unsubscribed)
 
     def say(self, line):
         print(line, flush=True)
@@ -125,6 +130,14 @@ class DrivenPeer(slixmpp.ClientXMPP):
         self.send_presence(pto=presence["from"].bare, ptype="subscribe")
         self.send_presence(pshow="dnd", pstatus="busy in python", ppriority=3)
         self.say("subscribed " + presence["from"].bare)
+
+    def presence(self, presence):
+        if presence["from"].bare == self.boundjid.bare:
+            return
+        self.say("presence %s %s" % (presence["from"].bare, presence["show"] or "available"))
+
+    def unsubscribed(self, presence):
+        self.say("unsubscribed " + presence["from"].bare)
 
 
 def main():
