@@ -425,7 +425,7 @@ bool FileTransferController::isOver(const FTAdapter* transfer)
     }
 }
 
-void FileTransferController::finishReceiving(FTAdapter* transfer, bool complete, const QString& failure)
+void FileTransferController::finishReceiving(FTAdapter* transfer, bool complete, const QString& failure, bool broken)
 {
     auto it = m_Receiving.find(transfer->getId());
     if (it == m_Receiving.end())
@@ -456,7 +456,7 @@ void FileTransferController::finishReceiving(FTAdapter* transfer, bool complete,
     else if (complete)
         transfer->setSaveError(error);
     m_Receiving.erase(it);
-    transfer->setState(ok ? FTAdapter::Received : (complete ? FTAdapter::Failed : FTAdapter::Cancelled));
+    transfer->setState(ok ? FTAdapter::Received : (complete || broken ? FTAdapter::Failed : FTAdapter::Cancelled));
 }
 
 void FileTransferController::handleEvent(const Backend::Event& event)
@@ -514,9 +514,10 @@ void FileTransferController::handleEvent(const Backend::Event& event)
         const int state = event.data.value(FilesWords::Field::State).toInt();
         if (state == FTAdapter::Received)
             finishReceiving(transfer, true);
-        else if (state == FTAdapter::Cancelled && m_Receiving.contains(event.objectId))
-            finishReceiving(transfer, false);
-        else if (state == FTAdapter::Running || state == FTAdapter::Sent || state == FTAdapter::Cancelled)
+        else if ((state == FTAdapter::Cancelled || state == FTAdapter::Failed) && m_Receiving.contains(event.objectId))
+            finishReceiving(transfer, false, QString(), state == FTAdapter::Failed);
+        else if (state == FTAdapter::Running || state == FTAdapter::Sent || state == FTAdapter::Cancelled
+                 || state == FTAdapter::Failed)
             transfer->setState(FTAdapter::State(state));
     }
 }

@@ -85,7 +85,11 @@ private:
     static QString key(const QString& peer);
     ForbiddenTypesSource m_ForbiddenTypes;
     void answer(Data::FTAdapter* transfer, bool accept);
-    void finishReceiving(Data::FTAdapter* transfer, bool complete, const QString& error = QString());
+    // Ends a receive: placed when complete and sound; else its partial file
+    // goes, and it fails (complete but unsound, or `broken` on the way) or
+    // is cancelled.
+    void finishReceiving(Data::FTAdapter* transfer, bool complete, const QString& error = QString(),
+                         bool broken = false);
     // Gives the complete partial file its name; empty when it cannot.
     static QString place(const Receiving& receiving, QString* error);
     static bool isOver(const Data::FTAdapter* transfer);

@@ -281,8 +281,11 @@ void XmppHttpFiles::endUpload(const QString& id, bool sent, const QString& why)
         LOG_INFO() << "XMPP: file " << id << " uploaded, its link sent to " << upload.to.left(256);
     else if (!why.isEmpty())
         LOG_WARNING() << "XMPP: file " << id << " not sent through the file share: " << why;
-    m_Tell(FilesWords::Event::State, id,
-           {{FilesWords::Field::State, sent ? XmppTransfers::StateSent : XmppTransfers::StateCancelled}});
+    // Without a reason it was cancelled; with one, something broke.
+    int state = XmppTransfers::StateSent;
+    if (!sent)
+        state = why.isEmpty() ? XmppTransfers::StateCancelled : XmppTransfers::StateFailed;
+    m_Tell(FilesWords::Event::State, id, {{FilesWords::Field::State, state}});
 }
 
 // --- received links -------------------------------------------------------------------
@@ -390,12 +393,12 @@ void XmppHttpFiles::onDownloadData(const QString& id)
     QNetworkReply* reply = it->reply;
     const int status = statusOf(reply);
     if (status != 200) {
-        endLink(id, XmppTransfers::StateCancelled, QStringLiteral("its server answered %1").arg(status));
+        endLink(id, XmppTransfers::StateFailed, QStringLiteral("its server answered %1").arg(status));
         return;
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() != it->size) {
-        endLink(id, XmppTransfers::StateCancelled,
+        endLink(id, XmppTransfers::StateFailed,
                 QStringLiteral("its server now gives %1 bytes, not %2").arg(length.toLongLong()).arg(it->size));
         return;
     }
@@ -404,7 +407,7 @@ void XmppHttpFiles::onDownloadData(const QString& id)
         if (chunk.isEmpty())
             break;
         if (it->received + chunk.size() > it->size) {
-            endLink(id, XmppTransfers::StateCancelled,
+            endLink(id, XmppTransfers::StateFailed,
                     QStringLiteral("its server sent more than the %1 bytes it gave").arg(it->size));
             return;
         }
@@ -425,7 +428,7 @@ void XmppHttpFiles::onDownloaded(const QString& id)
         return;
     QNetworkReply* reply = it->reply;
     if (reply->error() != QNetworkReply::NoError) {
-        endLink(id, XmppTransfers::StateCancelled,
+        endLink(id, XmppTransfers::StateFailed,
                 QStringLiteral("%1 (HTTP %2)").arg(reply->errorString()).arg(statusOf(reply)));
         return;
     }

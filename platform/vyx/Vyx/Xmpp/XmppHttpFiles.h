@@ -28,15 +28,16 @@ namespace Xmpp {
 //   with an HTTP PUT, and the link goes to the peer in a chat message whose
 //   body is the link and which carries it as out-of-band data: "state"
 //   Running (6) once the upload starts, "progress" {bytes}, then Sent (7),
-//   or Cancelled (8) when the server refused or the upload broke;
+//   or Failed (9) when the server refused or the upload broke (Cancelled
+//   (8) when cancelled);
 // - received: a chat message carrying an out-of-band link (http or https
 //   only) is asked for the file's size (HTTP HEAD), then offered as "offer"
 //   {from, name, size}, its name the link's last part; "accept" downloads it
 //   (HTTP GET, no redirects) as "data" {offset, chunk} events, ending in
 //   Received (19); more bytes than announced, an answer that is not 200, a
 //   redirect or a server silent for longer than the stall time end it as
-//   Cancelled (8), and the file-transfer controller removes what came.
-//   "decline" downloads nothing.
+//   Failed (9), and the file-transfer controller removes what came.
+//   "decline" downloads nothing; "cancel" ends it as Cancelled (8).
 // What a link's server says is only what it says: a size above
 // `XmppTransfers::MaxOfferSize`, or none, means no offer.
 class XmppHttpFiles : public QObject

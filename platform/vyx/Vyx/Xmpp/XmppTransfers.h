@@ -51,6 +51,8 @@ public:
     static constexpr int StateRunning = 6;
     static constexpr int StateSent = 7;
     static constexpr int StateCancelled = 8;
+    // Ended by what broke on the way (a server, the network), not by a person.
+    static constexpr int StateFailed = 9;
     static constexpr int StateReceived = 19;
     // How long a peer's client is given to say what it takes.
     static constexpr int PeerQueryMs = 5000;

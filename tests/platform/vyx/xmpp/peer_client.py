@@ -13,7 +13,9 @@
 #       data), prints "uploaded <link>" and stays until it is stopped;
 #   --fetch-link OUT  writes "send me a file" to the party, waits for the
 #       party's message carrying a link,
-#       downloads it into OUT, prints "fetched <bytes>" and leaves.
+#       downloads it into OUT, prints "fetched <bytes>" and leaves;
+#   --send-link LINK  sends the party LINK as a file's link (body and
+#       out-of-band data), prints "sent-link" and stays until it is stopped.
 #
 # Pictures: peer_client.py photo jid password host port ca-file party-jid
 # ACTION [arguments], signed in with presence, then one of:
@@ -22,8 +24,10 @@
 #   avatar FILE [HASH [BYTES]]  publishes FILE as its avatar under the id HASH
 #                           (default: its SHA-1) with BYTES as the size told
 #                           (default: its size);
-#   read                    reads the party's vCard photo and published
+#   read [OUT]              reads the party's vCard photo and published
 #                           avatar until both are there (or 30 s passed);
+#                           with OUT, writes their bytes to OUT.vcard and
+#                           OUT.avatar;
 #   read-none               the same until both are gone.
 # It prints "published" once published and stays signed in (60 s), or
 # prints "vcard <sha1|none>" and "avatar <sha1|none>" for what it read and
@@ -73,6 +77,10 @@ class Peer(slixmpp.ClientXMPP):
             self.send_message(mto=self.party, mbody="send me a file", mtype="chat")
             print("waiting", flush=True)
             return
+        if "link" in self.files:
+            self.send_link(self.files["link"])
+            print("sent-link", flush=True)
+            return
         if self.room:
             await self.plugin["xep_0045"].join_muc_wait(
                 self.room, self.NICK, password=self.room_password, maxstanzas=0, timeout=20)
@@ -106,11 +114,14 @@ class Peer(slixmpp.ClientXMPP):
             print("upload failed", status, flush=True)
             self.disconnect()
             return
+        self.send_link(link)
+        print("uploaded", link, flush=True)
+
+    def send_link(self, link):
         msg = self.make_message(mto=self.party, mbody=link, mtype="chat")
         oob = ET.SubElement(msg.xml, "{%s}x" % self.OOB)
         ET.SubElement(oob, "{%s}url" % self.OOB).text = link
         msg.send()
-        print("uploaded", link, flush=True)
 
     async def fetch(self, link):
         def get_file():
@@ -196,10 +207,16 @@ class PhotoPeer(slixmpp.ClientXMPP):
         try:
             iq = await self.plugin["xep_0054"].get_vcard(self.party, cached=False, timeout=10)
             data = iq["vcard_temp"]["PHOTO"]["BINVAL"]
+            self.keep("vcard", data)
             return hashlib.sha1(data).hexdigest() if data else "none"
         except Exception as error:
             print("vcard not read:", repr(error), file=sys.stderr, flush=True)
             return "none"
+
+    def keep(self, kind, data):
+        if self.action == "read" and self.arguments and data:
+            with open(self.arguments[0] + "." + kind, "wb") as f:
+                f.write(data)
 
     async def read_avatar(self):
         try:
@@ -215,7 +232,9 @@ class PhotoPeer(slixmpp.ClientXMPP):
             for item in answer["pubsub"]["items"]:
                 data = item.xml.find("{urn:xmpp:avatar:data}data")
                 if data is not None and data.text:
-                    return hashlib.sha1(base64.b64decode(data.text)).hexdigest()
+                    raw = base64.b64decode(data.text)
+                    self.keep("avatar", raw)
+                    return hashlib.sha1(raw).hexdigest()
             return "none"
         except Exception as error:
             print("avatar not read:", repr(error), file=sys.stderr, flush=True)
@@ -258,6 +277,10 @@ def main():
     if "--fetch-link" in args:
         at = args.index("--fetch-link")
         files["fetch"] = args[at + 1]
+        del args[at:at + 2]
+    if "--send-link" in args:
+        at = args.index("--send-link")
+        files["link"] = args[at + 1]
         del args[at:at + 2]
     jid, password, host, port, ca_file, party = args[0:6]
     room = args[6] if len(args) > 6 else None

@@ -461,8 +461,8 @@ void TestXmppHttpFiles::hostileLinks()
     QTRY_VERIFY_WITH_TIMEOUT(offer && isOver(offer), 3 * StallMs + 5000);
     QCOMPARE(entries(outer.filePath(QStringLiteral("inbox"))), QStringList());
     if (savedAs.isEmpty()) {
-        QVERIFY2(offer->getState() == FTAdapter::Cancelled || offer->getState() == FTAdapter::Failed,
-                 qPrintable(QString::number(offer->getState())));
+        // Broken on the way, not cancelled by anyone.
+        QCOMPARE(int(offer->getState()), int(FTAdapter::Failed));
         // No partial file left, nothing under the final name.
         QCOMPARE(entries(folder), QStringList());
         QVERIFY(log.count(3, QStringLiteral("XMPP: file")) >= 1 || !offer->getSaveError().isEmpty());
