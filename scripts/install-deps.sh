@@ -16,6 +16,17 @@ if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -e lock -e partial -e 
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Servers the tests start themselves (slapd, prosody) are not started as
+# system services by their installation: a policy that refuses every start
+# stands while apt-get runs, unless the machine already has one.
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  own_policy=1
+fi
+trap 'if [ -n "$own_policy" ]; then $sudo rm -f "$policy"; fi' EXIT
 if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

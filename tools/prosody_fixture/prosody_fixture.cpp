@@ -1,36 +1,16 @@
 #include "prosody_fixture.h"
 
+#include "server_process.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTextStream>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace TestSupport {
 
 namespace {
-
-// The server goes with the test process, even when the test is killed.
-class ChildProcess : public QProcess
-{
-protected:
-    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
-};
-
-// A port nobody listens on now (the server binds it moments later).
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 QString luaString(const QString& text)
 {
@@ -102,30 +82,7 @@ QString ProsodyFixture::folder() const
 
 bool ProsodyFixture::run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs) const
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs)) {
-        if (why)
-            *why = QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString());
-        return false;
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(-1);
-        if (why)
-            *why = QStringLiteral("%1 did not finish in %2 ms").arg(program).arg(timeoutMs);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (why)
-            *why = QStringLiteral("%1 %2 failed (%3): %4")
-                       .arg(program, arguments.value(0))
-                       .arg(process.exitCode())
-                       .arg(QString::fromLocal8Bit(process.readAll()).right(800));
-        return false;
-    }
-    return true;
+    return ServerProcess::run(program, arguments, why, timeoutMs);
 }
 
 bool ProsodyFixture::makeCertificates(QString* why)
@@ -301,25 +258,12 @@ bool ProsodyFixture::writeRoster(const QString& user, const QList<RosterItem>& i
 
 bool ProsodyFixture::waitUntilListening(int timeoutMs) const
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < timeoutMs) {
-        if (!m_Process || m_Process->state() == QProcess::NotRunning)
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(host(), m_ClientPort);
-        if (probe.waitForConnected(200))
-            return true;
-        // Refused at once while the server starts: wait for its output or
-        // a little while before the next attempt.
-        m_Process->waitForReadyRead(100);
-    }
-    return false;
+    return ServerProcess::waitUntilListening(m_Process.get(), host(), m_ClientPort, timeoutMs);
 }
 
 bool ProsodyFixture::launch(QString* why)
 {
-    m_Process = std::make_unique<ChildProcess>();
+    m_Process = std::make_unique<ServerProcess::ChildProcess>();
     m_Process->setProcessChannelMode(QProcess::MergedChannels);
     m_Process->start(QStringLiteral("prosody"),
                      {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")), QStringLiteral("-F")});
@@ -356,10 +300,10 @@ bool ProsodyFixture::start(const Users& users, QString* why)
         return false;
     }
     QDir().mkpath(path(QStringLiteral("data")));
-    m_ClientPort = freePort();
-    m_ComponentPort = freePort();
-    m_ProxyPort = freePort();
-    m_HttpPort = m_FileShare ? freePort() : 0;
+    m_ClientPort = ServerProcess::freePort();
+    m_ComponentPort = ServerProcess::freePort();
+    m_ProxyPort = ServerProcess::freePort();
+    m_HttpPort = m_FileShare ? ServerProcess::freePort() : 0;
     if (!m_ClientPort || !m_ComponentPort || !m_ProxyPort || m_ClientPort == m_ComponentPort
         || m_ClientPort == m_ProxyPort || m_ComponentPort == m_ProxyPort
         || (m_FileShare
@@ -399,15 +343,7 @@ bool ProsodyFixture::isRunning() const
 
 void ProsodyFixture::stop()
 {
-    if (!m_Process)
-        return;
-    if (m_Process->state() != QProcess::NotRunning) {
-        m_Process->terminate(); // SIGTERM to its process id
-        if (!m_Process->waitForFinished(5000)) {
-            m_Process->kill();
-            m_Process->waitForFinished(5000);
-        }
-    }
+    ServerProcess::stop(m_Process.get(), 5000);
     m_Process.reset();
 }
 

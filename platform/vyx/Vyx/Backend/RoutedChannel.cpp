@@ -40,6 +40,12 @@ bool RoutedChannel::transmit(const Request& request)
                       << " refused: this session's server does not carry the area";
         return false;
     }
+    return relay(channel, request);
+}
+
+bool RoutedChannel::relay(Channel* channel, const Request& request)
+{
+    CHECK_RETURN_VALUE(channel, false);
     const quint64 outer = request.id;
     return channel->request(request.area, request.verb, request.target, request.arguments, this,
                             [this, outer](const Reply& reply) {

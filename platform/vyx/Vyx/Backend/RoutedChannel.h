@@ -44,6 +44,9 @@ signals:
 
 protected:
     bool transmit(const Request& request) override;
+    // Sends the request on through `channel`; its reply comes back here
+    // under the request's own id.
+    bool relay(Channel* channel, const Request& request);
 
 private:
     QHash<QString, QPointer<Channel>> m_Routes;

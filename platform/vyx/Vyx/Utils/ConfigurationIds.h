@@ -17,6 +17,10 @@ constexpr int ServiceDomain = 1001;
 constexpr int LoginType = 1002;
 // Bool: the account may keep LDAP credentials (type 3).
 constexpr int LdapCredentials = 1003;
+// Bool: the corporate directory (LDAP) can be searched: the preferences
+// offer its switch. Set for every account when the installation names a
+// directory.
+constexpr int LdapSearch = 190;
 // Bool: the account may keep web-collaboration credentials (type 4).
 constexpr int WebCollaborationCredentials = 1004;
 // Bool: the account has no XMPP service (no chat, no presence).

@@ -11,6 +11,7 @@
 #include "Widgets/Preferences/page_scroll_area.h"
 #include "Widgets/Preferences/proxy_settings_page.h"
 #include "Widgets/Preferences/media_pages.h"
+#include "Widgets/Preferences/ldap_server_group.h"
 #include "Widgets/Preferences/xmpp_server_group.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_window.h"
@@ -129,6 +130,7 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     f.deviceIdBox->setVisible(false);
     Preferences::ProxySettingsPage::load(m_Form.get());
     new Preferences::XmppServerGroup(m_Form.get(), this);
+    new Preferences::LdapServerGroup(m_Form.get(), this);
     new Preferences::ConfirmationsHandler(m_Form.get(), session, shell, this);
     // The Audio and Video pages, the sounds and team telephony.
     Preferences::addMediaPages(this, session);

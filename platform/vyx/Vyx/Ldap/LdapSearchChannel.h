@@ -1,0 +1,74 @@
+#pragma once
+
+#include <Vyx/Backend/RoutedChannel.h>
+
+#include <QHash>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace Vyx {
+namespace Ldap {
+
+class LdapDirectory;
+
+// A session's channel with the corporate directory (search type 7) served
+// by an LDAP directory: the search area's queries of that type, and their
+// cancels, go to the directory; everything else goes on through the
+// session's own channel (the embedded service or a server's links), whose
+// events come through unchanged but for the search area's per-type checks,
+// where the corporate directory's are this channel's. Where the session's
+// channel carries no search area, this one carries it for the corporate
+// directory alone. The controllers see one channel and the same envelope.
+class LdapSearchChannel : public Backend::RoutedChannel
+{
+    Q_OBJECT
+
+public:
+    // Whether the user lets the corporate directory be searched, asked at
+    // every query.
+    using EnabledSource = std::function<bool()>;
+    // Results sent per partial event.
+    static constexpr int BatchSize = 50;
+
+    // Takes `inner` and `directory` (this channel owns both from now on).
+    LdapSearchChannel(Backend::Channel* inner, LdapDirectory* directory, EnabledSource enabled,
+                      QObject* parent = nullptr);
+
+    // The session's channel with the corporate directory the application
+    // settings name ("ldap/url" and "ldap/base", see LdapConfig), bound as
+    // the account's directory credentials; `inner` itself when they name
+    // none or cannot be used (logged). The switch is the user's setting
+    // "settings/ldap_search_enabled".
+    static Backend::Channel* withDirectory(Backend::Channel* inner, const QString& user, const QString& password,
+                                           QObject* parent);
+
+    bool carries(const QString& area) const override;
+    LdapDirectory* directory() const { return m_Directory; }
+    Backend::Channel* inner() const { return m_Inner.data(); }
+    // Tells the search area's per-type checks again (the switch changed).
+    void tellTypes();
+
+protected:
+    bool transmit(const Backend::Request& request) override;
+
+private:
+    void onInnerEvent(const Backend::Event& event);
+    void answerLater(const Backend::Request& request, bool success, const QString& error,
+                     const QVariantMap& data = QVariantMap());
+    void onAnswered(int query, const QVariantList& results, bool truncated);
+    void onFailed(int query, bool refused, const QString& error);
+    QVariantMap ownTypes() const;
+
+    QPointer<Backend::Channel> m_Inner;
+    LdapDirectory* m_Directory;
+    EnabledSource m_Enabled;
+    bool m_InnerCarriesSearch = false;
+    QVariantMap m_InnerTypes;
+    QHash<int, QString> m_JobOfQuery;
+    QHash<QString, int> m_QueryOfJob;
+};
+
+} // namespace Ldap
+} // namespace Vyx

@@ -1,0 +1,84 @@
+#include "server_process.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace TestSupport {
+namespace ServerProcess {
+
+void ChildProcess::setupChildProcess()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs)) {
+        if (why)
+            *why = QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+        if (why)
+            *why = QStringLiteral("%1 did not finish in %2 ms").arg(program).arg(timeoutMs);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (why)
+            *why = QStringLiteral("%1 %2 failed (%3): %4")
+                       .arg(program, arguments.value(0))
+                       .arg(process.exitCode())
+                       .arg(QString::fromLocal8Bit(process.readAll()).right(800));
+        return false;
+    }
+    return true;
+}
+
+bool waitUntilListening(QProcess* process, const QString& host, quint16 port, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < timeoutMs) {
+        if (!process || process->state() == QProcess::NotRunning)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(host, port);
+        if (probe.waitForConnected(200))
+            return true;
+        // Refused at once while the server starts: wait for its end or a
+        // little while before the next attempt.
+        process->waitForFinished(100);
+    }
+    return false;
+}
+
+void stop(QProcess* process, int graceMs)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate(); // SIGTERM to its process id
+    if (!process->waitForFinished(graceMs)) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+}
+
+} // namespace ServerProcess
+} // namespace TestSupport

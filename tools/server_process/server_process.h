@@ -1,0 +1,36 @@
+#pragma once
+
+// What the test fixtures that start a real server on the loopback share:
+// the server's process, which goes with the test's own even when the test
+// is killed; free ports; the helper programs they run to their end.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+namespace ServerProcess {
+
+// A process that gets SIGTERM when the process that started it dies.
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override;
+};
+
+// A port nobody listens on now on 127.0.0.1 (0 when none is found).
+quint16 freePort();
+
+// Runs `program` to its end; false, with the reason in `why`, when it cannot
+// be started, takes longer than `timeoutMs` (then it is killed) or fails.
+bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs);
+
+// Whether `process` runs and accepts connections on host:port within
+// `timeoutMs`.
+bool waitUntilListening(QProcess* process, const QString& host, quint16 port, int timeoutMs);
+
+// Stops `process` (SIGTERM to its id, then SIGKILL after `graceMs`) and waits for it.
+void stop(QProcess* process, int graceMs);
+
+} // namespace ServerProcess
+} // namespace TestSupport
