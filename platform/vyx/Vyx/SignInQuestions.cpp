@@ -13,8 +13,7 @@ SignInQuestions::SignInQuestions(const QString& pinsPath, Listened listened, QOb
     : QObject(parent)
     , m_PinsPath(pinsPath)
     , m_Listened(std::move(listened))
-{
-}
+{}
 
 void SignInQuestions::askProxyCredentials(SessionManagerBase* manager, bool secured)
 {

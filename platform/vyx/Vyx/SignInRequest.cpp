@@ -14,8 +14,7 @@ using Utils::Credentials::UserCredentials;
 SignInRequest::SignInRequest(Utils::Credentials::CredentialsManager* store, const QString& pinsPath)
     : m_Store(store)
     , m_PinsPath(pinsPath)
-{
-}
+{}
 
 QString SignInRequest::address(const QString& dapiAddress, const UserCredentials& credentials, int loginType,
                                const Configuration::Config* chosen, const Configuration::Config* current)

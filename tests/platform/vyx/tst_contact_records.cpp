@@ -55,35 +55,47 @@ void TestContactRecords::madeAsFilled_data()
     QTest::addColumn<bool>("picture");
 
     QTest::newRow("named texts and presence")
-        << QVariantMap{{"name", "Pia Lind"},      {"sip", "sip:pia@tavo.test"}, {"jid", "pia@tavo.test"},
-                       {"phone", "+1 555"},       {"mobile", "+1-666"},         {"email", "Pia@Mail.Test"},
-                       {"title", "Dr"},           {"company", "ACME"},          {"location", "Room 1"},
-                       {"presence", 2},           {"status", "Busy day"},       {"presence-location", "Oslo"},
+        << QVariantMap{{"name", "Pia Lind"},      {"sip", "sip:pia@tavo.test"},
+                       {"jid", "pia@tavo.test"},  {"phone", "+1 555"},
+                       {"mobile", "+1-666"},      {"email", "Pia@Mail.Test"},
+                       {"title", "Dr"},           {"company", "ACME"},
+                       {"location", "Room 1"},    {"presence", 2},
+                       {"status", "Busy day"},    {"presence-location", "Oslo"},
                        {"presence-date", 1000LL}, {"id", 77}}
-        << QVariantMap{{"1", "Pia Lind"}, {"2", "sip:pia@tavo.test"}, {"3", "pia@tavo.test"},
-                       {"4", "+1 555"},   {"5", "+1-666"},            {"6", "Pia@Mail.Test"},
-                       {"7", "Dr"},       {"8", "ACME"},              {"9", "Room 1"}}
+        << QVariantMap{{"1", "Pia Lind"},
+                       {"2", "sip:pia@tavo.test"},
+                       {"3", "pia@tavo.test"},
+                       {"4", "+1 555"},
+                       {"5", "+1-666"},
+                       {"6", "Pia@Mail.Test"},
+                       {"7", "Dr"},
+                       {"8", "ACME"},
+                       {"9", "Room 1"}}
         << QStringList{"pia@tavo.test", "+1555", "+1666", "pia@mail.test"} << "Busy day" << false;
     QTest::newRow("card fields by number, over the named")
         << QVariantMap{{"name", "Pia"}, {"12", "Sales"}, {"14", "Main St 1"}, {"1", "Override"}}
         << QVariantMap{{"1", "Override"}, {"12", "Sales"}, {"14", "Main St 1"}} << QStringList() << "" << false;
-    QTest::newRow("hostile keys")
-        << QVariantMap{{"0", "zero"},  {"-1", "negative"}, {"10000", "too big"}, {"9999", "kept"},
-                       {"1e3", "sci"}, {"01", "leading"},  {" 2", "blank"},      {"<script>", "markup"}}
-        << QVariantMap{{"9999", "kept"}} << QStringList() << "" << false;
-    QTest::newRow("wrong types")
-        << QVariantMap{{"name", QVariantList{1, 2}}, {"sip", QVariantMap{{"a", 1}}}, {"presence", "high"},
-                       {"devices", "many"},          {"avatar", 5},                  {"presence-date", "soon"}}
-        << QVariantMap() << QStringList() << "" << false;
+    QTest::newRow("hostile keys") << QVariantMap{{"0", "zero"},    {"-1", "negative"},    {"10000", "too big"},
+                                                 {"9999", "kept"}, {"1e3", "sci"},        {"01", "leading"},
+                                                 {" 2", "blank"},  {"<script>", "markup"}}
+                                  << QVariantMap{{"9999", "kept"}} << QStringList() << "" << false;
+    QTest::newRow("wrong types") << QVariantMap{{"name", QVariantList{1, 2}},
+                                                {"sip", QVariantMap{{"a", 1}}},
+                                                {"presence", "high"},
+                                                {"devices", "many"},
+                                                {"avatar", 5},
+                                                {"presence-date", "soon"}}
+                                 << QVariantMap() << QStringList() << "" << false;
     QTest::newRow("empty texts") << QVariantMap{{"name", ""}, {"sip", ""}, {"status", ""}} << QVariantMap()
                                  << QStringList() << "" << false;
-    QTest::newRow("presence out of range") << QVariantMap{{"presence", 1000}, {"status", "x"}} << QVariantMap()
-                                           << QStringList() << "" << false;
+    QTest::newRow("presence out of range")
+        << QVariantMap{{"presence", 1000}, {"status", "x"}} << QVariantMap() << QStringList() << "" << false;
     QTest::newRow("markup kept as text") << QVariantMap{{"name", "<b>Pia</b>"}, {"jid", "<i>pia@tavo.test</i>"}}
                                          << QVariantMap{{"1", "<b>Pia</b>"}, {"3", "<i>pia@tavo.test</i>"}}
                                          << QStringList{"i"} << "" << false;
-    QTest::newRow("picture") << QVariantMap{{"name", "Pia"}, {"avatar", TestSupport::pictureBytes(qRgb(10, 200, 10), "PNG", 4)}} << QVariantMap{{"1", "Pia"}}
-                             << QStringList() << "" << true;
+    QTest::newRow("picture") << QVariantMap{{"name", "Pia"},
+                                            {"avatar", TestSupport::pictureBytes(qRgb(10, 200, 10), "PNG", 4)}}
+                             << QVariantMap{{"1", "Pia"}} << QStringList() << "" << true;
     QTest::newRow("no picture but text") << QVariantMap{{"avatar", QByteArray("<svg onload=alert(1)>")}}
                                          << QVariantMap() << QStringList() << "" << false;
 }

@@ -47,22 +47,38 @@ void TestContactTable::addressKey_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("key");
-    QTest::newRow("plain") << "bob@demo.tavo" << "bob@demo.tavo";
-    QTest::newRow("sip") << "sip:bob@demo.tavo" << "bob@demo.tavo";
-    QTest::newRow("sips") << "sips:bob@demo.tavo" << "bob@demo.tavo";
-    QTest::newRow("xmpp") << "xmpp:bob@demo.tavo" << "bob@demo.tavo";
-    QTest::newRow("name, case, parameters") << "Bob <sip:Bob@Demo.Tavo;transport=tls>" << "bob@demo.tavo";
-    QTest::newRow("blanks around") << "  sip:bob@demo.tavo \t" << "bob@demo.tavo";
-    QTest::newRow("tel with blanks") << "tel:+1 555 0100" << "+15550100";
-    QTest::newRow("phone with dashes") << "+1-555-0100" << "+15550100";
-    QTest::newRow("dash kept beside @") << "anne-marie@demo.tavo" << "anne-marie@demo.tavo";
-    QTest::newRow("unknown scheme kept") << "http:bob@demo.tavo" << "http:bob@demo.tavo";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blank") << "   " << "";
-    QTest::newRow("only parameters") << ";x=1" << "";
-    QTest::newRow("angle brackets empty") << "<>" << "";
-    QTest::newRow("unclosed bracket") << "Bob <sip:bob@demo.tavo" << "bob <sip:bob@demo.tavo";
-    QTest::newRow("markup") << "<script>alert(1)</script>" << "script";
+    QTest::newRow("plain") << "bob@demo.tavo"
+                           << "bob@demo.tavo";
+    QTest::newRow("sip") << "sip:bob@demo.tavo"
+                         << "bob@demo.tavo";
+    QTest::newRow("sips") << "sips:bob@demo.tavo"
+                          << "bob@demo.tavo";
+    QTest::newRow("xmpp") << "xmpp:bob@demo.tavo"
+                          << "bob@demo.tavo";
+    QTest::newRow("name, case, parameters") << "Bob <sip:Bob@Demo.Tavo;transport=tls>"
+                                            << "bob@demo.tavo";
+    QTest::newRow("blanks around") << "  sip:bob@demo.tavo \t"
+                                   << "bob@demo.tavo";
+    QTest::newRow("tel with blanks") << "tel:+1 555 0100"
+                                     << "+15550100";
+    QTest::newRow("phone with dashes") << "+1-555-0100"
+                                       << "+15550100";
+    QTest::newRow("dash kept beside @") << "anne-marie@demo.tavo"
+                                        << "anne-marie@demo.tavo";
+    QTest::newRow("unknown scheme kept") << "http:bob@demo.tavo"
+                                         << "http:bob@demo.tavo";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+    QTest::newRow("only parameters") << ";x=1"
+                                     << "";
+    QTest::newRow("angle brackets empty") << "<>"
+                                          << "";
+    QTest::newRow("unclosed bracket") << "Bob <sip:bob@demo.tavo"
+                                      << "bob <sip:bob@demo.tavo";
+    QTest::newRow("markup") << "<script>alert(1)</script>"
+                            << "script";
     QTest::newRow("controls") << QStringLiteral("bob\x01@demo.tavo") << QStringLiteral("bob\x01@demo.tavo");
     QTest::newRow("non-ASCII") << QStringLiteral("JÖRG@Demo.Tavo") << QStringLiteral("jörg@demo.tavo");
     QTest::newRow("huge") << QString(100000, QLatin1Char('a')) << QString(100000, QLatin1Char('a'));
@@ -168,10 +184,10 @@ void TestContactTable::movedAndForgotten()
 
 void TestContactTable::rosterLookups_data()
 {
-    QTest::addColumn<int>("asked");      // index into the contacts below
-    QTest::addColumn<QString>("jid");    // looked up by IM address
-    QTest::addColumn<int>("byJid");      // expected id, 0 none
-    QTest::addColumn<int>("similar");    // the roster contact like contact `asked`, 0 none
+    QTest::addColumn<int>("asked");   // index into the contacts below
+    QTest::addColumn<QString>("jid"); // looked up by IM address
+    QTest::addColumn<int>("byJid");   // expected id, 0 none
+    QTest::addColumn<int>("similar"); // the roster contact like contact `asked`, 0 none
     QTest::newRow("jid of a roster contact") << 0 << "XMPP:Pia@Tavo.Test" << 1 << 3;
     QTest::newRow("jid of a temporary one only") << 1 << "tom@tavo.test" << 0 << 0;
     QTest::newRow("similar by SIP when the IM differs") << 3 << "" << 0 << 1;
@@ -192,7 +208,8 @@ void TestContactTable::rosterLookups()
         contact(ContactTable::FirstLocalId, {{Properties::Jid, "tom@tavo.test"}}, true),
         contact(2, {{Properties::Phone, "+1 555 0100"}}),
         contact(3, {{Properties::Jid, "pia.work@tavo.test"}, {Properties::Sip, "sip:Pia@tavo.test"}}),
-        contact(ContactTable::FirstLocalId + 1, {{Properties::Mobile, "x"}, {Properties::Phone, "tel:+15550100"}}, true),
+        contact(ContactTable::FirstLocalId + 1, {{Properties::Mobile, "x"}, {Properties::Phone, "tel:+15550100"}},
+                true),
         contact(4, {}),
     };
     for (IContact* each : all)

@@ -79,18 +79,19 @@ void TestLocalContactAdoption::adoptsTheOneOfTheAddress_data()
     QTest::newRow("by IM address") << QVariantMap{{"jid", "Tom@Tavo.Test"}} << Local << "tom@tavo.test";
     QTest::newRow("by SIP address") << QVariantMap{{"sip", "Ann <sip:ann@tavo.test;transport=tls>"}} << Local + 2
                                     << "ann@tavo.test";
-    QTest::newRow("by phone, written otherwise") << QVariantMap{{"phone", "tel:+1-555-0100"}} << Local + 1
-                                                 << "+15550100";
+    QTest::newRow("by phone, written otherwise")
+        << QVariantMap{{"phone", "tel:+1-555-0100"}} << Local + 1 << "+15550100";
     QTest::newRow("by mobile") << QVariantMap{{"mobile", "+15550100"}} << Local + 1 << "+15550100";
     QTest::newRow("by e-mail") << QVariantMap{{"email", "ann@tavo.test"}} << Local + 2 << "ann@tavo.test";
-    QTest::newRow("IM address first") << QVariantMap{{"sip", "sip:ann@tavo.test"}, {"jid", "tom@tavo.test"}}
-                                      << Local << "tom@tavo.test";
+    QTest::newRow("IM address first") << QVariantMap{{"sip", "sip:ann@tavo.test"}, {"jid", "tom@tavo.test"}} << Local
+                                      << "tom@tavo.test";
     QTest::newRow("a listed contact's address") << QVariantMap{{"jid", "roster@tavo.test"}} << 0 << "";
     QTest::newRow("unknown address") << QVariantMap{{"jid", "new@tavo.test"}} << 0 << "";
     QTest::newRow("no address") << QVariantMap{{"name", "Tom"}} << 0 << "";
-    QTest::newRow("hostile values")
-        << QVariantMap{{"jid", QVariantList{1}}, {"sip", "<script>tom@tavo.test</script>"}, {"phone", "   "}}
-        << 0 << "";
+    QTest::newRow("hostile values") << QVariantMap{{"jid", QVariantList{1}},
+                                                   {"sip", "<script>tom@tavo.test</script>"},
+                                                   {"phone", "   "}}
+                                    << 0 << "";
 }
 
 void TestLocalContactAdoption::adoptsTheOneOfTheAddress()

@@ -88,7 +88,8 @@ RosterCommands* TestRosterCommands::commands()
         *m_Table,
         [this](const QString& verb, const QString& target, const QVariantMap& arguments,
                Vyx::Backend::Channel::ReplyHandler onReply) {
-            const QString json = QString::fromUtf8(QJsonDocument::fromVariant(arguments).toJson(QJsonDocument::Compact));
+            const QString json
+                = QString::fromUtf8(QJsonDocument::fromVariant(arguments).toJson(QJsonDocument::Compact));
             m_Sent.append({verb + QLatin1Char(' ') + target + QLatin1Char(' ') + json, std::move(onReply)});
         },
         m_Owner);
@@ -107,8 +108,9 @@ void TestRosterCommands::sends_data()
     QTest::newRow("no favourite") << "favourite 1 off" << QStringList{"remove-favourite 1 {}"};
     QTest::newRow("favourite, temporary") << "favourite local on" << QStringList();
     QTest::newRow("favourite, none") << "favourite none on" << QStringList();
-    QTest::newRow("add contact")
-        << "addContact" << QStringList{R"(add-contact  {"groups":[3,4],"properties":{"12":"Sales","name":"Pia"}})"};
+    QTest::newRow("add contact") << "addContact"
+                                 << QStringList{
+                                        R"(add-contact  {"groups":[3,4],"properties":{"12":"Sales","name":"Pia"}})"};
     QTest::newRow("update contact") << "updateContact"
                                     << QStringList{R"(update-contact 2 {"properties":{"email":"e@tavo.test"}})"};
     QTest::newRow("remove contact") << "removeContact 1" << QStringList{R"(remove-contacts  {"ids":[1]})"};
@@ -199,9 +201,8 @@ void TestRosterCommands::replies_data()
 
     QTest::newRow("done") << true << QString() << QVariantMap{{"id", 9}} << false << QStringList{"done 9 "};
     QTest::newRow("done without an id") << true << QString() << QVariantMap() << false << QStringList{"done 0 "};
-    QTest::newRow("refused with a reason")
-        << false << "the contact exists" << QVariantMap{{"error", "exists"}} << false
-        << QStringList{"refused add-contact the contact exists", "done 0 exists"};
+    QTest::newRow("refused with a reason") << false << "the contact exists" << QVariantMap{{"error", "exists"}} << false
+                                           << QStringList{"refused add-contact the contact exists", "done 0 exists"};
     QTest::newRow("refused without one") << false << "read-only" << QVariantMap() << false
                                          << QStringList{"refused add-contact read-only", "done 0 read-only"};
     QTest::newRow("refused, markup") << false << "<script>alert(1)</script>" << QVariantMap{{"error", QVariantList{}}}
@@ -226,8 +227,9 @@ void TestRosterCommands::replies()
         told << QStringLiteral("refused %1 %2").arg(verb, reason);
     });
     auto* context = new QObject;
-    roster->addContact({{Properties::Name, "Pia"}}, {}, context,
-                       [&told](int id, const QString& reason) { told << QStringLiteral("done %1 %2").arg(id).arg(reason); });
+    roster->addContact({{Properties::Name, "Pia"}}, {}, context, [&told](int id, const QString& reason) {
+        told << QStringLiteral("done %1 %2").arg(id).arg(reason);
+    });
     QCOMPARE(m_Sent.size(), 1);
     QVERIFY(told.isEmpty()); // nothing before the reply
     if (contextGone)

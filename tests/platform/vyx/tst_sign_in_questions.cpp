@@ -132,8 +132,8 @@ void TestSignInQuestions::askedOrAnsweredAtOnce_data()
     QTest::addColumn<QStringList>("trace");
 
     using Q = SignInQuestions;
-    QTest::newRow("proxy, no one listens") << int(Q::ProxyCredentials) << false << true
-                                           << QStringList{"proxy /"} << QStringList{"proxy credentials asked"};
+    QTest::newRow("proxy, no one listens") << int(Q::ProxyCredentials) << false << true << QStringList{"proxy /"}
+                                           << QStringList{"proxy credentials asked"};
     QTest::newRow("proxy, given") << int(Q::ProxyCredentials) << true << true << QStringList{"proxy proxy/pass word"}
                                   << QStringList{"proxy credentials asked"};
     QTest::newRow("proxy, none given") << int(Q::ProxyCredentials) << true << false << QStringList{"proxy /"}
@@ -144,14 +144,13 @@ void TestSignInQuestions::askedOrAnsweredAtOnce_data()
     QTest::newRow("certificate, not trusted")
         << int(Q::Certificate) << true << false << QStringList{"certificate no "}
         << QStringList{"certificate of chat.example asked", "certificate not trusted"};
-    QTest::newRow("certificate, trusted") << int(Q::Certificate) << true << true
-                                          << QStringList{"certificate yes " + fingerprint('A')}
-                                          << QStringList{"certificate of chat.example asked", "certificate trusted"};
+    QTest::newRow("certificate, trusted")
+        << int(Q::Certificate) << true << true << QStringList{"certificate yes " + fingerprint('A')}
+        << QStringList{"certificate of chat.example asked", "certificate trusted"};
     QTest::newRow("disclosure, no one listens")
         << int(Q::Disclaimer) << false << false << QStringList{"disclosure yes"} << QStringList{"disclosure accepted"};
-    QTest::newRow("disclosure, accepted")
-        << int(Q::Disclaimer) << true << true << QStringList{"disclosure yes"}
-        << QStringList{"emergency-call disclosure asked", "disclosure accepted"};
+    QTest::newRow("disclosure, accepted") << int(Q::Disclaimer) << true << true << QStringList{"disclosure yes"}
+                                          << QStringList{"emergency-call disclosure asked", "disclosure accepted"};
     QTest::newRow("disclosure, refused") << int(Q::Disclaimer) << true << false << QStringList{"disclosure no"}
                                          << QStringList{"emergency-call disclosure asked", "disclosure refused"};
 }
@@ -214,7 +213,8 @@ void TestSignInQuestions::certificateKeptWhenTrusted_data()
     QTest::newRow("sound") << "chat.example" << fingerprint('B') << fingerprint('B');
     // Names and fingerprints the store does not take: the answer still goes
     // through, nothing is kept.
-    QTest::newRow("fingerprint of script") << "chat.example" << "<script>alert(1)</script>" << QString();
+    QTest::newRow("fingerprint of script") << "chat.example"
+                                           << "<script>alert(1)</script>" << QString();
     QTest::newRow("fingerprint empty") << "chat.example" << QString() << QString();
     QTest::newRow("server with blanks") << "chat example" << fingerprint('C') << QString();
     QTest::newRow("server with controls") << QStringLiteral("chat\n\x01.example") << fingerprint('C') << QString();

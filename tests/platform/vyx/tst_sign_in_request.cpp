@@ -117,28 +117,44 @@ void TestSignInRequest::address_data()
     QTest::addColumn<QString>("address");
 
     const QString base64 = QString::fromLatin1(QByteArray("https://installed.example/dm").toBase64());
-    QTest::newRow("given wins") << " given.example " << "stored.example" << base64 << "chosen.example"
+    QTest::newRow("given wins") << " given.example "
+                                << "stored.example" << base64 << "chosen.example"
                                 << "current.example"
                                 << "given.example";
-    QTest::newRow("blank given: stored") << "   " << " stored.example" << base64 << "chosen.example"
+    QTest::newRow("blank given: stored") << "   "
+                                         << " stored.example" << base64 << "chosen.example"
                                          << "current.example"
                                          << "stored.example";
-    QTest::newRow("installation") << "" << "" << base64 << "chosen.example"
+    QTest::newRow("installation") << ""
+                                  << "" << base64 << "chosen.example"
                                   << "current.example"
                                   << "https://installed.example/dm";
-    QTest::newRow("installation, quoted") << "" << "" << "\"" + base64 + "\"" << "chosen.example"
+    QTest::newRow("installation, quoted") << ""
+                                          << ""
+                                          << "\"" + base64 + "\""
+                                          << "chosen.example"
                                           << "current.example"
                                           << "https://installed.example/dm";
-    QTest::newRow("chosen configuration") << "" << "" << "" << "chosen.example"
+    QTest::newRow("chosen configuration") << ""
+                                          << ""
+                                          << ""
+                                          << "chosen.example"
                                           << "current.example"
                                           << "chosen.example";
-    QTest::newRow("configuration in force") << "" << "" << "" << QString() << " current.example "
+    QTest::newRow("configuration in force") << ""
+                                            << ""
+                                            << "" << QString() << " current.example "
                                             << "current.example";
-    QTest::newRow("none") << "" << "" << "" << QString() << QString() << "";
-    QTest::newRow("installation not base64: next") << "" << "" << "%%%***" << "chosen.example" << QString()
-                                                   << "chosen.example";
-    QTest::newRow("markup and script kept as text")
-        << "<script>alert(1)</script>" << "" << "" << QString() << QString() << "<script>alert(1)</script>";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "" << QString() << QString() << "";
+    QTest::newRow("installation not base64: next") << ""
+                                                   << ""
+                                                   << "%%%***"
+                                                   << "chosen.example" << QString() << "chosen.example";
+    QTest::newRow("markup and script kept as text") << "<script>alert(1)</script>"
+                                                    << ""
+                                                    << "" << QString() << QString() << "<script>alert(1)</script>";
 }
 
 void TestSignInRequest::address()
@@ -168,33 +184,33 @@ void TestSignInRequest::settings_data()
     QTest::addColumn<Values>("application");
     QTest::addColumn<QStringList>("request"); // the fields as "name=value"
 
-    const QStringList defaults{"proxyType=0", "proxyHost=", "proxyPort=", "secureProxyHost=", "secureProxyPort=",
+    const QStringList defaults{"proxyType=0", "proxyHost=",   "proxyPort=",  "secureProxyHost=",   "secureProxyPort=",
                                "serverHost=", "serverPort=0", "tlsPolicy=0", "caCertificatesFile="};
     QTest::newRow("nothing set") << Values() << Values() << defaults;
-    QTest::newRow("client proxy")
-        << Values{{"proxy_settings/type", 2},
-                  {"proxy_settings/httpserver", "proxy.tavo.test"},
-                  {"proxy_settings/httpport", "3128"},
-                  {"proxy_settings/httpsserver", "secure.tavo.test"},
-                  {"proxy_settings/httpsport", "8443"}}
-        << Values()
-        << QStringList{"proxyType=2", "proxyHost=proxy.tavo.test", "proxyPort=3128",
-                       "secureProxyHost=secure.tavo.test", "secureProxyPort=8443", "serverHost=", "serverPort=0",
-                       "tlsPolicy=0", "caCertificatesFile="};
-    QTest::newRow("proxy type not a number")
-        << Values{{"proxy_settings/type", "<b>two</b>"}} << Values() << defaults;
+    QTest::newRow("client proxy") << Values{{"proxy_settings/type", 2},
+                                            {"proxy_settings/httpserver", "proxy.tavo.test"},
+                                            {"proxy_settings/httpport", "3128"},
+                                            {"proxy_settings/httpsserver", "secure.tavo.test"},
+                                            {"proxy_settings/httpsport", "8443"}}
+                                  << Values() << QStringList{"proxyType=2",          "proxyHost=proxy.tavo.test",
+                                                             "proxyPort=3128",       "secureProxyHost=secure.tavo.test",
+                                                             "secureProxyPort=8443", "serverHost=",
+                                                             "serverPort=0",         "tlsPolicy=0",
+                                                             "caCertificatesFile="};
+    QTest::newRow("proxy type not a number") << Values{{"proxy_settings/type", "<b>two</b>"}} << Values() << defaults;
     QTest::newRow("XMPP server, TLS when offered")
         << Values()
         << Values{{"xmpp/host", " xmpp.tavo.test "},
                   {"xmpp/port", 5223},
                   {"xmpp/tls", " Optional"},
                   {"xmpp/cafile", " /etc/ca.pem "}}
-        << QStringList{"proxyType=0", "proxyHost=", "proxyPort=", "secureProxyHost=", "secureProxyPort=",
-                       "serverHost=xmpp.tavo.test", "serverPort=5223", "tlsPolicy=1", "caCertificatesFile=/etc/ca.pem"};
+        << QStringList{"proxyType=0",      "proxyHost=",       "proxyPort=",
+                       "secureProxyHost=", "secureProxyPort=", "serverHost=xmpp.tavo.test",
+                       "serverPort=5223",  "tlsPolicy=1",      "caCertificatesFile=/etc/ca.pem"};
     QTest::newRow("TLS off") << Values() << Values{{"xmpp/tls", "OFF"}}
-                             << QStringList{"proxyType=0", "proxyHost=", "proxyPort=", "secureProxyHost=",
-                                            "secureProxyPort=", "serverHost=", "serverPort=0", "tlsPolicy=2",
-                                            "caCertificatesFile="};
+                             << QStringList{"proxyType=0",      "proxyHost=",       "proxyPort=",
+                                            "secureProxyHost=", "secureProxyPort=", "serverHost=",
+                                            "serverPort=0",     "tlsPolicy=2",      "caCertificatesFile="};
     QTest::newRow("TLS policy unknown: required")
         << Values() << Values{{"xmpp/tls", "sometimes\x01"}, {"xmpp/port", "fifty"}} << defaults;
 }
@@ -207,9 +223,9 @@ void TestSignInRequest::settings()
 
     write(Vyx::Settings::Proxy, proxy);
     write(Vyx::Settings::Application, application);
-    const SignIn made = SignInRequest(nullptr, m_Dir->filePath(QStringLiteral("pins.json")))
-                            .build(login(QStringLiteral(" pia@tavo.test ")), Credentials::Dapi, QString(), nullptr,
-                                   nullptr);
+    const SignIn made
+        = SignInRequest(nullptr, m_Dir->filePath(QStringLiteral("pins.json")))
+              .build(login(QStringLiteral(" pia@tavo.test ")), Credentials::Dapi, QString(), nullptr, nullptr);
     QCOMPARE(made.user, QStringLiteral("pia@tavo.test"));
     QCOMPARE(made.password, QStringLiteral("pw"));
     const QStringList fields{QStringLiteral("proxyType=%1").arg(made.proxyType),
@@ -230,10 +246,14 @@ void TestSignInRequest::otherAccounts_data()
     QTest::addColumn<bool>("stored"); // the store keeps them for the login
     QTest::addColumn<QString>("directoryUser");
     QTest::addColumn<QString>("webCollabUser");
-    QTest::newRow("none") << false << false << "" << "";
-    QTest::newRow("given") << true << false << "given-ldap" << "given-web";
-    QTest::newRow("given over stored") << true << true << "given-ldap" << "given-web";
-    QTest::newRow("from the store") << false << true << "stored-ldap" << "stored-web";
+    QTest::newRow("none") << false << false << ""
+                          << "";
+    QTest::newRow("given") << true << false << "given-ldap"
+                           << "given-web";
+    QTest::newRow("given over stored") << true << true << "given-ldap"
+                                       << "given-web";
+    QTest::newRow("from the store") << false << true << "stored-ldap"
+                                    << "stored-web";
 }
 
 void TestSignInRequest::otherAccounts()
@@ -276,9 +296,9 @@ void TestSignInRequest::trustedCertificates()
     QVERIFY(pins.save());
     // Read afresh at every sign-in.
     const QMap<QString, QString> expected{{QStringLiteral("chat.tavo.test"), sha256}};
-    QCOMPARE(request.build(login(QStringLiteral("pia")), Credentials::Dapi, QString(), nullptr, nullptr)
-                 .trustedCertificates,
-             expected);
+    QCOMPARE(
+        request.build(login(QStringLiteral("pia")), Credentials::Dapi, QString(), nullptr, nullptr).trustedCertificates,
+        expected);
     // A damaged store trusts nothing.
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -297,8 +317,7 @@ void TestSignInRequest::tune_data()
                           << QStringList{"reconnect 30", "stanza 2048"};
     QTest::newRow("reconnect 0") << Values{{"xmpp/reconnect", 0}} << QStringList{"reconnect 0"};
     QTest::newRow("reconnect negative") << Values{{"xmpp/reconnect", -1}} << QStringList();
-    QTest::newRow("not numbers") << Values{{"xmpp/reconnect", "soon"}, {"xmpp/stanzalimit", "<big>"}}
-                                 << QStringList();
+    QTest::newRow("not numbers") << Values{{"xmpp/reconnect", "soon"}, {"xmpp/stanzalimit", "<big>"}} << QStringList();
     // The back end judges the limit itself.
     QTest::newRow("stanza limit negative") << Values{{"xmpp/stanzalimit", -5}} << QStringList{"stanza -5"};
 }

@@ -95,8 +95,8 @@ void TestUserGroups::startInQOrder_data()
     QTest::addColumn<QStringList>("order");
     QTest::newRow("by q") << QVariantList{group(1, "C", 30), group(2, "A", 10), group(3, "B", 20)}
                           << QStringList{"A:10", "B:20", "C:30"};
-    QTest::newRow("equal q: the service's order") << QVariantList{group(1, "X", 5), group(2, "Y", 5), group(3, "Z", 1)}
-                                                  << QStringList{"Z:1", "X:5", "Y:5"};
+    QTest::newRow("equal q: the service's order")
+        << QVariantList{group(1, "X", 5), group(2, "Y", 5), group(3, "Z", 1)} << QStringList{"Z:1", "X:5", "Y:5"};
     QTest::newRow("hostile q: 0") << QVariantList{group(1, "Text", "high"), group(2, "None", QVariant()),
                                                   group(3, "NaN", qQNaN()), group(4, "Neg", -2)}
                                   << QStringList{"Neg:-2", "Text:0", "None:0", "NaN:0"};
@@ -168,8 +168,8 @@ void TestUserGroups::newOrder_data()
     QTest::addColumn<bool>("reordered");
     QTest::newRow("reversed") << QVariantList{QVariantMap{{"id", 1}, {"q", 30}}, QVariantMap{{"id", 3}, {"q", 10}}}
                               << QStringList{"C:10", "B:20", "A:30"} << true;
-    QTest::newRow("same values: nothing") << QVariantList{QVariantMap{{"id", 1}, {"q", 10}}}
-                                          << QStringList{"A:10", "B:20", "C:30"} << false;
+    QTest::newRow("same values: nothing")
+        << QVariantList{QVariantMap{{"id", 1}, {"q", 10}}} << QStringList{"A:10", "B:20", "C:30"} << false;
     QTest::newRow("unknown group and no q left out")
         << QVariantList{QVariantMap{{"id", 99}, {"q", 1}}, QVariantMap{{"id", 2}, {"q", "soon"}},
                         QVariantMap{{"id", 2}}, QVariantMap{{"id", 3}, {"q", 5}}}
@@ -214,14 +214,13 @@ void TestUserGroups::openState_data()
     QTest::newRow("start: the listed closed")
         << ContactsWords::Event::Groups << QVariantMap{{"closed-groups", QVariantList{2, builtIn}}} << "100";
     QTest::newRow("start: none closed") << ContactsWords::Event::Groups << QVariantMap() << "111";
-    QTest::newRow("start: garbage") << ContactsWords::Event::Groups
-                                    << QVariantMap{{"closed-groups", "2"}} << "111";
-    QTest::newRow("later: one closed") << ContactsWords::Event::GroupOpen
-                                       << QVariantMap{{"group", 1}, {"open", false}} << "011";
-    QTest::newRow("later: built-in closed") << ContactsWords::Event::GroupOpen
-                                            << QVariantMap{{"group", builtIn}, {"open", false}} << "110";
-    QTest::newRow("later: unknown group") << ContactsWords::Event::GroupOpen
-                                          << QVariantMap{{"group", 77}, {"open", false}} << "111";
+    QTest::newRow("start: garbage") << ContactsWords::Event::Groups << QVariantMap{{"closed-groups", "2"}} << "111";
+    QTest::newRow("later: one closed") << ContactsWords::Event::GroupOpen << QVariantMap{{"group", 1}, {"open", false}}
+                                       << "011";
+    QTest::newRow("later: built-in closed")
+        << ContactsWords::Event::GroupOpen << QVariantMap{{"group", builtIn}, {"open", false}} << "110";
+    QTest::newRow("later: unknown group")
+        << ContactsWords::Event::GroupOpen << QVariantMap{{"group", 77}, {"open", false}} << "111";
 }
 
 void TestUserGroups::openState()
@@ -268,10 +267,11 @@ void TestUserGroups::userChangesAreCommands()
     emit mine->moveRequested(-1);
     mine->setOpen(false);
     builtIn.setOpen(false);
-    QCOMPARE(m_Sent, (QStringList{R"(rename-group g4 {"name":"Team"})", "move-first g4 {}", "move-up g4 {}",
-                                  "move-down g4 {}", "move-last g4 {}", R"(set-group-open  {"group":4,"open":false})",
-                                  QStringLiteral(R"(set-group-open  {"group":%1,"open":false})")
-                                      .arg(int(IGroup::AllContactsId))}));
+    QCOMPARE(
+        m_Sent,
+        (QStringList{R"(rename-group g4 {"name":"Team"})", "move-first g4 {}", "move-up g4 {}", "move-down g4 {}",
+                     "move-last g4 {}", R"(set-group-open  {"group":4,"open":false})",
+                     QStringLiteral(R"(set-group-open  {"group":%1,"open":false})").arg(int(IGroup::AllContactsId))}));
 }
 
 QTEST_GUILESS_MAIN(TestUserGroups)

@@ -46,8 +46,7 @@ void applyAvatar(IContact* contact, const QByteArray& bytes)
 
 ContactRecords::ContactRecords(ContactTable& table)
     : m_Table(table)
-{
-}
+{}
 
 void ContactRecords::fill(IContact* contact, const QVariantMap& record) const
 {

@@ -11,8 +11,7 @@ namespace Contacts {
 LocalContactAdoption::LocalContactAdoption(ContactTable& table, const ContactRecords& records)
     : m_Table(table)
     , m_Records(records)
-{
-}
+{}
 
 IContact* LocalContactAdoption::localContactFor(const QVariantMap& record) const
 {

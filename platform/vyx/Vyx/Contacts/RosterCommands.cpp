@@ -59,8 +59,7 @@ RosterCommands::RosterCommands(const ContactTable& table, Send send, QObject* pa
     : QObject(parent)
     , m_Table(table)
     , m_Send(std::move(send))
-{
-}
+{}
 
 void RosterCommands::send(const QString& verb, const QString& target, const QVariantMap& arguments,
                           Backend::Channel::ReplyHandler onReply) const
@@ -69,8 +68,8 @@ void RosterCommands::send(const QString& verb, const QString& target, const QVar
         m_Send(verb, target, arguments, std::move(onReply));
 }
 
-void RosterCommands::command(const QString& verb, const QString& target, const QVariantMap& arguments,
-                             QObject* context, Done done)
+void RosterCommands::command(const QString& verb, const QString& target, const QVariantMap& arguments, QObject* context,
+                             Done done)
 {
     QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
@@ -115,7 +114,8 @@ void RosterCommands::addContact(const QMap<Properties::Key, QVariant>& propertie
 
 void RosterCommands::removeContact(const ContactPtr& contact)
 {
-    if (!contact || contact->isTemporary() || contact->getId() == 0 || m_Table.value(contact->getId()) != contact.data())
+    if (!contact || contact->isTemporary() || contact->getId() == 0
+        || m_Table.value(contact->getId()) != contact.data())
         return;
     removeContacts({contact->getId()});
 }

@@ -37,8 +37,8 @@ public:
 
     // One command; `done` runs (while `context` lives, when one is given)
     // with the reply's id, or 0 and the service's reason.
-    void command(const QString& verb, const QString& target, const QVariantMap& arguments,
-                 QObject* context = nullptr, Done done = Done());
+    void command(const QString& verb, const QString& target, const QVariantMap& arguments, QObject* context = nullptr,
+                 Done done = Done());
     // One request with its own reply handling.
     void send(const QString& verb, const QString& target, const QVariantMap& arguments,
               Backend::Channel::ReplyHandler onReply) const;
@@ -46,8 +46,8 @@ public:
     void addGroup(const QString& name);
     void removeGroup(int groupId);
     void setFavourite(const ContactPtr& contact, bool favourite);
-    void addContact(const QMap<Properties::Key, QVariant>& properties, const QList<int>& groupIds,
-                    QObject* context, Done done);
+    void addContact(const QMap<Properties::Key, QVariant>& properties, const QList<int>& groupIds, QObject* context,
+                    Done done);
     void removeContact(const ContactPtr& contact);
     void removeContacts(const QList<int>& ids);
     void addToGroup(int groupId, const QList<int>& ids);

@@ -22,8 +22,7 @@ namespace Contacts {
 UserGroups::UserGroups(RosterCommands* commands, QObject* parent)
     : QObject(parent)
     , m_Commands(commands)
-{
-}
+{}
 
 void UserGroups::watchOpen(IGroup* group)
 {
