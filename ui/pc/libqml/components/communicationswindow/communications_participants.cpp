@@ -52,6 +52,11 @@ CommsParticipants::CommsParticipants(Vyx::Sessions::SessionManagerBase* sessionM
 
 CommsParticipants::~CommsParticipants()
 {
+    deleteMouseOver();
+}
+
+void CommsParticipants::deleteMouseOver()
+{
     delete m_MouseOver.data();
 }
 

@@ -90,6 +90,8 @@ public:
     void showMouseOver(const QVariant& participant);
     void hideMouseOver();
     ContactMouseOver* mouseOver() const;
+    // Takes the hover pop-up down at once (the window being taken apart).
+    void deleteMouseOver();
     // Where a pop-up of `size` goes for the pointer at `cursor` on a screen
     // whose available area is `available`: 5 px right of the pointer or its
     // width + 5 left of it, at the pointer's height or its height above.

@@ -175,7 +175,7 @@ CommunicationsWindow::~CommunicationsWindow()
     m_CloseGuard->dropQuestion();
     // The documents bind to this window: they go while it is whole.
     m_Views->deleteViews();
-    delete m_Participants->mouseOver();
+    m_Participants->deleteMouseOver();
     // The floating share windows have no parent; they go quietly.
     m_Share->closeFloatingWindows();
     emit windowVisible(false, this);

@@ -182,6 +182,14 @@ void TestCommsParticipants::popUpOnlyWhileTheWindowIsActive()
     p->hideMouseOver();
     QVERIFY(!p->mouseOver());
     QTRY_VERIFY(popUp.isNull());
+    // One taken down at once (its window being taken apart) is gone, and
+    // its owner, going after it, deletes nothing twice.
+    p->showMouseOver(QVariant::fromValue<QObject*>(bob));
+    popUp = p->mouseOver();
+    QVERIFY(popUp);
+    p->deleteMouseOver();
+    QVERIFY(popUp.isNull());
+    QVERIFY(!p->mouseOver());
     // One left open goes with its owner.
     p->showMouseOver(QVariant::fromValue<QObject*>(bob));
     popUp = p->mouseOver();
