@@ -3,9 +3,9 @@
 // our code: tests/platform/vyx/xmpp/peer_client.py) as a roster contact of
 // the user, who signs in through the login window by keys:
 // - the contact's picture, published once in its vCard and once as its
-//   avatar, is drawn in the contact's row and in the hover pop-up: the
-//   rendered pixels there have the picture's colour, not the grey
-//   placeholder's;
+//   avatar, is drawn in the contact's row, in the hover pop-up and on the
+//   contact card: the rendered pixels there have the picture's colour, not
+//   the grey placeholder's;
 // - the user's own picture, chosen with Change Profile Photo from the own
 //   picture's menu and the file chooser, is drawn in the main window and
 //   read by the other client in the user's vCard and avatar, with the
@@ -233,7 +233,7 @@ private slots:
         QTest::newRow("published avatar") << "avatar" << qRgb(200, 40, 160);
     }
 
-    // The contact's picture in its row and the hover pop-up.
+    // The contact's picture in its row, the hover pop-up and its card.
     void contactPictureDrawn()
     {
         QFETCH(QString, how);
@@ -280,6 +280,25 @@ private slots:
             QTRY_VERIFY(!popUp->isVisible());
         }
 
+        // The card, from View Profile in the row's menu.
+        QQuickItem* row = rowOf(main, address);
+        QVERIFY(row);
+        const QString selected = TestSupport::clickItem(main->view(), row->objectName());
+        QVERIFY2(selected.isEmpty(), qPrintable(selected));
+        QMenu* menu = rightClickMenu(main, row->objectName());
+        QVERIFY(menu);
+        const QString viewed = TestSupport::clickMenuEntry(menu, QStringLiteral("View Profile"));
+        QVERIFY2(viewed.isEmpty(), qPrintable(viewed));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(card = shownCard(), 10000);
+        const auto onCard = [card] {
+            return drawnAt(card->view(), TestSupport::findItem(card->view(), QStringLiteral("contactCardAvatarImage")));
+        };
+        QTRY_VERIFY2(
+            near(onCard(), colour),
+            qPrintable(QStringLiteral("the card draws %1, not %2").arg(colourName(onCard()), colourName(colour))));
+        card->close();
+        QTRY_VERIFY(!shownCard());
         peer.kill();
         peer.waitForFinished(5000);
     }

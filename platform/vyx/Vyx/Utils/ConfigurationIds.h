@@ -37,6 +37,9 @@ constexpr int DisclaimerMode = 407;
 constexpr int DisclaimerInfoUrl = 408;
 // Bool: the main window starts minimised.
 constexpr int StartMinimised = 4;
+// Bool: the account's instant messages and presence are on: the windows
+// show contacts' presence and pictures and offer chats.
+constexpr int ImAndPresence = 372;
 // Bool: a call-settings-only session.
 constexpr int CallSettingsOnly = 0;
 

@@ -13,6 +13,7 @@
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Vocabulary/Files.h>
+#include <Vyx/Utils/ConfigurationIds.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -92,7 +93,9 @@ QString XmppSession::serviceAddress() const
 
 QMap<int, QVariant> XmppSession::configuration() const
 {
-    return {};
+    // An XMPP account is one of messages and presence: the card shows the
+    // contact's picture and presence, a chat opens its window at once.
+    return {{ConfigurationId::ImAndPresence, true}};
 }
 
 QList<int> XmppSession::subSessionTypes() const

@@ -16,6 +16,7 @@
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Xmpp/ServiceLookup.h>
 #include <Vyx/Xmpp/SystemAuthorities.h>
+#include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Xmpp/XmppSession.h>
 
 #include <QAtomicInt>
@@ -218,6 +219,10 @@ void TestXmppServerChoice::noRecordMeansTheDomain()
     QTRY_COMPARE(session->client()->configuration().host(), QStringLiteral("nowhere.invalid"));
     QCOMPARE(session->client()->configuration().port(), 5299);
     QCOMPARE(lookup.asked, QStringList{QStringLiteral("nowhere.invalid")});
+    // The session's own configuration: messages and presence, nothing else.
+    const QMap<int, QVariant> values = session->configuration();
+    QCOMPARE(values.keys(), QList<int>{Vyx::ConfigurationId::ImAndPresence});
+    QVERIFY(values.value(Vyx::ConfigurationId::ImAndPresence).toBool());
     QCOMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
         return r.message
                == QLatin1String("XMPP: no service record for nowhere.invalid: connecting to the domain itself");
