@@ -300,6 +300,31 @@ bool ProsodyFixture::start(const Users& users, QString* why)
         return false;
     }
     QDir().mkpath(path(QStringLiteral("data")));
+    if (!choosePorts(why))
+        return false;
+    if (!makeCertificates(why) || !writeConfiguration(why))
+        return false;
+    for (const auto& user : users) {
+        if (!registerUser(user.first, user.second, why)) {
+            *why = QStringLiteral("prosodyctl cannot register %1: %2").arg(user.first, *why);
+            return false;
+        }
+    }
+    // A port found free may be taken by another server starting beside
+    // this one before prosody binds it: then other ports are tried.
+    for (int attempt = 1;; ++attempt) {
+        if (launch(why))
+            return true;
+        if (attempt == 3)
+            return false;
+        qWarning("prosody did not start (%s); trying other ports", qPrintable(why->left(400)));
+        if (!choosePorts(why) || !writeConfiguration(why))
+            return false;
+    }
+}
+
+bool ProsodyFixture::choosePorts(QString* why)
+{
     m_ClientPort = ServerProcess::freePort();
     m_ComponentPort = ServerProcess::freePort();
     m_ProxyPort = ServerProcess::freePort();
@@ -312,15 +337,7 @@ bool ProsodyFixture::start(const Users& users, QString* why)
         *why = QStringLiteral("no free ports on 127.0.0.1 for prosody");
         return false;
     }
-    if (!makeCertificates(why) || !writeConfiguration(why))
-        return false;
-    for (const auto& user : users) {
-        if (!registerUser(user.first, user.second, why)) {
-            *why = QStringLiteral("prosodyctl cannot register %1: %2").arg(user.first, *why);
-            return false;
-        }
-    }
-    return launch(why);
+    return true;
 }
 
 bool ProsodyFixture::restart(QString* why)

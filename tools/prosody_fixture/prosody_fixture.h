@@ -113,6 +113,8 @@ private:
     bool signServerCertificate(const QString& name, int days, QString* why);
     bool writeConfiguration(QString* why);
     bool launch(QString* why);
+    // Picks the server's ports among those free now.
+    bool choosePorts(QString* why);
     bool waitUntilListening(int timeoutMs) const;
     bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs = 30000) const;
     QString path(const QString& name) const;

@@ -163,6 +163,7 @@ private:
 
     TestSupport::ProsodyFixture m_Server;
     bool m_Running = false;
+    QString m_Why;
     User m_Anna;
 };
 
@@ -201,12 +202,11 @@ QString TestXmppRooms::makeRoom(const QString& name, const QVariantMap& values)
 
 void TestXmppRooms::initTestCase()
 {
-    QString why;
     m_Running = m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
                                 {QStringLiteral("ben"), QStringLiteral("ben-pw")},
                                 {QStringLiteral("cleo"), QStringLiteral("cleo-pw")},
                                 {QStringLiteral("dora"), QStringLiteral("dora-pw")}},
-                               &why);
+                               &m_Why);
     if (!m_Running)
         return; // the tests that need the server skip, saying so
     QVERIFY2(signIn(m_Anna, QStringLiteral("anna"), QStringLiteral("anna-pw")), qPrintable(m_Server.logTail()));
@@ -312,7 +312,7 @@ void TestXmppRooms::hostileForms()
 void TestXmppRooms::newRoomWithPassword()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     const QString jid = room(QStringLiteral("secret"));
     const Reply made = m_Anna.ask(ChatsWords::Verb::Join, jid);
     QVERIFY2(made.success, qPrintable(made.error + m_Server.logTail()));
@@ -426,7 +426,7 @@ void TestXmppRooms::joinRefusals_data()
 void TestXmppRooms::joinRefusals()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     QFETCH(QString, name);
     QFETCH(QVariantMap, configuration);
     QFETCH(bool, banBen);
@@ -462,7 +462,7 @@ void TestXmppRooms::joinRefusals()
 void TestXmppRooms::ownerOnlyVerbs()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     const QString jid = makeRoom(QStringLiteral("board"), {});
     QVERIFY(!jid.isEmpty());
     User cleo;
@@ -545,7 +545,7 @@ void TestXmppRooms::hostileRoom_data()
 void TestXmppRooms::hostileRoom()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     QFETCH(QString, what);
     QFETCH(QString, name);
     QFETCH(QString, benHears);
@@ -656,7 +656,7 @@ void TestXmppRooms::notInRoom_data()
 void TestXmppRooms::notInRoom()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     QFETCH(QString, verb);
     QFETCH(QString, target);
     QFETCH(QString, error);
@@ -671,7 +671,7 @@ void TestXmppRooms::notInRoom()
 void TestXmppRooms::independentClientInRoom()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     if (python.isEmpty())
         QSKIP("python3 is not installed");
@@ -706,7 +706,7 @@ void TestXmppRooms::independentClientInRoom()
 void TestXmppRooms::invitationsWithinLimit()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     QXmppClient dora;
     QXmppConfiguration config;
     config.setJid(jidOf(QStringLiteral("dora")));
@@ -789,7 +789,7 @@ void TestXmppRooms::invitationsFromAnyone()
     QFETCH(int, entered);
     QFETCH(QString, password);
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     static int row = 0;
     ++row;
     User ben;
@@ -879,7 +879,7 @@ void TestXmppRooms::invitationsFromAnyone()
 void TestXmppRooms::privateChatsBothWays()
 {
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     const QString jid = makeRoom(QStringLiteral("whispers"), {});
     QVERIFY(!jid.isEmpty());
     User ben;
@@ -958,7 +958,7 @@ void TestXmppRooms::privateChatRefusals()
     QFETCH(QString, nick);
     QFETCH(QString, error);
     if (!m_Running)
-        QSKIP("prosody cannot be started here");
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
     static const QString joined = makeRoom(QStringLiteral("private-refusals"), {});
     QVERIFY(!joined.isEmpty());
     const QString target = room == QLatin1String("joined") ? joined : this->room(QStringLiteral("not-entered"));
