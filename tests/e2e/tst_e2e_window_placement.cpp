@@ -533,7 +533,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // Bob's demo profile answers an outgoing call after 3 s.
         QTRY_VERIFY_WITH_TIMEOUT(window && window->stateText() == QLatin1String("In call"), 15000);
-        QTRY_VERIFY(window->frameSize() != window->size());
+        // The window manager frames the window in its own time: under load,
+        // seconds after the window is shown.
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameSize() != window->size(), 20000);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QTRY_VERIFY2(area.contains(window->frameGeometry()),
                      qPrintable(describe(window->frameGeometry()) + " is not inside " + describe(area)));
