@@ -40,7 +40,8 @@ if [ "${1:-}" = "--ci" ]; then
   cmake --build . -j "$jobs" --target sanitizer_ci
   # Left out here: the sound playback, the XMPP back end's tests against a
   # real server, its files, cards, rooms, archive, photos, files through the
-  # server's share, messages and choice of server (every sign-in of them takes
+  # server's share, messages and choice of server, and the directory's tests
+  # against a real slapd (every sign-in of them takes
   # about 11 s under the sanitizers, minutes in all), and the contact list's
   # slice tables (their model checks over thousands of rows take minutes
   # under the sanitizers against 4 s without); they run in the plain suite
@@ -48,7 +49,7 @@ if [ "${1:-}" = "--ci" ]; then
   # minute: it takes the allocations' stacks the fast way).
   ctest --output-on-failure -j "$jobs" \
     -R '^(tst_hyl_|tst_vyx_|fuzz_replay_(sip_uri|xml|function_name|configuration|ini_file|scenario)$)' \
-    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms|archive|photos|http_files|messages|server_choice)$|^tst_vyx_contact_list_slices$' "$@"
+    -E '_playback$|^tst_vyx_xmpp_(backend|files_cards|rooms|archive|photos|http_files|messages|server_choice)$|^tst_vyx_ldap_(directory|session)$|^tst_vyx_contact_list_slices$' "$@"
 else
   cmake --build . -j "$jobs"
   ctest --output-on-failure -j "$jobs" "$@"
