@@ -7,8 +7,10 @@ namespace Contacts {
 namespace Properties {
 Q_NAMESPACE
 
-// The keys of a contact's property map.
-enum Key {
+// The keys of a contact's property map. A record from the server may name
+// any card field by its number, so the type holds every int, not only the
+// named ones.
+enum Key : int {
     None = 0,
     Name = 1,
     Sip = 2,
