@@ -4,7 +4,6 @@
 
 #include <Vyx/Backend/Vocabulary/Search.h>
 #include <Vyx/Contacts/SearchType.h>
-#include <Vyx/Settings.h>
 
 #include <QTimer>
 
@@ -51,29 +50,6 @@ LdapSearchChannel::LdapSearchChannel(Backend::Channel* inner, LdapDirectory* dir
     // directory's checks from this channel alone, as the area's first event.
     if (!m_InnerCarriesSearch)
         QTimer::singleShot(0, this, &LdapSearchChannel::tellTypes);
-}
-
-Backend::Channel* LdapSearchChannel::withDirectory(Backend::Channel* inner, const QString& user,
-                                                   const QString& password, QObject* parent)
-{
-    if (!inner)
-        return inner;
-    const LdapConfig config = LdapConfig::fromSettings(Settings(Settings::Application), user, password);
-    if (!config.isConfigured())
-        return inner;
-    const QString problem = config.problem();
-    if (!problem.isEmpty()) {
-        LOG_WARNING() << "Corporate directory not used: " << problem;
-        return inner;
-    }
-    LOG_INFO() << "Corporate directory: " << config.url.left(300) << ", base " << config.base.left(300)
-               << (config.isAnonymous() ? QStringLiteral(", anonymous")
-                                        : QStringLiteral(", as ") + config.bindDn.left(300));
-    auto* directory = new LdapDirectory(config);
-    return new LdapSearchChannel(
-        inner, directory,
-        [] { return Settings(Settings::User).value(QStringLiteral("settings/ldap_search_enabled"), true).toBool(); },
-        parent);
 }
 
 bool LdapSearchChannel::carries(const QString& area) const

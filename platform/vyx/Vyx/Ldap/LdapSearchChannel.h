@@ -36,14 +36,6 @@ public:
     LdapSearchChannel(Backend::Channel* inner, LdapDirectory* directory, EnabledSource enabled,
                       QObject* parent = nullptr);
 
-    // The session's channel with the corporate directory the application
-    // settings name ("ldap/url" and "ldap/base", see LdapConfig), bound as
-    // the account's directory credentials; `inner` itself when they name
-    // none or cannot be used (logged). The switch is the user's setting
-    // "settings/ldap_search_enabled".
-    static Backend::Channel* withDirectory(Backend::Channel* inner, const QString& user, const QString& password,
-                                           QObject* parent);
-
     bool carries(const QString& area) const override;
     LdapDirectory* directory() const { return m_Directory; }
     Backend::Channel* inner() const { return m_Inner.data(); }

@@ -32,10 +32,8 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Contacts/SearchType.h>
-#include <Vyx/Ldap/LdapConfig.h>
-#include <Vyx/Ldap/LdapSearchChannel.h>
+#include <Vyx/Ldap/SessionDirectory.h>
 #include <Vyx/Settings.h>
-#include <Vyx/Utils/ConfigurationIds.h>
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
@@ -225,10 +223,7 @@ void SessionManagerBase::onOpened()
         return;
     m_Channel = m_Connection->createChannel(this);
     CHECK_RETURN(m_Channel);
-    // The corporate directory the settings name serves the search area's
-    // queries of its type, whichever back end serves the rest.
-    m_Channel = Ldap::LdapSearchChannel::withDirectory(m_Channel, m_Connection->signIn().directoryUser,
-                                                       m_Connection->signIn().directoryPassword, this);
+    m_Channel = Ldap::SessionDirectory::serve(m_Channel, Settings(Settings::Application), m_Connection->signIn(), this);
     m_Contacts = new Contacts::Contacts(this);
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);
@@ -354,13 +349,7 @@ void SessionManagerBase::onConfigurationReady()
         values.insert(it.key(), it.value());
     if (name.isEmpty())
         name = m_Connection->serviceAddress();
-    // A corporate directory named in the settings can be searched, bound as
-    // the account's LDAP credentials: the preferences then offer its switch
-    // and those credentials.
-    if (Ldap::LdapConfig::fromSettings(Settings(Settings::Application), QString(), QString()).isConfigured()) {
-        values.insert(ConfigurationId::LdapSearch, true);
-        values.insert(ConfigurationId::LdapCredentials, true);
-    }
+    Ldap::SessionDirectory::offerIn(Settings(Settings::Application), &values);
 
     delete m_Config;
     m_Config = new Configuration::Config(configurationXml(name, values), path, this);
