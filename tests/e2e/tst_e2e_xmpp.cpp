@@ -6,10 +6,12 @@
 // stopped under the session, back again (signed in again by itself) or
 // away for good (the lost connection).
 
+#include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
 #include "ui_driver.h"
+#include "xmpp_windows.h"
 
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -62,17 +64,6 @@ QString textOf(QQuickWidget* view, const QString& name)
     return item ? item->property("text").toString() : QStringLiteral("<no item %1>").arg(name);
 }
 
-QList<Dialogs::MessageWindow*> sessionErrorBoxes()
-{
-    QList<Dialogs::MessageWindow*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
-        if (box && box->isVisible() && box->objectName() == QLatin1String("sessionErrorMessage"))
-            out << box;
-    }
-    return out;
-}
-
 } // namespace
 
 class TestXmppE2E : public TestSupport::ProgramTest
@@ -85,14 +76,7 @@ public:
 private:
     QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
 
-    void useServer(const QString& authority)
-    {
-        Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
-        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
-        settings.setValue(QStringLiteral("xmpp/cafile"), authority);
-        QVERIFY(settings.save());
-    }
+    void useServer(const QString& authority) { QVERIFY(TestSupport::pointProgramAt(m_Server, authority)); }
 
     TestSupport::ProsodyFixture m_Server;
     bool m_Running = false;
@@ -339,13 +323,13 @@ private slots:
             TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), QStringLiteral("signInButton")))
                 .isEmpty());
         QVERIFY(TestSupport::clickItem(login->view(), QStringLiteral("signInButton")).isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 15000);
-        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::sessionErrorBoxes().size(), 1, 15000);
+        Dialogs::MessageWindow* box = TestSupport::sessionErrorBoxes().first();
         QCOMPARE(box->windowTitle(), title);
         QCOMPARE(box->text(), text);
         QVERIFY(m_App->mainWindow().isNull());
         QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+        QTRY_VERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         useServer(m_Server.caFile());
     }
 
@@ -385,12 +369,12 @@ private slots:
         m_Server.stop();
         QTRY_COMPARE_WITH_TIMEOUT(textOf(main->view(), QStringLiteral("errorInfoTitle0")),
                                   QStringLiteral("Network connection lost"), 20000);
-        QVERIFY(sessionErrorBoxes().isEmpty());
+        QVERIFY(TestSupport::sessionErrorBoxes().isEmpty());
 
         QString why;
         QVERIFY2(m_Server.restart(&why), qPrintable(why));
         QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::findItem(main->view(), QStringLiteral("errorInfoRow0")), 30000);
-        QVERIFY(sessionErrorBoxes().isEmpty());
+        QVERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         QCOMPARE(closed.count(), 0);
         QCOMPARE(m_App->client()->currentSession(), session.data());
         QVERIFY(main && main->isVisible());
@@ -443,13 +427,13 @@ private slots:
         QVERIFY(main);
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         m_Server.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 20000);
-        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::sessionErrorBoxes().size(), 1, 20000);
+        Dialogs::MessageWindow* box = TestSupport::sessionErrorBoxes().first();
         QCOMPARE(box->windowTitle(), QStringLiteral("Connection Error"));
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
         QTRY_VERIFY(main.isNull() || !main->isVisible());
         QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+        QTRY_VERIFY(TestSupport::sessionErrorBoxes().isEmpty());
 
         QString why;
         QVERIFY2(m_Server.restart(&why), qPrintable(why));

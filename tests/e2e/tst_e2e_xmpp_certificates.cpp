@@ -11,6 +11,7 @@
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "ui_driver.h"
+#include "xmpp_windows.h"
 
 #include "Dialogs/certificate_trust_dialog.h"
 #include "Dialogs/message_window.h"
@@ -29,17 +30,6 @@
 #include <QtTest>
 
 namespace {
-
-QList<Dialogs::MessageWindow*> sessionErrorBoxes()
-{
-    QList<Dialogs::MessageWindow*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
-        if (box && box->isVisible() && box->objectName() == QLatin1String("sessionErrorMessage"))
-            out << box;
-    }
-    return out;
-}
 
 Dialogs::CertificateTrustDialog* certificateWindow()
 {
@@ -73,27 +63,6 @@ private:
         settings.setValue(QStringLiteral("xmpp/port"), port ? port : int(m_Server.clientPort()));
         settings.setValue(QStringLiteral("xmpp/cafile"), authority);
         QVERIFY(settings.save());
-    }
-
-    // Types the account into the login window and presses Sign In, by keys
-    // and mouse; true once the click was taken.
-    bool pressSignIn(const QString& user, const QString& password)
-    {
-        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
-        if (!login)
-            return false;
-        TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), user);
-        QTest::keyClick(login->view(), Qt::Key_Tab);
-        TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), password);
-        const QString button = QStringLiteral("signInButton");
-        if (!QTest::qWaitFor(
-                [&] {
-                    return TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), button))
-                        .isEmpty();
-                },
-                10000))
-            return false;
-        return TestSupport::clickItem(login->view(), button).isEmpty();
     }
 
     // The server shows a new certificate of the test's authority.
@@ -209,9 +178,9 @@ private slots:
         useServer(m_Server.caFile(), host, port);
         const int questions = m_Questions;
 
-        QVERIFY(pressSignIn(user.contains(QLatin1Char('@')) ? user : jid(user), password));
-        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 20000);
-        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QVERIFY(TestSupport::clickSignIn(m_App, user.contains(QLatin1Char('@')) ? user : jid(user), password));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::sessionErrorBoxes().size(), 1, 20000);
+        Dialogs::MessageWindow* box = TestSupport::sessionErrorBoxes().first();
         QCOMPARE(box->windowTitle(), title);
         const QString expected = text.contains(QLatin1String("%1")) ? text.arg(m_Server.host()).arg(port) : text;
         if (title == QLatin1String("Connection Error"))
@@ -224,7 +193,7 @@ private slots:
         QVERIFY(!certificateWindow());
         QCOMPARE(m_Questions, questions);
         QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+        QTRY_VERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
 
         useServer(m_Server.caFile());
@@ -245,7 +214,7 @@ private slots:
         QCOMPARE(first.size(), 95);
 
         // Cancel: the sign-in ends at the login window, with no message.
-        QVERIFY(pressSignIn(jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::clickSignIn(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
         Dialogs::CertificateTrustDialog* window = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((window = certificateWindow()), 20000);
         QCOMPARE(window->windowTitle(), QStringLiteral("Certificate Not Trusted"));
@@ -268,17 +237,17 @@ private slots:
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!certificateWindow());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
-        QVERIFY(sessionErrorBoxes().isEmpty());
+        QVERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         QVERIFY(m_App->mainWindow().isNull());
         QVERIFY(!m_App->client()->currentSession());
         QVERIFY(!QFile::exists(pinsFile));
 
         // Trust: signed in, and the certificate kept for the server.
-        QVERIFY(pressSignIn(jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::clickSignIn(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
         QTRY_VERIFY_WITH_TIMEOUT((window = certificateWindow()), 20000);
         QTest::mouseClick(window->trustButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_App->mainWindow() && m_App->mainWindow()->isVisible(), 20000);
-        QVERIFY(sessionErrorBoxes().isEmpty());
+        QVERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         {
             Vyx::Utils::CertificatePins pins(pinsFile);
             QVERIFY(pins.load());
@@ -297,7 +266,7 @@ private slots:
         QVERIFY(newServerCertificate(TestSupport::ProsodyFixture::Certificate::Sound));
         const QString second = fingerprintOf(m_Server.certificateFile());
         QVERIFY(second != first);
-        QVERIFY(pressSignIn(jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::clickSignIn(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
         QTRY_VERIFY_WITH_TIMEOUT((window = certificateWindow()), 20000);
         QCOMPARE(m_Questions, questions + 1);
         QCOMPARE(window->value(QStringLiteral("fingerprint")).replace(QLatin1Char('\n'), QLatin1Char(':')), second);
@@ -308,14 +277,14 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!certificateWindow());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
-        QVERIFY(sessionErrorBoxes().isEmpty());
+        QVERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         QVERIFY(m_App->mainWindow().isNull());
         {
             Vyx::Utils::CertificatePins pins(pinsFile);
             QVERIFY(pins.load());
             QCOMPARE(pins.fingerprintFor(m_Server.domain()), first);
         }
-        QVERIFY(pressSignIn(jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::clickSignIn(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
         QTRY_VERIFY_WITH_TIMEOUT((window = certificateWindow()), 20000);
         QTest::mouseClick(window->trustButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_App->mainWindow() && m_App->mainWindow()->isVisible(), 20000);

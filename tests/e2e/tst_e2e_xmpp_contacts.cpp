@@ -9,6 +9,7 @@
 // messages, anna's second client of the same account and the program see
 // each other's messages.
 
+#include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
@@ -85,14 +86,7 @@ public:
 private:
     QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
 
-    void useServer()
-    {
-        Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
-        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
-        settings.setValue(QStringLiteral("xmpp/cafile"), m_Server.caFile());
-        QVERIFY(settings.save());
-    }
+    void useServer() { QVERIFY(TestSupport::pointProgramAt(m_Server)); }
 
     QPointer<QML::MainWindow> signInAnna()
     {

@@ -13,6 +13,7 @@
 //   message in the chat window, nothing is left in the folder, and the
 //   window still takes input.
 
+#include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
 #include "loopback_http_server.h"
 #include "prosody_fixture.h"
@@ -195,21 +196,9 @@ private slots:
         QVERIFY(m_Server.writeRoster(QStringLiteral("anna"),
                                      {Item{jid(QStringLiteral("cleo")), QStringLiteral("Cleo"), {}}}, &why));
         QVERIFY(m_Server.writeRoster(QStringLiteral("cleo"), {Item{jid(QStringLiteral("anna")), QString(), {}}}, &why));
-        m_Python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (m_Python.isEmpty()) {
-            m_NoPeer = QStringLiteral("python3 is not installed");
-        } else {
-            QProcess probe;
-            probe.start(m_Python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
-            if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-                m_NoPeer = QStringLiteral("python3-slixmpp is not installed");
-        }
+        m_NoPeer = TestSupport::independentClientMissing(&m_Python);
         QVERIFY(m_App->initialize());
-        Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
-        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
-        settings.setValue(QStringLiteral("xmpp/cafile"), m_Server.caFile());
-        QVERIFY(settings.save());
+        QVERIFY(TestSupport::pointProgramAt(m_Server));
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 

@@ -14,6 +14,7 @@
 //   the independent client sees anna's presence and is one row of her
 //   list; declined, it is told so, sees nothing of her and has no row.
 
+#include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
 #include "log_capture.h"
 #include "prosody_fixture.h"
@@ -200,20 +201,6 @@ private:
     QString room(const QString& name) const { return name + QLatin1Char('@') + m_Server.mucDomain(); }
     Vyx::Sessions::SessionManagerBase* session() const { return m_App->client()->currentSession(); }
 
-    // The contact list's rows of contacts: their names, in order.
-    QStringList contactRows(QML::MainWindow* main) const
-    {
-        QStringList names;
-        auto* model = qobject_cast<QAbstractItemModel*>(
-            main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
-        for (int row = 0; model && row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0)
-                names << index.data().toString();
-        }
-        return names;
-    }
-
     // Anna, invited by `owner` into `roomJid`, in it: her room's window, or
     // null.
     QPointer<QML::CommunicationsWindow> annaInRoom(Owner& owner, const QString& roomJid)
@@ -245,21 +232,9 @@ private slots:
                                    &why);
         if (!m_Running)
             QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
-        QProcess probe;
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (python.isEmpty()) {
-            m_NoPeer = QStringLiteral("python3 is not installed");
-        } else {
-            probe.start(python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
-            if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-                m_NoPeer = QStringLiteral("python3-slixmpp is not installed");
-        }
+        m_NoPeer = TestSupport::independentClientMissing();
         QVERIFY(m_App->initialize());
-        Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
-        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
-        settings.setValue(QStringLiteral("xmpp/cafile"), m_Server.caFile());
-        QVERIFY(settings.save());
+        QVERIFY(TestSupport::pointProgramAt(m_Server));
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
@@ -399,7 +374,7 @@ private slots:
         QCOMPARE(requestWindows().size(), 1);
         QPointer<QML::PresenceRequestDialog> dialog = requestWindows().first();
         QVERIFY(!dialog->isVisible());
-        QVERIFY(contactRows(main).filter(user, Qt::CaseInsensitive).isEmpty());
+        QVERIFY(TestSupport::contactRows(main).filter(user, Qt::CaseInsensitive).isEmpty());
 
         QVERIFY(peer.run(QStringLiteral("subscribe %1").arg(jid(QStringLiteral("anna")))));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
@@ -424,7 +399,8 @@ private slots:
                 (contact = session()->contactsManager()->getContactByAddress(jid(user), false, false))
                     && !contact->isTemporary() && contact->getPresence()->internalPresence() == 17,
                 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(contactRows(main).filter(user, Qt::CaseInsensitive).size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::contactRows(main).filter(user, Qt::CaseInsensitive).size(), 1,
+                                      10000);
         } else {
             // Told no; nothing of anna's presence came before or with it.
             QVERIFY2(!peer.waitFor(QStringLiteral("unsubscribed ") + jid(QStringLiteral("anna"))).isEmpty(),
@@ -434,7 +410,7 @@ private slots:
             // no row of it has come either.
             QVERIFY(peer.run(QStringLiteral("send %1 - after the answer").arg(jid(QStringLiteral("anna")))));
             QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 15000);
-            QVERIFY(contactRows(main).filter(user, Qt::CaseInsensitive).isEmpty());
+            QVERIFY(TestSupport::contactRows(main).filter(user, Qt::CaseInsensitive).isEmpty());
             QVERIFY(!peer.said(annaPresence));
             QVERIFY(!dialog->isVisible());
         }
@@ -478,7 +454,7 @@ private slots:
             (contact = session()->contactsManager()->getContactByAddress(jid(QStringLiteral("dora")), false, false))
                 && contact->getPresence()->internalPresence() == 17 && contact->getName() == "Dora Vcard",
             20000);
-        QTRY_COMPARE_WITH_TIMEOUT(contactRows(main).filter(QStringLiteral("dora"), Qt::CaseInsensitive),
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::contactRows(main).filter(QStringLiteral("dora"), Qt::CaseInsensitive),
                                   QStringList{"Dora Vcard"}, 10000);
         int held = 0;
         for (const Vyx::Contacts::ContactPtr& each : session()->contactsManager()->contacts())

@@ -11,6 +11,7 @@
 //   read by the other client in the user's vCard and avatar, with the
 //   colour it had; Clear Profile Photo takes it away from both.
 
+#include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
 #include "driven_clock.h"
 #include "prosody_fixture.h"
@@ -185,21 +186,9 @@ private slots:
         m_Running = m_Server.start({}, &why);
         if (!m_Running)
             QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
-        m_Python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (m_Python.isEmpty()) {
-            m_NoPeer = QStringLiteral("python3 is not installed");
-        } else {
-            QProcess probe;
-            probe.start(m_Python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
-            if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-                m_NoPeer = QStringLiteral("python3-slixmpp is not installed");
-        }
+        m_NoPeer = TestSupport::independentClientMissing(&m_Python);
         QVERIFY(m_App->initialize());
-        Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
-        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
-        settings.setValue(QStringLiteral("xmpp/cafile"), m_Server.caFile());
-        QVERIFY(settings.save());
+        QVERIFY(TestSupport::pointProgramAt(m_Server));
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 

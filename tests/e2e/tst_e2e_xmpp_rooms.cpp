@@ -6,6 +6,7 @@
 // exchange room messages typed and shown as text. A room that sends anna
 // away, or goes, while its window is open says so in the window.
 
+#include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
@@ -143,14 +144,7 @@ private:
         return window;
     }
 
-    void useServer()
-    {
-        Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
-        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
-        settings.setValue(QStringLiteral("xmpp/cafile"), m_Server.caFile());
-        QVERIFY(settings.save());
-    }
+    void useServer() { QVERIFY(TestSupport::pointProgramAt(m_Server)); }
 
     TestSupport::ProsodyFixture m_Server;
     bool m_Running = false;

@@ -11,6 +11,7 @@
 #include "e2e_sign_in.h"
 #include "prosody_fixture.h"
 #include "ui_driver.h"
+#include "xmpp_windows.h"
 
 #include "Dialogs/message_window.h"
 #include "Dialogs/preferences_window.h"
@@ -46,17 +47,6 @@ QStringList storedServer()
     QStringList out;
     for (const QString& key : ServerKeys)
         out << key + QLatin1Char('=') + settings.value(key, QString()).toString();
-    return out;
-}
-
-QList<Dialogs::MessageWindow*> sessionErrorBoxes()
-{
-    QList<Dialogs::MessageWindow*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
-        if (box && box->isVisible() && box->objectName() == QLatin1String("sessionErrorMessage"))
-            out << box;
-    }
     return out;
 }
 
@@ -119,41 +109,6 @@ private:
         QCOMPARE(box->currentIndex(), row);
     }
 
-    // Types the account into the login window and presses Sign In; true
-    // once the click was taken.
-    bool pressSignIn(const QString& user, const QString& password)
-    {
-        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
-        if (!login)
-            return false;
-        TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), user);
-        QTest::keyClick(login->view(), Qt::Key_Tab);
-        TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), password);
-        const QString button = QStringLiteral("signInButton");
-        if (!QTest::qWaitFor(
-                [&] {
-                    return TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), button))
-                        .isEmpty();
-                },
-                10000))
-            return false;
-        return TestSupport::clickItem(login->view(), button).isEmpty();
-    }
-
-    // The names of the contact rows of the main window's list.
-    static QStringList contactRows(QML::MainWindow* main)
-    {
-        QStringList names;
-        auto* model = qobject_cast<QAbstractItemModel*>(
-            main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
-        for (int row = 0; model && row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0)
-                names << index.data().toString();
-        }
-        return names;
-    }
-
     TestSupport::ProsodyFixture m_Server;
     bool m_Running = false;
 
@@ -179,7 +134,7 @@ private slots:
 
     void cleanup()
     {
-        for (Dialogs::MessageWindow* box : sessionErrorBoxes())
+        for (Dialogs::MessageWindow* box : TestSupport::sessionErrorBoxes())
             box->close();
         if (QPointer<Dialogs::PreferencesWindow> window = m_App->commands()->preferencesWindow()) {
             window->close();
@@ -257,20 +212,20 @@ private slots:
         QCOMPARE(storedServer(), (QStringList{QStringLiteral("xmpp/host=") + m_Server.host(),
                                               QStringLiteral("xmpp/port=") + port, QStringLiteral("xmpp/tls=required"),
                                               QStringLiteral("xmpp/cafile=") + m_Server.caFile()}));
-        QVERIFY(pressSignIn(jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::clickSignIn(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
         if (outcome == QLatin1String("signed in")) {
             QTRY_VERIFY_WITH_TIMEOUT(m_App->mainWindow() && m_App->mainWindow()->isVisible(), 30000);
-            QVERIFY(sessionErrorBoxes().isEmpty());
-            QTRY_COMPARE_WITH_TIMEOUT(contactRows(m_App->mainWindow()), QStringList{"Ben Brook"}, 15000);
+            QVERIFY(TestSupport::sessionErrorBoxes().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::contactRows(m_App->mainWindow()), QStringList{"Ben Brook"}, 15000);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 20000);
-        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::sessionErrorBoxes().size(), 1, 20000);
+        Dialogs::MessageWindow* box = TestSupport::sessionErrorBoxes().first();
         QCOMPARE(box->windowTitle(), outcome);
         QVERIFY2(box->text().contains(QStringLiteral("\"%1:%2\"").arg(m_Server.host(), port)), qPrintable(box->text()));
         QVERIFY(m_App->mainWindow().isNull());
         QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+        QTRY_VERIFY(TestSupport::sessionErrorBoxes().isEmpty());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 };

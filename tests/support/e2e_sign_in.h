@@ -140,19 +140,35 @@ inline void waitForBlfWindowPlaced(const QPointer<QML::MainWindow>& main)
 
 // Types the user name and password into the login window and presses Sign
 // In; the main window once it shows, or null.
+// Types the user name and password into the login window, by keys; true
+// once Sign In takes a click (both fields have reached the document, which a
+// loaded machine may take a while to do).
+inline bool typeAccount(QML::LoginWindow* login, const QString& user, const QString& password)
+{
+    typeInto(login->view(), QStringLiteral("usernameCombo"), user);
+    QTest::keyClick(login->view(), Qt::Key_Tab);
+    typeInto(login->view(), QStringLiteral("passwordField"), password);
+    return QTest::qWaitFor(
+        [login] { return clickable(login->view(), findItem(login->view(), QStringLiteral("signInButton"))).isEmpty(); },
+        10000);
+}
+
+// Types the account and presses Sign In once, for a sign-in that may fail;
+// true once the click was taken.
+inline bool clickSignIn(Application* app, const QString& user, const QString& password)
+{
+    QML::LoginWindow* login = readyLoginWindow(app);
+    return login && typeAccount(login, user, password)
+           && clickItem(login->view(), QStringLiteral("signInButton")).isEmpty();
+}
+
 inline QPointer<QML::MainWindow> pressSignIn(Application* app, const QString& user, const QString& password)
 {
     QML::LoginWindow* login = readyLoginWindow(app);
     if (!login)
         return nullptr;
-    typeInto(login->view(), QStringLiteral("usernameCombo"), user);
-    QTest::keyClick(login->view(), Qt::Key_Tab);
-    typeInto(login->view(), QStringLiteral("passwordField"), password);
-    // Sign In takes a click once both fields have reached the document,
-    // which a loaded machine may take a while to do.
+    (void)typeAccount(login, user, password);
     const QString button = QStringLiteral("signInButton");
-    (void)QTest::qWaitFor(
-        [login, &button] { return clickable(login->view(), findItem(login->view(), button)).isEmpty(); }, 10000);
     const auto signedIn = [app] { return app->mainWindow() && app->mainWindow()->isVisible(); };
     // A click that starts nothing is said with the login window's state and
     // pressed once more, as a person would; a second one that starts nothing

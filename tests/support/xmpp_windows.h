@@ -1,18 +1,24 @@
 #pragma once
 
 // The program's windows as the end-to-end tests against an XMPP server look
-// for them: the presence-request window, and a room's window once the room
-// is entered.
+// for them: the presence-request window, a room's window once the room is
+// entered, the boxes that tell a failed sign-in, and the contact list's
+// names.
 
+#include "Dialogs/message_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
 
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Models/ContactListModel.h>
 
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQuickWidget>
 #include <QTest>
 
 namespace TestSupport {
@@ -47,6 +53,32 @@ inline QPointer<QML::CommunicationsWindow> enteredRoomWindow(int timeoutMs)
         },
         timeoutMs);
     return window;
+}
+
+// The boxes on screen that tell why a sign-in failed.
+inline QList<Dialogs::MessageWindow*> sessionErrorBoxes()
+{
+    QList<Dialogs::MessageWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("sessionErrorMessage"))
+            out << box;
+    }
+    return out;
+}
+
+// The contact list's rows of contacts: their names, in order.
+inline QStringList contactRows(QML::MainWindow* main)
+{
+    QStringList names;
+    auto* model = qobject_cast<QAbstractItemModel*>(
+        main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0)
+            names << index.data().toString();
+    }
+    return names;
 }
 
 } // namespace TestSupport

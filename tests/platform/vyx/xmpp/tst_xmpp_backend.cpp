@@ -5,6 +5,7 @@
 // chat messages with ids and the server's times, typing notices, and an
 // independent client (python3-slixmpp) on the other side.
 
+#include "xmpp_test_setup.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
 
@@ -930,15 +931,10 @@ void TestXmppBackend::independentClient()
 {
     if (!m_Running)
         QSKIP("no server");
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (python.isEmpty())
-        QSKIP("python3 is not installed");
-    {
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
-        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-            QSKIP("python3-slixmpp is not installed");
-    }
+    QString python;
+    const QString noPeer = TestSupport::independentClientMissing(&python);
+    if (!noPeer.isEmpty())
+        QSKIP(qPrintable(noPeer));
     User anna;
     QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
     const QString annaJid = QStringLiteral("anna@") + m_Server.domain();

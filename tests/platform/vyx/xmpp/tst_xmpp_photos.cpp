@@ -7,6 +7,7 @@
 // refused with a line in the log and the placeholder kept; and the user's
 // own picture reaching the other client and cleared again.
 
+#include "xmpp_test_setup.h"
 #include "log_capture.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
@@ -139,13 +140,7 @@ void TestXmppPhotos::initTestCase()
         qWarning("prosody cannot be started: %s", qPrintable(why));
         return;
     }
-    m_Python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (!m_Python.isEmpty()) {
-        QProcess probe;
-        probe.start(m_Python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
-        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-            m_Python.clear();
-    }
+    (void)TestSupport::independentClientMissing(&m_Python);
 }
 
 void TestXmppPhotos::cleanupTestCase()

@@ -7,6 +7,7 @@
 // destroyed under the user, a nickname with markup, and an independent
 // client (python3-slixmpp) in the room.
 
+#include "xmpp_test_setup.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
 
@@ -672,15 +673,10 @@ void TestXmppRooms::independentClientInRoom()
 {
     if (!m_Running)
         QSKIP(qPrintable(QStringLiteral("prosody cannot be started here: ") + m_Why));
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (python.isEmpty())
-        QSKIP("python3 is not installed");
-    {
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
-        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-            QSKIP("python3-slixmpp is not installed");
-    }
+    QString python;
+    const QString noPeer = TestSupport::independentClientMissing(&python);
+    if (!noPeer.isEmpty())
+        QSKIP(qPrintable(noPeer));
     const QString jid
         = makeRoom(QStringLiteral("mixed"), {{QStringLiteral("muc#roomconfig_roomsecret"), QStringLiteral("py-pw")}});
     QVERIFY(!jid.isEmpty());

@@ -54,12 +54,28 @@ SignIn signIn(const QString& host, int port, int tls = SignIn::TlsRequired)
     return in;
 }
 
-// One system authority per index, as a loader hands them (skips the test
-// when the system has too few).
+// The first system authorities, as a loader hands them (the test skips when
+// the system has too few). Read from the head of the system's bundle: loading
+// every authority takes seconds under the sanitizers, each time it is asked.
 QList<QSslCertificate> systemAuthorities(int count)
 {
-    const QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
-    return all.mid(0, count);
+    QFile bundle(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    if (!bundle.open(QIODevice::ReadOnly))
+        return QSslConfiguration::systemCaCertificates().mid(0, count);
+    static const QByteArray end("-----END CERTIFICATE-----");
+    QList<QSslCertificate> first;
+    QByteArray block;
+    while (first.size() < count && !bundle.atEnd()) {
+        const QByteArray line = bundle.readLine();
+        block += line;
+        if (!line.startsWith(end))
+            continue;
+        const QList<QSslCertificate> read = QSslCertificate::fromData(block, QSsl::Pem);
+        if (!read.isEmpty() && !read.first().isNull())
+            first << read.first();
+        block.clear();
+    }
+    return first;
 }
 
 } // namespace
