@@ -10,6 +10,10 @@
 #include <Vyx/Settings.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,6 +79,8 @@ private slots:
     void loads_data();
     void loads();
     void tlsOffWarns();
+    void wheelScrollsThePage_data();
+    void wheelScrollsThePage();
     void saves_data();
     void saves();
     void refused_data();
@@ -170,6 +176,57 @@ void TestXmppServerGroup::tlsOffWarns()
     QVERIFY(f->xmppTlsWarning->text().contains(QLatin1String("unencrypted")));
     f->xmppTlsCombo->setCurrentIndex(XmppServerGroup::TlsRequired);
     QVERIFY(!f->xmppTlsWarning->isVisible());
+}
+
+void TestXmppServerGroup::wheelScrollsThePage_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("steps"); // of the wheel, down
+    QTest::addColumn<int>("expectedTls");
+    QTest::newRow("passing over the list: the page scrolls") << false << 3 << int(XmppServerGroup::TlsRequired);
+    QTest::newRow("one notch over the list") << false << 1 << int(XmppServerGroup::TlsRequired);
+    QTest::newRow("the list chosen first: it takes the wheel") << true << 1 << int(XmppServerGroup::TlsOptional);
+}
+
+// The wheel over the TLS list while the page scrolls past it leaves the
+// policy alone (it turned to Off under a scroll of the page); the list takes
+// the wheel once the user has given it the focus.
+void TestXmppServerGroup::wheelScrollsThePage()
+{
+    QFETCH(bool, focused);
+    QFETCH(int, steps);
+    QFETCH(int, expectedTls);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 4, nullptr, nullptr);
+    widget.resize(widget.sizeHint().width(), 300);
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    QVERIFY(QTest::qWaitForWindowActive(&widget));
+    Ui_preferencesForm* f = widget.form();
+    QComboBox* tls = f->xmppTlsCombo;
+    QCOMPARE(tls->currentIndex(), int(XmppServerGroup::TlsRequired));
+    auto* area = widget.findChild<QScrollArea*>(QStringLiteral("proxyTabScrollArea"));
+    QVERIFY(area);
+    area->ensureWidgetVisible(tls);
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(0);
+    if (focused) {
+        tls->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(tls->hasFocus());
+    }
+    const QPoint centre = tls->rect().center();
+    for (int i = 0; i < steps; ++i) {
+        QWheelEvent wheel(centre, tls->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tls, &wheel);
+    }
+    QCOMPARE(tls->currentIndex(), expectedTls);
+    if (focused)
+        QCOMPARE(bar->value(), 0);
+    else
+        QVERIFY(bar->value() > 0);
+    // A list that never had the focus does not take it from the wheel.
+    QCOMPARE(tls->hasFocus(), focused);
 }
 
 void TestXmppServerGroup::saves_data()
