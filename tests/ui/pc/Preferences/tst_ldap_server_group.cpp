@@ -10,13 +10,30 @@
 #include <Vyx/Settings.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
+
+// Selects what a field holds and types text over it by keys.
+void typeOver(QLineEdit* field, const QString& text)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // A letter beyond ASCII comes as the text of a key the keyboard names not.
+    for (const QChar letter : text) {
+        if (letter.unicode() < 0x80)
+            QTest::keyClick(field, letter.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    }
+}
 
 void pressOk(Widgets::PreferencesWidget& widget)
 {
@@ -141,11 +158,21 @@ private slots:
                        {QStringLiteral("ldap/base"), QStringLiteral("dc=old")},
                        {QStringLiteral("ldap/binddn"), QStringLiteral("cn=old")}}));
         Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 4, nullptr, nullptr);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
         Ui_preferencesForm* f = widget.form();
-        f->ldapUrlField->setText(url);
-        f->ldapBaseField->setText(base);
-        f->ldapBindDnField->setText(bindDn);
-        f->ldapStartTlsCheck->setChecked(startTls);
+        // Typed and clicked as a person does: the group takes input.
+        QVERIFY(f->ldapServerBox->isEnabled());
+        typeOver(f->ldapUrlField, url);
+        typeOver(f->ldapBaseField, base);
+        typeOver(f->ldapBindDnField, bindDn);
+        if (f->ldapStartTlsCheck->isChecked() != startTls)
+            QTest::mouseClick(f->ldapStartTlsCheck, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(4, f->ldapStartTlsCheck->height() / 2));
+        QCOMPARE(f->ldapUrlField->text(), url);
+        QCOMPARE(f->ldapBaseField->text(), base);
+        QCOMPARE(f->ldapBindDnField->text(), bindDn);
+        QCOMPARE(f->ldapStartTlsCheck->isChecked(), startTls);
         pressOk(widget);
         QVERIFY2(widget.failedPages().isEmpty(), qPrintable(widget.failedPages().join(", ")));
         QCOMPARE(stored(QStringLiteral("ldap/url")), storedUrl);

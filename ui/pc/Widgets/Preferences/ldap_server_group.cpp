@@ -39,6 +39,8 @@ LdapServerGroup::LdapServerGroup(Ui_preferencesForm* form, Widgets::PreferencesW
 void LdapServerGroup::load()
 {
     Ui_preferencesForm& f = *m_Form;
+    // The page's groups start disabled until their handler fills them.
+    f.ldapServerBox->setEnabled(true);
     const Vyx::Settings settings(Vyx::Settings::Application);
     f.ldapUrlField->setText(settings.value(UrlKey, QString()).toString().trimmed());
     f.ldapBaseField->setText(settings.value(BaseKey, QString()).toString().trimmed());
