@@ -14,15 +14,16 @@
 
 namespace Utils {
 
-void BrowserLauncher::open(const QUrl& url, QWidget* parent)
+void BrowserLauncher::open(const QUrl& url, QWidget* parent, DesktopOpener::Kinds kinds)
 {
     if (!url.isValid() || url.isEmpty()) {
         LOG_WARNING() << "No address to open in the browser";
         return;
     }
-    // The one check of what may leave the program: web addresses only.
-    if (!DesktopOpener::refusal(url).isEmpty()) {
-        DesktopOpener::open(url); // refuses it, and logs why
+    // The one check of what may leave the program: web addresses, and a
+    // local file only where the caller allows one.
+    if (!DesktopOpener::refusal(url, kinds).isEmpty()) {
+        DesktopOpener::open(url, kinds); // refuses it, and logs why
         return;
     }
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/desktop_opener.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -16,8 +18,10 @@ class BrowserLauncher
 {
 public:
     // Returns at once; the box, when it comes, is a child of `parent` (a
-    // window of its own without one).
-    static void open(const QUrl& url, QWidget* parent);
+    // window of its own without one). `kinds` are the DesktopOpener kinds
+    // allowed: web addresses, and the installation's own help file where
+    // the caller says so.
+    static void open(const QUrl& url, QWidget* parent, DesktopOpener::Kinds kinds = DesktopOpener::WebAddress);
 
     // The text of the box for an address.
     static QString failureText(const QUrl& url);

@@ -40,6 +40,19 @@ QString DesktopOpener::refusal(const QUrl& url, Kinds kinds)
             return QStringLiteral("a web address without a host");
         return QString();
     }
+    if (scheme == QLatin1String("file")) {
+        if (!(kinds & LocalFile))
+            return QStringLiteral("a file is not expected here");
+        if (!url.host().isEmpty())
+            return QStringLiteral("a file on another machine");
+        const QFileInfo file(url.toLocalFile());
+        if (!file.isFile())
+            return QStringLiteral("no such file");
+        // Nothing the desktop would run rather than show.
+        if (file.isExecutable() || file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("a program or a launcher");
+        return QString();
+    }
     if (scheme == QLatin1String("mailto")) {
         if (!(kinds & MailAddress))
             return QStringLiteral("a mail address is not expected here");

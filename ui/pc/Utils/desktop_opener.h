@@ -20,6 +20,10 @@ public:
     enum Kind {
         WebAddress = 0x1,  // http and https with a host
         MailAddress = 0x2, // mailto with an address (the mail program)
+        // file:// naming an existing regular file that is neither
+        // executable nor a desktop entry (the installation's own help file:
+        // the desktop's program for its type)
+        LocalFile = 0x4,
     };
     Q_DECLARE_FLAGS(Kinds, Kind)
 

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QPair>
 #include <QShortcut>
+#include <QDir>
 #include <QUrlQuery>
 #include <QVector>
 
@@ -98,7 +99,10 @@ QString HelpInterface::currentLanguage()
 QUrl HelpInterface::helpUrl(const QString& context)
 {
     Vyx::Settings defaults(Vyx::Settings::Defaults);
-    QUrl url(defaults.value(QString(Vyx::SettingsKey::HelpFile), QString()).toString(), QUrl::TolerantMode);
+    const QString configured = defaults.value(QString(Vyx::SettingsKey::HelpFile), QString()).toString();
+    // An installation may name its help file by its path.
+    QUrl url
+        = QDir::isAbsolutePath(configured) ? QUrl::fromLocalFile(configured) : QUrl(configured, QUrl::TolerantMode);
     if (url.isEmpty())
         return QUrl();
     // Both items are always sent, as "name=" when empty.
@@ -116,7 +120,10 @@ void HelpInterface::openHelp(const QString& context)
     if (url.isEmpty())
         return;
     LOG_INFO() << "Opening help " << url.toString();
-    BrowserLauncher::open(url, this);
+    // The installation's own help file goes to the desktop's program for
+    // its type; every other address only to a browser.
+    BrowserLauncher::open(
+        url, this, url.isLocalFile() ? DesktopOpener::LocalFile : DesktopOpener::Kinds(DesktopOpener::WebAddress));
 }
 
 // A never shown top-level widget: Qt hands it the language-change event,

@@ -101,6 +101,61 @@ private slots:
             QVERIFY(!log.messages().filter(QStringLiteral("Not handed to the desktop")).isEmpty());
     }
 
+    // A local file leaves only where the caller allows one, and then only a
+    // plain file the desktop would show, never one it would run.
+    void localFilesOnlyWhereAllowed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a page, allowed") << "page" << true << true;
+        QTest::newRow("a page, not allowed") << "page" << false << false;
+        QTest::newRow("a missing file") << "missing" << true << false;
+        QTest::newRow("a folder") << "folder" << true << false;
+        QTest::newRow("a program") << "program" << true << false;
+        QTest::newRow("a desktop entry") << "launcher" << true << false;
+        QTest::newRow("a desktop entry in capitals") << "LAUNCHER" << true << false;
+        QTest::newRow("a file on another machine") << "remote" << true << false;
+    }
+
+    void localFilesOnlyWhereAllowed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, allowed);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString name = QStringLiteral("help.html");
+        if (kind == QLatin1String("launcher"))
+            name = QStringLiteral("help.desktop");
+        else if (kind == QLatin1String("LAUNCHER"))
+            name = QStringLiteral("HELP.DESKTOP");
+        const QString path = dir.filePath(name);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind != QLatin1String("missing")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("[Desktop Entry]\nExec=false\n") > 0);
+            file.close();
+            if (kind == QLatin1String("program"))
+                QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+        QUrl url = QUrl::fromLocalFile(path);
+        if (kind == QLatin1String("remote"))
+            url.setHost(QStringLiteral("server.example"));
+        const DesktopOpener::Kinds kinds = allowed ? DesktopOpener::LocalFile : DesktopOpener::WebAddress;
+        TestSupport::LogCapture log;
+        QCOMPARE(DesktopOpener::refusal(url, kinds).isEmpty(), shown);
+        QCOMPARE(DesktopOpener::open(url, kinds), shown);
+        QCOMPARE(m_Opened, shown ? QList<QUrl>{url} : QList<QUrl>{});
+        if (!shown)
+            QVERIFY(!log.messages().filter(QStringLiteral("Not handed to the desktop")).isEmpty());
+        // Web addresses stay refused where only a file is expected.
+        QVERIFY(
+            !DesktopOpener::refusal(QUrl(QStringLiteral("https://demo.tavo/")), DesktopOpener::LocalFile).isEmpty());
+    }
+
     // The program's own folders: a folder is shown, anything else is not.
     void onlyFoldersAreShown_data()
     {

@@ -97,6 +97,8 @@ private slots:
     void helpUrl();
     void openHelpUsesTheBrowser_data();
     void openHelpUsesTheBrowser();
+    void openHelpLocalFile_data();
+    void openHelpLocalFile();
     void emptyHelpFileIsSilent();
     void helpContextDefaultsToEmpty();
 
@@ -244,6 +246,10 @@ void TestHelpInterface::helpUrl_data()
                                      << "en"
                                      << "call"
                                      << "file:///opt/tavo/help/index.html?context=call&lang=en";
+    QTest::newRow("local help file by its path") << "/opt/tavo/help/index.html"
+                                                 << "en"
+                                                 << "call"
+                                                 << "file:///opt/tavo/help/index.html?context=call&lang=en";
     QTest::newRow("no help file") << QString() << "en"
                                   << "call" << QString();
 }
@@ -319,6 +325,64 @@ void TestHelpInterface::openHelpUsesTheBrowser()
     QPointer<QMessageBox> guard(box);
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(guard.isNull());
+}
+
+void TestHelpInterface::openHelpLocalFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byPath"); // the setting names the path, not a file:// address
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a page, by address") << "page" << false << true;
+    QTest::newRow("a page, by path") << "page" << true << true;
+    QTest::newRow("a missing file") << "missing" << true << false;
+    QTest::newRow("a folder") << "folder" << true << false;
+    QTest::newRow("a program") << "program" << true << false;
+    QTest::newRow("a desktop entry") << "launcher" << true << false;
+}
+
+// The installation's own help file opens with the desktop's program for its
+// type, with the context and language as for a web page; anything that is
+// not a plain file it could show goes nowhere, said in the log.
+void TestHelpInterface::openHelpLocalFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byPath);
+    QFETCH(bool, opened);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(kind == QLatin1String("launcher") ? QStringLiteral("help.desktop")
+                                                                  : QStringLiteral("help.html"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind != QLatin1String("missing")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("<html><body>Help</body></html>\n") > 0);
+        file.close();
+        if (kind == QLatin1String("program"))
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    {
+        Vyx::Settings defaults(Vyx::Settings::Defaults);
+        defaults.setValue(QStringLiteral("defaults/help_file"), byPath ? path : QUrl::fromLocalFile(path).toString());
+        Vyx::Settings application(Vyx::Settings::Application);
+        application.setValue(QStringLiteral("settings/language/active"), QStringLiteral("sv"));
+    }
+    TestSupport::FakeOpener opener(0);
+    TestSupport::LogCapture log;
+    ContextWindow window{Utils::WindowContext(), HelpInterface::ActionLookup()};
+    window.show();
+    window.openHelp(window.helpContext());
+    if (opened) {
+        const QString address = QUrl::fromLocalFile(path).toString() + QStringLiteral("?context=contacts&lang=sv");
+        QTRY_COMPARE(opener.urls(), QStringList{address});
+        QTRY_VERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+        QVERIFY(!window.findChild<QMessageBox*>());
+        return;
+    }
+    QVERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    QCOMPARE(opener.urls(), QStringList());
+    QVERIFY(!log.messages().filter(QStringLiteral("Not handed to the desktop")).isEmpty());
 }
 
 void TestHelpInterface::emptyHelpFileIsSilent()
