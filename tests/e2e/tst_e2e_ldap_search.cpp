@@ -14,6 +14,7 @@
 #include "Widgets/Preferences/credentials_handler.h"
 #include "application/application.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/contactcard/contact_card.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
@@ -30,6 +31,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -144,6 +146,15 @@ private:
         QTest::mouseClick(directory->saveButton(), Qt::LeftButton);
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull() || !window->isVisible());
+    }
+
+    static QML::ContactCard* shownCard()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* card = qobject_cast<QML::ContactCard*>(widget))
+                if (card->isVisible() && card->view() && card->view()->rootObject())
+                    return card;
+        return nullptr;
     }
 
     static QList<QML::CommunicationsWindow*> shownCommsWindows()
@@ -279,6 +290,42 @@ private slots:
                                        QStringLiteral("toolbarButton_call"))
                     .isEmpty());
         QTRY_VERIFY(alicesCalls().isEmpty());
+    }
+
+    // Add > Add Contact on a selected result opens a new contact's card
+    // filled from the directory, as for any search result.
+    void addContactFromAResult()
+    {
+        Vyx::Models::SearchGroup* corporate = nullptr;
+        QPointer<QML::MainWindow> main = signInAndFind(&corporate);
+        QVERIFY(main);
+        QVERIFY(corporate);
+        typeInSearch(main, QStringLiteral("Archer"));
+        QTRY_COMPARE_WITH_TIMEOUT(namesOf(corporate), QStringList{QStringLiteral("Anna Archer")}, 15000);
+        QString row;
+        QTRY_VERIFY(!(row = drawnRowOf(main->view(), QStringLiteral("Anna Archer"))).isEmpty());
+        QVERIFY(TestSupport::clickItem(main->view(), row).isEmpty());
+        PRESS(main->view(), "addButton");
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const QString chosen = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                           QStringLiteral("Add Contact"));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        QPointer<QML::ContactCard> card;
+        QTRY_VERIFY((card = shownCard()) != nullptr);
+        QVERIFY(card->addMode());
+        // Her names, numbers and address in the card's fields (by their kind).
+        const QList<QPair<int, QString>> fields{{1, QStringLiteral("Anna")},
+                                                {2, QStringLiteral("Archer")},
+                                                {3, QStringLiteral("+1 555 0101")},
+                                                {5, QStringLiteral("+1 555 0201")},
+                                                {11, QStringLiteral("anna.archer@tavo.test")}};
+        for (const auto& field : fields) {
+            const QString name = QStringLiteral("cardInput%1").arg(field.first);
+            QTRY_VERIFY2(TestSupport::findItem(card->view(), name), qPrintable(name));
+            QCOMPARE(TestSupport::findItem(card->view(), name)->property("text").toString(), field.second);
+        }
+        card->close();
+        QTRY_VERIFY(card.isNull() || !card->isVisible());
     }
 
     // Thousands match: the directory's size limit is what comes, and the
