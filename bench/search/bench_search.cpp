@@ -10,6 +10,7 @@
 //    QStandardItemModel.
 // Ratios first, absolute times beside them.
 
+#include "bench_sign_in.h"
 #include "bench_support.h"
 
 #include "Utils/Search/search.h"
@@ -97,22 +98,9 @@ int main(int argc, char** argv)
 
     Vyx::Service::Service service(data, Vyx::Service::Timing::immediate());
     Vyx::Client client(nullptr, nullptr, QString(), &service);
-    Vyx::Utils::Credentials::CredentialsData account(QStringLiteral("alice@demo.tavo"));
-    account.setPassword(QStringLiteral("alice"));
-    Vyx::Utils::Credentials::UserCredentials credentials;
-    credentials.setCredentials(2, account);
-    client.signin(credentials, nullptr, QStringLiteral("demo.tavo"), nullptr);
-    Vyx::Sessions::SessionManagerBase* session = nullptr;
-    if (!BenchSupport::waitFor(
-            [&] {
-                session = client.currentSession();
-                return session && session->isSignedIn() && session->searchController()
-                       && session->searchController()->isSearchEnabled(2);
-            },
-            10000)) {
-        std::fprintf(stderr, "no session\n");
+    Vyx::Sessions::SessionManagerBase* session = BenchSupport::signInAlice(client, 2);
+    if (!session)
         return 1;
-    }
     const QVariantList entries = Vyx::Service::SearchArea::generateDirectory(Vyx::Service::SearchArea::GeneratedSize,
                                                                              Vyx::Service::SearchArea::GeneratedSeed);
     // The service makes its whole directory at the first query: made here,

@@ -7,6 +7,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
+#include "search_rows.h"
 #include "ui_driver.h"
 
 #include "Utils/Search/search.h"
@@ -22,10 +23,7 @@
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QTextDocumentFragment>
 #include <QtTest>
-
-#include <algorithm>
 
 namespace {
 
@@ -45,52 +43,6 @@ Vyx::Models::SearchGroup* groupNamed(Vyx::Models::SearchGroups* groups, const QS
         if (group->getName() == name)
             return group;
     return nullptr;
-}
-
-// The text a person reads in a rendered Text item (its markup dropped).
-QString shownText(const QQuickItem* item)
-{
-    return item ? QTextDocumentFragment::fromHtml(item->property("text").toString()).toPlainText().trimmed()
-                : QString();
-}
-
-// What the contact list draws inside its viewport, top to bottom: a group
-// row as "[title]" followed by its note when one shows ("[Outlook (0)]
-// No matches found"), a contact row as the name it shows.
-QStringList drawnRows(QQuickWidget* view)
-{
-    auto* list = qobject_cast<QQuickItem*>(TestSupport::findItem(view, QStringLiteral("contactList")));
-    auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
-    if (!content || !list->isVisible())
-        return {QStringLiteral("no contact list on screen")};
-    const qreal top = list->property("contentY").toReal();
-    const qreal bottom = top + list->height();
-    QList<QQuickItem*> rows;
-    for (QQuickItem* row : content->childItems()) {
-        const QString name = row->objectName();
-        if ((!name.startsWith(QLatin1String("groupRow")) && !name.startsWith(QLatin1String("contactRow")))
-            || !row->isVisible() || row->height() <= 0 || row->y() + row->height() <= top || row->y() >= bottom)
-            continue;
-        rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
-    QStringList drawn;
-    for (QQuickItem* row : rows) {
-        if (row->objectName().startsWith(QLatin1String("groupRow"))) {
-            QQuickItem* header = TestSupport::findVisualChild(row, QStringLiteral("groupHeader"));
-            QQuickItem* note = TestSupport::findVisualChild(row, QStringLiteral("groupNote"));
-            QString line = QStringLiteral("[%1]").arg(
-                header && header->isVisible()
-                    ? shownText(TestSupport::findVisualChild(header, QStringLiteral("groupTitle")))
-                    : QStringLiteral("no header"));
-            if (note && note->isVisible())
-                line += QLatin1Char(' ') + shownText(note);
-            drawn.append(line);
-        } else {
-            drawn.append(shownText(TestSupport::findVisualChild(row, QStringLiteral("contactName"))));
-        }
-    }
-    return drawn;
 }
 
 } // namespace
@@ -287,13 +239,14 @@ private slots:
         QTRY_COMPARE(main->searchGroupsModel()->rowCount(), 3);
         PRESS(main->view(), "searchField");
         QTest::keyClicks(main->view(), text);
-        QTRY_COMPARE(drawnRows(main->view()).join(QLatin1String(" | ")), drawn.join(QLatin1String(" | ")));
+        QTRY_COMPARE(TestSupport::drawnRows(main->view()).join(QLatin1String(" | ")), drawn.join(QLatin1String(" | ")));
 
         // Cleared with the keyboard: the whole list again, no search group.
         for (int i = 0; i < text.size(); ++i)
             QTest::keyClick(main->view(), Qt::Key_Backspace);
-        QTRY_VERIFY(!drawnRows(main->view()).contains(QStringLiteral("[Own Contacts (0)] No matches found")));
-        QTRY_VERIFY(!drawnRows(main->view()).join(QLatin1Char('|')).contains(QLatin1String("Directory")));
+        QTRY_VERIFY(
+            !TestSupport::drawnRows(main->view()).contains(QStringLiteral("[Own Contacts (0)] No matches found")));
+        QTRY_VERIFY(!TestSupport::drawnRows(main->view()).join(QLatin1Char('|')).contains(QLatin1String("Directory")));
         QTRY_VERIFY(serviceIdle());
     }
 

@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+
+#include <sys/types.h>
+
 namespace TestSupport {
 
 namespace {
@@ -57,6 +61,64 @@ QString SlapdFixture::url() const
     return QStringLiteral("ldap://127.0.0.1:%1").arg(m_Port);
 }
 
+QString SlapdFixture::tlsUrl() const
+{
+    return m_TlsPort ? QStringLiteral("ldaps://127.0.0.1:%1").arg(m_TlsPort) : QString();
+}
+
+QString SlapdFixture::authorityFile() const
+{
+    return m_TlsPort ? path(QStringLiteral("authority.pem")) : QString();
+}
+
+bool SlapdFixture::makeCertificates()
+{
+    const QString openssl = program(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        m_TlsProblem = QStringLiteral("openssl is not installed");
+        return false;
+    }
+    const QStringList key{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    QString why;
+    if (!writeFile(QStringLiteral("server.ext"),
+                   "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                   "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n",
+                   &why)
+        || !run(openssl,
+                QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + key
+                    + QStringList{QStringLiteral("-keyout"), path(QStringLiteral("authority.key")),
+                                  QStringLiteral("-out"), path(QStringLiteral("authority.pem")),
+                                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                  QStringLiteral("/CN=Tavo Test Authority"), QStringLiteral("-addext"),
+                                  QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                                  QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+                &why)
+        || !run(openssl,
+                QStringList{QStringLiteral("req")} + key
+                    + QStringList{QStringLiteral("-keyout"), path(QStringLiteral("server.key")), QStringLiteral("-out"),
+                                  path(QStringLiteral("server.csr")), QStringLiteral("-subj"),
+                                  QStringLiteral("/CN=127.0.0.1")},
+                &why)
+        || !run(openssl,
+                {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                 path(QStringLiteral("server.csr")), QStringLiteral("-CA"), path(QStringLiteral("authority.pem")),
+                 QStringLiteral("-CAkey"), path(QStringLiteral("authority.key")), QStringLiteral("-CAcreateserial"),
+                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                 path(QStringLiteral("server.ext")), QStringLiteral("-out"), path(QStringLiteral("server.pem"))},
+                &why)) {
+        m_TlsProblem = QStringLiteral("no certificate for slapd: %1").arg(why);
+        return false;
+    }
+    m_TlsPort = ServerProcess::freePort();
+    if (!m_TlsPort || m_TlsPort == m_Port) {
+        m_TlsPort = 0;
+        m_TlsProblem = QStringLiteral("no second free port on 127.0.0.1 for slapd");
+        return false;
+    }
+    return true;
+}
+
 bool SlapdFixture::run(const QString& name, const QStringList& arguments, QString* why, int timeoutMs) const
 {
     return ServerProcess::run(name, arguments, why, timeoutMs);
@@ -90,6 +152,11 @@ bool SlapdFixture::writeConfiguration(QString* why)
     // Every operation and its filter in the log.
     conf += "loglevel stats\n";
     conf += "sizelimit unlimited\ntimelimit unlimited\n";
+    if (m_TlsPort) {
+        conf += "TLSCACertificateFile " + quoted(path(QStringLiteral("authority.pem"))) + "\n";
+        conf += "TLSCertificateFile " + quoted(path(QStringLiteral("server.pem"))) + "\n";
+        conf += "TLSCertificateKeyFile " + quoted(path(QStringLiteral("server.key"))) + "\n";
+    }
     conf += "access to attrs=userPassword by self write by anonymous auth by * none\n"
             "access to * by * read\n";
     conf += "database mdb\nmaxsize 1073741824\n";
@@ -112,9 +179,11 @@ bool SlapdFixture::launch(QString* why)
     // -d keeps it in the foreground, writing its log to the standard error.
     m_Process->setStandardOutputFile(path(QStringLiteral("slapd.log")), QIODevice::Append);
     m_Process->setStandardErrorFile(path(QStringLiteral("slapd.log")), QIODevice::Append);
-    m_Process->start(program(QStringLiteral("slapd")),
-                     {QStringLiteral("-d"), QStringLiteral("stats"), QStringLiteral("-f"),
-                      path(QStringLiteral("slapd.conf")), QStringLiteral("-h"), url() + QLatin1Char('/')});
+    m_Process->start(
+        program(QStringLiteral("slapd")),
+        {QStringLiteral("-d"), QStringLiteral("stats"), QStringLiteral("-f"), path(QStringLiteral("slapd.conf")),
+         QStringLiteral("-h"),
+         m_TlsPort ? url() + QStringLiteral("/ ") + tlsUrl() + QLatin1Char('/') : url() + QLatin1Char('/')});
     if (!m_Process->waitForStarted(10000)) {
         *why = QStringLiteral("slapd cannot be started: %1").arg(m_Process->errorString());
         m_Process.reset();
@@ -152,6 +221,9 @@ bool SlapdFixture::start(QString* why)
         *why = QStringLiteral("no free port on 127.0.0.1 for slapd");
         return false;
     }
+    m_TlsPort = 0;
+    m_TlsProblem.clear();
+    makeCertificates();
     if (!writeConfiguration(why))
         return false;
     Entry root{base(),
@@ -194,8 +266,15 @@ bool SlapdFixture::isRunning() const
     return m_Process && m_Process->state() != QProcess::NotRunning;
 }
 
+bool SlapdFixture::pause()
+{
+    return isRunning() && ::kill(pid_t(m_Process->processId()), SIGSTOP) == 0;
+}
+
 void SlapdFixture::stop()
 {
+    if (isRunning())
+        ::kill(pid_t(m_Process->processId()), SIGCONT);
     ServerProcess::stop(m_Process.get(), 10000);
     m_Process.reset();
 }

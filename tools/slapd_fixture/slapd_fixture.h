@@ -51,8 +51,12 @@ public:
     // people's unit and the reader, and starts the server; true once it
     // answers. False with the reason in `why` where slapd cannot be started.
     bool start(QString* why);
-    // Stops the server (SIGTERM, then SIGKILL) and waits for it.
+    // Stops the server (SIGTERM, then SIGKILL) and waits for it; a paused
+    // one is let go on first.
     void stop();
+    // Holds the server still (SIGSTOP): connections are taken by the
+    // system and nothing answers, until stop().
+    bool pause();
     // Starts the stopped server again on the same port with the same data.
     bool restart(QString* why);
     bool isRunning() const;
@@ -82,6 +86,13 @@ public:
     static QByteArray ldif(const QList<Entry>& entries);
 
     QString url() const;
+    // The same server over TLS from the first byte (ldaps://); StartTLS is
+    // offered on url() too. Both use a certificate for 127.0.0.1 made at
+    // start() with openssl and signed by authorityFile() (a PEM file);
+    // empty where openssl is missing (tlsProblem() says so).
+    QString tlsUrl() const;
+    QString authorityFile() const;
+    QString tlsProblem() const { return m_TlsProblem; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return m_Port; }
     static QString base() { return QStringLiteral("dc=tavo,dc=test"); }
@@ -96,6 +107,9 @@ public:
 
 private:
     bool writeConfiguration(QString* why);
+    // The authority and the server's certificate; false, with the reason in
+    // m_TlsProblem, when they cannot be made.
+    bool makeCertificates();
     bool launch(QString* why);
     bool waitUntilListening(int timeoutMs) const;
     bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs = 60000) const;
@@ -105,6 +119,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_Dir;
     std::unique_ptr<QProcess> m_Process;
     quint16 m_Port = 0;
+    quint16 m_TlsPort = 0;
+    QString m_TlsProblem;
 };
 
 } // namespace TestSupport

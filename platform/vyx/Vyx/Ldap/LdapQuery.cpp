@@ -58,8 +58,51 @@ QString diagnostic(LDAP* ld)
     return message;
 }
 
+// Where the TLS handshake with the directory stands: begun (the library
+// calls onHandshake once the connection is made, before the handshake),
+// and over once a request has gone out over it.
+struct Handshake
+{
+    bool begun = false;
+    bool over = false;
+    QString authorities;
+};
+
+int onHandshake(LDAP*, void*, void*, void* arg)
+{
+    if (arg)
+        static_cast<Handshake*>(arg)->begun = true;
+    return 0;
+}
+
+// The TLS handshake that began and never ended, on `ld`.
+const Handshake* failedHandshake(LDAP* ld)
+{
+    void* arg = nullptr;
+    if (ldap_get_option(ld, LDAP_OPT_X_TLS_CONNECT_ARG, &arg) != LDAP_OPT_SUCCESS || !arg)
+        return nullptr;
+    const auto* handshake = static_cast<const Handshake*>(arg);
+    return handshake->begun && !handshake->over ? handshake : nullptr;
+}
+
+// What went wrong reaching the directory (`code` from the library), with
+// the library's own word on it; a TLS handshake that failed (the
+// certificate is refused, or no protocol could be agreed) is named as such.
+QString unreachable(LDAP* ld, int code, const QString& what)
+{
+    const QString more = diagnostic(ld);
+    if (const Handshake* handshake = failedHandshake(ld))
+        return QStringLiteral("the directory's certificate is refused, or no TLS could be agreed with it "
+                              "(trusted authorities: %1): %2%3")
+            .arg(handshake->authorities, errorText(code), more.isEmpty() ? QString() : QStringLiteral(": ") + more);
+    QString error = QStringLiteral("%1: %2").arg(what, errorText(code));
+    if (!more.isEmpty())
+        error += QStringLiteral(": ") + more;
+    return error;
+}
+
 // Sets the connection's options; an error text when one cannot be set.
-QString configure(LDAP* ld, const LdapConfig& config)
+QString configure(LDAP* ld, const LdapConfig& config, Handshake* handshake)
 {
     int version = LDAP_VERSION3;
     if (ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version) != LDAP_OPT_SUCCESS)
@@ -92,6 +135,10 @@ QString configure(LDAP* ld, const LdapConfig& config)
         if (ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, path.constData()) != LDAP_OPT_SUCCESS)
             return QStringLiteral("the directory's authority file %1 is refused").arg(config.caFile);
     }
+    handshake->authorities = config.caFile.isEmpty() ? QStringLiteral("the system's")
+                                                     : QStringLiteral("the system's and %1").arg(config.caFile);
+    ldap_set_option(ld, LDAP_OPT_X_TLS_CONNECT_CB, reinterpret_cast<void*>(&onHandshake));
+    ldap_set_option(ld, LDAP_OPT_X_TLS_CONNECT_ARG, handshake);
     int isServer = 0;
     if (ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &isServer) != LDAP_OPT_SUCCESS)
         return QStringLiteral("no TLS context for the directory (authority file %1)").arg(config.caFile);
@@ -122,10 +169,7 @@ int await(LDAP* ld, int id, bool one, const std::atomic<bool>& cancelled, const 
             int code = LDAP_OTHER;
             ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &code);
             outcome->status = LdapQuery::Status::Failed;
-            outcome->error = QStringLiteral("the directory cannot be reached: %1").arg(errorText(code));
-            const QString more = diagnostic(ld);
-            if (!more.isEmpty())
-                outcome->error += QStringLiteral(": ") + more;
+            outcome->error = unreachable(ld, code, QStringLiteral("the directory cannot be reached"));
             return -1;
         }
         into->message = message;
@@ -180,6 +224,8 @@ LdapQuery::Outcome LdapQuery::run(const LdapConfig& config, const QString& text,
     QElapsedTimer clock;
     clock.start();
     const qint64 deadline = qint64(config.timeLimitSeconds) * 1000 + GraceMs;
+    // Outlives the connection, which the library hands it with.
+    Handshake handshake;
     Connection connection;
     const QByteArray url = config.url.trimmed().toUtf8();
     int code = ldap_initialize(&connection.ld, url.constData());
@@ -188,7 +234,7 @@ LdapQuery::Outcome LdapQuery::run(const LdapConfig& config, const QString& text,
         return outcome;
     }
     LDAP* ld = connection.ld;
-    outcome.error = configure(ld, config);
+    outcome.error = configure(ld, config, &handshake);
     if (!outcome.error.isEmpty())
         return outcome;
 
@@ -196,12 +242,10 @@ LdapQuery::Outcome LdapQuery::run(const LdapConfig& config, const QString& text,
         code = ldap_start_tls_s(ld, nullptr, nullptr);
         if (code != LDAP_SUCCESS) {
             outcome.error
-                = QStringLiteral("the directory's connection cannot be secured (StartTLS): %1").arg(errorText(code));
-            const QString more = diagnostic(ld);
-            if (!more.isEmpty())
-                outcome.error += QStringLiteral(": ") + more;
+                = unreachable(ld, code, QStringLiteral("the directory's connection cannot be secured (StartTLS)"));
             return outcome;
         }
+        handshake.over = true;
     }
 
     if (!config.isAnonymous()) {
@@ -211,9 +255,10 @@ LdapQuery::Outcome LdapQuery::run(const LdapConfig& config, const QString& text,
         int id = 0;
         code = ldap_sasl_bind(ld, dn.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, &id);
         if (code != LDAP_SUCCESS) {
-            outcome.error = QStringLiteral("the directory cannot be reached: %1").arg(errorText(code));
+            outcome.error = unreachable(ld, code, QStringLiteral("the directory cannot be reached"));
             return outcome;
         }
+        handshake.over = true;
         Message answer;
         if (await(ld, id, false, cancelled, clock, deadline, &answer, &outcome) <= 0)
             return outcome;
@@ -255,9 +300,10 @@ LdapQuery::Outcome LdapQuery::run(const LdapConfig& config, const QString& text,
                            config.sizeLimit, &id);
     if (code != LDAP_SUCCESS) {
         outcome.status = Status::Failed;
-        outcome.error = QStringLiteral("the directory search cannot be sent: %1").arg(errorText(code));
+        outcome.error = unreachable(ld, code, QStringLiteral("the directory search cannot be sent"));
         return outcome;
     }
+    handshake.over = true;
     while (true) {
         Message answer;
         const int got = await(ld, id, true, cancelled, clock, deadline, &answer, &outcome);

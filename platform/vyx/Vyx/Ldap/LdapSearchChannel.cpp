@@ -107,13 +107,24 @@ bool LdapSearchChannel::transmit(const Backend::Request& request)
             const QString job = JobPrefix + QString::number(query);
             m_JobOfQuery.insert(query, job);
             m_QueryOfJob.insert(job, query);
-            answerLater(request, true, QString(), {{V::Field::Job, job}});
+            // The job's events wait for this reply, which names the job: a
+            // query that ends at once must not be told of before it.
+            m_Held.insert(job, {});
+            const quint64 id = request.id;
+            QTimer::singleShot(0, this, [this, id, job] {
+                receiveReply(Backend::Reply{id, true, QString(), {{V::Field::Job, job}}});
+                for (const Backend::Event& event : m_Held.take(job))
+                    receiveEvent(event);
+            });
             return true;
         }
         if (request.verb == V::Verb::Cancel && request.target.startsWith(JobPrefix)) {
             const auto query = m_QueryOfJob.constFind(request.target);
             if (query != m_QueryOfJob.constEnd())
                 m_Directory->cancel(query.value());
+            // Nothing more of it, even what waited for its start's reply.
+            if (m_Held.contains(request.target))
+                m_Held[request.target].clear();
             answerLater(request, true, QString());
             return true;
         }
@@ -136,18 +147,19 @@ void LdapSearchChannel::onAnswered(int query, const QVariantList& results, bool 
         return;
     Q_UNUSED(truncated)
     const int total = results.size();
-    // In batches, as a service sends them; the controller holds each until
-    // the next one, so the last one goes out with the end.
-    for (int from = 0; from < total; from += BatchSize) {
-        if (!m_QueryOfJob.contains(job))
-            return;
-        receiveEvent(Backend::Event{V::Area,
-                                    V::Event::Partial,
-                                    job,
-                                    {{V::Field::Results, results.mid(from, BatchSize)}, {V::Field::Total, total}}});
-    }
-    if (m_QueryOfJob.contains(job))
-        receiveEvent(Backend::Event{V::Area, V::Event::Done, job, {{V::Field::Count, total}}});
+    // One batch: the corporate directory's source shows each batch in place
+    // of the one before, so the whole answer goes as one.
+    tell(Backend::Event{V::Area, V::Event::Partial, job, {{V::Field::Results, results}, {V::Field::Total, total}}});
+    tell(Backend::Event{V::Area, V::Event::Done, job, {{V::Field::Count, total}}});
+}
+
+void LdapSearchChannel::tell(const Backend::Event& event)
+{
+    const auto held = m_Held.find(event.objectId);
+    if (held != m_Held.end())
+        held->append(event);
+    else
+        receiveEvent(event);
 }
 
 void LdapSearchChannel::onFailed(int query, bool refused, const QString& error)
@@ -155,10 +167,10 @@ void LdapSearchChannel::onFailed(int query, bool refused, const QString& error)
     const QString job = m_JobOfQuery.value(query);
     if (job.isEmpty())
         return;
-    receiveEvent(Backend::Event{V::Area,
-                                V::Event::Error,
-                                job,
-                                {{V::Field::Code, refused ? RefusedCode : UnavailableCode}, {V::Field::Text, error}}});
+    tell(Backend::Event{V::Area,
+                        V::Event::Error,
+                        job,
+                        {{V::Field::Code, refused ? RefusedCode : UnavailableCode}, {V::Field::Text, error}}});
 }
 
 } // namespace Ldap

@@ -29,8 +29,6 @@ public:
     // Whether the user lets the corporate directory be searched, asked at
     // every query.
     using EnabledSource = std::function<bool()>;
-    // Results sent per partial event.
-    static constexpr int BatchSize = 50;
 
     // Takes `inner` and `directory` (this channel owns both from now on).
     LdapSearchChannel(Backend::Channel* inner, LdapDirectory* directory, EnabledSource enabled,
@@ -51,6 +49,8 @@ private:
                      const QVariantMap& data = QVariantMap());
     void onAnswered(int query, const QVariantList& results, bool truncated);
     void onFailed(int query, bool refused, const QString& error);
+    // Tells a job's event now, or once its start's reply has gone out.
+    void tell(const Backend::Event& event);
     QVariantMap ownTypes() const;
 
     QPointer<Backend::Channel> m_Inner;
@@ -60,6 +60,8 @@ private:
     QVariantMap m_InnerTypes;
     QHash<int, QString> m_JobOfQuery;
     QHash<QString, int> m_QueryOfJob;
+    // The events of jobs whose start's reply has not gone out yet.
+    QHash<QString, QList<Backend::Event>> m_Held;
 };
 
 } // namespace Ldap

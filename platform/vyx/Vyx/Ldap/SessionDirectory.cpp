@@ -49,5 +49,24 @@ Backend::Channel* SessionDirectory::serve(Backend::Channel* inner, const QSettin
         parent);
 }
 
+bool SessionDirectory::useCredentials(Backend::Channel* channel, const QSettings& settings, const QString& user,
+                                      const QString& password)
+{
+    auto* served = qobject_cast<LdapSearchChannel*>(channel);
+    if (!served || !served->directory())
+        return false;
+    const LdapConfig config = LdapConfig::fromSettings(settings, user, password);
+    const QString problem = config.problem();
+    if (!problem.isEmpty()) {
+        LOG_WARNING() << "Corporate directory credentials not taken: " << problem;
+        return false;
+    }
+    LOG_INFO() << "Corporate directory: the next query binds "
+               << (config.isAnonymous() ? QStringLiteral("anonymously")
+                                        : QStringLiteral("as ") + config.bindDn.left(300));
+    served->directory()->setConfig(config);
+    return true;
+}
+
 } // namespace Ldap
 } // namespace Vyx

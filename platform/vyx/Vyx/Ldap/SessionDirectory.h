@@ -37,6 +37,13 @@ public:
     // every query.
     static Backend::Channel* serve(Backend::Channel* inner, const QSettings& settings, const Backend::SignIn& signIn,
                                    QObject* parent);
+
+    // The account's directory credentials changed while the session runs:
+    // the next query of the directory `channel` serves binds with `user`
+    // and `password` (the settings' bind name applied to them). False when
+    // `channel` serves no directory or the settings name none any more.
+    static bool useCredentials(Backend::Channel* channel, const QSettings& settings, const QString& user,
+                               const QString& password);
 };
 
 } // namespace Ldap

@@ -224,6 +224,16 @@ void SessionManagerBase::onOpened()
     m_Channel = m_Connection->createChannel(this);
     CHECK_RETURN(m_Channel);
     m_Channel = Ldap::SessionDirectory::serve(m_Channel, Settings(Settings::Application), m_Connection->signIn(), this);
+    // Directory credentials changed in the preferences serve the next query.
+    if (m_CredentialsControl)
+        connect(m_CredentialsControl, &Dapi::DapiCredentialsControl::credentialsChanged, m_Channel, [this](int type) {
+            Utils::Credentials::CredentialsData directory;
+            if (type != Utils::Credentials::Ldap || !m_Credentials
+                || !m_Credentials->getCurrentCredentials(Utils::Credentials::Ldap, directory))
+                return;
+            Ldap::SessionDirectory::useCredentials(m_Channel, Settings(Settings::Application),
+                                                   directory.getUsername().trimmed(), directory.getPassword());
+        });
     m_Contacts = new Contacts::Contacts(this);
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);

@@ -6,6 +6,7 @@
 // server, and cancelling. Every query runs off this thread: the test's
 // event loop waits on signals only.
 
+#include "log_capture.h"
 #include "slapd_fixture.h"
 
 #include <Vyx/Backend/Vocabulary/Search.h>
@@ -13,7 +14,10 @@
 #include <Vyx/Ldap/LdapEntry.h>
 #include <Vyx/Ldap/LdapFilter.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -406,11 +410,85 @@ private slots:
         QVERIFY(!answer.refused);
     }
 
-    // StartTLS asked of a server without TLS: refused, never sent in clear.
+    // TLS from the first byte (ldaps://) and StartTLS on the plain port,
+    // with the authority that signed the server's certificate, with none
+    // (the system's authorities do not know it) and with another one: only
+    // the right authority is answered; a refused certificate fails the
+    // query, is no credentials error, and the log says why.
+    void secureConnections_data()
+    {
+        QTest::addColumn<bool>("startTls");
+        QTest::addColumn<QString>("authority"); // "right", "none" or "other"
+        QTest::addColumn<bool>("answered");
+        for (const bool startTls : {false, true}) {
+            const char* way = startTls ? "StartTLS" : "ldaps";
+            QTest::addRow("%s, the server's authority", way) << startTls << "right" << true;
+            QTest::addRow("%s, the system's authorities", way) << startTls << "none" << false;
+            QTest::addRow("%s, another authority", way) << startTls << "other" << false;
+        }
+    }
+    void secureConnections()
+    {
+        QFETCH(bool, startTls);
+        QFETCH(QString, authority);
+        QFETCH(bool, answered);
+        if (m_Server.tlsUrl().isEmpty())
+            QSKIP(qPrintable(m_Server.tlsProblem()));
+        LdapConfig secured = config();
+        secured.url = startTls ? m_Server.url() : m_Server.tlsUrl();
+        secured.startTls = startTls;
+        if (authority == QLatin1String("right")) {
+            secured.caFile = m_Server.authorityFile();
+        } else if (authority == QLatin1String("other")) {
+            // A self-signed authority of its own that signed nothing here.
+            QFile other(QDir(m_Server.folder()).filePath(QStringLiteral("other.pem")));
+            if (!other.exists()) {
+                QProcess openssl;
+                openssl.start(QStringLiteral("openssl"),
+                              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                               QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                               QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                               QStringLiteral("-keyout"), other.fileName() + QStringLiteral(".key"),
+                               QStringLiteral("-out"), other.fileName(), QStringLiteral("-days"), QStringLiteral("1"),
+                               QStringLiteral("-subj"), QStringLiteral("/CN=Another Authority")});
+                QVERIFY(openssl.waitForFinished(30000));
+                QCOMPARE(openssl.exitCode(), 0);
+            }
+            secured.caFile = other.fileName();
+        }
+        TestSupport::LogCapture log;
+        const int before = m_Server.logText().size();
+        LdapDirectory directory(secured);
+        const Answer answer = ask(directory, QStringLiteral("Archer"));
+        const QString after = m_Server.logText().mid(before);
+        if (answered) {
+            QVERIFY2(answer.answered, qPrintable(answer.error));
+            QCOMPARE(uidsOf(answer.results), QStringList{QStringLiteral("anna")});
+            // Over TLS, as the server saw it.
+            QVERIFY2(after.contains(startTls ? QLatin1String("STARTTLS") : QLatin1String("TLS established")),
+                     qPrintable(after.right(2000)));
+            return;
+        }
+        QVERIFY(answer.failed);
+        QVERIFY(!answer.refused);
+        QVERIFY2(answer.error.contains(QLatin1String("certificate"), Qt::CaseInsensitive), qPrintable(answer.error));
+        QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EWarning, answer.error), 1);
+        // Neither the bind nor the search reached the server.
+        QVERIFY2(!after.contains(QLatin1String(" BIND ")) && !after.contains(QLatin1String(" SRCH ")),
+                 qPrintable(after));
+    }
+
+    // StartTLS with an authority file that holds no certificate: the query
+    // fails, and nothing is sent in clear.
     void startTlsRefusedIsAFailure()
     {
         LdapConfig secured = config();
         secured.startTls = true;
+        QFile garbage(QDir(m_Server.folder()).filePath(QStringLiteral("garbage.pem")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("-----BEGIN CERTIFICATE-----\n<b>not base64</b>\n-----END CERTIFICATE-----\n");
+        garbage.close();
+        secured.caFile = garbage.fileName();
         LdapDirectory directory(secured);
         const int before = m_Server.logText().size();
         const Answer answer = ask(directory, QStringLiteral("Archer"));

@@ -11,16 +11,20 @@
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/Search/SearchController.h>
+#include <Vyx/Ldap/LdapDirectory.h>
+#include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using TestSupport::SlapdFixture;
@@ -228,6 +232,87 @@ private slots:
         QVERIFY(m_Session->isLdapAuthenticated(loginFailed));
         QCOMPARE(banners.told, (QStringList{QStringLiteral("failed"), QStringLiteral("fixed")}));
         QVERIFY(m_Server.setPassword(SlapdFixture::readerDn(), SlapdFixture::readerPassword(), &why));
+    }
+
+    // The user corrects the directory's password in the preferences while
+    // signed in: the next query binds with it and the error goes.
+    void correctedCredentialsServeTheNextQuery()
+    {
+        QVERIFY(signIn(SlapdFixture::readerDn(), QStringLiteral("typed-wrong")));
+        BannerRecorder banners;
+        m_Session->setErrorInfoHandler(&banners);
+        int code = 0;
+        QCOMPARE(query(7, QStringLiteral("Archer*"), &code), QStringList());
+        QCOMPARE(code, 401);
+        QCOMPARE(banners.told, QStringList{QStringLiteral("failed")});
+        // The store keeps the signed-in account, as the login window leaves it.
+        Vyx::Utils::Credentials::CredentialsManager* store = m_Client->getCredentialsManager();
+        QVERIFY(store);
+        store->setLoginUsername(QStringLiteral("alice@demo.tavo"));
+        store->addCredentials(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")));
+        // Another account's change leaves the directory's bind alone.
+        QVERIFY(m_Session->credentialsControl());
+        QVERIFY(m_Session->credentialsControl()->setCredentials(
+            Vyx::Utils::Credentials::WebCollaboration, QStringLiteral("alice.collab"), SlapdFixture::readerPassword()));
+        code = 0;
+        QCOMPARE(query(7, QStringLiteral("Archer*"), &code), QStringList());
+        QCOMPARE(code, 401);
+        QVERIFY(m_Session->credentialsControl()->setCredentials(Vyx::Utils::Credentials::Ldap, SlapdFixture::readerDn(),
+                                                                SlapdFixture::readerPassword()));
+        QCOMPARE(query(7, QStringLiteral("Archer*")), QStringList{QStringLiteral("Anna Archer")});
+        bool loginFailed = true;
+        QVERIFY(m_Session->isLdapAuthenticated(loginFailed));
+        QVERIFY(!loginFailed);
+        QCOMPARE(banners.told,
+                 (QStringList{QStringLiteral("failed"), QStringLiteral("failed"), QStringLiteral("fixed")}));
+    }
+
+    // More than a service's batch: the source shows each batch in place of
+    // the one before, so the directory's answer ends as one whole list.
+    void answerEndsAsOneList()
+    {
+        QString why;
+        QVERIFY2(m_Server.add(SlapdFixture::bulkPeople(120, QStringLiteral("whole")), &why), qPrintable(why));
+        QVERIFY(signIn());
+        SearchJob* job
+            = m_Session->searchController()->startSearch(7, ContactSearchData(QStringLiteral("Bulk*"), 0xffffffffu));
+        QVERIFY(job);
+        int partials = 0;
+        int last = -1;
+        connect(job, &SearchJob::partialResult, this, [&partials](const QList<ContactSearchResult>&) { ++partials; });
+        connect(job, &SearchJob::searchDone, this,
+                [&last](const QList<ContactSearchResult>& results) { last = results.size(); });
+        QTRY_VERIFY_WITH_TIMEOUT(last >= 0, 20000);
+        QCOMPARE(last, 120);
+        QCOMPARE(partials, 0);
+    }
+
+    // A query that fails at once (nobody listens), its end handled while
+    // only posted events are delivered: the job hears of its end, never a
+    // credentials error.
+    void endBeforeTheJobIsNamedIsTold()
+    {
+        Vyx::Settings application(Vyx::Settings::Application);
+        application.setValue(QStringLiteral("ldap/url"), QStringLiteral("ldap://127.0.0.1:1"));
+        application.save();
+        QVERIFY(signIn());
+        auto* directory = m_Session->findChild<Vyx::Ldap::LdapDirectory*>();
+        QVERIFY(directory);
+        QSignalSpy ended(directory, &Vyx::Ldap::LdapDirectory::ended);
+        SearchJob* job
+            = m_Session->searchController()->startSearch(7, ContactSearchData(QStringLiteral("ann*"), 0xffffffffu));
+        QVERIFY(job);
+        int code = 0;
+        connect(job, &SearchJob::searchError, this, [&code](int error, const QString&) { code = error; });
+        QElapsedTimer waited;
+        waited.start();
+        while (ended.isEmpty() && waited.elapsed() < 10000) {
+            QCoreApplication::sendPostedEvents();
+            QThread::yieldCurrentThread();
+        }
+        QCOMPARE(ended.count(), 1);
+        QTRY_VERIFY(code != 0);
+        QVERIFY(code != 401);
     }
 
     void stoppedServerIsNoCredentialsError()

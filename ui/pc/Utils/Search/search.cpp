@@ -7,6 +7,7 @@
 #include <Vyx/Contacts/ContactsImpl.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/SearchGroups.h>
+#include <Vyx/Presence/PresenceData.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -316,6 +317,11 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
         contact->setSearchHitString(SearchManager::currentSearchText());
         // The person's id at the service, which presence on demand watches.
         contact->setServerId(result.contactId());
+        // A directory's picture of the person, checked by the directory's
+        // back end and sent as a data address.
+        const QString photo = additional.value(QStringLiteral("photo")).toString();
+        if (photo.startsWith(QLatin1String("data:image/")) && contact->getPresence())
+            contact->getPresence()->setAvatar(photo);
         return contact;
     }
     delete contact;
