@@ -6,12 +6,14 @@
 
 #include "Dialogs/message_window.h"
 #include "Utils/Services/window_manager.h"
+#include "Utils/application_shell.h"
 #include "application/session_error_text.h"
 
 #include "demo_session.h"
 #include "log_capture.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,6 +55,26 @@ private:
     QTimer m_Timer;
 };
 
+// The application's part in the notices: top-level windows go to its
+// window manager, which closes them at sign-out and deletes them when the
+// session closes; message windows open always on top when it says so.
+class ManagingShell : public Utils::ApplicationShell
+{
+public:
+    explicit ManagingShell(Utils::WindowManager& windows)
+        : m_Windows(windows)
+    {}
+    const Vyx::Configuration::Config* config() const override { return nullptr; }
+    QAction* windowAction(WindowAction) const override { return nullptr; }
+    QWidget* mainWindowWidget() const override { return nullptr; }
+    bool isMessageOnTop() const override { return false; }
+    void registerWindow(QWidget* window) override { m_Windows.registerWindow(window); }
+    void startDrag(QString, QByteArray, QPixmap) override {}
+
+private:
+    Utils::WindowManager& m_Windows;
+};
+
 } // namespace
 
 class TestSessionNotices : public QObject
@@ -86,9 +108,10 @@ void TestSessionNotices::sessionErrorBox()
     QFETCH(int, error);
     QFETCH(QString, logged);
     Utils::WindowManager windows;
+    ManagingShell shell(windows);
     bool onTopAsked = false;
     SessionNotices notices(
-        nullptr, windows, Utils::WindowContext(), [&onTopAsked] { return onTopAsked = true; }, nullptr);
+        nullptr, windows, Utils::WindowContext(&shell, nullptr), [&onTopAsked] { return onTopAsked = true; }, nullptr);
     LogCapture log;
     notices.sessionError(nullptr, SessionManagerBase::Authenticating, SessionManagerBase::Error(error));
     log.stop();
@@ -103,10 +126,17 @@ void TestSessionNotices::sessionErrorBox()
     QCOMPARE(box->text(), expected.text);
     QVERIFY(!box->text().isEmpty());
     QVERIFY(onTopAsked);
-    // The close of a session takes the session's windows away, not this box.
+    // Neither a sign-out nor the close of a session, which take the
+    // session's windows away, takes this box.
+    QPointer<MessageWindow> kept = box;
+    auto* other = new QWidget;
+    windows.registerWindow(other);
+    QPointer<QWidget> sessionWindow = other;
+    windows.cbSigningOut();
     windows.cbSessionClosed();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(openBoxes().size(), 1);
+    QTRY_VERIFY(!sessionWindow);
+    QVERIFY(kept);
+    QCOMPARE(openBoxes(), QList<MessageWindow*>{box});
 }
 
 void TestSessionNotices::noticesWithoutASession_data()
