@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/window_context.h"
+#include "application/session_signin.h"
 #include "media_engine_configurator.h"
 
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -14,6 +15,10 @@
 class QTimer;
 
 class NotificationManager;
+class SessionAddins;
+class SessionHelpers;
+class SessionNotices;
+class SessionWindows;
 class Tray;
 
 namespace Hyl {
@@ -77,8 +82,11 @@ public:
 
     // Why a typed user name cannot be used (empty when it can), and the full
     // user name built from it.
-    static QString userNameProblem(const QString& typed);
-    static QString fullUserName(const QString& typed, bool* noDomain = nullptr);
+    static QString userNameProblem(const QString& typed) { return SessionSignin::userNameProblem(typed); }
+    static QString fullUserName(const QString& typed, bool* noDomain = nullptr)
+    {
+        return SessionSignin::fullUserName(typed, noDomain);
+    }
 
     // The first login window of the run; false when its document fails.
     bool openLoginWindow();
@@ -89,10 +97,10 @@ public:
     QML::LoginWindow* loginWindow() const;
     // The open session's communications windows and action-provider
     // factory (null without a session).
-    Utils::CommunicationsWindowManager* commsWindowManager() const { return m_CommsWindowManager; }
-    MediaEngineConfigurator* mediaEngineConfigurator() const { return m_MediaEngineConfigurator.data(); }
-    Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const { return m_ContactOnlinePlayer; }
-    Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
+    Utils::CommunicationsWindowManager* commsWindowManager() const;
+    MediaEngineConfigurator* mediaEngineConfigurator() const;
+    Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const;
+    Providers::Factory* providersFactory() const;
     // The session's "Default Call Type" choices (configuration value 5),
     // else null.
     Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
@@ -153,14 +161,11 @@ signals:
 
 private:
     void step(const char* name);
-    void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
     // The opening's later passes: the session's helpers (communications
     // windows, action providers, menus); the main window made (its document
     // over the passes that follow); the presence-request and team-telephony
     // windows; the main window shown, the add-ins and the tray.
     void openSessionHelpers(Vyx::Sessions::SessionManagerBase& session);
-    // The "Default Call Type" choices when the session offers them.
-    void createDefaultCallProvider(Vyx::Sessions::SessionManagerBase& session);
     // The login window goes in a pass of its own; the main window is made
     // in the pass after it is gone.
     void releaseLoginWindow();
@@ -169,36 +174,15 @@ private:
     void prepareMainWindowFrame();
     void finishOpening(Vyx::Sessions::SessionManagerBase& session);
     void nextOpeningStep();
-    void connectTeamTelephony(Vyx::Sessions::SessionManagerBase& session, QML::MainWindow* main);
     QML::LoginWindow* createLoginWindow();
-    void updateLoginWindowActions();
-    // Closes the call-settings window of a session for call settings only,
-    // without the sign-out its closing otherwise asks for.
-    void closeCallSettingsWindow();
-    void afterSessionClosed(void (SessionFlow::*notice)());
     // A user name enters the login window's list only once the service has
     // taken it: an account this sign-in added goes again when it fails or
     // is cancelled.
     void forgetUnprovenAccount();
-    void forcedLogoutNotice();
-    void authorizationFailedNotice();
-
-    // Steps of the session's opening and closing (session_flow_windows.cpp).
-    void handScreenSize();
-    void openPresenceRequestDialog(Vyx::Sessions::SessionManagerBase& session);
-    void closePresenceRequestDialog();
 
     Vyx::Client* m_Client;
-    // What the session's media-engine configurator hangs from (the
-    // application object, which outlives the flow).
-    QObject* m_ConfiguratorOwner;
     Providers::MenuActionProvider* m_Menus;
-    Utils::WindowManager& m_WindowManager;
-    // The context of the windows the flow makes.
-    Utils::WindowContext m_Windows;
     Hyl::Crypto::Blowfish& m_Cipher;
-    Preferences::Watcher* m_PreferencesWatcher;
-    Vyx::ApiProvider::Controller* m_ApiController;
     Tray* m_Tray = nullptr;
     NotificationManager* m_NotificationManager = nullptr;
 
@@ -218,26 +202,14 @@ private:
     OpeningStage m_OpeningStage = OpeningHelpers;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;
-    // The window of a session for call settings only.
-    QPointer<QML::CallSettings> m_CallSettings;
-    // Owned; made when a session opens, deleted when it closes.
-    Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
-    Providers::Factory* m_ProvidersFactory = nullptr;
-    QPointer<Providers::DefaultCallActionProvider> m_DefaultCall;
-    // The default call type has no external meeting program to go to here:
-    // said once in the log.
-    bool m_NoMeetingProgramLogged = false;
-    // A child of the application; deleted when the session closes.
-    QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
-    // The sound of contacts coming online; owned, deleted when the session closes.
-    Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
+    // A child: makes and wires the windows.
+    SessionWindows* m_SessionWindows;
+    // A child: the objects that serve the open session.
+    SessionHelpers* m_Helpers;
     QStringList m_OpenedSteps;
-    // The full user name of the account the running sign-in added, until
-    // the session opens; empty when it was known before.
-    QString m_UnprovenAccount;
-    int m_UnprovenAccountType = 0;
-    QPointer<QML::ConnectorNotification> m_ConnectorNotification;
-    // Until an add-in waits: the waiting add-ins' list's new rows.
-    QMetaObject::Connection m_AddinsWaiting;
-    QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
+    SessionSignin m_Signin;
+    // Children: the notices about failed and ended sessions, and the
+    // add-ins' API over the sessions.
+    SessionNotices* m_Notices;
+    SessionAddins* m_Addins;
 };

@@ -1,0 +1,213 @@
+// The windows of the sign-in and the session, made and wired over demo
+// sessions: the login window's requests leave as signals and it offers
+// Preferences; the main window's requests leave as signals, Always on Top
+// is connected once however often a session shows; the call-settings
+// window signs out when it goes, but not when the session closes it; the
+// presence-request window is made anew and goes with the session.
+#include "application/session_windows.h"
+
+#include "Providers/Factory/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "application/ApplicationInfo.h"
+#include "libqml/components/callsettings/call_settings.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+
+#include "demo_session.h"
+
+#include <Vyx/Configuration/Config.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Providers::MenuActionProvider;
+
+Q_DECLARE_METATYPE(const Vyx::Configuration::Config*)
+
+namespace {
+
+// Alice's session with its factory, and the main window made for it.
+struct MainWindowFixture
+{
+    explicit MainWindowFixture(const Utils::WindowContext& windows)
+    {
+        demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
+        if (!demo.session)
+            return;
+        factory = std::make_unique<Providers::Factory>(demo.session, demo.session->contactsManager(), nullptr, nullptr,
+                                                       windows);
+        made = std::make_unique<SessionWindows>(demo.client, &menus, nullptr, nullptr, windows, nullptr);
+        main = made->makeMainWindow(*demo.session, factory.get(), nullptr, nullptr, false,
+                                    [this](const char* name) { steps << QLatin1String(name); });
+    }
+    ~MainWindowFixture() { delete main.data(); }
+
+    QObject owner;
+    TestSupport::DemoSignIn demo;
+    MenuActionProvider menus{nullptr};
+    std::unique_ptr<Providers::Factory> factory;
+    std::unique_ptr<SessionWindows> made;
+    QPointer<QML::MainWindow> main;
+    QStringList steps;
+};
+
+} // namespace
+
+class TestSessionWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loginWindowRequestsLeave();
+    void mainWindowRequestsLeave();
+    void alwaysOnTopIsConnectedOnce();
+    void callSettingsWindowSignsOutWhenItGoes_data();
+    void callSettingsWindowSignsOutWhenItGoes();
+    void presenceRequestWindow();
+
+private:
+    Utils::WindowContext windows() const { return Utils::WindowContext(nullptr, m_Theme); }
+
+    QML::Style* m_Theme = nullptr;
+};
+
+void TestSessionWindows::initTestCase()
+{
+    qRegisterMetaType<const Vyx::Configuration::Config*>();
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+    m_Theme = new QML::Style(this);
+}
+
+void TestSessionWindows::loginWindowRequestsLeave()
+{
+    QObject owner;
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(demo.client);
+    MenuActionProvider menus(nullptr);
+    SessionWindows made(demo.client, &menus, nullptr, nullptr, windows(), nullptr);
+    QPointer<QML::LoginWindow> login = made.makeLoginWindow();
+    QVERIFY(login);
+    QSignalSpy signin(&made, &SessionWindows::signinRequested);
+    QSignalSpy help(&made, &SessionWindows::helpRequested);
+    emit login->signin(QStringLiteral("bob"), QStringLiteral("pw"), nullptr, QStringLiteral("dm"));
+    QCOMPARE(signin.size(), 1);
+    QCOMPARE(signin.first().at(0).toString(), QStringLiteral("bob"));
+    QCOMPARE(signin.first().at(3).toString(), QStringLiteral("dm"));
+    emit login->showHelpClicked();
+    QCOMPARE(help.size(), 1);
+    // Preferences is offered from the application's menu actions: the
+    // window's link triggers the application's Preferences.
+    QSignalSpy preferences(menus.getAction(MenuActionProvider::Preferences), &QAction::triggered);
+    login->triggerPreferencesAction();
+    QCOMPARE(preferences.size(), 0);
+    made.setLoginActions(login);
+    login->triggerPreferencesAction();
+    QCOMPARE(preferences.size(), 1);
+    // No login window: nothing to offer it to.
+    made.setLoginActions(nullptr);
+    delete login.data();
+}
+
+void TestSessionWindows::mainWindowRequestsLeave()
+{
+    MainWindowFixture f(windows());
+    QVERIFY(f.main);
+    QCOMPARE(f.steps, (QStringList{QStringLiteral("main window"), QStringLiteral("main window wiring")}));
+    QSignalSpy link(f.made.get(), &SessionWindows::tavoLinkClicked);
+    QSignalSpy debug(f.made.get(), &SessionWindows::sessionDebugWindowRequested);
+    emit f.main->tavoLinkClicked(QStringLiteral("tavo:<b>x</b>"));
+    emit f.main->showSessionDebugWindow();
+    QCOMPARE(link.size(), 1);
+    QCOMPARE(link.first().first().toString(), QStringLiteral("tavo:<b>x</b>"));
+    QCOMPARE(debug.size(), 1);
+}
+
+void TestSessionWindows::alwaysOnTopIsConnectedOnce()
+{
+    MainWindowFixture f(windows());
+    QVERIFY(f.main);
+    QSignalSpy toggled(f.made.get(), &SessionWindows::alwaysOnTopToggled);
+    QAction* onTop = f.menus.getAction(MenuActionProvider::AlwaysOnTop);
+    // Each sign-in of the run shows a main window: one toggle per trigger.
+    for (int shows = 1; shows <= 3; ++shows) {
+        f.made->prepareShownMainWindow(*f.demo.session, f.main);
+        toggled.clear();
+        onTop->trigger();
+        QCOMPARE(toggled.size(), 1);
+    }
+}
+
+void TestSessionWindows::callSettingsWindowSignsOutWhenItGoes_data()
+{
+    QTest::addColumn<bool>("closedBySession");
+    QTest::newRow("the user closes it: sign-out") << false;
+    QTest::newRow("the session closes it: no second sign-out") << true;
+}
+
+void TestSessionWindows::callSettingsWindowSignsOutWhenItGoes()
+{
+    QFETCH(bool, closedBySession);
+    QObject owner;
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("carol@demo.tavo"));
+    QVERIFY(demo.session);
+    MenuActionProvider menus(nullptr);
+    SessionWindows made(demo.client, &menus, nullptr, nullptr, windows(), nullptr);
+    // Signed in: Sign Out has a session to end.
+    menus.setSignOutAvailable(true);
+    QSignalSpy signOut(menus.getAction(MenuActionProvider::SignOut), &QAction::triggered);
+    made.openCallSettings(*demo.session);
+    QPointer<QML::CallSettings> window;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QML::CallSettings*>(w))
+            window = found;
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    if (closedBySession) {
+        made.closeCallSettings();
+        QTRY_VERIFY(!window || !window->isVisible());
+        delete window.data();
+        QCOMPARE(signOut.size(), 0);
+        // Closed once: a second close finds nothing.
+        made.closeCallSettings();
+    } else {
+        delete window.data();
+        QCOMPARE(signOut.size(), 1);
+    }
+}
+
+void TestSessionWindows::presenceRequestWindow()
+{
+    QObject owner;
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(demo.session);
+    auto made = std::make_unique<SessionWindows>(demo.client, nullptr, nullptr, nullptr, windows(), nullptr);
+    QCOMPARE(made->presenceRequestDialog(), nullptr);
+    made->openPresenceRequestDialog(*demo.session, false);
+    QPointer<QML::PresenceRequestDialog> first = made->presenceRequestDialog();
+    QVERIFY(first);
+    // Made anew at the next opening.
+    made->openPresenceRequestDialog(*demo.session, true);
+    QVERIFY(!first);
+    QPointer<QML::PresenceRequestDialog> second = made->presenceRequestDialog();
+    QVERIFY(second);
+    made->closePresenceRequestDialog();
+    QVERIFY(!second);
+    QCOMPARE(made->presenceRequestDialog(), nullptr);
+    made->openPresenceRequestDialog(*demo.session, false);
+    QPointer<QML::PresenceRequestDialog> third = made->presenceRequestDialog();
+    made.reset();
+    QVERIFY(!third);
+}
+
+QTEST_MAIN(TestSessionWindows)
+#include "tst_session_windows.moc"
