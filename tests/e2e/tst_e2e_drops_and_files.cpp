@@ -56,46 +56,6 @@ namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace {
 
-// Drags `mime` onto the item `name` of the pane `view` and lets it go:
-// the widget under the pointer that takes drops, or its nearest ancestor
-// that does, gets drag-enter, drag-move and, when it took the drag, the
-// drop. Empty on success, else what stood in the way; *accepted says
-// whether the drag was taken.
-QString dragAndDrop(QQuickWidget* view, const QString& name, QMimeData* mime, bool* accepted)
-{
-    QQuickItem* item = TestSupport::findItem(view, name);
-    const QString problem = TestSupport::clickable(view, item);
-    if (!problem.isEmpty())
-        return name + QStringLiteral(": ") + problem;
-    QWidget* window = view->window();
-    const QPoint inView = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    const QPoint inWindow = view->mapTo(window, inView);
-    QWidget* target = window->childAt(inWindow);
-    if (!target)
-        target = window;
-    while (!target->acceptDrops() && !target->isWindow())
-        target = target->parentWidget();
-    *accepted = false;
-    if (!target->acceptDrops())
-        return QString();
-    const QPoint at = target->mapFrom(window, inWindow);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return QString();
-    QDragMoveEvent move(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
-    move.setAccepted(true);
-    QCoreApplication::sendEvent(target, &move);
-    if (!move.isAccepted())
-        return QString();
-    QDropEvent drop(at, actions, mime, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    *accepted = drop.isAccepted();
-    return QString();
-}
-
 // Runs a script in the transcript page; its result.
 using TestSupport::inChatPage;
 
@@ -234,7 +194,7 @@ private slots:
         QMimeData frank;
         frank.setData(QStringLiteral("application/tavo.contact"), "6");
         bool accepted = true;
-        QString problem = dragAndDrop(call, QStringLiteral("callPane"), &frank, &accepted);
+        QString problem = TestSupport::dropOnItem(call, QStringLiteral("callPane"), &frank, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(!accepted);
         QCOMPARE(dropped.size(), 0);
@@ -248,7 +208,7 @@ private slots:
         PRESS(main->view(), "searchField");
         QTest::keyClicks(main->view(), QStringLiteral("frank"));
         QTRY_COMPARE(search->property("searchText").toString(), QStringLiteral("frank"));
-        problem = dragAndDrop(call, QStringLiteral("callPane"), &frank, &accepted);
+        problem = TestSupport::dropOnItem(call, QStringLiteral("callPane"), &frank, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(accepted);
         QCOMPARE(dropped.size(), 1);
@@ -291,7 +251,7 @@ private slots:
         QMimeData files;
         files.setUrls(urls);
         bool accepted = false;
-        const QString problem = dragAndDrop(chat, QStringLiteral("messageView"), &files, &accepted);
+        const QString problem = TestSupport::dropOnItem(chat, QStringLiteral("messageView"), &files, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(accepted);
 

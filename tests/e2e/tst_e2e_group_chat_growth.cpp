@@ -41,44 +41,6 @@ namespace {
 const QString Bob = QStringLiteral("bob@demo.tavo");
 const QString Frank = QStringLiteral("frank@demo.tavo");
 
-// Drags `mime` onto the item `name` of the pane `view` and lets it go, as
-// Qt delivers a drag: enter, move, drop, to the widget under the pointer
-// that takes drops. Empty on success, else what stood in the way.
-QString dragAndDrop(QQuickWidget* view, const QString& name, QMimeData* mime, bool* accepted)
-{
-    QQuickItem* item = TestSupport::findItem(view, name);
-    const QString problem = TestSupport::clickable(view, item);
-    if (!problem.isEmpty())
-        return name + QStringLiteral(": ") + problem;
-    QWidget* window = view->window();
-    const QPoint inView = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    const QPoint inWindow = view->mapTo(window, inView);
-    QWidget* target = window->childAt(inWindow);
-    if (!target)
-        target = window;
-    while (!target->acceptDrops() && !target->isWindow())
-        target = target->parentWidget();
-    *accepted = false;
-    if (!target->acceptDrops())
-        return QStringLiteral("nothing under the pointer takes drops");
-    const QPoint at = target->mapFrom(window, inWindow);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return QString();
-    QDragMoveEvent move(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
-    move.setAccepted(true);
-    QCoreApplication::sendEvent(target, &move);
-    if (!move.isAccepted())
-        return QString();
-    QDropEvent drop(at, actions, mime, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    *accepted = drop.isAccepted();
-    return QString();
-}
-
 } // namespace
 
 class TestGroupChatGrowthE2e : public TestSupport::ProgramTest
@@ -163,7 +125,7 @@ private slots:
         QMimeData frank;
         frank.setData(QStringLiteral("application/tavo.contact"), "6");
         bool accepted = false;
-        const QString problem = dragAndDrop(chat, QStringLiteral("messageView"), &frank, &accepted);
+        const QString problem = TestSupport::dropOnItem(chat, QStringLiteral("messageView"), &frank, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(accepted);
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QPointer>
@@ -158,6 +159,47 @@ inline bool activate(QWidget* window)
     window->raise();
     window->activateWindow();
     return QTest::qWaitForWindowActive(window);
+}
+
+// Drags `mime` onto the item `name` of `view` and lets it go, as Qt delivers
+// a drag from the desktop: drag-enter, move and drop events to the widget
+// under the pointer that takes drops (or its nearest ancestor that does), at
+// the item's centre. (The offscreen platform has no drag of its own: QDrag
+// returns at once there.) Empty on success, else what stood in the way;
+// *accepted says whether the drop was taken.
+inline QString dropOnItem(QQuickWidget* view, const QString& name, QMimeData* mime, bool* accepted)
+{
+    *accepted = false;
+    QQuickItem* item = findItem(view, name);
+    const QString problem = clickable(view, item);
+    if (!problem.isEmpty())
+        return name + QStringLiteral(": ") + problem;
+    QWidget* window = view->window();
+    const QPoint inView = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const QPoint inWindow = view->mapTo(window, inView);
+    QWidget* target = window->childAt(inWindow);
+    if (!target)
+        target = window;
+    while (!target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target->acceptDrops())
+        return QStringLiteral("nothing under the pointer takes drops");
+    const QPoint at = target->mapFrom(window, inWindow);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return QString();
+    QDragMoveEvent move(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(true);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return QString();
+    QDropEvent drop(at, actions, mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    *accepted = drop.isAccepted();
+    return QString();
 }
 
 // A click with the button (and keyboard modifiers held) on the centre of the

@@ -10,6 +10,7 @@
 #include <Vyx/Models/BlfContactsModel.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Models/Groups.h>
+#include <Vyx/Models/OnlineContactsModel.h>
 #include <Vyx/Models/PresenceRequests.h>
 #include <Vyx/Presence/PresenceData.h>
 
@@ -47,6 +48,8 @@ Contacts::Contacts(QObject* parent)
     m_GroupsModel = new Models::Groups(this, this);
     m_BlfModel = new Models::BlfContactsModel(this, this);
     m_ExecutivesModel = new Models::BlfContactsModel(this, this);
+    m_FavouritesModel = new Models::BlfContactsModel(this, this);
+    m_OnlineModel = new Models::OnlineContactsModel(this, this);
     m_Requests = new Models::PresenceRequests(this);
     m_UserGroups->watchOpen(m_AllContacts);
     m_UserGroups->watchOpen(m_Favorites);
@@ -165,6 +168,10 @@ QAbstractItemModel* Contacts::getModel(int flags) const
         return m_BlfModel;
     if (flags == ExecutivesModel)
         return m_ExecutivesModel;
+    if (flags == FavouritesModel)
+        return m_FavouritesModel;
+    if (flags == OnlineContactsModel)
+        return m_OnlineModel;
     if (flags == PresenceRequestsModel)
         return m_Requests;
     return nullptr;
@@ -223,6 +230,7 @@ void Contacts::rebuildBuiltInGroups()
             favourites.append(id);
     }
     m_Favorites->setMembers(favourites);
+    m_FavouritesModel->setLines(m_Favourites);
 }
 
 void Contacts::handleEvent(const Backend::Event& event)

@@ -21,6 +21,7 @@ namespace Models {
 class ContactListModel;
 class Groups;
 class BlfContactsModel;
+class OnlineContactsModel;
 class PresenceRequests;
 } // namespace Models
 namespace Contacts {
@@ -40,7 +41,9 @@ public:
     enum ModelFlag {
         ContactListModel = 1,
         GroupsModel = 2,
+        OnlineContactsModel = 17,
         PresenceRequestsModel = 132,
+        FavouritesModel = 4099,
         BlfContactsModel = 0x4000,
         ExecutivesModel = 0x8000
     };
@@ -76,8 +79,10 @@ public:
     QList<int> favourites() const { return m_Favourites; }
 
     // 1: the contact list (groups with their contacts); 2: the groups;
-    // 132: the presence requests waiting for an answer (the requesters as
-    // temporary contacts); 0x4000: the watched lines of team telephony;
+    // 17: the roster contacts online now; 132: the presence requests
+    // waiting for an answer (the requesters as temporary contacts); 4099:
+    // the favourites that are on the roster, in the service's order (same
+    // roles as 0x4000); 0x4000: the watched lines of team telephony;
     // 0x8000: the user's executives (same roles as 0x4000). Null
     // for other flags. The models belong to the manager.
     QAbstractItemModel* getModel(int flags) const;
@@ -205,6 +210,8 @@ private:
     Models::Groups* m_GroupsModel;
     Models::BlfContactsModel* m_BlfModel;
     Models::BlfContactsModel* m_ExecutivesModel;
+    Models::BlfContactsModel* m_FavouritesModel;
+    Models::OnlineContactsModel* m_OnlineModel;
     Models::PresenceRequests* m_Requests;
 };
 

@@ -179,6 +179,10 @@ signals:
     // A group chat or call, or parties added to a session
     // (existingSession), would exceed the account's limit `max`.
     void groupCommunicationError(int max, bool existingSession);
+    // A session of the user became active away from the program (another
+    // device of the user answered its call): after the session's own
+    // backgroundActiveChanged(), for the windows that come forward then.
+    void handleBackgroundActivationChange();
 
 private:
     friend class XmppChatController;

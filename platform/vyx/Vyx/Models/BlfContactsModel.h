@@ -11,8 +11,9 @@ class Contacts;
 namespace Models {
 
 // The watched lines of team telephony (the contacts manager's model
-// 0x4000): one row per watched contact, in the service's order; a line whose
-// contact has not arrived yet gets its row when it does.
+// 0x4000; the executives, 0x8000, and the favourites, 4099, are lists of
+// the same kind): one row per contact named, in the service's order; a line
+// whose contact has not arrived yet gets its row when it does.
 //
 // Roles: Qt::DisplayRole the contact's name, 296 contactId (int),
 // 327 contact (the IContact), 330 blfState (int).

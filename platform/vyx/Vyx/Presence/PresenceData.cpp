@@ -6,6 +6,7 @@
 #include <Vyx/Presence/PresenceController.h>
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QTimer>
 
 namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
@@ -199,6 +200,16 @@ void PresenceData::setAvatar(const QString& avatar)
 
 void PresenceData::setAvatarPath(const QString& path)
 {
+    // A dropped file comes as its address; an address that names no local
+    // file stays as it is (never empty, which would clear the picture).
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QString local = QUrl(path).toLocalFile();
+        if (!local.isEmpty()) {
+            emit avatarPathChosen(local);
+            return;
+        }
+        LOG_WARNING() << "The own picture's address names no local file";
+    }
     emit avatarPathChosen(path);
 }
 

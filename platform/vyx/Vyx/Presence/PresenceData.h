@@ -109,7 +109,9 @@ public slots:
     void setStatusText(const QString& text);
     void setLocation(const QVariantMap& location);
     // The own contact: the picture of that file becomes the user's (an
-    // empty path clears it). The contacts manager checks and sends it.
+    // empty path clears it). A "file:" address (a picture dropped from the
+    // desktop) names its local file; any other address is no file and is
+    // refused as unreadable. The contacts manager checks and sends it.
     void setAvatarPath(const QString& path);
 
 signals:

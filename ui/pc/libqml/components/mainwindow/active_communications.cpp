@@ -53,6 +53,7 @@ ActiveCommunications::ActiveCommunications(Vyx::Sessions::SessionManagerBase* s,
         m_Filter = new Models::ActiveCommsFilter(this);
         m_Filter->setSourceModel(m_Sessions);
         m_Filter->setOpen(false);
+        m_Open = m_Filter->isOpen();
         setModel(m_Filter);
     }
     m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
@@ -80,6 +81,12 @@ void ActiveCommunications::setModel(QAbstractItemModel* model)
     auto* selection = new QItemSelectionModel(model, this);
     m_Selections->setActiveHandler(new Utils::ActiveSelectionHandler(model, selection, this));
     CONNECT4(selection, &QItemSelectionModel::selectionChanged, m_Selections, &ListSelections::activeSelectionChanged);
+}
+
+void ActiveCommunications::viewChanged(const QString& view)
+{
+    if (m_Filter)
+        m_Filter->setOpen(view == QLatin1String("dialpadView") ? false : m_Open);
 }
 
 void ActiveCommunications::watchSession(QObject* object)

@@ -62,9 +62,12 @@ public:
     // The call in progress (null without).
     QObject* activeCall() const { return m_ActiveCall.data(); }
     // The list opened or closed by its header: the state it returns to
-    // after the dial pad view.
+    // after the dial pad view (closed at first, as the list starts).
     bool isOpen() const { return m_Open; }
     void setOpen(bool open) { m_Open = open; }
+    // The dial pad view folds the list to the calls that ring or go on;
+    // every other view opens it again to the state its header left.
+    void viewChanged(const QString& view);
 
 signals:
     void activeCallChanged();
@@ -75,7 +78,7 @@ private:
 
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
     ListSelections* m_Selections;
-    bool m_Open = true;
+    bool m_Open = false;
     QPointer<QAbstractItemModel> m_Model;
     Models::ActiveCommsModel* m_Sessions = nullptr;
     Models::ActiveCommsFilter* m_Filter = nullptr;

@@ -90,9 +90,7 @@ ContactListCommands::ContactListCommands(Vyx::Sessions::SessionManagerBase* sess
 
     // The list's options as the user left them.
     const Vyx::Settings user(Vyx::Settings::User);
-    applyPrimarySortField(user.value(SortKey).toString() == QLatin1String("first name")
-                              ? Vyx::Models::ContactListModel::FirstName
-                              : Vyx::Models::ContactListModel::LastName);
+    applyPrimarySortField(storedPrimarySortField());
     showOfflineContactsTriggered(user.value(ShowOfflineKey, true).toBool());
 }
 
@@ -263,6 +261,21 @@ void ContactListCommands::contactSortByFirstNameTriggered()
 void ContactListCommands::contactSortByLastNameTriggered()
 {
     applyPrimarySortField(Vyx::Models::ContactListModel::LastName);
+}
+
+int ContactListCommands::storedPrimarySortField()
+{
+    return Vyx::Settings(Vyx::Settings::User).value(SortKey).toString() == QLatin1String("first name")
+               ? Vyx::Models::ContactListModel::FirstName
+               : Vyx::Models::ContactListModel::LastName;
+}
+
+int ContactListCommands::refreshPrimarySortField()
+{
+    const int field = storedPrimarySortField();
+    if (auto* list = qobject_cast<Vyx::Models::ContactListModel*>(m_List ? m_List->wholeContactList() : nullptr))
+        list->setPrimarySortField(field);
+    return field;
 }
 
 void ContactListCommands::applyPrimarySortField(int field)

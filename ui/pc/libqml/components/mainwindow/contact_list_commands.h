@@ -70,6 +70,12 @@ public:
     void contactSortByLastNameTriggered();
     void showOfflineContactsTriggered(bool checked);
     void showStatusTriggered(bool checked);
+    // The sort the user chose last ("contactlist/sort": by first name, else
+    // by last name), as a Vyx::Models::ContactListModel::SortField.
+    static int storedPrimarySortField();
+    // The whole list sorts again as the setting says (another window may
+    // have changed it); the field in force.
+    int refreshPrimarySortField();
 
 signals:
     void primarySortFieldChanged();

@@ -48,6 +48,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     setWindowTitle(QCoreApplication::applicationName());
     step("relays");
     m_Relays = new MainWindowRelays(commsManager, s ? s->messageWaiting() : nullptr, view(), this);
+    m_Relays->followBackgroundActivation(s ? s->commsSessionController() : nullptr, config);
     m_Selections = new ListSelections(s, this);
     m_ContactList = new MainWindowContactList(
         s, factory, m_Selections, [this](int id) { return triggerDialpadAction(id); }, steps, this);
@@ -105,10 +106,13 @@ void MainWindow::connectCollaborators()
     connect(m_Presence, &OwnPresenceBlock::xmppRosterReceivedChanged, this, &MainWindow::xmppRosterReceivedChanged);
     CONNECT4(this, &MainWindow::checkVoiceMails, m_Relays, &MainWindowRelays::checkVoiceMails);
     CONNECT4(m_Relays, &MainWindowRelays::roomsListRequested, this, &MainWindow::showRoomsList);
+    CONNECT4(m_Relays, &MainWindowRelays::backgroundActivationRequested, this, &MainWindow::handleBackgroundActivation);
     connect(m_ContactList, &MainWindowContactList::searchingChanged, this, &MainWindow::searchingChanged);
     connect(m_ContactList, &MainWindowContactList::showOfflineContactsChanged, this,
             &MainWindow::showOfflineContactsChanged);
     connect(m_ContactList, &MainWindowContactList::showStatusChanged, this, &MainWindow::showStatusChanged);
+    connect(m_ContactList, &MainWindowContactList::onlineContactsCountChanged, this,
+            &MainWindow::onlineContactsCountChanged);
     connect(m_ContactList, &MainWindowContactList::contactCardRequested, this, &MainWindow::contactCardRequested);
     CONNECT4(m_ContactList, &MainWindowContactList::actionTriggered, this, &MainWindow::commActionTriggered);
     connect(m_History, &MainWindowHistory::filterFlagChanged, this, &MainWindow::timelineFilterFlagChanged);
@@ -120,6 +124,10 @@ void MainWindow::connectCollaborators()
     connect(m_Active, &ActiveCommunications::activeCallChanged, this, &MainWindow::activeCallChanged);
     CONNECT4(m_Shortcuts, &MainWindowShortcuts::showSessionDebugWindow, this, &MainWindow::showSessionDebugWindow);
     connect(m_Commands, &ContactListCommands::primarySortFieldChanged, this, &MainWindow::primarySortFieldChanged);
+    // The own contacts found sort as the list does.
+    m_Search->setPrimarySortField(ContactListCommands::storedPrimarySortField());
+    CONNECT4(m_Commands, &ContactListCommands::primarySortFieldChanged, m_Search,
+             [this] { m_Search->setPrimarySortField(ContactListCommands::storedPrimarySortField()); });
     CONNECT4(m_Executives, &Utils::ExecutiveCallMenus::executiveCallContactChanged, this,
              &MainWindow::executiveCallContactChanged);
     CONNECT4(m_MyRoom, &MyRoomHost::myRoomReadyChanged, this, &MainWindow::myRoomReadyChanged);
@@ -186,6 +194,10 @@ void MainWindow::activeViewChanged(const QString& view)
     // A new view starts without a selection, and shows the current search.
     m_Selections->clearForNewView();
     m_ActiveView = view;
+    m_Active->viewChanged(view);
+    // The contact list sorts as the user last chose, wherever that was.
+    if (view == QLatin1String("contactsView"))
+        m_Search->setPrimarySortField(m_Commands->refreshPrimarySortField());
     m_Search->viewChanged(view);
     m_History->viewChanged(view);
     emit selectActiveSession();

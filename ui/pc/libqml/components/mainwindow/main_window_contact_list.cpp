@@ -42,6 +42,15 @@ MainWindowContactList::MainWindowContactList(Vyx::Sessions::SessionManagerBase* 
     m_ListModel = new QIdentityProxyModel(this);
     m_ListModel->setSourceModel(m_WholeList);
     m_Model = m_WholeList ? m_ListModel : nullptr;
+    // The favourites, and the count of the contacts online.
+    m_Favourites = contacts ? contacts->getModel(Vyx::Contacts::Contacts::FavouritesModel) : nullptr;
+    m_Online = contacts ? contacts->getModel(Vyx::Contacts::Contacts::OnlineContactsModel) : nullptr;
+    if (m_Online) {
+        CONNECT4(m_Online.data(), &QAbstractItemModel::rowsInserted, this,
+                 &MainWindowContactList::onlineContactsCountChanged);
+        CONNECT4(m_Online.data(), &QAbstractItemModel::rowsRemoved, this,
+                 &MainWindowContactList::onlineContactsCountChanged);
+    }
     if (m_Model) {
         step("contact selection handler");
         m_SelectionModel = new QItemSelectionModel(m_Model, this);

@@ -3,6 +3,7 @@
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/ActionData.h>
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 
@@ -61,9 +62,9 @@ public:
     QAbstractItemModel* wholeContactList() const { return m_WholeList; }
     // Whether the list shows search results (not the whole list).
     bool isSearching() const;
-    // The favourites' own list ("favoriteModel"; none in this build: the
-    // favourites are a group of the whole list).
-    QAbstractItemModel* favoriteModel() const { return nullptr; }
+    // The favourites on the roster ("favoriteModel": the contacts manager's
+    // model 4099; null without a session).
+    QAbstractItemModel* favoriteModel() const { return m_Favourites.data(); }
     Utils::ContactSelectionHandler* selectionHandler() const { return m_SelectionHandler; }
     // The buttons under the list; the selection's every action.
     Vyx::Actions::Provider* actionsProvider() const { return m_ActionsProvider; }
@@ -77,7 +78,9 @@ public:
     // "All Contacts" and the user's own groups, not counting the favourites:
     // more than one.
     bool hasGroups() const;
-    int onlineContactsCount() const { return 0; }
+    // The roster contacts online now (rows of the contacts manager's model
+    // 17; 0 without it).
+    int onlineContactsCount() const { return m_Online ? m_Online->rowCount() : 0; }
     // The list's rows first..last are on screen: presence on demand follows
     // only those.
     void contactRowsShown(int first, int last);
@@ -100,6 +103,7 @@ signals:
     void searchingChanged();
     void showOfflineContactsChanged();
     void showStatusChanged();
+    void onlineContactsCountChanged();
     void contactCardRequested(QObject* contact);
     // An action of the buttons under the list or of the default action.
     void actionTriggered(Vyx::Actions::ActionData& data);
@@ -108,6 +112,8 @@ private:
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
     DialAction m_Dial;
     QAbstractItemModel* m_WholeList = nullptr;
+    QPointer<QAbstractItemModel> m_Favourites;
+    QPointer<QAbstractItemModel> m_Online;
     QIdentityProxyModel* m_ListModel = nullptr;
     QAbstractItemModel* m_Model = nullptr;
     QItemSelectionModel* m_SelectionModel = nullptr;

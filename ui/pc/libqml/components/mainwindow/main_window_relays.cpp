@@ -5,11 +5,18 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 
 #include <QQuickItem>
 
 namespace QML {
+
+namespace {
+// Bool: the windows of calls come forward themselves.
+constexpr int CallsBringTheirWindows = 81;
+} // namespace
 
 MainWindowRelays::MainWindowRelays(Utils::CommunicationsWindowManager* commsManager,
                                    Vyx::Sessions::MessageWaiting* messages, View* view, QObject* parent)
@@ -23,6 +30,17 @@ MainWindowRelays::MainWindowRelays(Utils::CommunicationsWindowManager* commsMana
                 &MainWindowRelays::roomsListRequested, Qt::UniqueConnection);
     if (messages)
         CONNECT4(messages, &Vyx::Sessions::MessageWaiting::messages, this, &MainWindowRelays::onMessages);
+}
+
+bool MainWindowRelays::followBackgroundActivation(Vyx::Controllers::CommsSessionController* comms,
+                                                  const Vyx::Configuration::Config* config)
+{
+    // Value 81: every call's own window comes forward, the main window stays.
+    if (!comms || (config && config->isSet(CallsBringTheirWindows)))
+        return false;
+    LOG_DEBUG() << "Connect signaling for background activation.";
+    return bool(connect(comms, &Vyx::Controllers::CommsSessionController::handleBackgroundActivationChange, this,
+                        &MainWindowRelays::backgroundActivationRequested));
 }
 
 void MainWindowRelays::checkVoiceMails()

@@ -5,6 +5,12 @@
 #include <QVariant>
 
 namespace Vyx {
+namespace Configuration {
+class Config;
+}
+namespace Controllers {
+class CommsSessionController;
+}
 namespace Sessions {
 class MessageWaiting;
 }
@@ -21,7 +27,9 @@ class View;
 // communications windows and its document: the voice-mail check goes to
 // the communications windows, a project room made in a chat asks for the
 // rooms list, and the count of waiting voice mails goes to the document
-// ("voiceMailMessagesCount" of its root item).
+// ("voiceMailMessagesCount" of its root item); a session that became
+// active away from the program brings the window forward unless calls
+// bring their own windows forward (server configuration value 81).
 class MainWindowRelays : public QObject
 {
     Q_OBJECT
@@ -31,12 +39,18 @@ public:
     MainWindowRelays(Utils::CommunicationsWindowManager* commsManager, Vyx::Sessions::MessageWaiting* messages,
                      View* view, QObject* parent);
 
+    // Follows `comms`' background activations (nothing when `config` has
+    // value 81 or there is no controller); true when it does.
+    bool followBackgroundActivation(Vyx::Controllers::CommsSessionController* comms,
+                                    const Vyx::Configuration::Config* config);
+
 public slots:
     void checkVoiceMails();
     void onMessages(const QVariant& messages, const QVariant& details);
 
 signals:
     void roomsListRequested();
+    void backgroundActivationRequested();
 
 private:
     QPointer<Utils::CommunicationsWindowManager> m_CommsManager;

@@ -4,6 +4,7 @@
 #include "Utils/Search/search_manager.h"
 #include "Utils/selection_handlers.h"
 #include "libqml/components/mainwindow/contact_hover_popup.h"
+#include "libqml/components/mainwindow/contact_sort_proxy.h"
 #include "libqml/components/mainwindow/list_selections.h"
 #include "libqml/components/mainwindow/main_window_contact_list.h"
 #include "libqml/window/qml_view.h"
@@ -339,9 +340,8 @@ void MainWindowSearch::makeOwnSearch()
     QAbstractItemModel* whole = m_List ? m_List->wholeContactList() : nullptr;
     m_OwnFilter = new OwnContactsFilter(this);
     m_OwnFilter->setSourceModel(whole);
-    m_OwnSorted = new QSortFilterProxyModel(this);
+    m_OwnSorted = new ContactSortProxy(this);
     m_OwnSorted->setSourceModel(m_OwnFilter);
-    m_OwnSorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_OwnSorted->sort(0);
     // One group, titled "Own Contacts", over the contacts found.
     auto* heading = new QStandardItemModel(this);
@@ -378,6 +378,17 @@ void MainWindowSearch::retitle()
 void MainWindowSearch::setChatRoomsFilter(QSortFilterProxyModel* filter)
 {
     m_ChatRoomsFilter = filter;
+}
+
+void MainWindowSearch::setPrimarySortField(int field)
+{
+    if (m_OwnSorted)
+        m_OwnSorted->setPrimarySortField(field);
+}
+
+int MainWindowSearch::primarySortField() const
+{
+    return m_OwnSorted ? m_OwnSorted->primarySortField() : int(Vyx::Models::ContactListModel::ServiceOrder);
 }
 
 void MainWindowSearch::viewChanged(const QString& view)

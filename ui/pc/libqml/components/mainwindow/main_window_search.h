@@ -30,6 +30,8 @@ class SearchManager;
 
 namespace QML {
 
+class ContactSortProxy;
+
 class ContactHoverPopup;
 class ListSelections;
 class MainWindowContactList;
@@ -92,6 +94,10 @@ public:
     // Enter in the field: the search waiting runs now, then the contact
     // list's default action (the number typed first).
     void triggerDefaultAction(const QString& text, bool setText);
+    // The own contacts found sort by first or by last name (the contact
+    // list's field, Vyx::Models::ContactListModel::SortField).
+    void setPrimarySortField(int field);
+    int primarySortField() const;
     // Another view is shown: it shows the current search.
     void viewChanged(const QString& view);
     // The group "Own Contacts" named in the language in force.
@@ -115,7 +121,7 @@ private:
     Window* m_Window = nullptr;
     QString m_Text;
     Vyx::Models::SearchFilter* m_OwnFilter = nullptr;
-    QSortFilterProxyModel* m_OwnSorted = nullptr;
+    ContactSortProxy* m_OwnSorted = nullptr;
     QAbstractItemModel* m_OwnGroup = nullptr;
     QStandardItem* m_OwnTitle = nullptr;
     QPointer<QSortFilterProxyModel> m_ChatRoomsFilter;

@@ -18,7 +18,7 @@ import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
 // flag and the view buttons; on the right the own presence block, the
-// search bar and the view area.
+// search bar and the view area; the server's banner at the foot.
 Rectangle {
     id: root
     objectName: "mainRoot"
@@ -58,7 +58,7 @@ Rectangle {
     Rectangle {
         id: leftPane
         objectName: "leftPane"
-        anchors { left: parent.left; top: errorStrip.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; top: errorStrip.bottom; bottom: banner.top }
         width: tavoStyle.metrics.leftPaneWidth
         color: tavoStyle.colors.mediumBackground
 
@@ -80,7 +80,7 @@ Rectangle {
 
     Item {
         id: content
-        anchors { left: leftPane.right; right: parent.right; top: errorStrip.bottom; bottom: parent.bottom }
+        anchors { left: leftPane.right; right: parent.right; top: errorStrip.bottom; bottom: banner.top }
 
         PresenceInfo {
             id: presenceInfo
@@ -273,6 +273,12 @@ Rectangle {
                 onMoved: mediaVolumeHelper.setSystemVolume(Math.round(value))
             }
         }
+    }
+
+    // The server's banner at the very bottom (none unless configured).
+    Banner {
+        id: banner
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
     }
 
     // While the search bar has the focus, a press anywhere else takes the

@@ -70,6 +70,25 @@ Item {
                     rootWindow.changeAvatar()
             }
         }
+        // A picture file dropped from the desktop becomes the own picture
+        // while online (the contacts manager checks it and says why not).
+        Kavrel.DropArea {
+            objectName: "ownAvatarDropArea"
+            anchors.fill: parent
+            enabled: !!block.ownPresence && block.ownPresence.online
+            mimeTypes: ["text/uri-list"]
+            onDragEnter: {
+                if (String(event.data.url) !== "")
+                    event.accept(Qt.CopyAction)
+            }
+            onDrop: {
+                var url = String(event.data.url)
+                if (url !== "" && block.ownPresence && block.ownPresence.online) {
+                    event.accept(Qt.CopyAction)
+                    block.ownPresence.setAvatarPath(url)
+                }
+            }
+        }
     }
 
     Column {

@@ -167,10 +167,52 @@ private slots:
         QVERIFY(comms.uiHelper());
         QVERIFY(comms.guestHelper());
         QVERIFY(comms.dragDropHandler());
-        // The open state the list returns to.
-        QVERIFY(comms.isOpen());
-        comms.setOpen(false);
+        // The open state the list returns to: closed, as the list starts.
         QVERIFY(!comms.isOpen());
+        comms.setOpen(true);
+        QVERIFY(comms.isOpen());
+    }
+
+    // The dial pad folds the list; any other view opens it to the state
+    // the header left (whatever opened the list meanwhile).
+    void dialPadFoldsAndOtherViewsRestore_data()
+    {
+        QTest::addColumn<bool>("headerLeftOpen");
+        QTest::addColumn<bool>("openBefore"); // the list's state before the view changes
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("open");
+        for (bool header : {false, true}) {
+            const QString left = header ? QStringLiteral("header open, ") : QStringLiteral("header closed, ");
+            for (bool before : {false, true}) {
+                const QString was = before ? QStringLiteral("list open: ") : QStringLiteral("list closed: ");
+                QTest::newRow(qPrintable(left + was + QStringLiteral("dial pad")))
+                    << header << before << QStringLiteral("dialpadView") << false;
+                for (const QString& view :
+                     {QStringLiteral("contactsView"), QStringLiteral("historyView"), QStringLiteral("roomsView"),
+                      QStringLiteral("directoryView"), QStringLiteral("webButtonView"),
+                      QStringLiteral("<b>unknown</b>"), QString()})
+                    QTest::newRow(qPrintable(left + was + (view.isEmpty() ? QStringLiteral("no name") : view)))
+                        << header << before << view << header;
+            }
+        }
+    }
+
+    void dialPadFoldsAndOtherViewsRestore()
+    {
+        QFETCH(bool, headerLeftOpen);
+        QFETCH(bool, openBefore);
+        QFETCH(QString, view);
+        QFETCH(bool, open);
+        ListSelections selections(m_Alice, nullptr);
+        ActiveCommunications comms(m_Alice, m_Client->getConfig(), &selections, Utils::WindowContext(), steps(),
+                                   nullptr);
+        QAbstractItemModelTester tester(comms.filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        comms.setOpen(headerLeftOpen);
+        comms.filter()->setOpen(openBefore);
+        comms.viewChanged(view);
+        QCOMPARE(comms.filter()->isOpen(), open);
+        // The state the header left stays.
+        QCOMPARE(comms.isOpen(), headerLeftOpen);
     }
 
     void anotherListTakesThePlace()

@@ -1,7 +1,8 @@
 // The main window's contact list on its own, over a signed-in demo session:
 // what it shows and when it counts as searching, the steps of its making,
 // the status option's setting, the contact card and the default action
-// (the number typed first, the user's kind of call, else a plain call).
+// (the number typed first, the user's kind of call, else a plain call);
+// the favourites' list and the count of contacts online the document reads.
 
 #include "Providers/Factory/factory.h"
 #include "Utils/selection_handlers.h"
@@ -15,6 +16,10 @@
 
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
 #include <Vyx/Settings.h>
 
 #include <QAbstractItemModelTester>
@@ -37,6 +42,9 @@ private slots:
     void statusFollowsTheSetting_data();
     void statusFollowsTheSetting();
     void offlineContactsAreTold();
+    void favouritesAndOnlineCountFollowTheService_data();
+    void favouritesAndOnlineCountFollowTheService();
+    void withoutSessionNoFavouritesAndNoneOnline();
     void defaultActionIsAKindOfCall_data();
     void defaultActionIsAKindOfCall();
     void defaultActionTriesTheNumberTypedFirst_data();
@@ -115,7 +123,9 @@ void TestMainWindowContactList::showsTheWholeListUntilASearch()
     QVERIFY(!list.isSearching());
     QVERIFY(list.listModel()->rowCount() > 0);
     QCOMPARE(list.listModel()->rowCount(), list.wholeContactList()->rowCount());
-    QCOMPARE(list.favoriteModel(), nullptr);
+    // The favourites' list is the contacts manager's.
+    QCOMPARE(list.favoriteModel(),
+             m_Demo.session->contactsManager()->getModel(Vyx::Contacts::Contacts::FavouritesModel));
 
     QSignalSpy searching(&list, &QML::MainWindowContactList::searchingChanged);
     QStandardItemModel found;
@@ -187,6 +197,73 @@ void TestMainWindowContactList::offlineContactsAreTold()
     list.setShowOfflineContacts(true);
     QVERIFY(list.showOfflineContacts());
     QCOMPARE(changed.count(), 1);
+}
+
+void TestMainWindowContactList::favouritesAndOnlineCountFollowTheService_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("change"); // of the count
+    QTest::addColumn<int>("was");    // the state the demo starts with
+    QTest::newRow("online goes offline") << "bob" << 2 << 2 << -1 << 10;
+    QTest::newRow("offline comes online") << "erin" << 5 << 10 << 1 << 2;
+    QTest::newRow("online stays online") << "carol" << 3 << 6 << 0 << 5;
+    QTest::newRow("no state") << "grace" << 7 << 0 << 0 << 2;
+}
+
+void TestMainWindowContactList::favouritesAndOnlineCountFollowTheService()
+{
+    QFETCH(QString, who);
+    QFETCH(int, id);
+    QFETCH(int, state);
+    QFETCH(int, change);
+    QFETCH(int, was);
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        m_Demo.session, nullptr, &selections, nullptr, [](const char*) {}, &window);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    // The favourites' list is the contacts manager's.
+    QAbstractItemModel* favourites = list.favoriteModel();
+    QVERIFY(favourites);
+    QCOMPARE(favourites, contacts->getModel(4099));
+    QAbstractItemModelTester tester(favourites, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    contacts->setFavourite(contacts->getContact(id), true);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(favourites->rowCount(), 1);
+    QCOMPARE(favourites->index(0, 0).data(296).toInt(), id);
+
+    // The count of contacts online, told on every change.
+    QAbstractItemModel* online = contacts->getModel(17);
+    QVERIFY(online);
+    const int before = list.onlineContactsCount();
+    QCOMPARE(before, online->rowCount());
+    QVERIFY(before > 0);
+    QSignalSpy told(&list, &QML::MainWindowContactList::onlineContactsCountChanged);
+    Vyx::Service::Script script(m_Demo.service);
+    script.setPresence(who, state);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(list.onlineContactsCount(), before + change);
+    QCOMPARE(told.size(), change == 0 ? 0 : 1);
+
+    // Back as the demo starts.
+    script.setPresence(who, was);
+    contacts->setFavourite(contacts->getContact(id), false);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(favourites->rowCount(), 0);
+    QCOMPARE(list.onlineContactsCount(), before);
+    QCOMPARE(told.size(), change == 0 ? 0 : 2);
+}
+
+void TestMainWindowContactList::withoutSessionNoFavouritesAndNoneOnline()
+{
+    QObject window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        nullptr, nullptr, &selections, nullptr, [](const char*) {}, &window);
+    QVERIFY(!list.favoriteModel());
+    QCOMPARE(list.onlineContactsCount(), 0);
 }
 
 void TestMainWindowContactList::defaultActionIsAKindOfCall_data()

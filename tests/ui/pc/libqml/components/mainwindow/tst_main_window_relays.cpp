@@ -1,7 +1,9 @@
 // The main window's relays on their own: the count of waiting voice mails
 // reaches the document's root item (hostile values included), nothing
 // without a document, and the voice-mail check without the communications
-// windows does nothing.
+// windows does nothing. A call taken on another device of the user (the
+// service's "background-active") asks for the window to come forward,
+// unless the server's value 81 lets the calls' windows come forward alone.
 
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/main_window_relays.h"
@@ -9,7 +11,16 @@
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
 
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include "demo_session.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -24,6 +35,7 @@ class TestMainWindowRelays : public QObject
 
 private:
     QML::Style* m_Theme = nullptr;
+    TestSupport::DemoSignIn m_Demo;
     QTemporaryDir m_Folder;
 
     QUrl document()
@@ -65,6 +77,62 @@ private slots:
         MainWindowRelays relays(nullptr, &waiting, &view, nullptr);
         emit waiting.messages(count, QVariant(1));
         QCOMPARE(view.rootObject()->property("voiceMailMessagesCount"), count);
+    }
+
+    void callTakenElsewhereAsksForTheWindow_data()
+    {
+        QTest::addColumn<QString>("value81"); // "" none
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("no value 81") << QString() << true;
+        QTest::newRow("value 81 false") << QStringLiteral("false") << true;
+        QTest::newRow("value 81 true") << QStringLiteral("true") << false;
+        QTest::newRow("value 81 as 1") << QStringLiteral("1") << false;
+        QTest::newRow("value 81 markup") << QStringLiteral("<b>true</b>") << true;
+    }
+
+    void callTakenElsewhereAsksForTheWindow()
+    {
+        QFETCH(QString, value81);
+        QFETCH(bool, follows);
+        if (!m_Demo.session)
+            m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
+        QVERIFY(m_Demo.session);
+        Vyx::Controllers::CommsSessionController* comms = m_Demo.session->commsSessionController();
+        QVERIFY(comms);
+        QByteArray xml = "<configuration name=\"Test\">";
+        if (!value81.isEmpty())
+            xml += "<value id=\"81\">" + value81.toHtmlEscaped().toUtf8() + "</value>";
+        xml += "</configuration>";
+        const Vyx::Configuration::Config config(xml, QString());
+        MainWindowRelays relays(nullptr, nullptr, nullptr, nullptr);
+        QCOMPARE(relays.followBackgroundActivation(comms, &config), follows);
+        QSignalSpy asked(&relays, &MainWindowRelays::backgroundActivationRequested);
+
+        // A call rings; the user takes it on another device.
+        Vyx::Service::Script script(m_Demo.service);
+        QVERIFY(script.run(QStringLiteral("incoming-call sip:bob@demo.tavo"), nullptr, nullptr));
+        m_Demo.service->scheduler()->runUntilIdle();
+        QString call;
+        for (const Vyx::Service::WorldObject& object : m_Demo.service->world().objects())
+            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo")
+                && object.state != QLatin1String("ended"))
+                call = object.id;
+        QVERIFY(!call.isEmpty());
+        QVERIFY(script.run(QStringLiteral("background-activate ") + call, nullptr, nullptr));
+        m_Demo.service->scheduler()->runUntilIdle();
+        QCOMPARE(asked.size(), follows ? 1 : 0);
+        // A call of nobody's: nothing.
+        script.run(QStringLiteral("background-activate call-999999"), nullptr, nullptr);
+        m_Demo.service->scheduler()->runUntilIdle();
+        QCOMPARE(asked.size(), follows ? 1 : 0);
+        script.hangUp(call);
+        m_Demo.service->scheduler()->runUntilIdle();
+    }
+
+    void withoutControllerNothingIsFollowed()
+    {
+        MainWindowRelays relays(nullptr, nullptr, nullptr, nullptr);
+        QVERIFY(!relays.followBackgroundActivation(nullptr, nullptr));
     }
 
     void withoutDocumentOrServicesNothingHappens()
