@@ -356,7 +356,8 @@ void TestContactCommsStarter::contactOffersWhatItAllows_data()
     QTest::newRow("listed with IM and mail")
         << true << "sip:bob@demo.tavo"
         << "bob@demo.tavo"
-        << "" << QList<int>{Action::Email, Action::Subscribe, Action::Unsubscribe} << QList<int>{Action::JoinRoom};
+        << "" << QList<int>{Action::Chat, Action::Email, Action::Subscribe, Action::Unsubscribe}
+        << QList<int>{Action::JoinRoom};
     QTest::newRow("listed with a room") << true << "sip:bob@demo.tavo"
                                         << ""
                                         << "lobby@conference.demo.tavo" << QList<int>{Action::JoinRoom}
@@ -367,11 +368,22 @@ void TestContactCommsStarter::contactOffersWhatItAllows_data()
     QTest::newRow("hostile mail") << false << ""
                                   << "a@b.example?attach=/etc/passwd"
                                   << "   " << QList<int>() << QList<int>{Action::Email, Action::JoinRoom};
+    // A directory's person with a number and a mail but no IM address: a
+    // chat would have nowhere to go.
+    QTest::newRow("stranger without IM address") << false << ""
+                                                 << "anna@tavo.test"
+                                                 << "" << QList<int>{Action::Email} << QList<int>{Action::Chat};
+    QTest::newRow("stranger with blanks for an IM address") << false << "  \t "
+                                                            << ""
+                                                            << "" << QList<int>() << QList<int>{Action::Chat};
+    QTest::newRow("stranger with an IM address") << false << "sip:anna@tavo.test"
+                                                 << ""
+                                                 << "" << QList<int>{Action::Chat} << QList<int>();
 }
 
-// Join Room, E-mail, Subscribe and Unsubscribe are offered where the
-// contact allows them: a room, a plain mail address, a listed contact with
-// an IM address.
+// Chat, Join Room, E-mail, Subscribe and Unsubscribe are offered where the
+// contact allows them: an IM address, a room, a plain mail address, a listed
+// contact with an IM address.
 void TestContactCommsStarter::contactOffersWhatItAllows()
 {
     QFETCH(bool, listed);

@@ -38,7 +38,12 @@ QList<Action::Id> ContactActionSource::getActions() const
     // A watched colleague's ringing line can be picked up.
     if (calls && m_Contact->getBlfState() == Contacts::IContact::BlfRinging)
         actions << Action::AnswerCall;
-    actions << Action::Chat;
+    // A chat goes to the contact's IM address: none, no chat (a directory's
+    // person may come with numbers and mail only).
+    const bool im = !m_Contact->getProperty(Contacts::Properties::Sip).toString().trimmed().isEmpty()
+                    || !m_Contact->getProperty(Contacts::Properties::Jid).toString().trimmed().isEmpty();
+    if (im)
+        actions << Action::Chat;
     if (calls)
         actions << Action::Call << Action::DapiCall;
     if (video)
@@ -65,8 +70,6 @@ QList<Action::Id> ContactActionSource::getActions() const
         actions << Action::AddContact;
     // Whether a listed contact with an IM address may watch the user's
     // presence is the user's choice, either way.
-    const bool im = !m_Contact->getProperty(Contacts::Properties::Sip).toString().trimmed().isEmpty()
-                    || !m_Contact->getProperty(Contacts::Properties::Jid).toString().trimmed().isEmpty();
     if (listed && manager && im)
         actions << Action::Subscribe << Action::Unsubscribe;
     if (listed && manager)
