@@ -639,7 +639,9 @@ void CommsSessionController::createChat(const QList<Vyx::Contacts::ContactPtr>& 
         return;
     }
     for (const Contacts::ContactPtr& contact : contacts) {
-        const QString address = addressOf(contact, Contacts::Properties::Sip);
+        // A contact known by its chat address alone (a roster entry) chats
+        // there as well.
+        const QString address = ContactCommsStarter::chatAddressOf(contact.data());
         if (address.isEmpty())
             continue;
         // A chat opens empty: the session is there before the first message.
