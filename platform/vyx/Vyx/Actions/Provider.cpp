@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Media.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
@@ -59,7 +60,10 @@ QList<Action::Id> ContactActionSource::getActions() const
     if (!m_Contact->getProperty(Contacts::Properties::Phone).toString().isEmpty())
         actions << Action::CopyProperty;
     const auto* manager = qobject_cast<const Contacts::Contacts*>(m_Contact->parent());
-    if (listed && manager)
+    const auto does = [channel](const QString& verb) {
+        return !channel || channel->offers(Backend::Vocabulary::Contacts::Area, verb);
+    };
+    if (listed && manager && does(Backend::Vocabulary::Contacts::Verb::AddFavourite))
         actions << (manager->favourites().contains(m_Contact->getId()) ? Action::RemoveFavorite : Action::SetFavorite);
     if (m_Contact->isTemporary() && !m_Contact->getPrimaryText().isEmpty())
         actions << Action::AddContact;
@@ -67,7 +71,7 @@ QList<Action::Id> ContactActionSource::getActions() const
     // presence is the user's choice, either way.
     const bool im = !m_Contact->getProperty(Contacts::Properties::Sip).toString().trimmed().isEmpty()
                     || !m_Contact->getProperty(Contacts::Properties::Jid).toString().trimmed().isEmpty();
-    if (listed && manager && im)
+    if (listed && manager && im && does(Backend::Vocabulary::Contacts::Verb::Subscribe))
         actions << Action::Subscribe << Action::Unsubscribe;
     if (listed && manager)
         actions << Action::DeleteContact;
