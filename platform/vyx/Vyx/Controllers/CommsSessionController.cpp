@@ -25,6 +25,7 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SessionOffers.h>
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Channel.h>
@@ -561,6 +562,11 @@ void CommsSessionController::createChat(const QString& address, const QString& t
 void CommsSessionController::sendChatMessage(CommunicationSession* session, const QString& text)
 {
     m_Chats->sendMessage(session, text);
+}
+
+bool CommsSessionController::offersSharing() const
+{
+    return Sessions::SessionOffers(m_Session).isSharingAvailable();
 }
 
 void CommsSessionController::activateSession(CommunicationSession* session)
