@@ -11,6 +11,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/MyRoom/Controller.h>
@@ -450,6 +451,13 @@ void TestBackendSeam::sessionAnswersWhatItOffers()
     QCOMPARE(offers.isHistoryAvailable(), manager->timeline() != nullptr);
     // Without a session every area counts as offered.
     QVERIFY(Vyx::Sessions::SessionOffers(nullptr).isCallingAvailable());
+
+    // A communication of the session shares screens only where the session
+    // carries sharing.
+    std::unique_ptr<Vyx::Controllers::CommunicationSession> communication(new Vyx::Controllers::CommunicationSession(
+        QStringLiteral("local-chat:sip:dora@example.org"), QStringLiteral("sip:dora@example.org"),
+        QStringLiteral("Dora"), false, Vyx::Contacts::ContactPtr(), manager->commsSessionController()));
+    QCOMPARE(communication->getBrevHandler() != nullptr, offers.isSharingAvailable());
 
     // A provider of the session's factory on a contact: chat always, the
     // calls only where the session carries them.

@@ -57,6 +57,7 @@ private slots:
     void chatNeedsAnAddress_data();
     void chatNeedsAnAddress();
     void chatOnASelectionOfOne();
+    void chatWithAListedContactOfAJidOnly();
     void otherActionsAndSourcesAreLeftAlone_data();
     void otherActionsAndSourcesAreLeftAlone();
     void severalContactsCallOneConference_data();
@@ -215,6 +216,29 @@ void TestContactCommsStarter::chatOnASelectionOfOne()
     QVERIFY(session->chatActive());
     QVERIFY(!session->isGroup());
     QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:carol@demo.tavo"));
+}
+
+// A contact of the list known by a chat address alone (as a roster entry
+// is): Chat opens its one-to-one chat at that address.
+void TestContactCommsStarter::chatWithAListedContactOfAJidOnly()
+{
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Contacts::IContact* carol = contact(alice, QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(carol);
+    carol->setProperty(Vyx::Contacts::Properties::Sip, QString());
+    carol->setProperty(Vyx::Contacts::Properties::Jid, QStringLiteral("carol@demo.tavo/desk"));
+    QSignalSpy ready(comms(alice), &CommsSessionController::sessionReady);
+    Vyx::Actions::ContactActionSource source(carol, nullptr);
+    trigger(alice, Action::Chat, source);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(session->getChat());
+    QVERIFY(session->chatActive());
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().at(0).value<CommunicationSession*>(), session);
 }
 
 void TestContactCommsStarter::otherActionsAndSourcesAreLeftAlone_data()

@@ -10,6 +10,7 @@
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 
+#include <QActionGroup>
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
@@ -132,8 +133,13 @@ QMenu* PresenceHelper::createAvailabilityMenu(QWidget* parent)
                  [this](QObject* gone) { m_Menus.removeAll(static_cast<QMenu*>(gone)); });
     }
     if (first) {
+        // One set of exclusive choices: the current one, chosen again, stays
+        // checked (the presence moves the check, or clears it).
+        auto* choices = new QActionGroup(menu);
+        choices->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
         for (const AvailabilityEntry& entry : availabilityEntries()) {
             auto* action = new PresenceAction(menu);
+            choices->addAction(action);
             action->setData(entry.state);
             action->setIcon(pngIcon(QString::fromLatin1(entry.icon)));
             action->setShortcut(KeyboardShortcuts::getShortcut(entry.shortcut));

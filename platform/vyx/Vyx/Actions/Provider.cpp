@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Media.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
@@ -64,13 +65,16 @@ QList<Action::Id> ContactActionSource::getActions() const
     if (!m_Contact->getProperty(Contacts::Properties::Phone).toString().isEmpty())
         actions << Action::CopyProperty;
     const auto* manager = qobject_cast<const Contacts::Contacts*>(m_Contact->parent());
-    if (listed && manager)
+    const auto does = [channel](const QString& verb) {
+        return !channel || channel->offers(Backend::Vocabulary::Contacts::Area, verb);
+    };
+    if (listed && manager && does(Backend::Vocabulary::Contacts::Verb::AddFavourite))
         actions << (manager->favourites().contains(m_Contact->getId()) ? Action::RemoveFavorite : Action::SetFavorite);
     if (m_Contact->isTemporary() && !m_Contact->getPrimaryText().isEmpty())
         actions << Action::AddContact;
     // Whether a listed contact with an IM address may watch the user's
     // presence is the user's choice, either way.
-    if (listed && manager && im)
+    if (listed && manager && im && does(Backend::Vocabulary::Contacts::Verb::Subscribe))
         actions << Action::Subscribe << Action::Unsubscribe;
     if (listed && manager)
         actions << Action::DeleteContact;

@@ -49,6 +49,14 @@ public:
         Q_UNUSED(area)
         return true;
     }
+    // Whether the back end does the verb of an area it carries (a link may
+    // carry an area and still refuse some of its verbs): the entries that
+    // would send it are offered only where it does.
+    virtual bool offers(const QString& area, const QString& verb) const
+    {
+        Q_UNUSED(verb)
+        return carries(area);
+    }
 
 signals:
     // Every request the back end took, as it went (the debug console).

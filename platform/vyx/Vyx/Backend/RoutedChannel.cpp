@@ -32,6 +32,12 @@ bool RoutedChannel::carries(const QString& area) const
     return channel && channel->carries(area);
 }
 
+bool RoutedChannel::offers(const QString& area, const QString& verb) const
+{
+    const Channel* channel = channelOf(area);
+    return channel && channel->offers(area, verb);
+}
+
 bool RoutedChannel::transmit(const Request& request)
 {
     Channel* channel = channelOf(request.area);

@@ -30,6 +30,7 @@ public:
     QStringList areas() const { return m_Routes.keys(); }
 
     bool carries(const QString& area) const override;
+    bool offers(const QString& area, const QString& verb) const override;
 
     // Whether the session's links tell the stanzas they really exchange
     // with their server (`traffic`); the debug console then shows those,

@@ -25,6 +25,7 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SessionOffers.h>
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Channel.h>
@@ -564,6 +565,11 @@ void CommsSessionController::sendChatMessage(CommunicationSession* session, cons
     m_Chats->sendMessage(session, text);
 }
 
+bool CommsSessionController::offersSharing() const
+{
+    return Sessions::SessionOffers(m_Session).isSharingAvailable();
+}
+
 void CommsSessionController::activateSession(CommunicationSession* session)
 {
     if (session && m_Sessions.contains(session))
@@ -640,7 +646,9 @@ void CommsSessionController::createChat(const QList<Vyx::Contacts::ContactPtr>& 
         return;
     }
     for (const Contacts::ContactPtr& contact : contacts) {
-        const QString address = addressOf(contact, Contacts::Properties::Sip);
+        // A contact known by its chat address alone (a roster entry) chats
+        // there as well.
+        const QString address = ContactCommsStarter::chatAddressOf(contact.data());
         if (address.isEmpty())
             continue;
         // A chat opens empty: the session is there before the first message.

@@ -80,6 +80,9 @@ public:
     // The controller of the area "share" (screen sharing in the sessions);
     // the session manager adds it to the channel as well.
     Webcollab::ShareController* shareController() const { return m_Share; }
+    // Whether the session's server carries screen sharing (its sessions
+    // offer a share only then).
+    bool offersSharing() const;
     // The contacts manager the sessions' parties are looked up in (null
     // when none).
     Contacts::Contacts* contactsManager() const { return m_Contacts.data(); }

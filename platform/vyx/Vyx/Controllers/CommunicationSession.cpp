@@ -27,9 +27,12 @@ CommunicationSession::CommunicationSession(const QString& id, const QString& pee
     , m_Contact(contact)
     , m_Controller(controller)
     , m_Participants(new Data::CommsSessionParticipants(controller ? controller->contactsManager() : nullptr, this))
-    // Only a session of the service shares screens; a chat room's session
-    // does not (its participants are the room's occupants).
-    , m_BrevHandler(controller && !id.startsWith(QLatin1String("local-room:")) ? new BrevHandler(this) : nullptr)
+    // Only a session of a server that carries sharing shares screens; a
+    // chat room's session does not (its participants are the room's
+    // occupants).
+    , m_BrevHandler(controller && controller->offersSharing() && !id.startsWith(QLatin1String("local-room:"))
+                        ? new BrevHandler(this)
+                        : nullptr)
 {
     m_Participants->add(peer, peerName, contact ? contact->getId() : -1);
 }

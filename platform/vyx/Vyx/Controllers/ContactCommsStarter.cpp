@@ -267,10 +267,8 @@ CommunicationSession* ContactCommsStarter::openChat(Contacts::IContact* contact)
             LOG_WARNING() << "ContactCommsStarter: no contact for the chat address " << address.left(256);
             return nullptr;
         }
-        // The chat goes to the address chosen here, whatever the entry holds.
         m_Controller->createChat(QList<Contacts::ContactPtr>{entry});
-        session = m_Controller->findSession(QStringLiteral("local-chat:")
-                                            + entry->getProperty(Contacts::Properties::Sip).toString());
+        session = m_Controller->findSession(QStringLiteral("local-chat:") + chatAddressOf(entry.data()));
         if (!session) {
             LOG_WARNING() << "ContactCommsStarter: the chat with " << address.left(256) << " was not opened";
             return nullptr;

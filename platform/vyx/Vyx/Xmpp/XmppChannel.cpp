@@ -122,6 +122,16 @@ bool XmppChannel::carries(const QString& area) const
     return carriedAreas().contains(area);
 }
 
+bool XmppChannel::offers(const QString& area, const QString& verb) const
+{
+    if (!carries(area))
+        return false;
+    if (area != ContactsWords::Area)
+        return true;
+    return verb != ContactsWords::Verb::AddFavourite && verb != ContactsWords::Verb::RemoveFavourite
+           && verb != ContactsWords::Verb::Subscribe && verb != ContactsWords::Verb::Unsubscribe;
+}
+
 void XmppChannel::later(std::function<void()> work)
 {
     QTimer::singleShot(0, this, std::move(work));

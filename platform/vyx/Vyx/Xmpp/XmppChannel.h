@@ -50,6 +50,9 @@ public:
     static QString chatIdOf(const QString& peer);
     static QString sessionIdOf(const QString& peer);
     bool carries(const QString& area) const override;
+    // The contacts' favourite marks and the user's own watch permissions
+    // are kept by the embedded service only.
+    bool offers(const QString& area, const QString& verb) const override;
 
     // The contact id of a roster address (0 for none).
     int contactId(const QString& bareJid) const { return m_Ids.value(bareJid.toLower()); }

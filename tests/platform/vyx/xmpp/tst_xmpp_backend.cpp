@@ -925,6 +925,19 @@ void TestXmppBackend::notCarriedAreasAndVerbs()
                                    {{ChatsWords::Field::Class, QStringLiteral("secret")}});
     QVERIFY(!refused.success);
     QVERIFY2(refused.error.contains(QStringLiteral("not offered over XMPP")), qPrintable(refused.error));
+    // The session's channel says which verbs of its carried areas it does,
+    // and refuses exactly those it says it does not (so that no entry sends
+    // them).
+    QVERIFY(!anna.channel->offers(QStringLiteral("calls"), QStringLiteral("place")));
+    QVERIFY(anna.channel->offers(ContactsWords::Area, ContactsWords::Verb::AddContact));
+    QVERIFY(anna.channel->offers(ChatsWords::Area, ChatsWords::Verb::Send));
+    for (const QString& verb : {ContactsWords::Verb::AddFavourite, ContactsWords::Verb::RemoveFavourite,
+                                ContactsWords::Verb::Subscribe, ContactsWords::Verb::Unsubscribe}) {
+        QVERIFY2(!anna.channel->offers(ContactsWords::Area, verb), qPrintable(verb));
+        const Reply answer = anna.ask(ContactsWords::Area, verb, QStringLiteral("1"), {});
+        QVERIFY2(!answer.success, qPrintable(verb));
+        QVERIFY2(answer.error.contains(QStringLiteral("not offered over XMPP")), qPrintable(answer.error));
+    }
 }
 
 void TestXmppBackend::independentClient()

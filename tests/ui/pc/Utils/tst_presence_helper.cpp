@@ -5,6 +5,8 @@
 #include "Utils/presence_helper.h"
 #include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 
+#include <QActionGroup>
+
 #include "demo_credentials.h"
 #include "ui_driver.h"
 
@@ -256,6 +258,11 @@ void TestPresenceHelper::everyMenuSharesTheEntriesAndOneCheck()
     QCOMPARE(menuBar->actions(), tray->actions());
     QCOMPARE(other->actions(), tray->actions());
     QCOMPARE(checkedStates(tray), QList<int>{10});
+    // The choices are one exclusive set in every menu.
+    for (QAction* action : tray->actions())
+        if (action->isCheckable())
+            QVERIFY(action->actionGroup() && action->actionGroup() == tray->actions().first()->actionGroup()
+                    && action->actionGroup()->exclusionPolicy() == QActionGroup::ExclusionPolicy::Exclusive);
 
     // The service reports a state of the busy kind: Busy is checked, once.
     own->publishInternalPresence(16, false);

@@ -127,6 +127,14 @@ bool MenuBarLayoutFilter::isActionEnabled(int actionId) const
     case ActionId::ECopyMyRoomInvitation:
     case ActionId::EEmailMyRoomInvitation: return flag(MyRoom);
     case ActionId::EOpenEnterpriseDirectory: return flag(EnterpriseDirectory);
+    // Back to the contacts from another view of the main window: only where
+    // there is another one (the room, the directory, the history, the dial
+    // pad, the web links).
+    case ActionId::EOpenContacts:
+        return flag(MyRoom) || isActionEnabled(ActionId::EOpenEnterpriseDirectory)
+               || isActionEnabled(ActionId::EShowDialpad) || isActionEnabled(ActionId::EShowWebLinks)
+               || isMenuEnabled(MenuId::EShowOrMarkCalls) || isMenuEnabled(MenuId::EShowOrMarkChats)
+               || isMenuEnabled(MenuId::EShowOrMarkVoiceMails);
     // What it marks is the history's.
     case ActionId::EMarkAllMessagesAsViewed:
         return m_Values.offers(CallHistory) && atLeastTwo(ClientCalls, Chats, VoiceMail);

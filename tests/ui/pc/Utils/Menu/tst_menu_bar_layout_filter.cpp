@@ -133,6 +133,12 @@ void TestMenuBarLayoutFilter::actionRules_data()
         {ActionId::ECopyMyRoomInvitation, "62", ""},
         {ActionId::EEmailMyRoomInvitation, "62", ""},
         {ActionId::EOpenEnterpriseDirectory, "157", "159"},
+        // Contacts, with another view to come back from.
+        {ActionId::EOpenContacts, "157", "6,159"},
+        {ActionId::EOpenContacts, "62", ""},
+        {ActionId::EOpenContacts, "398", "6"},
+        {ActionId::EOpenContacts, "421", ""},
+        {ActionId::EOpenContacts, "126", ""},
         {ActionId::EMarkAllMessagesAsViewed, "85,129", "85"},
         {ActionId::EMarkAllMessagesAsViewed, "85,126", "129"},
         {ActionId::EMarkAllMessagesAsViewed, "129,126", "126"},
@@ -187,7 +193,6 @@ void TestMenuBarLayoutFilter::actionRules_data()
         ActionId::EClose,
         ActionId::EAlwaysOnTop,
         ActionId::EShowMainWindow,
-        ActionId::EOpenContacts,
         ActionId::EShowCalls,
         ActionId::EMarkCallAsViewed,
         ActionId::EShowChats,
@@ -478,21 +483,14 @@ void TestMenuBarLayoutFilter::allFalseMainWindow()
     QCOMPARE(menus,
              (QList<int>{MenuId::EFileOrAppName, MenuId::EEdit, MenuId::EContacts, MenuId::EWindow, MenuId::EHelp}));
 
-    // Window: Always on Top, Contacts, application action 2 (call centre)
-    // and its six separators.
+    // Window: Always on Top, application action 2 (call centre) and its six
+    // separators (Contacts goes: there is no other view to come back from).
     const MenuBarLayoutItem* window = findMenu(layout.getSubItems(), MenuId::EWindow);
     QVERIFY(window);
     const QString sep = QStringLiteral("-");
-    const QString expected = QStringList{QString::number(ActionId::EAlwaysOnTop),
-                                         sep,
-                                         sep,
-                                         sep,
-                                         QString::number(ActionId::EOpenContacts),
-                                         sep,
-                                         sep,
-                                         sep,
-                                         QStringLiteral("2")}
-                                 .join(QLatin1Char(' '));
+    const QString expected
+        = QStringList{QString::number(ActionId::EAlwaysOnTop), sep, sep, sep, sep, sep, sep, QStringLiteral("2")}.join(
+            QLatin1Char(' '));
     QCOMPARE(describe(window->getSubItems()), expected);
     int separators = 0;
     for (const MenuBarLayoutItem& item : window->getSubItems())
