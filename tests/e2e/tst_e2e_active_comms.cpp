@@ -326,9 +326,12 @@ private slots:
         QTest::addColumn<QString>("entry");     // chosen in the menu
         QTest::addColumn<QString>("executive"); // the call carries on the service
         QTest::addColumn<bool>("red");
+        // The call's window names whom the call is for, after the number.
+        QTest::addColumn<QString>("forWhom");
         QTest::newRow("as carol") << "Carol Chen"
-                                  << "sip:carol@demo.tavo" << true;
-        QTest::newRow("as alice again") << "Alice Archer" << QString() << false;
+                                  << "sip:carol@demo.tavo" << true
+                                  << QStringLiteral(" on behalf of \u2068Carol Chen\u2069");
+        QTest::newRow("as alice again") << "Alice Archer" << QString() << false << QString();
     }
 
     void callPlacedAsTheExecutiveChosen()
@@ -336,6 +339,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, executive);
         QFETCH(bool, red);
+        QFETCH(QString, forWhom);
         QAbstractItemModel* executives = m_Main->executivesModel();
         QVERIFY(executives);
         QAbstractItemModelTester tester(executives, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -377,6 +381,18 @@ private slots:
         QTest::keyClick(view(), Qt::Key_Return);
         QTRY_COMPARE(alicesCalls().size(), before + 1);
         QCOMPARE(alicesCalls().last().data.value(QStringLiteral("executive")).toString(), executive);
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        // Without an executive the title says nothing of one; with one, the
+        // party isolated, then whom the call is for.
+        if (forWhom.isEmpty())
+            QTRY_VERIFY2(!window->windowTitle2().isEmpty()
+                             && !window->windowTitle2().contains(QStringLiteral("on behalf of")),
+                         qPrintable(window->windowTitle2()));
+        else
+            QTRY_VERIFY2(window->windowTitle2().startsWith(QStringLiteral("\u2068"))
+                             && window->windowTitle2().endsWith(QStringLiteral("\u2069") + forWhom),
+                         qPrintable(window->windowTitle2()));
     }
 };
 

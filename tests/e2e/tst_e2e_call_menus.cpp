@@ -19,6 +19,8 @@
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/IMediaHandlerVideo.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -168,7 +170,8 @@ private slots:
         // alice's demo account: audio (85), transfer (74), recording (77,
         // the service's mode 5: the Record Call submenu), chat history
         // (129): Hold, Park, Record Call, the own video, the chat history,
-        // Hide Window, Always on Top, then a sound file into the call; with
+        // bob's profile (a listed contact: to view and to edit), Hide Window,
+        // Always on Top, then a sound file into the call; with
         // one call nobody to transfer to or confer with, but "Transfer to"
         // and "Conference with" hold their "New" (the strip's panels).
         QMenu* menu = openOptions(window);
@@ -178,6 +181,7 @@ private slots:
             (QStringList{QStringLiteral("Transfer to"), QStringLiteral("Conference with"), QStringLiteral("Hold Call"),
                          QStringLiteral("Park Call"), QStringLiteral("Record Call"), QStringLiteral("-"),
                          QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"), QStringLiteral("-"),
+                         QStringLiteral("View Profile"), QStringLiteral("Edit Profile"), QStringLiteral("-"),
                          QStringLiteral("Hide Window"), QStringLiteral("Always on Top"), QStringLiteral("-"),
                          QStringLiteral("Play Sound File into Call...")}));
         QVERIFY(window->optionsMenuVisible());
@@ -222,6 +226,54 @@ private slots:
         // The window names the extension where the call waits.
         QCOMPARE(window->stateText(), QStringLiteral("Call parked at %1").arg(parked));
         atBob->endCall();
+    }
+
+    // Shown again from the Communication menu, the own picture takes the
+    // shape of what the camera sends: 96 x 54 for a camera sending 1280 x
+    // 720, 96 x 72 for one sending 320 x 240.
+    void ownVideoPreviewTakesTheCameraShape_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QSize>("preview");
+        QTest::newRow("wide") << 52 << QSize(96, 54);
+        QTest::newRow("four by three") << 12 << QSize(96, 72);
+    }
+
+    void ownVideoPreviewTakesTheCameraShape()
+    {
+        QFETCH(int, level);
+        QFETCH(QSize, preview);
+        QVERIFY(signInAlice());
+        Vyx::MediaEngine::IMediaHandlerVideo* cameras
+            = m_App->client()->currentSession()->commsSessionController()->callController()->GetMediaHandlerVideo();
+        QVERIFY(cameras);
+        if (cameras->currentCamera().isNull())
+            QVERIFY(play(QStringLiteral("camera-plugged desk-cam \"Desk Camera\"\n")));
+        QTRY_VERIFY(!cameras->currentCamera().isNull());
+        // The camera offers the sizes of levels 1.2 and 5.2; the user chose one.
+        Vyx::MediaEngine::IMediaHandlerVideo::Camera camera = cameras->currentCamera();
+        camera.setProfileLevels({12, 52});
+        camera.setSelectedProfileLevel(level);
+        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video\n")));
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window->isVisible() && window->stateText() == QLatin1String("In call"));
+        auto* shown = window->findChild<QWidget*>(QStringLiteral("VideoPreview"));
+        QVERIFY(shown);
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QVERIFY(TestSupport::activate(window));
+        if (window->showOwnVideo()) {
+            CHOOSE(bar, "Communication", "Hide My Video");
+            QTRY_VERIFY(!window->showOwnVideo());
+            QVERIFY(TestSupport::activate(window));
+        }
+        CHOOSE(bar, "Communication", "Show My Video");
+        QTRY_VERIFY(shown->isVisible());
+        QTRY_COMPARE(shown->size(), preview);
+        window->getSession()->endCall();
     }
 
     // Show My Video while the user holds a video call: offered only while

@@ -8,6 +8,7 @@
 #include "application/program.h"
 #include "Utils/communications_session_state.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/contactcard/contact_card.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QQuickItem>
@@ -502,6 +504,102 @@ private slots:
 
     // Hide Window never loses a call: the hidden window stays listed, by
     // its title, in the main window's Conversations menu.
+    // The options menu of a call's window acts on the party: View Profile
+    // for anyone, Edit Profile for a listed contact, Add Contact for a
+    // party who is none; View Profile opens the party's card.
+    void optionsMenuActsOnTheParty_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("absent");
+        // What the card names the party by.
+        QTest::addColumn<QString>("cardShows");
+        QTest::newRow("a contact") << "incoming-call sip:bob@demo.tavo as c1\n"
+                                   << QStringList{QStringLiteral("View Profile"), QStringLiteral("Edit Profile")}
+                                   << QStringList{QStringLiteral("Add Contact"), QStringLiteral("Join Room")}
+                                   << "Bob Baker";
+        QTest::newRow("a stranger") << "incoming-call sip:zed@far.example name=Zed as c1\n"
+                                    << QStringList{QStringLiteral("View Profile"), QStringLiteral("Add Contact")}
+                                    << QStringList{QStringLiteral("Edit Profile"), QStringLiteral("Join Room")}
+                                    << "zed@far.example";
+    }
+
+    void optionsMenuActsOnTheParty()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, offered);
+        QFETCH(QStringList, absent);
+        QFETCH(QString, cardShows);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(line));
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
+        QPointer<CommunicationsWindow> window = findWindowOf(popup);
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        const auto openOptions = [&window]() -> QMenu* {
+            if (!TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                        QStringLiteral("footerOptionsButton"))
+                     .isEmpty())
+                return nullptr;
+            QMenu* menu = nullptr;
+            (void)QTest::qWaitFor(
+                [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+            return menu;
+        };
+        QMenu* menu = openOptions();
+        QVERIFY(menu);
+        QStringList shown;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && !action->isSeparator())
+                shown << action->text().remove(QLatin1Char('&'));
+        for (const QString& entry : offered)
+            QVERIFY2(shown.contains(entry),
+                     qPrintable(entry + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));
+        for (const QString& entry : absent)
+            QVERIFY2(!shown.contains(entry), qPrintable(entry + QStringLiteral(" in ") + shown.join(QLatin1Char('|'))));
+        const QString clicked = TestSupport::clickMenuEntry(menu, QStringLiteral("View Profile"));
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY([&card] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shownCard = qobject_cast<QML::ContactCard*>(widget))
+                    if (shownCard->isVisible())
+                        card = shownCard;
+            return card != nullptr;
+        }());
+        QVERIFY(card->getContact());
+        QVERIFY2(card->getContact()->getDisplayName().contains(cardShows),
+                 qPrintable(card->getContact()->getDisplayName()));
+        card->close();
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // The call's pop-up offers the chat beside its header: a click takes the
+    // pop-up down and the chat with the caller starts in the call's window.
+    void popupChatIconStartsTheChat()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
+        QPointer<CommunicationsWindow> window = findWindowOf(popup);
+        QVERIFY(window);
+        QQuickItem* icon = TestSupport::findItem(popup, QStringLiteral("headerChatButton"));
+        QVERIFY(icon);
+        QTRY_VERIFY(icon->isVisible());
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("headerChatButton")).isEmpty(), "headerChatButton");
+        QTRY_VERIFY(popup.isNull() || !popup->isVisible());
+        QTRY_VERIFY(window->getSession() && window->getSession()->chatActive());
+        QTRY_VERIFY(window->isVisible());
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
     void callWindowOffersNoWayToLoseIt()
     {
         QPointer<QML::MainWindow> main = signIn();

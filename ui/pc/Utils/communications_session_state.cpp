@@ -10,6 +10,7 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CallParking.h>
 #include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/MediaEngine/Call.h>
@@ -405,6 +406,10 @@ void CommsSessionState::contactNameOrPresenceChanged()
     } else {
         name = contact->getName();
     }
+    // A contact the call made for a number nobody has goes by the name
+    // its call gave it, else its address.
+    if (name.isEmpty())
+        name = contact->getDisplayName();
     // The party's name among the title's words is isolated: a name from
     // outside with bidirectional controls cannot turn the words around it.
     const QString shownName = Utils::StringHelper::isolate(name);
@@ -431,8 +436,14 @@ QString CommsSessionState::executiveTitle(const QString& title) const
     if (!handler || !session || !session->getCall())
         return title;
     const Vyx::MediaEngine::Call call = session->getCall();
-    if (!call->isIncoming())
-        return title;
+    if (!call->isIncoming()) {
+        // A call the user placed as an executive names whom it is for.
+        const Vyx::Contacts::IContact* chosen = handler->getExecutiveCallContact();
+        if (!chosen)
+            return title;
+        return tr("%1 on behalf of %2")
+            .arg(Utils::StringHelper::isolate(title), Utils::StringHelper::isolate(chosen->getName()));
+    }
     const CallBasePtr::Uri called = call->getExecutiveUri();
     if (!called || !m_SessionManager->contactsManager())
         return title;
@@ -455,6 +466,21 @@ QString CommsSessionState::executiveTitle(const QString& title) const
     if (!executiveNumber)
         return Utils::StringHelper::isolate(title) + tr(" (%1)").arg(callerUser);
     return title;
+}
+
+QSize CommsSessionState::localVideoSize() const
+{
+    const Vyx::MediaEngine::Call call = m_Session ? m_Session->getCall() : Vyx::MediaEngine::Call();
+    return call ? call->getLocalVideoSize() : QSize();
+}
+
+void CommsSessionState::updateSession()
+{
+    CommunicationSession* session = m_Session;
+    Vyx::Controllers::CommsSessionController* controller
+        = m_SessionManager ? m_SessionManager->commsSessionController() : nullptr;
+    if (session && controller)
+        controller->updateSession(session);
 }
 
 void CommsSessionState::setRoomTitle()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -62,6 +63,8 @@ public:
     QString peerName() const;
     QString stateText() const;
     bool callOngoing() const;
+    // The size of the own video the session's call sends (empty: none).
+    QSize localVideoSize() const;
     // The last title worked out (also the one held back while alerted).
     QString title() const { return m_Title; }
 
@@ -106,6 +109,9 @@ public:
     void activateChat();
 
 public slots:
+    // The session is read again everywhere it shows: the session
+    // controller tells its listeners (nothing once the session is gone).
+    void updateSession();
     void sessionStateChanged(Vyx::Controllers::CommunicationSession* session, unsigned int oldState,
                              unsigned int newState, bool incoming);
     void callChanged();

@@ -256,6 +256,9 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                            data.value(CallsWords::Field::Conference).toString(),
                            data.value(CallsWords::Field::Identities).toStringList());
         call->setRingSuppressed(data.value(CallsWords::Field::Silent).toBool());
+        // The own video is what the capturing camera sends.
+        QPointer<MediaEngine::IMediaHandlerVideo> cameras = m_CallController->GetMediaHandlerVideo();
+        call->setLocalVideoSizeSource([cameras]() { return cameras ? cameras->captureSize() : QSize(); });
         if (incoming)
             call->setOnBehalfOf(data.value(CallsWords::Field::OnBehalfOf).toString().trimmed().left(1024));
         if (const SecurityClassificationController* classes
@@ -574,6 +577,12 @@ void CommsSessionController::activateSession(CommunicationSession* session)
 {
     if (session && m_Sessions.contains(session))
         emit sessionReady(session);
+}
+
+void CommsSessionController::updateSession(CommunicationSession* session)
+{
+    if (session && m_Sessions.contains(session))
+        emit sessionModified(session);
 }
 
 void CommsSessionController::closeSession(CommunicationSession* session)

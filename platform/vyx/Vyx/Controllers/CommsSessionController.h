@@ -120,6 +120,9 @@ public:
     void closeSession(CommunicationSession* session);
     // The user asked for one of the sessions: sessionReady(session) again.
     void activateSession(CommunicationSession* session);
+    // Whoever shows the session reads it again: sessionModified(session),
+    // for one of the controller's sessions only.
+    void updateSession(CommunicationSession* session);
 
 public slots:
     // The add-in API's and the menus' requests.

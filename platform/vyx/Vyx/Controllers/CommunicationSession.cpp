@@ -1,5 +1,6 @@
 #include "CommunicationSession.h"
 
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Controllers/CallParking.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -93,6 +94,28 @@ void CommunicationSession::close()
 {
     if (m_Controller)
         m_Controller->closeSession(this);
+}
+
+Actions::Provider* CommunicationSession::getActionsProvider() const
+{
+    return qobject_cast<Actions::Provider*>(m_ActionsProvider.data());
+}
+
+QObject* CommunicationSession::actionsProviderObject() const
+{
+    return m_ActionsProvider.data();
+}
+
+void CommunicationSession::setActionsProvider(Actions::Provider* provider)
+{
+    if (m_ActionsProvider == provider)
+        return;
+    if (m_ActionsProvider)
+        disconnect(m_ActionsProvider.data(), &QObject::destroyed, this, &CommunicationSession::actionsProviderChanged);
+    m_ActionsProvider = provider;
+    if (provider)
+        connect(provider, &QObject::destroyed, this, &CommunicationSession::actionsProviderChanged);
+    emit actionsProviderChanged();
 }
 
 void CommunicationSession::activated()

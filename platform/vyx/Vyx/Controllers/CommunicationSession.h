@@ -13,6 +13,9 @@ namespace Vyx {
 namespace Data {
 class CommsSessionParticipants;
 }
+namespace Actions {
+class Provider;
+}
 namespace Webcollab {
 class ShareController;
 }
@@ -73,6 +76,8 @@ class CommunicationSession : public QObject
                    shareInvitationChanged)
     Q_PROPERTY(QObject* brevHandler READ brevHandlerObject CONSTANT)
     Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
+    // The actions its window offers on the session (null while it has no window).
+    Q_PROPERTY(QObject* actionsProvider READ actionsProviderObject NOTIFY actionsProviderChanged)
     Q_PROPERTY(bool allowedToInvite READ isAllowedToInvite NOTIFY allowedToInviteChanged)
 
 public:
@@ -178,6 +183,12 @@ public:
     bool getChatSecurityClassificationsEnabled() const { return m_ChatClassifications; }
     bool getCallSecurityClassificationsEnabled() const { return m_CallClassifications; }
     void setSecurityClassificationsEnabled(bool chat, bool call);
+
+    // The actions the session's window offers on it (its toolbar's); the
+    // session does not own them and forgets them when they go.
+    Actions::Provider* getActionsProvider() const;
+    QObject* actionsProviderObject() const;
+    void setActionsProvider(Actions::Provider* provider);
 
     // The user takes the incoming chat.
     Q_INVOKABLE void acceptChat();
@@ -310,6 +321,7 @@ signals:
     void handleShareActivation();
     void openBrevShareSelector();
     void shareInvitationChanged();
+    void actionsProviderChanged();
 
 private:
     // A room chat sends and types to the room, and its close ends the session.
@@ -338,6 +350,7 @@ private:
     QPointer<QObject> m_WebCollab;
     QVariant m_OrphanInvitation;
     Data::CommsSessionParticipants* m_Participants;
+    QPointer<QObject> m_ActionsProvider;
     bool m_MeetMeStarted = false;
     bool m_MeetMeLocked = false;
     QPointer<MyRoom::MeetMeDapiActionsHandler> m_MeetMeActions;

@@ -6,6 +6,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QSize>
 #include <QTimer>
 #include <QString>
 #include <QStringList>
@@ -76,7 +77,9 @@ public:
         VideoShareSending = 3,
         VideoShareReceiving = 4,
         Dapi = 5,
-        DapiConference = 6
+        DapiConference = 6,
+        // An audio call that is a conference (the call names its conference).
+        AudioConference = 7
     };
     Q_ENUM(CallType)
 
@@ -109,8 +112,15 @@ public:
     bool isIncoming() const { return m_Incoming; }
     bool isVideo() const { return m_Video; }
     // The call's kind (CallType); a call the service did not give another
-    // kind is a video or an audio call.
-    int getType() const { return m_Kind >= 0 ? m_Kind : (m_Video ? Video : Audio); }
+    // kind is a video call, an audio conference or an audio call.
+    int getType() const
+    {
+        if (m_Kind >= 0)
+            return m_Kind;
+        if (m_Video)
+            return Video;
+        return isConferenceCall() ? AudioConference : Audio;
+    }
     void setType(int kind);
     CallState getCallState() const { return m_State; }
     int getCallStateValue() const { return m_State; }
@@ -155,6 +165,12 @@ public:
     void setVideoWindowIds(quintptr previewId, quintptr remoteId);
     // The engine's painter of this call's video (null before any window).
     VideoRenderer* videoRenderer() const { return m_Renderer; }
+    // The size of the user's own video the call sends: empty without video
+    // or without a camera. Where the size comes from is the media engine's
+    // (the capturing camera's).
+    using SizeSource = std::function<QSize()>;
+    void setLocalVideoSizeSource(SizeSource source) { m_LocalVideoSize = std::move(source); }
+    QSize getLocalVideoSize() const { return m_Video && m_LocalVideoSize ? m_LocalVideoSize() : QSize(); }
     quintptr getPreviewWindowId() const { return m_PreviewWindowId; }
     quintptr getVideoWindowId() const { return m_VideoWindowId; }
 
@@ -298,6 +314,7 @@ private:
     bool m_RingSuppressed = false;
     quintptr m_PreviewWindowId = 0;
     quintptr m_VideoWindowId = 0;
+    SizeSource m_LocalVideoSize;
     QString m_SentTones;
     bool m_MicrophoneMuted = false;
     bool m_PeerMuted = false;

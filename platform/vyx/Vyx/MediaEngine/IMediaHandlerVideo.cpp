@@ -57,6 +57,18 @@ QSize IMediaHandlerVideo::frameSize(int level)
     return QSize(1280, 720);
 }
 
+QSize IMediaHandlerVideo::captureSize() const
+{
+    if (m_Current.isNull())
+        return QSize();
+    const QMap<int, QSize> levels = m_Current.getProfileLevels();
+    if (levels.contains(m_Current.selectedProfileLevel()))
+        return levels.value(m_Current.selectedProfileLevel());
+    if (!levels.isEmpty())
+        return levels.last();
+    return QSize(640, 480);
+}
+
 IMediaHandlerVideo::IMediaHandlerVideo(QObject* parent)
     : QObject(parent)
 {

@@ -75,6 +75,10 @@ public:
     bool selectCamera(const Camera& camera);
     // The capturing camera (null when none is plugged in).
     Camera currentCamera() const { return m_Current; }
+    // The frame size the capturing camera sends: that of its chosen level,
+    // else of the highest level it offers, else 640 x 480; empty without a
+    // camera.
+    QSize captureSize() const;
     // The camera of that name, null when none is plugged in.
     Camera camera(const QByteArray& name) const;
 

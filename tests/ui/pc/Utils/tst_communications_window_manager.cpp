@@ -150,6 +150,8 @@ private slots:
 
     void callerNames_data();
     void callerNames();
+    void popupHeaderOffersTheChat_data();
+    void popupHeaderOffersTheChat();
     void ringerStops_data();
     void ringerStops();
     void callErrorBoxes_data();
@@ -1202,12 +1204,62 @@ void TestCommunicationsWindowManager::callerNames()
     QVERIFY(popup);
     QCOMPARE(popup->getSession()->getCall()->getCallerName(), name);
     // The pop-up's header names a caller of the user's contacts by the contact.
+    // A conference is a group call by its name; an executive call names
+    // the executive.
     const bool knownOnBehalf = line.contains(QLatin1String("on-behalf-of")) && line.contains(QLatin1String("carol"));
-    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(),
-             knownOnBehalf ? QStringLiteral("Carol Chen") : name);
+    QString header = knownOnBehalf ? QStringLiteral("Carol Chen") : name;
+    if (line.contains(QLatin1String("conference=")))
+        header = QStringLiteral("Group Call (\u2068%1\u2069)").arg(name);
+    else if (line.contains(QLatin1String("executive=")))
+        header = QStringLiteral("Executive Call (\u2068bob\u2069)");
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(), header);
     Vyx::Contacts::ContactPtr contact = popup->getSession()->getContact();
     if (contact && contact->isTemporary())
         QCOMPARE(contact->getDisplayName() == name, temporaryContactRenamed);
+}
+
+void TestCommunicationsWindowManager::popupHeaderOffersTheChat_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::newRow("a contact") << "sip:bob@demo.tavo";
+    QTest::newRow("a stranger") << "sip:zed@far.example";
+}
+
+// The call's pop-up offers the session's Chat beside its header: a click
+// takes the pop-up down and starts the chat in the session, while the call
+// rings on.
+void TestCommunicationsWindowManager::popupHeaderOffersTheChat()
+{
+    QFETCH(QString, caller);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString call = m_Script->incomingCall(caller);
+    m_Service->scheduler()->runUntilIdle();
+    QPointer<CommunicationNotification> popup = popupOf(call);
+    QVERIFY(popup);
+    QPointer<CommunicationSession> session = popup->getSession();
+    QVERIFY(session && !session->chatActive());
+    QQuickItem* header = TestSupport::findItem(popup, QStringLiteral("headerText"));
+    QQuickItem* icon = TestSupport::findItem(popup, QStringLiteral("headerChatButton"));
+    QVERIFY(header && icon);
+    QTRY_VERIFY(icon->isVisible());
+    // After the header, on its line.
+    QTRY_VERIFY2(icon->mapToScene(QPointF(0, 0)).x() >= header->mapToScene(QPointF(header->width(), 0)).x(),
+                 qPrintable(QStringLiteral("icon at %1, header %2 to %3")
+                                .arg(icon->mapToScene(QPointF(0, 0)).x())
+                                .arg(header->mapToScene(QPointF(0, 0)).x())
+                                .arg(header->mapToScene(QPointF(header->width(), 0)).x())));
+    QTRY_VERIFY(qAbs(icon->mapToScene(QPointF(0, icon->height() / 2)).y()
+                     - header->mapToScene(QPointF(0, header->height() / 2)).y())
+                < 1.5);
+    const QString pressed = TestSupport::clickItem(popup, QStringLiteral("headerChatButton"));
+    QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(popup.isNull() || !popup->isVisible());
+    QTRY_VERIFY(session && (session->getState() & CommunicationSession::ChatMedia));
+    QVERIFY(session->getCall());
+    QCOMPARE(session->getCall()->getCallState(), Vyx::MediaEngine::CallBasePtr::Incoming);
 }
 
 void TestCommunicationsWindowManager::ringerStops_data()

@@ -227,12 +227,14 @@ void CommsPaneViews::windowStateChanged()
         m_Dialpad->hideDialpad();
 }
 
-bool CommsPaneViews::setOwnVideoShown(bool shown)
+bool CommsPaneViews::setOwnVideoShown(bool shown, const QSize& localVideo)
 {
     if (!m_Video || shown == m_OwnVideoShown)
         return false;
     m_OwnVideoShown = shown;
     m_Video->setPreviewVisible(shown);
+    if (shown && localVideo.isValid() && !localVideo.isEmpty())
+        m_Video->setPreviewSize(localVideo);
     return true;
 }
 

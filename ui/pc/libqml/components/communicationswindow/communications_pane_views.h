@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QSizePolicy>
 #include <QString>
 
@@ -86,7 +87,9 @@ public:
     // The window was maximized or restored: the dial pad hides.
     void windowStateChanged();
     // The own video's preview in the video widget; true when it changed.
-    bool setOwnVideoShown(bool shown);
+    // Shown, the preview takes the shape of the own video (`localVideo`,
+    // when the call reports its size).
+    bool setOwnVideoShown(bool shown, const QSize& localVideo = QSize());
     bool ownVideoShown() const { return m_OwnVideoShown; }
     // The dial pad's document (null until loaded).
     QObject* dialpadRoot() const;

@@ -35,6 +35,9 @@ void CommsToolbar::makeActionsProvider(Providers::Factory* factory)
         return;
     // Only these (the toolbar's buttons).
     m_Provider->setAcceptedActions(accepted, true);
+    // The session's pop-ups offer them as well.
+    if (session)
+        session->setActionsProvider(m_Provider);
     // The actions act on the session's party; the controller carries them
     // out on the session.
     if (session && session->getContact())

@@ -177,7 +177,7 @@ public:
     bool showOwnVideo() const { return m_Views->ownVideoShown(); }
     void setShowOwnVideo(bool show)
     {
-        if (m_Views->setOwnVideoShown(show))
+        if (m_Views->setOwnVideoShown(show, m_State->localVideoSize()))
             emit showOwnVideoChanged();
     }
     bool audioEnabled() const { return m_State->audioEnabled(); }
@@ -268,6 +268,7 @@ public slots:
     void updateSession()
     {
         note(QStringLiteral("updateSession"));
+        m_State->updateSession();
         emit sessionUpdated();
     }
     void sessionStateChanged(Vyx::Controllers::CommunicationSession* session, unsigned int oldState,

@@ -1,12 +1,16 @@
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 
 #include "Dialogs/message_window.h"
+#include "Utils/actions_helper.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/communicationswindow/notifications_widget.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Action.h>
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -225,8 +229,10 @@ QString CommunicationsWindowMenuActions::getActionText(ActionType type) const
 
 void CommunicationsWindowMenuActions::retranslateActions()
 {
+    // The contact's entries keep their core actions' texts.
     for (auto it = m_Actions.constBegin(); it != m_Actions.constEnd(); ++it)
-        it.value()->setText(getActionText(ActionType(it.key())));
+        if (it.key() < ActionJoinRoom || it.key() > ActionEditProfile)
+            it.value()->setText(getActionText(ActionType(it.key())));
 }
 
 bool CommunicationsWindowMenuActions::event(QEvent* event)
@@ -326,9 +332,76 @@ void CommunicationsWindowMenuActions::refreshChatSpecificActions()
     }
 }
 
+namespace {
+
+using CoreId = Vyx::Actions::Action::Id;
+using MenuActions = CommunicationsWindowMenuActions;
+
+// The contact's entries of the options menu and the core actions they run,
+// in the order they are made.
+const QList<QPair<MenuActions::ActionType, CoreId>>& contactEntries()
+{
+    static const QList<QPair<MenuActions::ActionType, CoreId>> entries{
+        {MenuActions::ActionJoinRoom, CoreId::JoinRoom},
+        {MenuActions::ActionJoinHangout, CoreId::JoinHangout},
+        {MenuActions::ActionAddContact, CoreId::AddContact},
+        {MenuActions::ActionViewProfile, CoreId::ViewProfile},
+        {MenuActions::ActionEditProfile, CoreId::EditProfile}};
+    return entries;
+}
+
+} // namespace
+
+void CommunicationsWindowMenuActions::setContactActionsProvider(Vyx::Actions::Provider* provider)
+{
+    m_ContactActions = provider;
+}
+
+void CommunicationsWindowMenuActions::createContactActions()
+{
+    for (const auto& entry : contactEntries())
+        delete m_Actions.take(entry.first);
+    CommunicationSession* session = m_Session;
+    Vyx::Actions::Provider* provider = m_ContactActions;
+    const Vyx::Contacts::ContactPtr contact = session ? session->getContact() : Vyx::Contacts::ContactPtr();
+    if (!provider || !contact)
+        return;
+    provider->setActionSource(contact.data());
+    for (const auto& entry : contactEntries()) {
+        QAction* action = ::Utils::ActionsHelper::createActionById(entry.second, provider, this,
+                                                                   entry.second == CoreId::AddContact);
+        if (!action)
+            continue;
+        action->setObjectName(actionTypeToString(entry.first));
+        action->setText(menuText(action->text()));
+        m_Actions.insert(entry.first, action);
+    }
+    refreshContactSpecificActions();
+}
+
 void CommunicationsWindowMenuActions::refreshContactSpecificActions()
 {
-    // The contact actions (14 to 18) come with the window's contact actions provider.
+    CommunicationSession* session = m_Session;
+    // Only a one-to-one session's party is a contact to act on.
+    const bool single = session && !session->isGroup() && !session->isMyRoomSession();
+    const Vyx::Contacts::ContactPtr contact = session ? session->getContact() : Vyx::Contacts::ContactPtr();
+    const bool unlisted = contact && (contact->isTemporary() || contact->isSearchResult());
+    Vyx::Actions::Provider* provider = m_ContactActions;
+    for (const auto& entry : contactEntries()) {
+        QAction* action = m_Actions.value(entry.first);
+        if (!action)
+            continue;
+        bool wanted = single && contact;
+        if (entry.first == ActionAddContact)
+            wanted = wanted && unlisted;
+        else if (entry.first == ActionEditProfile)
+            wanted = wanted && !unlisted;
+        const Vyx::Actions::Action* core = provider ? provider->getActionById(entry.second) : nullptr;
+        // Offered only while it acts.
+        const bool on = wanted && core && core->isEnabled();
+        action->setEnabled(on);
+        action->setVisible(on);
+    }
 }
 
 void CommunicationsWindowMenuActions::holdTriggered()
@@ -411,7 +484,7 @@ QMenu* CommunicationsWindowMenuActions::createMenu()
 {
     auto* menu = new QMenu();
     menu->setObjectName(QStringLiteral("communicationsOptionsMenu"));
-    refreshContactSpecificActions();
+    createContactActions();
     // The transfer and conference entries (with their targets), then Hold,
     // then the rest in ascending order.
     // "Transfer to" and "Conference with" only with targets to offer: an

@@ -15,6 +15,9 @@ class QMenu;
 class QWidget;
 
 namespace Vyx {
+namespace Actions {
+class Provider;
+}
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -107,6 +110,10 @@ public:
     void activateCall();
     // The window's options menu: new, parentless, the caller's.
     QMenu* createMenu();
+    // The provider of the actions on the session's contact (Join Room, Join
+    // Hangout, Add Contact, View Profile, Edit Profile): the options menu
+    // makes them afresh from it each time; without it they are not offered.
+    void setContactActionsProvider(Vyx::Actions::Provider* provider);
     // The "Transfer to" (3) and "Conference with" (5) targets; type -1 for
     // both, transfer first.
     QList<QAction*> getTransferConferenceActions(QWidget* parent, Vyx::Controllers::CommunicationSession* session,
@@ -138,6 +145,9 @@ protected:
 
 private:
     QAction* create(ActionType type);
+    // The contact's actions (14 to 18) made anew from the contact actions
+    // provider, on the session's contact.
+    void createContactActions();
     void createActions();
     void retranslateActions();
     bool configured(int id) const;
@@ -149,6 +159,7 @@ private:
     const Vyx::Configuration::Config* m_Configuration;
     ::Utils::OfferedValues m_Values;
     QPointer<Dialogs::MessageWindow> m_HistoryQuestion;
+    QPointer<Vyx::Actions::Provider> m_ContactActions;
 };
 
 } // namespace Actions

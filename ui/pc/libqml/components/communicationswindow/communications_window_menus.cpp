@@ -15,6 +15,8 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Action.h>
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -61,6 +63,17 @@ void CommsWindowMenus::makeFor(CommunicationsWindow* window)
     CONNECT4(actions, &CommunicationsWindowMenuActions::deleteChatHistory, window->chatPane(),
              &CommsChatPane::deleteHistory);
     m_MenuActions = actions;
+    // The options menu's entries on the session's contact.
+    if (Providers::Factory* factory = m_Factory) {
+        using Id = Vyx::Actions::Action::Id;
+        Vyx::Actions::Provider* contactActions = factory->createActionsProvider(actions, true);
+        if (contactActions) {
+            contactActions->setAcceptedActions(
+                {Id::Chat, Id::Call, Id::JoinRoom, Id::JoinHangout, Id::ViewProfile, Id::EditProfile, Id::AddContact},
+                true);
+            actions->setContactActionsProvider(contactActions);
+        }
+    }
     if (m_Session && m_Session->getCall())
         actions->activateCall();
     // The menus beside them: the menu bar, the options menu.

@@ -10,15 +10,23 @@ CommunicationNotification {
     readonly property string headerText: {
         if (!call)
             return ""
-        if (isGroup || call.type === Call.VideoConference || call.type === Call.DapiConference)
+        if (isGroup || call.type === Call.AudioConference || call.type === Call.VideoConference
+                || call.type === Call.DapiConference)
             return call.callerName !== "" ? qsTr("Group Call (%1)").arg(qmlHelper.isolate(call.callerName)) : qsTr("Group Call")
-        // The caller-name helper already names an executive call's parties.
         if (call.isExecutive)
-            return call.callerName !== "" ? call.callerName : qsTr("Executive Call (%1)").arg(qmlHelper.isolate(call.executiveName))
+            return qsTr("Executive Call (%1)").arg(qmlHelper.isolate(call.executiveName))
         if (session.contact)
             return session.contact.uiName !== "" ? session.contact.uiName : session.peerName
         return call.callerName !== "" ? call.callerName : session.peerName
     }
+
+    // The session's Chat, offered beside the header while the chat is not
+    // going on and the call is no request to add video.
+    readonly property var sessionActions: session ? session.actionsProvider : null
+    readonly property var chatAction: sessionActions ? sessionActions.getActionAsVariant(Action.Chat) : null
+    readonly property bool chatOffered: chatAction !== null && chatAction !== undefined && chatAction.enabled
+                                        && !(session && session.chatActive) && call !== null
+                                        && call.videoState !== Call.UpdatingVideo
 
     width: call && call.type === Call.Video ? 490 : implicitWidth + 10
 
@@ -29,12 +37,43 @@ CommunicationNotification {
         Text {
             id: header
             objectName: "headerText"
-            width: Math.min(implicitWidth + 1, headerRow.width)
+            width: Math.min(implicitWidth + 1, headerRow.width - (chatIcon.visible ? chatIcon.width + 8 : 0))
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: root.headerText
             color: tavoStyle.colors.toasterText
             font { family: tavoStyle.fontFamily; pixelSize: root.headerTextSize; bold: true }
+        }
+        Item { width: 8; height: 1; visible: chatIcon.visible }
+        Image {
+            id: chatIcon
+            objectName: "headerChatButton"
+            anchors.verticalCenter: header.verticalCenter
+            width: 24
+            height: 24
+            fillMode: Image.PreserveAspectFit
+            visible: root.chatOffered
+            source: chatMouse.containsMouse ? "qrc:/windows/MainWindow/chat_hover.png"
+                                            : "qrc:/windows/MainWindow/chat_normal.png"
+            MouseArea {
+                id: chatMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onEntered: root.showTooltip(qsTr("Chat"))
+                onExited: root.hideTooltip()
+                onClicked: {
+                    // The pop-up goes first; the chat starts when Chat still
+                    // may, and the session's window comes forward with it.
+                    var action = root.chatAction
+                    var chatSession = root.session
+                    rootWindow.callNotificationIgnored()
+                    if (action && action.enabled) {
+                        action.trigger()
+                        if (chatSession)
+                            chatSession.activated()
+                    }
+                }
+            }
         }
     }
     Text {

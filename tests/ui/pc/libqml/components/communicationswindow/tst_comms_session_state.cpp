@@ -50,6 +50,7 @@ private slots:
     void meetMeErrorTexts();
     void withoutASession();
     void theSessionGoing();
+    void updateSessionTellsTheController();
 
 private:
     Vyx::Sessions::SessionManagerBase* signIn(const QString& user);
@@ -340,6 +341,30 @@ void TestCommsSessionState::theSessionGoing()
     QVERIFY(m_Session.isNull());
     QCOMPARE(state->session(), nullptr);
     QCOMPARE(state->stateText(), QStringLiteral("Ended"));
+}
+
+// Reading the session again reaches whoever lists it (the session
+// controller's sessionModified, for this session); once the session is gone
+// nothing is asked, and the controller ignores a session it does not hold.
+void TestCommsSessionState::updateSessionTellsTheController()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    CommsSessionState* state = stateOfNextSession(
+        [&] { m_Script->sendMessage(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("hello")); });
+    QVERIFY(state);
+    Vyx::Controllers::CommsSessionController* controller = m_Alice->commsSessionController();
+    QSignalSpy modified(controller, &Vyx::Controllers::CommsSessionController::sessionModified);
+    state->updateSession();
+    QCOMPARE(modified.count(), 1);
+    QCOMPARE(modified.first().first().value<CommunicationSession*>(), m_Session.data());
+    controller->updateSession(nullptr);
+    QCOMPARE(modified.count(), 1);
+    m_Session->close();
+    settle();
+    QTRY_VERIFY(m_Session.isNull());
+    modified.clear();
+    state->updateSession();
+    QVERIFY(modified.isEmpty());
 }
 
 QTEST_MAIN(TestCommsSessionState)
