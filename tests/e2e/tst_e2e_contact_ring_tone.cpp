@@ -1,8 +1,8 @@
 // A contact's ring tone in the running program, as alice uses it with the
 // mouse: the ring signal chosen on Bob's card stays chosen when the card is
 // opened again, Bob's next call rings with it while others' calls ring
-// with her own ringer, and "Use default ring signal" gives Bob her ringer
-// back.
+// with her own ringer, "Use default ring signal" gives Bob her ringer
+// back, and a WAVE file of hers chosen through "Select other..." rings too.
 
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/Windows/communications_window_manager.h"
@@ -13,6 +13,7 @@
 
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
+#include "wave_writer.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -23,12 +24,18 @@
 #include <Vyx/Settings.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -240,6 +247,72 @@ private slots:
         // back once Bob's call is over.
         QCOMPARE(ringsOfACallFrom(QStringLiteral("sip:carol@demo.tavo")), QStringList{Classic});
         QTRY_COMPARE(callHelper()->ringer()->file(), Classic);
+    }
+
+    // "Select other..." opens the file chooser; a WAVE file of alice's
+    // typed there becomes Bob's ring tone and rings his call, a file that
+    // is no sound is refused with a message and changes nothing.
+    void ringToneOfAFileOfTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a WAVE file
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("WAVE file") << QByteArray() << true;
+        QTest::newRow("markup posing as a sound") << QByteArray("<html><script>alert(1)</script>") << false;
+    }
+
+    void ringToneOfAFileOfTheUsers()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, taken);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString path = folder.filePath(QStringLiteral("bob's ring.wav"));
+        if (content.isEmpty()) {
+            path = TestSupport::writePcmWave(path, QByteArray(3200, '\0'));
+            QVERIFY(!path.isEmpty());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QVERIFY(TestSupport::activate(m_Main));
+        QML::ContactCard* card = openCard(QStringLiteral("Bob Baker"));
+        QVERIFY(card);
+        // Chime first: a refused file leaves it.
+        PRESS(card->view(), "ringToneButton");
+        PRESS(card->view(), "ringToneRow3");
+        QTRY_COMPARE(shownText(card, QStringLiteral("ringToneChoice")), QStringLiteral("Chime"));
+        PRESS(card->view(), "ringToneButton");
+        PRESS(card->view(), "ringToneRow0");
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = card->findChild<QFileDialog*>()) && chooser->isVisible());
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (taken) {
+            QTRY_COMPARE(shownText(card, QStringLiteral("ringToneChoice")), path);
+        } else {
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY(box = card->findChild<QMessageBox*>(QStringLiteral("refusedSoundFile")));
+            QTRY_VERIFY(box->isVisible());
+            QVERIFY(box->text().contains(QStringLiteral("cannot be used as a ring signal")));
+            QPointer<QMessageBox> guard(box);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QTRY_VERIFY(guard.isNull());
+            QCOMPARE(shownText(card, QStringLiteral("ringToneChoice")), QStringLiteral("Chime"));
+        }
+        closeCard(card);
+        QCOMPARE(ringsOfACallFrom(QStringLiteral("sip:bob@demo.tavo")), QStringList{taken ? path : Chime});
+        QTRY_COMPARE(callHelper()->ringer()->file(), Classic);
+        // Back to her ringer for the next test.
+        card = openCard(QStringLiteral("Bob Baker"));
+        QVERIFY(card);
+        PRESS(card->view(), "ringToneButton");
+        PRESS(card->view(), "ringToneRow1");
+        QTRY_COMPARE(shownText(card, QStringLiteral("ringToneChoice")), QStringLiteral("Use default ring signal"));
+        closeCard(card);
     }
 
     // A contact who is not on the list (a directory result, a caller) has
