@@ -1,16 +1,15 @@
 #include "libqml/components/contactcard/contact_card_ring_tone.h"
 
 #include "Dialogs/file_dialog.h"
+#include "Dialogs/sound_file_choice.h"
 #include "Models/ringer_model.h"
 #include "Utils/Sounds/ring_choice.h"
-#include "Utils/Sounds/ring_signals.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Contacts/IContact.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace QML {
 
@@ -100,8 +99,7 @@ void ContactCardRingTone::choose(int row)
              }));
     dialog->start();
     if (QFileDialog* chooser = dialog->chooser()) {
-        chooser->setWindowTitle(tr("Open Sound File"));
-        chooser->setNameFilter(tr("Sound files (*.wav)"));
+        Dialogs::SoundFileChoice::prepare(chooser);
         CONNECT4(chooser, &QFileDialog::rejected, dialog, &QObject::deleteLater);
     } else {
         dialog->deleteLater();
@@ -116,20 +114,8 @@ QWidget* ContactCardRingTone::fileChooser() const
 
 void ContactCardRingTone::useChosenFile(int contactId, const QString& path)
 {
-    QString reason;
-    if (!QFileInfo(path).isFile() || !Utils::Sounds::isPlayableRingFile(path, &reason)) {
-        if (reason.isEmpty())
-            reason = tr("It is not a file.");
-        LOG_WARNING() << "ContactCardRingTone: the sound file " << path << " is refused: " << reason;
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Open Sound File"),
-                                    tr("%1 cannot be used as a ring signal. %2").arg(path, reason), QMessageBox::Ok,
-                                    m_Window ? m_Window->window() : nullptr);
-        box->setObjectName(QStringLiteral("refusedSoundFile"));
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+    if (!Dialogs::SoundFileChoice::accept(path, m_Window ? m_Window->window() : nullptr))
         return;
-    }
     Utils::Sounds::RingChoice::setContactRinger(contactId, path);
     emit changed();
 }
