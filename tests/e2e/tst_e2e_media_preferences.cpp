@@ -4,7 +4,8 @@
 // microphone test's meter following a scripted level, the preview of the
 // chosen ring signal heard on the sink, a WAVE file of the user's chosen
 // through "Select other..." ringing the next incoming call (and after
-// signing in again), and an unplugged camera staying stored on OK.
+// signing in again), a call not heard here while the default ringing device
+// is another, and an unplugged camera staying stored on OK.
 
 #include "Dialogs/preferences_window.h"
 #include "Utils/Sounds/temporary_file_player.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -398,6 +400,47 @@ private slots:
         // The next functions ring on the usual sink again.
         Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/audio/withoutacalldevice"));
         Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/audio/duringacalldevice"));
+    }
+
+    // The user's default ringing device: while it is the mobile or the desk
+    // phone an incoming call shows on this computer but is not heard here.
+    void ringsHereOnlyWhileThisComputerIsTheRingingDevice_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("heard");
+        QTest::newRow("mobile") << "MOBILE" << false;
+        QTest::newRow("desk phone, small letters") << "deskphone" << false;
+        QTest::newRow("this computer") << "PC" << true;
+        QTest::newRow("all devices") << "ALL" << true;
+        QTest::newRow("never chosen") << "true" << true;
+    }
+
+    void ringsHereOnlyWhileThisComputerIsTheRingingDevice()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, heard);
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/actions/defaultRingDevice"), device);
+        QTRY_VERIFY(callHelper() && callHelper()->ringer());
+        TestSupport::SinkRecorder recorder;
+        QVERIFY(recorder.start());
+        QTRY_VERIFY(recorder.count() > TestSupport::SinkRecorder::Rate / 10);
+        const int from = recorder.count();
+        QSignalSpy alerts(callHelper(), &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\nafter 3 s: hang-up c1\n")));
+        // The call is announced either way.
+        QTRY_VERIFY_WITH_TIMEOUT(!alerts.isEmpty(), 15000);
+        if (heard)
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.loudSampleAfter(from) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_Scenario->isRunning(), 15000);
+        QTRY_VERIFY(!callHelper()->isRinging());
+        // The recording has caught up with the end of the call.
+        const int end = recorder.count() + TestSupport::SinkRecorder::Rate / 2;
+        QTRY_VERIFY(recorder.count() > end);
+        if (!heard)
+            QCOMPARE(recorder.loudSampleAfter(from), -1);
+        Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/actions/defaultRingDevice"));
     }
 
     // The chosen camera unplugged before OK stays the stored one.

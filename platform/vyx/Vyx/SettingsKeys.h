@@ -18,6 +18,7 @@ const QLatin1String LoginSavePassword("login/savepassword");
 const QLatin1String DeviceManagementAddress("defaults/dm_config_file");
 const QLatin1String LoggingEnabled("settings/loggingenabled");
 const QLatin1String XmppLoggingEnabled("settings/xmpploggingenabled");
+const QLatin1String AdvancedLoggingEnabled("settings/advloggingenabled");
 const QLatin1String ActiveLanguage("settings/language/active");
 
 // The signed-in account's settings (Settings::User).

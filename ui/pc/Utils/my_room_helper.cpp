@@ -116,6 +116,17 @@ void MyRoomData::applyOwnNumbers(const QString& dialIn, const QString& pin1, con
     }
 }
 
+void MyRoomData::applyHostPin(const QString& hostPin)
+{
+    if (!exists || hostPin.isEmpty())
+        return;
+    if (!isOwnPin(hostPin)) {
+        LOG_WARNING() << "My Room: the stored host PIN is not digits only; the room's moderator PIN is shown";
+        return;
+    }
+    keys.insert(ModeratorPinKey, hostPin);
+}
+
 MyRoomOptions MyRoomOptions::fromConfig(const Vyx::Configuration::Config* config)
 {
     MyRoomOptions options;
@@ -314,7 +325,13 @@ MyRoomData MyRoomHelper::room() const
     data.applyOwnNumbers(user.value(QStringLiteral("security/myRoomDialInNumber")).toString(),
                          user.value(QStringLiteral("security/myRoomPin1")).toString(),
                          user.value(QStringLiteral("security/myRoomPin2")).toString());
+    data.applyHostPin(user.value(QStringLiteral("security/myRoomHostPin")).toString());
     return data;
+}
+
+QString MyRoomHelper::ownRoomToolTip(bool skipHeading, bool hideModeratorPin) const
+{
+    return roomToolTip(room(), skipHeading, hideModeratorPin, false);
 }
 
 MyRoomOptions MyRoomHelper::options() const

@@ -39,6 +39,11 @@ struct MyRoomData
     // values (hand-edited settings) leave the room's value; malformed ones
     // are logged.
     void applyOwnNumbers(const QString& dialIn, const QString& pin1, const QString& pin2);
+    // The user's host PIN of the Credentials page ("Moderator PIN") laid
+    // over the room's moderator PIN (key 56), which only the own room's
+    // tool tip shows. Empty or malformed values leave the room's value;
+    // malformed ones are logged.
+    void applyHostPin(const QString& hostPin);
 };
 
 // Which parts of the room the configuration offers.
@@ -82,6 +87,13 @@ public:
     // The HTML form's escape of a text shown as it is.
     static QString escapeHtml(const QString& text);
 
+    // The user's own room (the contact with id 0) with the numbers of the
+    // Credentials page laid over it: dial-in number, PIN 1 or 2 and the
+    // host PIN.
+    MyRoomData room() const;
+    // The tool tip of the user's own room, with the user's numbers.
+    QString ownRoomToolTip(bool skipHeading, bool hideModeratorPin) const;
+
 public slots:
     void copyInvitation();
     void sendInvitation();
@@ -91,7 +103,6 @@ public slots:
     void sendInvitationViaEmail(const QString& guestLink);
 
 private:
-    MyRoomData room() const;
     MyRoomOptions options() const;
     // Asks the session for the guest link; false when it has none to give.
     bool requestGuestLink(void (MyRoomHelper::*answer)(const QString&, const QString&));

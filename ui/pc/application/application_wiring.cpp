@@ -3,6 +3,7 @@
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
 #include "application/certificate_question.h"
+#include "application/logging_setup.h"
 #include "application/session_flow.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -56,6 +57,9 @@ void ApplicationWiring::connectClient(Vyx::Client& client)
     CONNECT4(&client, &Vyx::Client::sessionError, app, &Application::cbSessionError);
     CONNECT4(&client, &Vyx::Client::newVersionFound, app, &Application::newVersionFound);
     CONNECT4(&client, &Vyx::Client::ensureUserSettingsDirExists, app, &Application::ensureUserSettingsDirExists);
+    // The stored switch holds from the start, not only from the next OK of
+    // the preferences.
+    app->enableAdvancedLogging(LoggingSetup::advancedLoggingSetting());
 }
 
 void ApplicationWiring::connectClientRequests(Vyx::Client& client)

@@ -77,6 +77,13 @@ void LoggingSetup::setupLogging()
     enableBasicLogging(loggingEnabledSetting());
 }
 
+bool LoggingSetup::advancedLoggingSetting()
+{
+    return Vyx::Settings(Vyx::Settings::Application)
+        .value(QString(Vyx::SettingsKey::AdvancedLoggingEnabled), false)
+        .toBool();
+}
+
 void LoggingSetup::enableBasicLogging(bool enable)
 {
     const bool setting = loggingEnabledSetting();

@@ -38,6 +38,10 @@ public:
     // enableBasicLogging with "settings/loggingenabled".
     static void setupLogging();
 
+    // The stored advanced-logging switch ("settings/advloggingenabled",
+    // off when never written), which the client takes at start.
+    static bool advancedLoggingSetting();
+
     // The levels of the log file (information and above: a start at the
     // default level writes no debug records) and of the terminal
     // (warnings and above, in the log's format); TAVO_LOG_LEVEL and

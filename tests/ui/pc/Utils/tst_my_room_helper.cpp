@@ -93,6 +93,8 @@ private slots:
     void noRoomContactGivesEmptyInvitation();
     void ownNumbersInTheInvitation_data();
     void ownNumbersInTheInvitation();
+    void hostPinInTheOwnRoomsToolTip_data();
+    void hostPinInTheOwnRoomsToolTip();
 
 private:
     QList<QUrl> m_Mails;
@@ -427,6 +429,46 @@ void TestMyRoomHelper::ownNumbersInTheInvitation()
     MyRoomData none;
     none.applyOwnNumbers(dialIn, pin1, pin2);
     QCOMPARE(MyRoomHelper::composeInvitation(none, MyRoomOptions(), false, QString()), QString());
+}
+
+void TestMyRoomHelper::hostPinInTheOwnRoomsToolTip_data()
+{
+    QTest::addColumn<QString>("hostPin");
+    QTest::addColumn<bool>("hideModeratorPin");
+    QTest::addColumn<QString>("moderator"); // empty: no moderator line
+    QTest::newRow("none set: the room's") << "" << false << "9999";
+    QTest::newRow("host PIN") << "2580" << false << "2580";
+    QTest::newRow("host PIN hidden") << "2580" << true << "";
+    QTest::newRow("16 digits") << QString(16, QLatin1Char('4')) << false << QString(16, QLatin1Char('4'));
+    // Hand-edited settings: the room's value stays.
+    QTest::newRow("17 digits") << QString(17, QLatin1Char('4')) << false << "9999";
+    QTest::newRow("letters") << "25ab" << false << "9999";
+    QTest::newRow("markup") << "<b>1</b>" << false << "9999";
+    QTest::newRow("control character") << QStringLiteral("12\n3") << false << "9999";
+    QTest::newRow("blank") << " " << false << "9999";
+    QTest::newRow("non-ASCII digits") << QStringLiteral("\u0661\u0662") << false << "9999";
+}
+
+void TestMyRoomHelper::hostPinInTheOwnRoomsToolTip()
+{
+    QFETCH(QString, hostPin);
+    QFETCH(bool, hideModeratorPin);
+    QFETCH(QString, moderator);
+    MyRoomData data = room("A", {{53, "+1 555 0199"}, {54, "4711"}, {55, "2468"}, {56, "9999"}}, QString(),
+                           QStringLiteral("A's Room"));
+    data.applyHostPin(hostPin);
+    const QString tip = MyRoomHelper::roomToolTip(data, false, hideModeratorPin, false);
+    QString expected = QStringLiteral("My Room\nA's Room\nConference ID: 4711\nSecurity PIN: 2468\n");
+    if (!moderator.isEmpty())
+        expected += QStringLiteral("Moderator PIN: ") + moderator;
+    QCOMPARE(tip, expected);
+    // The host's own PIN never goes into an invitation.
+    const QString invitation = MyRoomHelper::composeInvitation(data, MyRoomOptions(), false, QString());
+    QCOMPARE(invitation, QStringLiteral("Audio Only: +1 555 0199,4711#,2468#"));
+    // Without a room nothing is laid over.
+    MyRoomData none;
+    none.applyHostPin(hostPin);
+    QVERIFY(none.keys.isEmpty());
 }
 
 QTEST_MAIN(TestMyRoomHelper)

@@ -4,6 +4,7 @@
 // (inside tests/with-null-sink.sh) the ringer really sounding on a PulseAudio
 // null sink until it is stopped.
 
+#include "Utils/Sounds/ring_choice.h"
 #include "Utils/Sounds/temporary_file_player.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
@@ -404,6 +405,146 @@ private slots:
         line.onPreferencesChanged();
         QCOMPARE(line.file(), QStringLiteral(":/sounds/ring_classic.wav"));
         QCOMPARE(g_Calls.last(), QStringLiteral("create :/sounds/ring_classic.wav"));
+    }
+
+    // The caller's own ring signal rings their call only; the user's ringer
+    // comes back at the stop. The call-waiting sound stays, and a file that
+    // cannot be played gives way to the user's ringer.
+    void callerRingerRingsOneCall_data()
+    {
+        QTest::addColumn<QString>("caller"); // "wave": a WAVE file of the user's
+        QTest::addColumn<bool>("inACall");
+        QTest::addColumn<QString>("rings");
+        QTest::newRow("theme's chime") << ":/sounds/ring_chime.wav" << false << ":/sounds/ring_chime.wav";
+        QTest::newRow("user's file") << "wave" << false << "wave";
+        QTest::newRow("no choice") << "" << false << ":/sounds/ring_classic.wav";
+        QTest::newRow("in a call") << ":/sounds/ring_chime.wav" << true << ":/sounds/call_waiting.wav";
+        QTest::newRow("not a sound") << "/etc/hostname" << false << ":/sounds/ring_classic.wav";
+        QTest::newRow("missing file") << "/nonexistent/ring.wav" << false << ":/sounds/ring_classic.wav";
+        QTest::newRow("markup and controls") << "<b>\x01\n</b>.wav" << false << ":/sounds/ring_classic.wav";
+    }
+
+    void callerRingerRingsOneCall()
+    {
+        QFETCH(QString, caller);
+        QFETCH(bool, inACall);
+        QFETCH(QString, rings);
+        if (caller == QLatin1String("wave"))
+            caller = writeWave(QStringLiteral("caller.wav"));
+        if (rings == QLatin1String("wave"))
+            rings = caller;
+        IncomingCallPlayer ringer(nullptr);
+        ringer.setLoopCount(-1);
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_classic.wav"));
+        if (inACall)
+            ringer.onPreferencesChanged(true);
+        g_Calls.clear();
+        ringer.setCallerRinger(caller);
+        ringer.play();
+        QCOMPARE(ringer.file(), rings);
+        QCOMPARE(g_Calls.last(), QStringLiteral("start %1 repeat").arg(rings));
+        ringer.stop();
+        QCOMPARE(ringer.file(),
+                 inACall ? QStringLiteral(":/sounds/call_waiting.wav") : QStringLiteral(":/sounds/ring_classic.wav"));
+        // The next call, without a choice of its own, rings as before.
+        g_Calls.clear();
+        ringer.play();
+        QCOMPARE(g_Calls.last(), QStringLiteral("start %1 repeat").arg(ringer.file()));
+        QCOMPARE(ringer.file(),
+                 inACall ? QStringLiteral(":/sounds/call_waiting.wav") : QStringLiteral(":/sounds/ring_classic.wav"));
+    }
+
+    // A change of the user's ringer while the caller's rings is made at
+    // the stop.
+    void preferencesWhileTheCallersRingerRings()
+    {
+        IncomingCallPlayer ringer(nullptr);
+        ringer.setLoopCount(-1);
+        ringer.setCallerRinger(QStringLiteral(":/sounds/ring_chime.wav"));
+        ringer.play();
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_chime.wav"));
+        ringer.onPreferencesChanged(true);
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_chime.wav"));
+        ringer.stop();
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/call_waiting.wav"));
+    }
+
+    // The user's default ringing device: this computer rings unless it is
+    // the mobile or the desk phone.
+    void ringsOnlyWhenThisComputerRings_data()
+    {
+        QTest::addColumn<QVariant>("device"); // invalid: never written
+        QTest::addColumn<bool>("rings");
+        QTest::newRow("never written") << QVariant() << true;
+        QTest::newRow("PC") << QVariant(QStringLiteral("PC")) << true;
+        QTest::newRow("ALL") << QVariant(QStringLiteral("ALL")) << true;
+        QTest::newRow("MOBILE") << QVariant(QStringLiteral("MOBILE")) << false;
+        QTest::newRow("mobile in small letters") << QVariant(QStringLiteral("mobile")) << false;
+        QTest::newRow("DESKPHONE") << QVariant(QStringLiteral("DESKPHONE")) << false;
+        QTest::newRow("Deskphone") << QVariant(QStringLiteral("Deskphone")) << false;
+        QTest::newRow("dropped choice") << QVariant(QString()) << true;
+        QTest::newRow("bool true") << QVariant(true) << true;
+        QTest::newRow("padded") << QVariant(QStringLiteral(" MOBILE ")) << true;
+        QTest::newRow("markup") << QVariant(QStringLiteral("<b>MOBILE</b>")) << true;
+        QTest::newRow("huge") << QVariant(QString(100000, QLatin1Char('M'))) << true;
+    }
+
+    void ringsOnlyWhenThisComputerRings()
+    {
+        QFETCH(QVariant, device);
+        QFETCH(bool, rings);
+        if (device.isValid())
+            setUser("settings/actions/defaultRingDevice", device);
+        QCOMPARE(Utils::Sounds::RingChoice::ringsOnThisComputer(), rings);
+        IncomingCallPlayer ringer(nullptr);
+        ringer.setLoopCount(-1);
+        TestSupport::LogCapture log;
+        g_Calls.clear();
+        ringer.play();
+        ringer.stop();
+        ringer.play();
+        QCOMPARE(g_Calls.filter(QStringLiteral("start ")).size(), rings ? 2 : 0);
+        QCOMPARE(!ringer.isIdle(), rings);
+        // Told once, not at every call.
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EInfo, QStringLiteral("default ringing device")),
+                 rings ? 0 : 1);
+        // The other sounds are not the ringer's: they play.
+        IncomingMessagePlayer message(nullptr);
+        g_Calls.clear();
+        message.play();
+        QCOMPARE(g_Calls.filter(QStringLiteral("start ")).size(), 1);
+    }
+
+    // A listed contact's ring signal is kept per contact; other contacts
+    // have none.
+    void contactRingerKeptPerContact_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("listed") << 7 << ":/sounds/ring_chime.wav"
+                                << ":/sounds/ring_chime.wav";
+        QTest::newRow("dropped") << 7 << ""
+                                 << "";
+        QTest::newRow("own contact") << 0 << ":/sounds/ring_chime.wav"
+                                     << "";
+        QTest::newRow("temporary") << -1 << ":/sounds/ring_chime.wav"
+                                   << "";
+        QTest::newRow("path with markup") << 9 << "/tmp/<script>x</script>.wav"
+                                          << "/tmp/<script>x</script>.wav";
+    }
+
+    void contactRingerKeptPerContact()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, file);
+        QFETCH(QString, kept);
+        Utils::Sounds::RingChoice::setContactRinger(8, QStringLiteral(":/sounds/ring_classic.wav"));
+        Utils::Sounds::RingChoice::setContactRinger(id, QStringLiteral(":/sounds/ring_classic.wav"));
+        Utils::Sounds::RingChoice::setContactRinger(id, file);
+        QCOMPARE(Utils::Sounds::RingChoice::contactRinger(id), kept);
+        // Another contact's choice stays.
+        QCOMPARE(Utils::Sounds::RingChoice::contactRinger(8), QStringLiteral(":/sounds/ring_classic.wav"));
     }
 
     void ringSignalList_data()

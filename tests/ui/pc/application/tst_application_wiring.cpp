@@ -17,6 +17,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
 #include <QSignalSpy>
@@ -50,6 +51,8 @@ private slots:
     void sessionFlowRequests_data();
     void sessionFlowRequests();
     void laterStartsAreReadOnceListenedTo();
+    void storedAdvancedLoggingHoldsFromTheStart_data();
+    void storedAdvancedLoggingHoldsFromTheStart();
 };
 
 void TestApplicationWiring::hostGivesTheApplication()
@@ -215,6 +218,51 @@ void TestApplicationWiring::laterStartsAreReadOnceListenedTo()
     emit app->messageReceived(message);
     QCOMPARE(log.messages("Application::openTavoLink").size(), 1);
     QCOMPARE(app->pendingTavoLink(), link);
+}
+
+void TestApplicationWiring::storedAdvancedLoggingHoldsFromTheStart_data()
+{
+    QTest::addColumn<QVariant>("stored"); // invalid: never written
+    QTest::addColumn<bool>("on");
+    QTest::newRow("stored on") << QVariant(true) << true;
+    QTest::newRow("stored off") << QVariant(false) << false;
+    QTest::newRow("never written") << QVariant() << false;
+    QTest::newRow("text false") << QVariant(QStringLiteral("false")) << false;
+    QTest::newRow("text true") << QVariant(QStringLiteral("true")) << true;
+    QTest::newRow("empty text") << QVariant(QString()) << false;
+}
+
+void TestApplicationWiring::storedAdvancedLoggingHoldsFromTheStart()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, on);
+    const QString key = QStringLiteral("settings/advloggingenabled");
+    {
+        Vyx::Settings settings(Vyx::Settings::Application);
+        if (stored.isValid())
+            settings.setValue(key, stored);
+        else
+            settings.remove(key);
+    }
+    Application* app = Application::instance();
+    QObject owner;
+    auto* clock = new Vyx::Service::ManualClock(&owner);
+    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
+                                              &owner, clock);
+    Vyx::Client client(nullptr, nullptr, QString(), service);
+    QSignalSpy logging(&client, &Vyx::Client::advancedLoggingEnabled);
+    LogCapture log;
+    ApplicationWiring wiring(*app);
+    wiring.connectClient(client);
+    // The client is told once, at the start, before any preferences window.
+    QCOMPARE(logging.size(), 1);
+    QCOMPARE(logging.first().first().toBool(), on);
+    QCOMPARE(log.count([](const LogCapture::Record& r) {
+        return r.message.contains(QLatin1String("Service event logging on"));
+    }),
+             on ? 1 : 0);
+    QObject::disconnect(app, nullptr, &client, nullptr);
+    Vyx::Settings(Vyx::Settings::Application).remove(key);
 }
 
 int main(int argc, char** argv)

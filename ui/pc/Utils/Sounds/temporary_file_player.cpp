@@ -1,5 +1,6 @@
 #include "Utils/Sounds/temporary_file_player.h"
 
+#include "Utils/Sounds/ring_choice.h"
 #include "Utils/Sounds/ring_signals.h"
 
 #include <Hyl/Io/RegularFile.h>
@@ -164,9 +165,50 @@ void IncomingCallPlayer::onPreferencesChanged(bool alternativeRing)
     useFile(file);
 }
 
+void IncomingCallPlayer::switchFile(const QString& file)
+{
+    m_Switching = true;
+    useFile(file);
+    m_Switching = false;
+}
+
+void IncomingCallPlayer::play()
+{
+    if (!RingChoice::ringsOnThisComputer()) {
+        if (!m_ToldSilent)
+            LOG_INFO() << "Incoming calls ring on the user's default ringing device, not here";
+        m_ToldSilent = true;
+        return;
+    }
+    m_ToldSilent = false;
+    const QString caller = m_CallerRinger;
+    m_CallerRinger.clear();
+    QString reason;
+    if (!caller.isEmpty() && file() != QLatin1String(CallWaitingFile)) {
+        if (isPlayableRingFile(caller, &reason)) {
+            if (!m_RingsForCaller)
+                m_UsersRinger = file();
+            switchFile(caller);
+            m_RingsForCaller = true;
+        } else {
+            LOG_WARNING() << "The caller's ring signal " << caller << " cannot be played (" << reason
+                          << "); the call rings with the user's ringer";
+        }
+    }
+    SettingsBoolPlayer::play();
+}
+
 void IncomingCallPlayer::stop()
 {
     SettingsBoolPlayer::stop();
+    // A change of file stops the sound first: nothing more then.
+    if (m_Switching)
+        return;
+    m_CallerRinger.clear();
+    if (m_RingsForCaller) {
+        m_RingsForCaller = false;
+        switchFile(m_UsersRinger);
+    }
     if (m_HasPendingFile) {
         m_HasPendingFile = false;
         useFile(m_PendingFile);

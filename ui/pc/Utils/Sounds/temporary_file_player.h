@@ -87,7 +87,16 @@ class IncomingCallPlayer : public SettingsBoolPlayer
 public:
     explicit IncomingCallPlayer(QObject* parent);
 
+    // The ring signal of the next ring only (the caller's own choice), in
+    // place of the user's ringer; empty: the user's ringer. The
+    // call-waiting sound is kept; a file that cannot be played is passed
+    // over. stop() ends it.
+    void setCallerRinger(const QString& file) { m_CallerRinger = file; }
+
 public slots:
+    // Silent while the user's default ringing device is another than this
+    // computer (RingChoice::ringsOnThisComputer).
+    void play() override;
     // A change while the ringer rings is made when it stops.
     void onPreferencesChanged(bool alternativeRing);
     void stop() override;
@@ -96,10 +105,18 @@ private:
     // `ringer` when it can be played, else the theme's default ring signal
     // (told once in the log per refused file).
     QString playableRinger(const QString& ringer);
+    // Another file, without what stop() does at the end of a ring.
+    void switchFile(const QString& file);
 
     QString m_RefusedRinger;
     QString m_PendingFile;
     bool m_HasPendingFile = false;
+    QString m_CallerRinger;
+    // The user's ringer while the caller's plays.
+    QString m_UsersRinger;
+    bool m_RingsForCaller = false;
+    bool m_Switching = false;
+    bool m_ToldSilent = false;
 };
 
 class IncomingMessagePlayer : public SettingsBoolPlayer

@@ -3,6 +3,7 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/Factory/factory.h"
+#include "Utils/Sounds/ring_choice.h"
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/Windows/communications_window_manager.h"
 #include "Utils/string_helper.h"
@@ -215,6 +216,10 @@ void WindowManagerCallHelper::ring(const Call& call)
     if (!connect(call.get(), &CallBasePtr::closed, this, &WindowManagerCallHelper::stopIncomingRinger)
         || !connect(call.get(), &CallBasePtr::opened, this, &WindowManagerCallHelper::stopIncomingRinger))
         LOG_ERROR() << "Utils::WindowManagerCallHelper::startIncomingRinger ___connect4_check___ failed";
+    // A listed caller rings with the ring signal chosen on their card.
+    const Vyx::Contacts::ContactPtr caller = getContact(call);
+    m_Ringer->setCallerRinger(caller && !caller->isTemporary() ? Sounds::RingChoice::contactRinger(caller->getId())
+                                                               : QString());
     m_RingerPlay->trigger();
     emit playingIncomingCallAlert();
 }

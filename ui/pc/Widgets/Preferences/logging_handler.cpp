@@ -9,10 +9,6 @@
 
 namespace Preferences {
 
-namespace {
-const QLatin1String AdvancedLoggingEnabled("settings/advloggingenabled");
-}
-
 LoggingHandler::LoggingHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
@@ -25,7 +21,7 @@ LoggingHandler::LoggingHandler(Ui_preferencesForm* form, Widgets::PreferencesWid
         m_Basic = settings.value(QString(Vyx::SettingsKey::LoggingEnabled), true).toBool();
         if (!m_Basic)
             m_Basic = settings.value(QString(Vyx::SettingsKey::XmppLoggingEnabled), false).toBool();
-        m_Advanced = settings.value(AdvancedLoggingEnabled, false).toBool();
+        m_Advanced = settings.value(QString(Vyx::SettingsKey::AdvancedLoggingEnabled), false).toBool();
     }
     m_Form->loggingBox->setEnabled(true);
     m_Form->enableBasicLogging->setChecked(m_Basic);
@@ -73,7 +69,7 @@ void LoggingHandler::saveSettings()
         Vyx::Settings settings(Vyx::Settings::Application);
         settings.setValue(QString(Vyx::SettingsKey::LoggingEnabled), basic);
         settings.setValue(QString(Vyx::SettingsKey::XmppLoggingEnabled), basic);
-        settings.setValue(AdvancedLoggingEnabled, advanced);
+        settings.setValue(Vyx::SettingsKey::AdvancedLoggingEnabled, advanced);
         if (!settings.save()) {
             m_Widget->saveFailed(tr("Logging"));
             return;

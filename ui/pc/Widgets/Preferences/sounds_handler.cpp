@@ -1,6 +1,7 @@
 #include "Widgets/Preferences/sounds_handler.h"
 
 #include "Dialogs/file_dialog.h"
+#include "Dialogs/sound_file_choice.h"
 #include "Utils/Sounds/ring_signals.h"
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Widgets/Preferences/preferences_widget.h"
@@ -226,31 +227,15 @@ void SoundsHandler::chooseOtherFile(QComboBox* select)
              }));
     dialog->start();
     if (QFileDialog* chooser = dialog->chooser()) {
-        chooser->setWindowTitle(tr("Open Sound File"));
-        chooser->setNameFilter(tr("Sound files (*.wav)"));
+        Dialogs::SoundFileChoice::prepare(chooser);
         CONNECT4(chooser, &QFileDialog::rejected, this, finish);
     }
 }
 
-void SoundsHandler::refuseFile(QComboBox* select, const QString& path, const QString& reason)
-{
-    LOG_WARNING() << "SoundsHandler: the sound file " << path << " is refused: " << reason;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Open Sound File"),
-                                tr("%1 cannot be used as a ring signal. %2").arg(path, reason), QMessageBox::Ok,
-                                select->window());
-    box->setObjectName(QStringLiteral("refusedSoundFile"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 void SoundsHandler::useChosenFile(QComboBox* select, const QString& path)
 {
-    QString reason;
-    if (!QFileInfo(path).isFile() || !Utils::Sounds::isPlayableRingFile(path, &reason)) {
-        refuseFile(select, path, reason.isEmpty() ? tr("It is not a file.") : reason);
+    if (!Dialogs::SoundFileChoice::accept(path, select->window()))
         return;
-    }
     QStringList& files = filesOf(select);
     const bool customRow = select->itemData(1, CustomRole).toBool();
     int index = files.size();

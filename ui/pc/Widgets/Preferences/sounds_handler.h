@@ -49,7 +49,6 @@ private:
     void setRingerComponents(QComboBox* select, QStringList& files, int& row, QPushButton* preview);
     void chooseOtherFile(QComboBox* select);
     void useChosenFile(QComboBox* select, const QString& path);
-    void refuseFile(QComboBox* select, const QString& path, const QString& reason);
     QStringList& filesOf(QComboBox* select);
     int& rowOf(QComboBox* select);
     static QString pathOf(QComboBox* select, int row);

@@ -1,8 +1,10 @@
 #include "libqml/components/contactcard/contact_card.h"
 #include "libqml/components/contactcard/contact_card_config_ids.h"
+#include "libqml/components/contactcard/contact_card_ring_tone.h"
 
 #include "Dialogs/message_window.h"
 #include "Models/contact_card_fields_model.h"
+#include "Models/ringer_model.h"
 #include "Providers/Factory/factory.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_handler.h"
@@ -133,6 +135,10 @@ ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contact
         }
     }
     m_Fields = new Models::ContactCardFieldsModel(m_Config, this);
+    m_Ringers = new Models::RingerModel(this);
+    m_RingTone = new ContactCardRingTone(
+        m_Ringers, [this] { return getContact(); }, this, this);
+    CONNECT4(this, &ContactCard::contactChanged, m_RingTone, &ContactCardRingTone::refresh);
     setWindowTitle();
     if (m_Contacts) {
         CONNECT3(m_Contacts.data(), &Vyx::Contacts::Contacts::contactRemoved, &ContactCard::onContactRemoved);
@@ -214,6 +220,8 @@ bool ContactCard::activate()
         context->setContextProperty(QStringLiteral("presenceHelper"), helper);
         context->setContextProperty(QStringLiteral("textActionsHandler"), textFieldActionsHandler());
         context->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
+        context->setContextProperty(QStringLiteral("ringerModel"), m_Ringers);
+        context->setContextProperty(QStringLiteral("ringTone"), m_RingTone);
     }
     const bool loaded = loadQML(QLatin1String(Document));
     if (!loaded)

@@ -24,7 +24,8 @@ class SearchController;
 
 namespace Models {
 class ContactCardFieldsModel;
-}
+class RingerModel;
+} // namespace Models
 namespace Providers {
 class Factory;
 class MenuActionProvider;
@@ -34,6 +35,8 @@ class MenuBarHandler;
 }
 
 namespace QML {
+
+class ContactCardRingTone;
 
 // The window of one contact: shown (view), edited (edit), or new (add,
 // also for a conference contact), with the comparison against the
@@ -74,6 +77,10 @@ public:
     // menu actions, the session's actions on the shown contact and the
     // card's own commands (null without a session).
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
+    // The ring signals offered for the contact (the document's "ringerModel")
+    // and the contact's choice among them (its "ringTone").
+    Models::RingerModel* ringerModel() const { return m_Ringers; }
+    ContactCardRingTone* ringTone() const { return m_RingTone; }
     QSize minimumWindowSize() const override;
 
     bool addMode() const { return m_AddMode; }
@@ -178,6 +185,8 @@ private:
     // The "Error Adding Contact" message while it is shown.
     QPointer<QObject> m_ExistsBox;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
+    Models::RingerModel* m_Ringers = nullptr;
+    ContactCardRingTone* m_RingTone = nullptr;
     QMetaObject::Connection m_NameConnection;
     QMetaObject::Connection m_PropertiesConnection;
 };

@@ -79,12 +79,11 @@ void MyRoomHost::sendInvitation()
 
 QString MyRoomHost::getMyRoomToolTip() const
 {
-    Vyx::Sessions::SessionManagerBase* s = m_Session.data();
-    const Vyx::Contacts::IContact* own
-        = s && s->contactsManager() ? s->contactsManager()->ownContact().data() : nullptr;
+    // The own room with the user's numbers (the host PIN as moderator PIN).
     const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
-    return Utils::MyRoomHelper::roomToolTip(own, config && config->isSet(MainWindowConfig::ProjectRooms),
-                                            config && config->isSet(MainWindowConfig::RoomHideModeratorPin), false);
+    return Utils::MyRoomHelper(m_Session.data(), nullptr)
+        .ownRoomToolTip(config && config->isSet(MainWindowConfig::ProjectRooms),
+                        config && config->isSet(MainWindowConfig::RoomHideModeratorPin));
 }
 
 void MyRoomHost::startRoom(const QString& roomId)

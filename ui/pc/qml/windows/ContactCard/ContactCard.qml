@@ -93,6 +93,11 @@ Rectangle {
                 color: tavoStyle.colors.mediumDivider
                 visible: !root.editing
             }
+            ContactCardRingTone {
+                id: ringToneChoice
+                width: column.width
+                visible: !root.editing && ringTone.available
+            }
             Repeater {
                 id: rows
                 model: rootWindow.fieldsModel

@@ -14,6 +14,7 @@
 #include "log_capture.h"
 
 #include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
 #include <QMenuBar>
@@ -73,6 +74,52 @@ private slots:
         QVERIFY(host.isMyRoomReady());
         QCOMPARE(changed.size(), rooms()->isReady() ? 0 : 1);
         QVERIFY(!host.getMyRoomToolTip().trimmed().isEmpty());
+    }
+
+    // The own room's tool tip shows the host PIN stored on the Credentials
+    // page as the moderator PIN, and the PIN stored as Security PIN.
+    void toolTipShowsTheStoredPins_data()
+    {
+        QTest::addColumn<QString>("hostPin");
+        QTest::addColumn<QString>("pin1");
+        QTest::addColumn<QString>("moderator");
+        QTest::addColumn<QString>("security");
+        QTest::newRow("none stored: the room's") << ""
+                                                 << ""
+                                                 << "1357"
+                                                 << "2468";
+        QTest::newRow("host PIN") << "8024"
+                                  << ""
+                                  << "8024"
+                                  << "2468";
+        QTest::newRow("both") << "8024"
+                              << "97531"
+                              << "8024"
+                              << "97531";
+        QTest::newRow("malformed host PIN") << "80<b>24"
+                                            << ""
+                                            << "1357"
+                                            << "2468";
+    }
+
+    void toolTipShowsTheStoredPins()
+    {
+        QFETCH(QString, hostPin);
+        QFETCH(QString, pin1);
+        QFETCH(QString, moderator);
+        QFETCH(QString, security);
+        {
+            Vyx::Settings user(Vyx::Settings::User);
+            user.setValue(QStringLiteral("security/myRoomHostPin"), hostPin);
+            user.setValue(QStringLiteral("security/myRoomPin1"), pin1);
+        }
+        MyRoomHost host(m_Demo.client, m_Demo.session, m_Store.get(), nullptr);
+        const QString tip = host.getMyRoomToolTip();
+        QVERIFY2(tip.contains(QStringLiteral("Moderator PIN: ") + moderator), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("Security PIN: %1\n").arg(security)), qPrintable(tip));
+        Vyx::Settings user(Vyx::Settings::User);
+        user.remove(QStringLiteral("security/myRoomHostPin"));
+        user.remove(QStringLiteral("security/myRoomPin1"));
     }
 
     void entriesAreOfferedWithARoom_data()
