@@ -56,16 +56,8 @@ void TextFieldActionsHandler::setEnabled(bool enabled, QQuickItem* item)
             return;
         m_Context = nullptr;
     }
-    disconnect(m_TextWatch);
     if (!item)
         return;
-    // Select All acts only on a field that holds some text.
-    if (m_Context) {
-        const int signal = m_Context->metaObject()->indexOfSignal("textChanged()");
-        const int slot = metaObject()->indexOfSlot("onContextTextChanged()");
-        if (signal >= 0 && slot >= 0)
-            m_TextWatch = connect(m_Context, m_Context->metaObject()->method(signal), this, metaObject()->method(slot));
-    }
 
     m_SelectedText.clear();
     emit copyEnabled(canCopy());
@@ -103,12 +95,7 @@ bool TextFieldActionsHandler::canPaste() const
 
 bool TextFieldActionsHandler::canSelectAll() const
 {
-    return m_Context && !m_Context->property("text").toString().isEmpty();
-}
-
-void TextFieldActionsHandler::onContextTextChanged()
-{
-    emit selectAllEnabled(canSelectAll());
+    return !m_Context.isNull();
 }
 
 void TextFieldActionsHandler::onClipboardChanged()

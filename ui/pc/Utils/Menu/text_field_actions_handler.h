@@ -52,17 +52,12 @@ signals:
 public slots:
     void onClipboardChanged();
 
-private slots:
-    // The focused field's text changed: Select All follows.
-    void onContextTextChanged();
-
 private:
     bool contextReadOnly() const;
     void copyToSelection();
 
     QString m_SelectedText;
     QPointer<QQuickItem> m_Context;
-    QMetaObject::Connection m_TextWatch;
 };
 
 } // namespace Utils

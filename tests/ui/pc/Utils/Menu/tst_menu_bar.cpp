@@ -13,8 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -25,7 +23,6 @@
 #include "log_capture.h"
 
 #include <functional>
-#include <memory>
 
 using namespace Utils;
 using namespace Utils::MenuBar;
@@ -55,7 +52,6 @@ private slots:
     void contextMenuActions_data();
     void contextMenuActions();
     void selectedTextWrittenOnce();
-    void selectAllFollowsTheFieldsText();
     void nullContextClearsSilently();
 
     void storeWithoutWidgetParentFollowsTheLanguage_data();
@@ -628,7 +624,6 @@ void TestMenuBar::focusMovesBetweenFields()
     TextFieldActionsHandler handler(nullptr);
     QQuickItem a;
     QQuickItem b;
-    b.setProperty("text", QStringLiteral("some text"));
     QSignalSpy focus(&handler, &TextFieldActionsHandler::focusChanged);
     QSignalSpy selectAll(&handler, &TextFieldActionsHandler::selectAllEnabled);
 
@@ -727,34 +722,6 @@ void TestMenuBar::selectedTextWrittenOnce()
     QQuickItem other;
     handler.setEnabled(true, &other);
     QCOMPARE(handler.selectedText(), QString());
-}
-
-// Select All is offered while the focused field holds text, and follows
-// what is typed into it.
-void TestMenuBar::selectAllFollowsTheFieldsText()
-{
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nTextInput {}", QUrl());
-    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
-    QVERIFY2(field, qPrintable(component.errorString()));
-    TextFieldActionsHandler handler(nullptr);
-    QSignalSpy selectAll(&handler, &TextFieldActionsHandler::selectAllEnabled);
-    handler.setEnabled(true, field.get());
-    QVERIFY(!handler.canSelectAll());
-    QCOMPARE(selectAll.last().at(0).toBool(), false);
-    field->setProperty("text", QStringLiteral("hello"));
-    QVERIFY(handler.canSelectAll());
-    QCOMPARE(selectAll.last().at(0).toBool(), true);
-    field->setProperty("text", QString());
-    QCOMPARE(selectAll.last().at(0).toBool(), false);
-    // Another field focused: the first one's text no longer counts.
-    QQuickItem other;
-    handler.setEnabled(true, &other);
-    const int told = selectAll.count();
-    field->setProperty("text", QStringLiteral("again"));
-    QCOMPARE(selectAll.count(), told);
-    QVERIFY(!handler.canSelectAll());
 }
 
 void TestMenuBar::nullContextClearsSilently()
