@@ -559,6 +559,11 @@ private:
             problem = choose();
         if (!problem.isEmpty()) {
             m_Problems << name + QStringLiteral(": ") + problem;
+        } else if (name.endsWith(QLatin1String("Edit > Select All"))) {
+            // Offered for the focused field, as desktop programs do: in an
+            // empty field it selects nothing a person could see; it must
+            // only write no warning.
+            ++m_Acted;
         } else if (!QTest::qWaitFor([&] { return seen() != before; }, 5000)) {
             m_Problems << name + QStringLiteral(": acts on nothing");
         } else {
@@ -566,8 +571,8 @@ private:
         }
         for (const auto& record : m_Log->atLeast(ApacheLogger::EWarning).mid(logged))
             if (!platformNotice(record.message))
-                m_Problems << name + QStringLiteral(": logged ") + QString::fromUtf8(record.function) + QStringLiteral(": ")
-                              + record.message;
+                m_Problems << name + QStringLiteral(": logged ") + QString::fromUtf8(record.function)
+                                  + QStringLiteral(": ") + record.message;
         for (const QString& message : m_QtWarnings->messages().mid(warned))
             m_Problems << name + QStringLiteral(": Qt warned ") + message;
         putBack(keep);
@@ -740,7 +745,7 @@ private slots:
         // Exit ends the program and Sign Out the session, in every window
         // that offers them: Sign Out ends the walk.
         m_Ending = QStringList{plain(Utils::MenuActionStore::getText(Utils::MenuBar::ActionId::EQuit)),
-                    plain(Utils::MenuActionStore::getText(Utils::MenuBar::ActionId::ESignOut))};
+                               plain(Utils::MenuActionStore::getText(Utils::MenuBar::ActionId::ESignOut))};
         // The desktop's opener, which takes every help address.
         TestSupport::FakeOpener opener(0);
         m_Opener = &opener;
@@ -751,7 +756,8 @@ private slots:
                                        "communicationButton_7"};
         QCOMPARE(offeredOf(m_Main, QStringList{"dialpadButton", "historyButton", "callSettingsButton"} + underTheList),
                  QStringList());
-        walkBar(QStringLiteral("main"), [this] { return m_Main.data(); }, mainOnly);
+        walkBar(
+            QStringLiteral("main"), [this] { return m_Main.data(); }, mainOnly);
         QVERIFY2(m_Main, qPrintable(QStringLiteral("the main window went:\n") + m_Problems.join('\n')));
         QVERIFY2(m_Walked.contains(QStringLiteral("main: File > Sign Out")), qPrintable(m_Walked.join('\n')));
         walkMenu(
@@ -805,7 +811,8 @@ private slots:
         // His card: its menu bar and buttons.
         QPointer<QML::ContactCard> card = benCard();
         QVERIFY(card);
-        walkBar(QStringLiteral("card"), [this] { return benCard().data(); }, mainOnly);
+        walkBar(
+            QStringLiteral("card"), [this] { return benCard().data(); }, mainOnly);
         walkButtons(
             QStringLiteral("card"), [this] { return benCard().data(); },
             [](const QString& name) { return name.startsWith(QLatin1String("card")); }, mainOnly);
@@ -815,12 +822,13 @@ private slots:
         QPointer<QML::CommunicationsWindow> chat = benChat();
         QVERIFY(chat);
         QTRY_VERIFY(chat->getSession() && chat->getSession()->chatActive());
-        QCOMPARE(offeredOf(chat, {"toolbarButton_call", "toolbarButton_dapi_call", "toolbarButton_videocall",
-                                  "toolbarButton_webcollab", "footerDialpadButton", "footerMuteButton",
-                                  "footerShareButton"}),
+        QCOMPARE(offeredOf(chat,
+                           {"toolbarButton_call", "toolbarButton_dapi_call", "toolbarButton_videocall",
+                            "toolbarButton_webcollab", "footerDialpadButton", "footerMuteButton", "footerShareButton"}),
                  QStringList());
         const auto withChat = [this] { return QList<QWidget*>{m_Main.data(), benChat().data()}; };
-        walkBar(QStringLiteral("chat"), [this] { return benChat().data(); }, withChat());
+        walkBar(
+            QStringLiteral("chat"), [this] { return benChat().data(); }, withChat());
         walkButtons(
             QStringLiteral("chat"), [this] { return benChat().data(); },
             [](const QString& name) {
@@ -867,15 +875,13 @@ private slots:
         // The walk reached what the server carries: the main road's entries
         // were offered and chosen.
         for (const QString& path : {QStringLiteral("main: File > Preferences..."), QStringLiteral("contact > Chat"),
-                                   QStringLiteral("contact > View Profile"), QStringLiteral("chat: File > Close")})
+                                    QStringLiteral("contact > View Profile"), QStringLiteral("chat: File > Close")})
             QVERIFY2(m_Walked.contains(path), qPrintable(path + QStringLiteral(" was not walked")));
         // Neither offered nor shown enabled: what the server does not do with
         // a contact (favourite marks, watch permissions), a view to come back
-        // from where there is no other, Select All in an empty field.
-        for (const QString& path :
-             {QStringLiteral("contact > Set as Favorite"), QStringLiteral("contact > Subscribe"),
-              QStringLiteral("contact > Unsubscribe"), QStringLiteral("main: Window > Contacts"),
-              QStringLiteral("chat: Edit > Select All")})
+        // from where there is no other.
+        for (const QString& path : {QStringLiteral("contact > Set as Favorite"), QStringLiteral("contact > Subscribe"),
+                                    QStringLiteral("contact > Unsubscribe"), QStringLiteral("main: Window > Contacts")})
             QVERIFY2(!m_Walked.contains(path), qPrintable(path + QStringLiteral(" is offered")));
         QVERIFY(m_Acted > 0);
     }

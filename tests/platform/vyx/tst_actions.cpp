@@ -211,6 +211,9 @@ void TestActions::contactComposite()
     QVERIFY(composite.getActions().isEmpty());
     auto* alice = new Vyx::Contacts::IContact();
     auto* bob = new Vyx::Contacts::IContact();
+    // Each with an IM address, where a chat goes.
+    alice->setProperty(Vyx::Contacts::Properties::Sip, QStringLiteral("sip:alice@demo.tavo"));
+    bob->setProperty(Vyx::Contacts::Properties::Sip, QStringLiteral("sip:bob@demo.tavo"));
     QSignalSpy changed(&composite, &Source::actionsChanged);
     QSignalSpy gone(&composite, &SourceComposite::sourceDestroyed);
     composite.setContacts({alice, bob, nullptr});
@@ -283,8 +286,10 @@ void TestActions::mixedComposite()
     ActiveCommsSourceComposite comms;
     MixedSourceComposite mixed(config.get(), &people, &comms);
     QList<Vyx::Contacts::IContact*> list;
-    for (int i = 0; i < contacts; ++i)
+    for (int i = 0; i < contacts; ++i) {
         list << new Vyx::Contacts::IContact(this);
+        list.last()->setProperty(Vyx::Contacts::Properties::Sip, QStringLiteral("sip:person%1@demo.tavo").arg(i));
+    }
     QSignalSpy changed(&mixed, &Source::actionsChanged);
     people.setContacts(list);
     QVERIFY(changed.count() > 0);

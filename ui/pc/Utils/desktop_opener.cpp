@@ -40,9 +40,7 @@ QString DesktopOpener::refusal(const QUrl& url, Kinds kinds)
             return QStringLiteral("a web address without a host");
         return QString();
     }
-    if (scheme == QLatin1String("file")) {
-        if (!(kinds & LocalFile))
-            return QStringLiteral("a file is not expected here");
+    if (scheme == QLatin1String("file") && (kinds & LocalFile)) {
         if (!url.host().isEmpty())
             return QStringLiteral("a file on another machine");
         const QFileInfo file(url.toLocalFile());

@@ -378,6 +378,7 @@ void TestContactActionsHandler::boundContactGoneLeavesNothingDangling()
     auto* stranger = new Vyx::Contacts::IContact(-1, nullptr);
     stranger->setTemporary(true);
     stranger->setDisplayName(QStringLiteral("Passing"));
+    stranger->setProperty(Vyx::Contacts::Properties::Sip, QStringLiteral("sip:passing@demo.tavo"));
     m_Selection->setContacts({stranger});
     QTRY_COMPARE(m_Handler->selectionAsString(), QStringLiteral("Passing"));
     QAction* chat = m_Store->getVyxAction(Vyx::Actions::Action::Chat);
