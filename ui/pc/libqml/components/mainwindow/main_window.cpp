@@ -124,10 +124,7 @@ void MainWindow::connectCollaborators()
     connect(m_Active, &ActiveCommunications::activeCallChanged, this, &MainWindow::activeCallChanged);
     CONNECT4(m_Shortcuts, &MainWindowShortcuts::showSessionDebugWindow, this, &MainWindow::showSessionDebugWindow);
     connect(m_Commands, &ContactListCommands::primarySortFieldChanged, this, &MainWindow::primarySortFieldChanged);
-    // The own contacts found sort as the list does.
-    m_Search->setPrimarySortField(ContactListCommands::storedPrimarySortField());
-    CONNECT4(m_Commands, &ContactListCommands::primarySortFieldChanged, m_Search,
-             [this] { m_Search->setPrimarySortField(ContactListCommands::storedPrimarySortField()); });
+    m_Search->followSortOf(m_Commands);
     CONNECT4(m_Executives, &Utils::ExecutiveCallMenus::executiveCallContactChanged, this,
              &MainWindow::executiveCallContactChanged);
     CONNECT4(m_MyRoom, &MyRoomHost::myRoomReadyChanged, this, &MainWindow::myRoomReadyChanged);
@@ -195,9 +192,6 @@ void MainWindow::activeViewChanged(const QString& view)
     m_Selections->clearForNewView();
     m_ActiveView = view;
     m_Active->viewChanged(view);
-    // The contact list sorts as the user last chose, wherever that was.
-    if (view == QLatin1String("contactsView"))
-        m_Search->setPrimarySortField(m_Commands->refreshPrimarySortField());
     m_Search->viewChanged(view);
     m_History->viewChanged(view);
     emit selectActiveSession();

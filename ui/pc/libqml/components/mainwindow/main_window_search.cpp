@@ -4,6 +4,7 @@
 #include "Utils/Search/search_manager.h"
 #include "Utils/selection_handlers.h"
 #include "libqml/components/mainwindow/contact_hover_popup.h"
+#include "libqml/components/mainwindow/contact_list_commands.h"
 #include "libqml/components/mainwindow/contact_sort_proxy.h"
 #include "libqml/components/mainwindow/list_selections.h"
 #include "libqml/components/mainwindow/main_window_contact_list.h"
@@ -391,8 +392,20 @@ int MainWindowSearch::primarySortField() const
     return m_OwnSorted ? m_OwnSorted->primarySortField() : int(Vyx::Models::ContactListModel::ServiceOrder);
 }
 
+void MainWindowSearch::followSortOf(ContactListCommands* commands)
+{
+    m_SortSource = commands;
+    setPrimarySortField(ContactListCommands::storedPrimarySortField());
+    if (commands)
+        CONNECT4(commands, &ContactListCommands::primarySortFieldChanged, this,
+                 [this] { setPrimarySortField(ContactListCommands::storedPrimarySortField()); });
+}
+
 void MainWindowSearch::viewChanged(const QString& view)
 {
+    // The contact list sorts as the user last chose, wherever that was.
+    if (view == QLatin1String("contactsView") && m_SortSource)
+        setPrimarySortField(m_SortSource->refreshPrimarySortField());
     // The directory shows what the field holds at once.
     if (view == QLatin1String("directoryView"))
         filterDirectory();

@@ -44,6 +44,8 @@ class Window;
 // per sign-in) and the rooms list's filter. It tells the contact list which
 // of them to show, and makes a dialable text the number the call buttons
 // dial.
+class ContactListCommands;
+
 class MainWindowSearch : public QObject
 {
     Q_OBJECT
@@ -98,6 +100,10 @@ public:
     // list's field, Vyx::Models::ContactListModel::SortField).
     void setPrimarySortField(int field);
     int primarySortField() const;
+    // The own contacts found sort as the contact list does: by the stored
+    // field now, at each change of the list's commands, and as stored again
+    // on entering the contacts view.
+    void followSortOf(ContactListCommands* commands);
     // Another view is shown: it shows the current search.
     void viewChanged(const QString& view);
     // The group "Own Contacts" named in the language in force.
@@ -107,6 +113,7 @@ public:
     void onPresenceOnDemandFeatureEnabled();
 
 private:
+    QPointer<ContactListCommands> m_SortSource;
     void makeOwnSearch();
     void makeDirectoryList();
     void filterDirectory();
