@@ -725,7 +725,8 @@ void TestCallOperations::hostileScenarioLinesAreRefused()
 
 // The network says the user's session of a call became active elsewhere:
 // that session (alice's) says so, the far side's does not, and the call
-// goes on untouched.
+// goes on untouched. The controller tells the main window first, so that
+// the call's own window, told next, ends above it.
 void TestCallOperations::backgroundActivationReachesOnlyTheCallsSession()
 {
     CommunicationSession* atAlice = nullptr;
@@ -733,12 +734,20 @@ void TestCallOperations::backgroundActivationReachesOnlyTheCallsSession()
     QVERIFY(connect(&atAlice, &atBob));
     QSignalSpy alice(atAlice, &CommunicationSession::backgroundActiveChanged);
     QSignalSpy bob(atBob, &CommunicationSession::backgroundActiveChanged);
+    QSignalSpy bobsController(comms(m_Bob), &Vyx::Controllers::CommsSessionController::handleBackgroundActivationChange);
+    QStringList told;
+    QObject::connect(comms(m_Alice), &Vyx::Controllers::CommsSessionController::handleBackgroundActivationChange,
+                     atAlice, [&told] { told << QStringLiteral("controller"); });
+    QObject::connect(atAlice, &CommunicationSession::backgroundActiveChanged, atAlice,
+                     [&told] { told << QStringLiteral("session"); });
     QString error;
     QVERIFY2(m_Script->run(QStringLiteral("background-activate ") + atAlice->getCall()->objectId(), nullptr, &error),
              qPrintable(error));
     run();
     QCOMPARE(alice.size(), 1);
     QCOMPARE(bob.size(), 0);
+    QCOMPARE(bobsController.size(), 0);
+    QCOMPARE(told, (QStringList{QStringLiteral("controller"), QStringLiteral("session")}));
     QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
     QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
 }

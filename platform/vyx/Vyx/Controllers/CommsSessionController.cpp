@@ -331,8 +331,8 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         else
             LOG_WARNING() << "CommsSessionController: refused security class \"" << name.left(64) << "\"";
     } else if (event.kind == CallsWords::Event::BackgroundActive) {
-        emit session->backgroundActiveChanged();
         emit handleBackgroundActivationChange();
+        emit session->backgroundActiveChanged();
     } else if (event.kind == CallsWords::Event::Recording) {
         // -1 none, 0 stopped, 1 recording, 2 paused; anything else is no state.
         bool ok = false;

@@ -186,8 +186,9 @@ signals:
     // (existingSession), would exceed the account's limit `max`.
     void groupCommunicationError(int max, bool existingSession);
     // A session of the user became active away from the program (another
-    // device of the user answered its call): after the session's own
-    // backgroundActiveChanged(), for the windows that come forward then.
+    // device of the user answered its call). Emitted before the session's
+    // own backgroundActiveChanged(), so that the main window comes forward
+    // first and the call's window ends above it, active.
     void handleBackgroundActivationChange();
 
 private:
