@@ -1,6 +1,5 @@
 #include "CommsSessionController.h"
 
-#include <QRegularExpression>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/SecurityClassificationController.h>
 
@@ -8,9 +7,6 @@
 #include <QUuid>
 #include <Vyx/Utils/Jid.h>
 
-#include <cmath>
-
-#include <Vyx/Backend/Keys.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Controllers/ContactCommsStarter.h>
@@ -18,7 +14,6 @@
 #include <Vyx/Controllers/SupplementaryServicesController.h>
 #include <Vyx/Dapi/DapiCallback.h>
 
-#include <Vyx/Controllers/CallParking.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
@@ -37,8 +32,6 @@ namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 namespace Vyx {
 namespace Controllers {
 
-namespace {} // namespace
-
 CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* session,
                                                Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent)
     : Backend::AreaController(CallsWords::Area, parent)
@@ -51,26 +44,11 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     , m_Executive(new ExecutiveHandler(this))
     , m_Services(new SupplementaryServicesController(this))
     , m_Starter(new ContactCommsStarter(this, session))
+    , m_CallEvents(new CommsCallEvents(this, session))
 {
     qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
-    // An executive whose contact arrives later gets its row then.
-    if (m_Contacts)
-        connect(m_Contacts.data(), &Contacts::Contacts::contactsAdded, this,
-                &CommsSessionController::resolveExecutives);
-}
-
-void CommsSessionController::resolveExecutives()
-{
-    if (!m_Contacts)
-        return;
-    QList<int> ids;
-    for (const QString& address : qAsConst(m_ExecutiveAddresses)) {
-        const Contacts::ContactPtr contact = m_Contacts->getContactByAddress(address, false, false);
-        if (contact && contact->getId() != 0 && !ids.contains(contact->getId()))
-            ids.append(contact->getId());
-    }
-    m_Contacts->setExecutives(ids);
+    connect(m_CallEvents, &CommsCallEvents::parkedCallsChanged, this, &CommsSessionController::parkedCallsChanged);
 }
 
 CommsSessionController::~CommsSessionController()
@@ -134,286 +112,9 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
     return session;
 }
 
-namespace {
-
-// A call's recording mode as the service tells it: exactly 3, 4 or 5;
-// anything else (a fraction, a number past the range, text, a list) is none.
-int recordingModeOf(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || number != std::floor(number) || number < 3 || number > 5)
-        return 0;
-    return int(number);
-}
-
-} // namespace
-
 void CommsSessionController::handleEvent(const Backend::Event& event)
 {
-    handleCallEvent(event);
-}
-
-void CommsSessionController::handleCallEvent(const Backend::Event& event)
-{
-    if (event.kind == CallsWords::Event::Services) {
-        QStringList services;
-        for (const QVariant& item : event.data.value(CallsWords::Field::Services).toList())
-            if (!item.toString().isEmpty())
-                services.append(item.toString().left(64));
-        m_Services->setServices(services);
-        return;
-    }
-    if (event.kind == CallsWords::Event::Executives) {
-        m_ExecutiveAddresses.clear();
-        for (const QVariant& item : event.data.value(CallsWords::Field::Executives).toList()) {
-            const QString address = item.toString().trimmed();
-            if (address.isEmpty() || address.size() > 1024)
-                LOG_WARNING() << "CommsSessionController: refused executive \"" << address.left(64) << "\"";
-            else
-                m_ExecutiveAddresses.append(address);
-        }
-        resolveExecutives();
-        return;
-    }
-    if (event.kind == CallsWords::Event::ParkedCalls) {
-        QStringList codes;
-        for (const QVariant& item : event.data.value(CallsWords::Field::Extensions).toList()) {
-            const QString code = item.toString();
-            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,16}$"));
-            if (digits.match(code).hasMatch())
-                codes.append(code);
-            else
-                LOG_WARNING() << "CommsSessionController: refused park code \"" << code.left(64) << "\"";
-        }
-        if (codes != m_ParkedCalls) {
-            m_ParkedCalls = codes;
-            emit parkedCallsChanged();
-        }
-        return;
-    }
-    if (event.kind == CallsWords::Event::DivertedElsewhere) {
-        if (m_Session)
-            emit m_Session->callDiverted(event.data.value(Backend::Keys::From).toString());
-        return;
-    }
-    if (event.kind == CallsWords::Event::Failure) {
-        handleFailure(event);
-        return;
-    }
-    if (event.kind == CallsWords::Event::Dial) {
-        createCall(event.data.value(CallsWords::Field::To).toString(),
-                   event.data.value(CallsWords::Field::Video).toBool());
-        return;
-    }
-    const QString sessionId = event.data.value(Backend::Keys::Session).toString();
-    if (event.kind == CallsWords::Conference::Started || event.kind == CallsWords::Conference::ParticipantChanged
-        || event.kind == CallsWords::Conference::ParticipantLeft) {
-        if (CommunicationSession* session = findSession(sessionId))
-            session->conferenceEvent(event.kind, event.data);
-        else
-            LOG_WARNING() << "CommsSessionController: conference event for unknown session " << sessionId.left(64)
-                          << "; ignored";
-        return;
-    }
-    if (event.kind == CallsWords::Event::Invited) {
-        if (CommunicationSession* session = findSession(sessionId)) {
-            session->partiesInvited(event.data.value(CallsWords::Field::Parties).toList());
-            emit sessionModified(session);
-        } else {
-            LOG_WARNING() << "CommsSessionController: parties invited into unknown session " << sessionId.left(64)
-                          << "; ignored";
-        }
-        return;
-    }
-    if (event.kind == CallsWords::Event::Incoming || event.kind == CallsWords::Event::Outgoing) {
-        const bool incoming = event.kind == CallsWords::Event::Incoming;
-        const QString peer = event.data.value(Backend::Keys::Peer).toString();
-        if (sessionId.isEmpty() || peer.isEmpty()) {
-            LOG_WARNING() << "CommsSessionController: call " << event.objectId << " without session or party; ignored";
-            return;
-        }
-        // How the service records this call (3 to 5; none otherwise): the
-        // session knows it before its window builds its recording entries.
-        const int recordingMode = recordingModeOf(event.data.value(CallsWords::Field::Mode));
-        CommunicationSession* session = sessionFor(sessionId, peer, incoming, recordingMode);
-        session->setCallRecordingMode(recordingMode);
-        QPointer<CommsSessionController> self(this);
-        MediaEngine::Call call(new MediaEngine::CallBasePtr(
-            event.objectId, peer, incoming, event.data.value(CallsWords::Field::Video).toBool(),
-            [self](const QString& verb, const QString& callId, const QVariantMap& arguments,
-                   const MediaEngine::CallBasePtr::Done& done) {
-                if (self)
-                    self->requestForCall(verb, callId, arguments, done);
-                else if (done)
-                    done(false, QStringLiteral("signed out"));
-            }));
-        const QVariantMap& data = event.data;
-        // The other party's address (for an outgoing call, the called one).
-        const QString from = incoming ? data.value(Backend::Keys::From, peer).toString() : peer;
-        call->setAddresses(from, data.value(CallsWords::Field::Transferred).toString(),
-                           data.value(CallsWords::Field::Executive).toString(),
-                           data.value(CallsWords::Field::Conference).toString(),
-                           data.value(CallsWords::Field::Identities).toStringList());
-        call->setRingSuppressed(data.value(CallsWords::Field::Silent).toBool());
-        // The own video is what the capturing camera sends.
-        QPointer<MediaEngine::IMediaHandlerVideo> cameras = m_CallController->GetMediaHandlerVideo();
-        call->setLocalVideoSizeSource([cameras]() { return cameras ? cameras->captureSize() : QSize(); });
-        if (incoming)
-            call->setOnBehalfOf(data.value(CallsWords::Field::OnBehalfOf).toString().trimmed().left(1024));
-        if (const SecurityClassificationController* classes
-            = m_Session ? m_Session->securityClassificationController() : nullptr)
-            call->setSecurityClassificationSubscribed(classes->isSubscribed());
-        if (call->isExecutiveCall() && m_Contacts) {
-            const Contacts::ContactPtr executive
-                = m_Contacts->getContactByAddress(data.value(CallsWords::Field::Executive).toString(), false, false);
-            if (executive)
-                m_Executive->setModes(executive->getId(), data.value(CallsWords::Field::NameMode).toString(),
-                                      data.value(CallsWords::Field::NumberMode).toString());
-        }
-        // Call waiting: it rings while another call of the user goes on.
-        if (incoming && data.value(CallsWords::Field::Waiting).toBool())
-            call->setCallState(MediaEngine::CallBasePtr::WaitingForUs);
-        session->setCall(call);
-        m_CallController->addCall(call);
-        session->setState(session->getState() | CommunicationSession::CallMedia);
-        emit session->ringing(call);
-        emit sessionModified(session);
-        return;
-    }
-    CommunicationSession* session = findSession(sessionId);
-    if (!session || !session->getCall() || session->getCall()->objectId() != event.objectId)
-        return;
-    MediaEngine::Call call = session->getCall();
-    if (event.kind == CallsWords::Event::State) {
-        const auto state = MediaEngine::callStateFromService(event.data.value(CallsWords::Field::State).toString(),
-                                                             call->isIncoming());
-        if (event.data.contains(CallsWords::Field::Conference))
-            call->setConferenceUri(event.data.value(CallsWords::Field::Conference).toString());
-        const bool answered = state == MediaEngine::CallBasePtr::InACall
-                              && (call->getCallState() == MediaEngine::CallBasePtr::Calling
-                                  || call->getCallState() == MediaEngine::CallBasePtr::Incoming
-                                  || call->getCallState() == MediaEngine::CallBasePtr::WaitingForUs);
-        // A consultation call: its session and the first call's are the
-        // two sides of a transfer.
-        const QString firstCall = event.data.value(CallsWords::Field::ConsultationOf).toString();
-        if (!firstCall.isEmpty()) {
-            for (CommunicationSession* other : qAsConst(m_Sessions)) {
-                if (other != session && other->getCall() && other->getCall()->objectId() == firstCall) {
-                    other->setCallTransferAssociatedSession(session, false);
-                    session->setCallTransferAssociatedSession(other, true);
-                }
-            }
-        }
-        // A waiting call keeps showing as waiting until it is answered.
-        if (state == MediaEngine::CallBasePtr::Incoming
-            && call->getCallState() == MediaEngine::CallBasePtr::WaitingForUs) {
-            emit sessionModified(session);
-            return;
-        }
-        call->setCallState(state);
-        if (answered) {
-            emit session->opened();
-            emit sessionReady(session);
-        }
-    } else if (event.kind == CallsWords::Event::Muted) {
-        const bool on = event.data.value(CallsWords::Field::On).toBool();
-        if (event.data.value(CallsWords::Field::Remote).toBool())
-            call->setPeerMuted(on);
-        else
-            call->setMicrophoneMuted(on);
-    } else if (event.kind == CallsWords::Event::Video) {
-        call->setVideoOn(event.data.value(CallsWords::Field::On).toBool());
-    } else if (event.kind == CallsWords::Event::Classification) {
-        const QString name = event.data.value(CallsWords::Field::Class).toString().trimmed();
-        if (name.isEmpty() || CallsWords::isValidClass(name))
-            call->setInCallSecurityClassification(name);
-        else
-            LOG_WARNING() << "CommsSessionController: refused security class \"" << name.left(64) << "\"";
-    } else if (event.kind == CallsWords::Event::BackgroundActive) {
-        emit handleBackgroundActivationChange();
-        emit session->backgroundActiveChanged();
-    } else if (event.kind == CallsWords::Event::Recording) {
-        // -1 none, 0 stopped, 1 recording, 2 paused; anything else is no state.
-        bool ok = false;
-        const double state = event.data.value(CallsWords::Field::State).toDouble(&ok);
-        if (ok && state == std::floor(state) && state >= -1 && state <= 2)
-            call->setCallRecordingState(int(state));
-        else
-            LOG_WARNING() << "CommsSessionController: call " << event.objectId.left(64)
-                          << " got a recording state that is none of -1 to 2; ignored";
-    } else if (event.kind == CallsWords::Event::Transfer) {
-        if (event.data.value(CallsWords::Field::Result).toString() == CallsWords::Value::Done) {
-            emit session->transferDone();
-        } else {
-            bool ok = false;
-            const int code = event.data.value(CallsWords::Field::Code).toInt(&ok);
-            emit session->transferFailed(call, ok ? code : 0);
-        }
-    } else if (event.kind == CallsWords::Event::Transferred) {
-        call->setTransferredTo(event.data.value(CallsWords::Field::To).toString());
-        emit callTransferred(session);
-    } else if (event.kind == CallsWords::Event::Diverted) {
-        // Voice mail took the call: it goes on.
-        call->setCallState(MediaEngine::CallBasePtr::InACall);
-        emit session->opened();
-    } else if (event.kind == CallsWords::Event::Ended) {
-        const bool missed = call->isIncoming() && call->getCallState() == MediaEngine::CallBasePtr::Incoming;
-        call->setEnded(event.data.value(CallsWords::Field::Reason).toString());
-        m_CallController->removeCall(call.get());
-        session->setState(session->getState() & ~uint(CommunicationSession::CallMedia));
-        emit session->closed();
-        if (missed && session->getState() == CommunicationSession::NoMedia)
-            removeSession(session);
-    }
-    if (findSession(sessionId))
-        emit sessionModified(session);
-}
-
-void CommsSessionController::requestForCall(const QString& verb, const QString& callId, const QVariantMap& arguments,
-                                            const MediaEngine::CallBasePtr::Done& done)
-{
-    Backend::Channel::ReplyHandler onReply;
-    if (done)
-        onReply = [done](const Backend::Reply& reply) { done(reply.success, CallParking::detailOf(reply)); };
-    if (request(verb, callId, arguments, onReply) == 0 && done)
-        done(false, QStringLiteral("the link to the service is closed"));
-}
-
-void CommsSessionController::handleFailure(const Backend::Event& event)
-{
-    const QString kind = event.data.value(CallsWords::Field::Kind).toString();
-    CommunicationSession* session = findSession(event.data.value(Backend::Keys::Session).toString());
-    const MediaEngine::Call call = session ? session->getCall() : MediaEngine::Call();
-    if (kind == CallsWords::Value::VideoFailure) {
-        emit m_CallController->failedToStartVideo();
-    } else if (kind == CallsWords::Value::Emergency) {
-        emit emergencyCallNotification();
-    } else if (kind == CallsWords::Value::RoomFailure) {
-        emit errorJoiningRoom(event.data.value(CallsWords::Field::Name).toString());
-    } else if (kind == CallsWords::Value::Transfer) {
-        if (session && call)
-            emit session->transferFailed(call, event.data.value(CallsWords::Field::Code).toInt());
-    } else if (kind == CallsWords::Value::Sip) {
-        emit m_CallController->addingParticipantCallToConferenceFailed(
-            event.data.value(CallsWords::Field::Code).toInt(),
-            event.data.value(CallsWords::Field::Userdata).toString());
-    } else if (kind == CallsWords::Value::Dapi) {
-        emit m_Dapi->requestDapiCallErrorDialog(
-            static_cast<Dapi::DapiCallback::Error>(event.data.value(CallsWords::Field::Code).toInt()));
-    } else if (kind == CallsWords::Value::AudioDevice) {
-        const int devices = event.data.value(CallsWords::Field::Devices, -1).toInt();
-        if (devices < 0)
-            emit m_CallController->GetMediaHandlerAudio()->audioDeviceError();
-        else
-            emit m_CallController->audioDeviceError(
-                static_cast<MediaEngine::IMediaHandlerAudio::AvailableAudioDevices>(devices));
-    } else if (kind == CallsWords::Value::SampleRate) {
-        m_CallController->setSampleRateSupported(false);
-        m_CallController->checkAudioSampleRate();
-    } else {
-        LOG_WARNING() << "CommsSessionController: unknown call failure " << kind << "; ignored";
-    }
+    m_CallEvents->handle(event);
 }
 
 CommunicationSession* CommsSessionController::getSession(int contactId) const
@@ -543,19 +244,6 @@ void CommsSessionController::createCall(const QString& address, bool video)
                     failed(reply.error);
             });
     });
-}
-
-QString CommsSessionController::executiveCallAddress() const
-{
-    const Contacts::IContact* chosen = m_Executive ? m_Executive->getExecutiveCallContact() : nullptr;
-    if (!chosen || !m_Contacts)
-        return QString();
-    for (const QString& address : m_ExecutiveAddresses) {
-        const Contacts::ContactPtr contact = m_Contacts->getContactByAddress(address, false, false);
-        if (contact && contact->getId() == chosen->getId())
-            return address;
-    }
-    return QString();
 }
 
 void CommsSessionController::createChat(const QString& address, const QString& text)

@@ -3,6 +3,7 @@
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Controllers/CommsCallEvents.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/Properties.h>
@@ -96,10 +97,10 @@ public:
     void createCall(const QString& address, bool video = false);
     // The park codes where calls the user parked wait (a call to one picks
     // the parked call up), oldest first as the service names them.
-    QStringList parkedCalls() const { return m_ParkedCalls; }
+    QStringList parkedCalls() const { return m_CallEvents->parkedCalls(); }
     // The address of the executive the user's calls go out as (empty: as
     // the user, also when the chosen contact is no executive any more).
-    QString executiveCallAddress() const;
+    QString executiveCallAddress() const { return m_CallEvents->executiveCallAddress(); }
     // Sends the first message of a chat to an address.
     void createChat(const QString& address, const QString& text);
     // Used by sessions.
@@ -192,17 +193,10 @@ signals:
     void handleBackgroundActivationChange();
 
 private:
+    friend class CommsCallEvents;
     friend class XmppChatController;
     // The session of that id, made (with the call recording mode) when new.
     CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming, int recordingMode = 0);
-    void handleCallEvent(const Backend::Event& event);
-    // The executives the service named that are contacts by now, into the
-    // contacts manager's model 0x8000.
-    void resolveExecutives();
-    void handleFailure(const Backend::Event& event);
-    // A call's request; `done` (when set) hears the service's answer.
-    void requestForCall(const QString& verb, const QString& callId, const QVariantMap& arguments,
-                        const MediaEngine::CallBasePtr::Done& done);
     void removeSession(CommunicationSession* session);
     QString addressOf(const Contacts::ContactPtr& contact, Contacts::Properties::Key key) const;
 
@@ -215,8 +209,8 @@ private:
     ExecutiveHandler* m_Executive;
     SupplementaryServicesController* m_Services;
     ContactCommsStarter* m_Starter;
-    QStringList m_ExecutiveAddresses; // as the service last named them
-    QStringList m_ParkedCalls;
+    // The calls area's events: the sessions' calls and the account's call lists.
+    CommsCallEvents* m_CallEvents;
     QList<CommunicationSession*> m_Sessions;
 };
 

@@ -7,8 +7,6 @@
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
-#include <Vyx/Webcollab/BrevHandler.h>
-#include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
 
@@ -28,40 +26,13 @@ CommunicationSession::CommunicationSession(const QString& id, const QString& pee
     , m_Contact(contact)
     , m_Controller(controller)
     , m_Participants(new Data::CommsSessionParticipants(controller ? controller->contactsManager() : nullptr, this))
-    // Only a session of a server that carries sharing shares screens; a
-    // chat room's session does not (its participants are the room's
-    // occupants).
-    , m_BrevHandler(controller && controller->offersSharing() && !id.startsWith(QLatin1String("local-room:"))
-                        ? new BrevHandler(this)
-                        : nullptr)
+    , m_Share(new CommsSessionShare(this, controller))
+    , m_Transfer(new CommsCallTransfer(this, controller))
 {
     m_Participants->add(peer, peerName, contact ? contact->getId() : -1);
 }
 
 CommunicationSession::~CommunicationSession() = default;
-
-QObject* CommunicationSession::brevHandlerObject() const
-{
-    return m_BrevHandler;
-}
-
-void CommunicationSession::closeWebcollab()
-{
-    auto* share = qobject_cast<Webcollab::WebcollabBase*>(m_WebCollab.data());
-    if (!share)
-        return;
-    if (share->isOwner() || share->isFloorHolder())
-        share->stop();
-    else
-        share->applyState(share->shareId(), {{Backend::Vocabulary::Share::Field::State, 0}});
-    if (share->getState() == Webcollab::WebcollabBase::None)
-        setState(m_State & ~uint(ShareMedia));
-}
-
-Webcollab::ShareController* CommunicationSession::shareController() const
-{
-    return m_Controller ? m_Controller->shareController() : nullptr;
-}
 
 QObject* CommunicationSession::chatObject() const
 {
@@ -232,28 +203,6 @@ void CommunicationSession::setCall(const MediaEngine::Call& call)
     emit callChanged();
 }
 
-namespace {
-
-bool callInProgress(const MediaEngine::Call& call)
-{
-    if (!call)
-        return false;
-    const auto state = call->getCallState();
-    return state == MediaEngine::CallBasePtr::InACall || state == MediaEngine::CallBasePtr::InConference
-           || state == MediaEngine::CallBasePtr::OnHold || state == MediaEngine::CallBasePtr::OnHoldByPeer
-           || state == MediaEngine::CallBasePtr::OnHoldBoth;
-}
-
-QString bareAddress(const QString& address)
-{
-    QString bare = address.trimmed().toLower();
-    if (bare.startsWith(QLatin1String("sip:")))
-        bare = bare.mid(4);
-    return bare;
-}
-
-} // namespace
-
 void CommunicationSession::callRecordClicked()
 {
     if (m_Call)
@@ -269,26 +218,7 @@ void CommunicationSession::callRecordStopClicked()
 bool CommunicationSession::isAllowedToInvite() const
 {
     // A call takes more parties; a one-to-one chat grows into a room.
-    return (callInProgress(m_Call) && (!m_MyRoom || m_OwnMyRoom)) || canGrowIntoRoom();
-}
-
-bool CommunicationSession::canTransferBySelf(const QString& ownAddress) const
-{
-    return callInProgress(m_Call) && !m_Call->isConferenceCall() && !isGroup()
-           && (ownAddress.isEmpty() || bareAddress(m_Peer) != bareAddress(ownAddress));
-}
-
-bool CommunicationSession::canTransferWith(const CommunicationSession* other, const QString& ownAddress) const
-{
-    return other && other != this && canTransferBySelf(ownAddress) && other->canTransferBySelf(ownAddress);
-}
-
-int CommunicationSession::getConferencingOptions(const CommunicationSession* other, const QString& ownAddress) const
-{
-    if (!other || other == this || !callInProgress(m_Call) || !callInProgress(other->getCall()) || other->isGroup()
-        || (!ownAddress.isEmpty() && bareAddress(other->getPeerAddress()) == bareAddress(ownAddress)))
-        return 0;
-    return 1;
+    return (CommsCallTransfer::inProgress(m_Call) && (!m_MyRoom || m_OwnMyRoom)) || canGrowIntoRoom();
 }
 
 ChatInterface* CommunicationSession::ensureChat(const QString& chatId)
@@ -316,7 +246,8 @@ ChatInterface* CommunicationSession::ensureChat(const QString& chatId)
 bool CommunicationSession::canGrowIntoRoom() const
 {
     auto* chat = qobject_cast<XmppChat*>(m_Chat);
-    return chat && !chat->isRoom() && !chat->isGroupChat() && !isGroup() && !m_MyRoom && !callInProgress(m_Call);
+    return chat && !chat->isRoom() && !chat->isGroupChat() && !isGroup() && !m_MyRoom
+           && !CommsCallTransfer::inProgress(m_Call);
 }
 
 XmppChat* CommunicationSession::growIntoRoom(const QString& roomJid)
@@ -374,55 +305,6 @@ void CommunicationSession::closeChat()
     close();
 }
 
-void CommunicationSession::setHasAssociatedFirstCall(bool associated)
-{
-    if (associated == m_AssociatedFirstCall)
-        return;
-    m_AssociatedFirstCall = associated;
-    emit hasAssociatedFirstCallChanged();
-}
-
-void CommunicationSession::setCallTransferAssociatedSession(CommunicationSession* other, bool otherIsFirst)
-{
-    if (other == this)
-        other = nullptr;
-    const bool hadSecond = hasAssociatedSecondCall();
-    m_TransferPartner = other;
-    setHasAssociatedFirstCall(other && otherIsFirst);
-    if (hadSecond != hasAssociatedSecondCall())
-        emit hasAssociatedSecondCallChanged();
-}
-
-void CommunicationSession::transferCall(const QString& to)
-{
-    if (!m_Call || !m_Controller) {
-        LOG_WARNING() << "Session " << m_Id << ": no call to transfer";
-        return;
-    }
-    if (!to.trimmed().isEmpty()) {
-        m_Call->transfer(to.trimmed());
-        return;
-    }
-    CommunicationSession* partner = m_TransferPartner.data();
-    if (!partner || !partner->getCall()) {
-        LOG_WARNING() << "Session " << m_Id << ": no consultation call to transfer to";
-        return;
-    }
-    // The first call is the one transferred; the consultation gives the target.
-    const MediaEngine::Call first = m_AssociatedFirstCall ? partner->getCall() : m_Call;
-    const MediaEngine::Call second = m_AssociatedFirstCall ? m_Call : partner->getCall();
-    m_Controller->transferToThis(first, second);
-}
-
-void CommunicationSession::createSecondCall(const QString& to, bool audioOnly)
-{
-    if (!m_Call || !m_Controller || to.trimmed().isEmpty()) {
-        LOG_WARNING() << "Session " << m_Id << ": no consultation call without a call and an address";
-        return;
-    }
-    m_Controller->consult(this, to.trimmed(), !audioOnly);
-}
-
 void CommunicationSession::parkCall(const QString& extension)
 {
     CallParking::park(m_Call, extension, m_Id);
@@ -464,24 +346,6 @@ void CommunicationSession::setCurrentChatSecurityClassification(const QString& n
 {
     if (m_Controller && m_Controller->chatsController())
         m_Controller->chatsController()->classify(this, name);
-}
-
-void CommunicationSession::setWebCollab(QObject* webCollab)
-{
-    if (m_WebCollab == webCollab)
-        return;
-    m_WebCollab = webCollab;
-    emit webCollabChanged();
-}
-
-void CommunicationSession::setShareInvitationOrphan(const QVariant& invitation)
-{
-    const QVariantMap map = invitation.toMap();
-    const QVariant kept = map.value(QStringLiteral("name")).toString().isEmpty() ? QVariant() : QVariant(map);
-    if (kept == m_OrphanInvitation)
-        return;
-    m_OrphanInvitation = kept;
-    emit shareInvitationChanged();
 }
 
 QObject* CommunicationSession::participantsObject() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Controllers/CommsCallTransfer.h>
+#include <Vyx/Controllers/CommsSessionShare.h>
 #include <Vyx/MediaEngine/Call.h>
 
 #include <QObject>
@@ -107,21 +109,17 @@ public:
     // The session's screen sharing (a Vyx::Webcollab::WebcollabBase, made
     // by the share area's controller with the session's first share;
     // properties "isOwner" and "state", 0 idle); null before.
-    QObject* getWebCollab() const { return m_WebCollab.data(); }
-    void setWebCollab(QObject* webCollab);
-    QVariant getShareInvitationOrphan() const { return m_OrphanInvitation; }
-    // Anything but a map with a name clears it.
-    void setShareInvitationOrphan(const QVariant& invitation);
-    // The session's share handler: every session of the service has one
-    // (the service shares screens); a session made without its controller
-    // has none.
-    BrevHandler* getBrevHandler() const { return m_BrevHandler; }
-    QObject* brevHandlerObject() const;
-    // The client of the share area (null once signed out).
-    Webcollab::ShareController* shareController() const;
+    // The rest of the session's sharing is CommsSessionShare's.
+    QObject* getWebCollab() const { return m_Share->share(); }
+    void setWebCollab(QObject* webCollab) { m_Share->setShare(webCollab); }
+    QVariant getShareInvitationOrphan() const { return m_Share->orphanInvitation(); }
+    void setShareInvitationOrphan(const QVariant& invitation) { m_Share->setOrphanInvitation(invitation); }
+    BrevHandler* getBrevHandler() const { return m_Share->brevHandler(); }
+    QObject* brevHandlerObject() const { return m_Share->brevHandlerObject(); }
+    Webcollab::ShareController* shareController() const { return m_Share->shareController(); }
     // Leaves the session's share: ends it as its owner or sharer; a viewer
     // only stops viewing (the share's state goes to 0 on this side).
-    Q_INVOKABLE void closeWebcollab();
+    Q_INVOKABLE void closeWebcollab() { m_Share->close(); }
     Data::CommsSessionParticipants* getParticipants() const { return m_Participants; }
     QObject* participantsObject() const;
     // Opens the chat part (true) or closes it (false: closeChat()).
@@ -130,9 +128,9 @@ public:
     // The personal room's dial-in number is known (set with the room).
     bool myRoomConfNumberDefined() const { return m_MyRoomConfNumber; }
     void setMyRoomConfNumberDefined(bool defined);
-    // This session's call is the first of a transfer whose consultation
-    // (second) call is the partner session's.
-    bool hasAssociatedSecondCall() const { return m_TransferPartner && !m_AssociatedFirstCall; }
+    // The transfer and conferencing of the session's call (CommsCallTransfer).
+    CommsCallTransfer* callTransfer() const { return m_Transfer; }
+    bool hasAssociatedSecondCall() const { return m_Transfer->hasAssociatedSecondCall(); }
     bool chatRecordingEnabled() const { return false; }
     bool callRecordingEnabled() const { return m_RecordingMode >= 3; }
     // A conference the user holds in this session (the calls area's
@@ -155,7 +153,7 @@ public:
     Q_INVOKABLE void setCurrentCallSecurityClassification(const QString& name);
     Q_INVOKABLE void setCurrentChatSecurityClassification(const QString& name);
 
-    bool getHasAssociatedFirstCall() const { return m_AssociatedFirstCall; }
+    bool getHasAssociatedFirstCall() const { return m_Transfer->hasAssociatedFirstCall(); }
     bool isOnlyAudioCall() const;
     bool callActive() const { return m_State & CallMedia; }
     bool dapiCallActive() const { return false; }
@@ -218,15 +216,15 @@ public:
     // Whether others may be invited: a call goes on and the session is no
     // other user's room.
     bool isAllowedToInvite() const;
-    // The session may transfer its own call: a call in progress that is
-    // no conference and not the user's call to itself.
-    bool canTransferBySelf(const QString& ownAddress) const;
-    // This session's call may be transferred to `other`'s party: both
-    // calls go on, and `other` is another one-to-one call.
-    bool canTransferWith(const CommunicationSession* other, const QString& ownAddress) const;
-    // How `other` may join this session's call in a conference: 0 not at
-    // all, 1 as a call joined into it.
-    int getConferencingOptions(const CommunicationSession* other, const QString& ownAddress) const;
+    bool canTransferBySelf(const QString& ownAddress) const { return m_Transfer->canTransferBySelf(ownAddress); }
+    bool canTransferWith(const CommunicationSession* other, const QString& ownAddress) const
+    {
+        return m_Transfer->canTransferWith(other, ownAddress);
+    }
+    int getConferencingOptions(const CommunicationSession* other, const QString& ownAddress) const
+    {
+        return m_Transfer->conferencingOptions(other, ownAddress);
+    }
     bool isConferenceCall() const { return m_Call && m_Call->isConferenceCall(); }
     // Adds parties by contact id: one id, or ids joined by "," (a contact
     // drop). With a call in progress the service is asked to invite them
@@ -239,12 +237,12 @@ public:
     // to the transfer partner's party (the attended transfer of the two
     // calls: both parties are connected and the user's calls end). The
     // service's answer comes as transferDone() or transferFailed().
-    Q_INVOKABLE void transferCall(const QString& to);
+    Q_INVOKABLE void transferCall(const QString& to) { m_Transfer->transfer(to); }
     // Completes the attended transfer from the consultation call.
     Q_INVOKABLE void transferCallToThis() { transferCall(QString()); }
     // A consultation call to `to` beside this session's call (held
     // meanwhile); its session becomes this one's transfer partner.
-    Q_INVOKABLE void createSecondCall(const QString& to, bool audioOnly);
+    Q_INVOKABLE void createSecondCall(const QString& to, bool audioOnly) { m_Transfer->consult(to, audioOnly); }
     // Parks the call at `extension` (digits, at most 20), or at the user's
     // own extension when it is empty.
     Q_INVOKABLE void parkCall(const QString& extension);
@@ -268,14 +266,17 @@ public:
     XmppChat* growIntoRoom(const QString& roomJid);
     // Adding people would grow this one-to-one chat into a room.
     bool canGrowIntoRoom() const;
-    void setHasAssociatedFirstCall(bool associated);
+    void setHasAssociatedFirstCall(bool associated) { m_Transfer->setHasAssociatedFirstCall(associated); }
     // The consultation controller's sessions of a transfer: `other`'s call
     // is the first call of the transfer (`otherIsFirst`, this session then
     // holds the consultation call) or its second; null forgets the partner.
-    Q_INVOKABLE void setCallTransferAssociatedSession(Vyx::Controllers::CommunicationSession* other, bool otherIsFirst);
-    CommunicationSession* getCallTransferAssociatedSession() const { return m_TransferPartner.data(); }
+    Q_INVOKABLE void setCallTransferAssociatedSession(Vyx::Controllers::CommunicationSession* other, bool otherIsFirst)
+    {
+        m_Transfer->setPartner(other, otherIsFirst);
+    }
+    CommunicationSession* getCallTransferAssociatedSession() const { return m_Transfer->partner(); }
     // The same for the windows' documents.
-    Q_INVOKABLE QObject* callTransferAssociatedSession() const { return m_TransferPartner.data(); }
+    Q_INVOKABLE QObject* callTransferAssociatedSession() const { return m_Transfer->partner(); }
     // The service added parties (event "invited"): they are listed and the
     // session becomes a group.
     void partiesInvited(const QVariantList& parties);
@@ -334,7 +335,6 @@ private:
     uint m_State = NoMedia;
     bool m_ChatAccepted = false;
     bool m_ChatFolded = false;
-    bool m_AssociatedFirstCall = false;
     bool m_MyRoom = false;
     bool m_OwnMyRoom = false;
     bool m_ChatClassifications = false;
@@ -347,15 +347,13 @@ private:
     QPointer<CommsSessionController> m_Controller;
     MediaEngine::Call m_Call;
     ChatInterface* m_Chat = nullptr;
-    QPointer<QObject> m_WebCollab;
-    QVariant m_OrphanInvitation;
     Data::CommsSessionParticipants* m_Participants;
     QPointer<QObject> m_ActionsProvider;
     bool m_MeetMeStarted = false;
     bool m_MeetMeLocked = false;
     QPointer<MyRoom::MeetMeDapiActionsHandler> m_MeetMeActions;
-    BrevHandler* m_BrevHandler;
-    QPointer<CommunicationSession> m_TransferPartner;
+    CommsSessionShare* m_Share;
+    CommsCallTransfer* m_Transfer;
 };
 
 } // namespace Controllers
