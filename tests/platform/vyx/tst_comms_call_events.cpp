@@ -62,7 +62,7 @@ private slots:
     void failures_data();
     void failures();
     void callRequestsGoOnTheChannel();
-    void backgroundActiveTellsTheSessionFirst();
+    void backgroundActiveTellsTheMainWindowFirst();
 
 private:
     CommunicationSession* startCall(bool incoming = true);
@@ -367,7 +367,7 @@ void TestCommsCallEvents::callRequestsGoOnTheChannel()
     QCOMPARE(detail, QStringLiteral("the link to the service is closed"));
 }
 
-void TestCommsCallEvents::backgroundActiveTellsTheSessionFirst()
+void TestCommsCallEvents::backgroundActiveTellsTheMainWindowFirst()
 {
     CommunicationSession* session = startCall();
     QVERIFY(session);
@@ -377,7 +377,8 @@ void TestCommsCallEvents::backgroundActiveTellsTheSessionFirst()
     connect(m_Sessions, &CommsSessionController::handleBackgroundActivationChange, this,
             [&heard] { heard << QStringLiteral("controller"); });
     m_Events->handle(callEvent(CallsWords::Event::BackgroundActive));
-    QCOMPARE(heard, (QStringList{QStringLiteral("session"), QStringLiteral("controller")}));
+    // The main window comes forward first, the call's own window above it.
+    QCOMPARE(heard, (QStringList{QStringLiteral("controller"), QStringLiteral("session")}));
     // Another call's event is none of this session's.
     m_Events->handle(callEvent(CallsWords::Event::BackgroundActive, {}, QStringLiteral("call-8")));
     QCOMPARE(heard.size(), 2);
