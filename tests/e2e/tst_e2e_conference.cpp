@@ -493,8 +493,16 @@ private slots:
         m_Window->move(mainArea.right() + 20, mainArea.top());
         QTRY_VERIFY(!m_Window->frameGeometry().intersects(mainArea));
         QVERIFY(TestSupport::activate(m_Window));
-        QQuickItem* row = TestSupport::findItem(pane(), rowName(Party1));
+        // The row drawn first (the rows sort by name, and a participant
+        // added to the contacts by an earlier test sorts by the contact's):
+        // wholly in the pane.
+        const QString first = m_Window->participantsModel()
+                                  ->index(0, 0)
+                                  .data(Vyx::Data::CommsSessionParticipants::AddressRole)
+                                  .toString();
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(first));
         QVERIFY(row);
+        QVERIFY(TestSupport::clickable(pane(), row).isEmpty());
         const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         TestSupport::DrivenClock clock(pane()->engine());
         QTest::mouseMove(pane(), QPoint(2, 2));
