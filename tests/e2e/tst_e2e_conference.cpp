@@ -109,25 +109,13 @@ private:
         alice->configuration[70] = QStringLiteral("true");
         QPointer<QML::MainWindow> main = signInAlice();
         alice->configuration[70] = QStringLiteral("false");
-        if (!main || !play(QStringLiteral("conference %1 2\n").arg(m_Caller))) {
-            qWarning() << "alice did not sign in or the scenario did not play";
+        if (!main) {
+            qWarning() << "alice did not sign in";
             return false;
         }
-        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 15000)) {
-            qWarning() << "the conference's call did not ring";
+        m_Window = answerByAudio(QStringLiteral("conference %1 2\n").arg(m_Caller));
+        if (!m_Window)
             return false;
-        }
-        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
-        const QString problem = TestSupport::clickItem(popup, QStringLiteral("audioButton"));
-        if (!problem.isEmpty()) {
-            qWarning() << problem;
-            return false;
-        }
-        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 15000)) {
-            qWarning() << "the conference's window did not show";
-            return false;
-        }
-        m_Window = commsWindows().first();
         m_SessionId = m_Window->getSession()->getId();
         const bool shown = QTest::qWaitFor(
             [this] {
@@ -145,15 +133,17 @@ private:
     // bob's row: the address he called in from.
     QString sipBob() const { return Vyx::Service::CallsArea::accountOf(m_Caller); }
 
-    // The names the participants pane shows, row by row.
+    // The names the participants pane shows, row by row (in the contact
+    // list's order: by last name, the setting's default).
     QStringList paneNames() const
     {
         QStringList names;
         auto* list = qobject_cast<QQuickItem*>(TestSupport::findItem(pane(), QStringLiteral("participantsList")));
-        if (!list || !m_Window->participants())
+        const QAbstractItemModel* rows = m_Window->participantsModel();
+        if (!list || !rows)
             return names;
-        for (int row = 0; row < m_Window->participants()->rowCount(); ++row) {
-            const QString jid = m_Window->participants()->participant(row)->address();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QString jid = rows->index(row, 0).data(Vyx::Data::CommsSessionParticipants::AddressRole).toString();
             // The row paints its name: what it is given to show.
             QQuickItem* item = TestSupport::findItem(pane(), rowName(jid));
             names << (item ? item->property("nameText").toString() : QStringLiteral("<no row for %1>").arg(jid));
@@ -204,6 +194,8 @@ private slots:
         QCOMPARE(log.byFunction("QML::CommunicationsWindow::addParticipantsFromChatHistory").size(), 0);
         new QAbstractItemModelTester(m_Window->participants(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m_Window);
+        new QAbstractItemModelTester(m_Window->participantsModel(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, m_Window);
     }
 
     void cleanup()
@@ -386,14 +378,14 @@ private slots:
     }
 
     // The Communication menu's sub-menu of each participant is named as the
-    // participants pane names the participant's row.
+    // participants pane names the participant's row, in the rows' order.
     void participantMenusNamedAsThePane_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::newRow("caller a contact")
-            << QStringList{QStringLiteral("Bob Baker"), QStringLiteral("Party 1"), QStringLiteral("Party 2")};
-        QTest::newRow("plain caller") << QStringList{QStringLiteral("bob"), QStringLiteral("Party 1"),
-                                                     QStringLiteral("Party 2")};
+            << QStringList{QStringLiteral("Party 1"), QStringLiteral("Party 2"), QStringLiteral("Bob Baker")};
+        QTest::newRow("plain caller") << QStringList{QStringLiteral("Party 1"), QStringLiteral("Party 2"),
+                                                     QStringLiteral("bob")};
     }
 
     void participantMenusNamedAsThePane()
@@ -501,8 +493,16 @@ private slots:
         m_Window->move(mainArea.right() + 20, mainArea.top());
         QTRY_VERIFY(!m_Window->frameGeometry().intersects(mainArea));
         QVERIFY(TestSupport::activate(m_Window));
-        QQuickItem* row = TestSupport::findItem(pane(), rowName(Party1));
+        // The row drawn first (the rows sort by name, and a participant
+        // added to the contacts by an earlier test sorts by the contact's):
+        // wholly in the pane.
+        const QString first = m_Window->participantsModel()
+                                  ->index(0, 0)
+                                  .data(Vyx::Data::CommsSessionParticipants::AddressRole)
+                                  .toString();
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(first));
         QVERIFY(row);
+        QVERIFY(TestSupport::clickable(pane(), row).isEmpty());
         const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         TestSupport::DrivenClock clock(pane()->engine());
         QTest::mouseMove(pane(), QPoint(2, 2));

@@ -64,13 +64,15 @@ public:
 private:
     QPointer<QML::CommunicationsWindow> m_Window;
 
-    // The window's participants' names as their sub-menus show them.
+    // The window's participants' names as their sub-menus show them, in the
+    // order of the window's rows.
     QStringList expectedTitles() const
     {
         QStringList out;
-        for (const Vyx::Data::CommsSessionParticipant* participant :
-             m_Window->participants()->getParticipantsExcludeSelf())
-            out << Utils::SectionHandler::menuTitle(participant->name());
+        const QAbstractItemModel* rows = m_Window->participantsModel();
+        for (int row = 0; rows && row < rows->rowCount(); ++row)
+            out << Utils::SectionHandler::menuTitle(
+                rows->index(row, 0).data(Vyx::Data::CommsSessionParticipants::NameRole).toString());
         return out;
     }
 
@@ -134,12 +136,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_Window->participants(), 15000);
         new QAbstractItemModelTester(m_Window->participants(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m_Window);
+        new QAbstractItemModelTester(m_Window->participantsModel(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, m_Window);
         QTRY_COMPARE_WITH_TIMEOUT(m_Window->participants()->rowCount(), 5, 15000);
         QMenu* communication = openCommunicationMenu();
         QVERIFY(communication);
         const QStringList expected = expectedTitles();
         QCOMPARE(expected.size(), 5);
         QCOMPARE(titles(participantMenus(communication)), expected);
+        // By last name (the contact list's default): the parties, then bob.
+        QStringList sorted;
+        for (const QString& name : {QStringLiteral("Party 1"), QStringLiteral("Party 2"), QStringLiteral("Party 3"),
+                                    QStringLiteral("Party 4"), QStringLiteral("Bob Baker")})
+            sorted << Utils::SectionHandler::menuTitle(name);
+        QCOMPARE(expected, sorted);
         // Each opens with the participant's own entries.
         QMenu* first = participantMenus(communication).first();
         const QPoint centre = communication->actionGeometry(first->menuAction()).center();

@@ -122,17 +122,18 @@ private:
         return TestSupport::clickItem(pane(), rowName(jid), button, modifiers);
     }
 
-    // The names of the selected participants, in list order.
+    // The names of the selected participants, in the order of the rows the
+    // pane draws (the participants sorted by name).
     QStringList selectedNames() const
     {
         QStringList names;
-        Vyx::Data::CommsSessionParticipants* list = m_Window ? m_Window->participants() : nullptr;
+        const QAbstractItemModel* rows = m_Window ? m_Window->participantsModel() : nullptr;
         Utils::ParticipantSelectionHandler* handler = m_Window ? m_Window->participantsPart()->selection() : nullptr;
-        if (!list || !handler)
+        if (!rows || !handler)
             return names;
-        for (int row = 0; row < list->rowCount(); ++row) {
+        for (int row = 0; row < rows->rowCount(); ++row) {
             if (handler->isSelected(row))
-                names << list->participant(row)->name();
+                names << rows->index(row, 0).data(Vyx::Data::CommsSessionParticipants::NameRole).toString();
         }
         return names;
     }
@@ -340,6 +341,8 @@ private slots:
     {
         QVERIFY(bobEnters());
         QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        // Ann's row sorts above bob's: his row is drawn again at its new place.
+        QVERIFY(rowShows(Bob));
         QVERIFY(clickRow(Bob).isEmpty());
         QVERIFY(clickRow(occupantJid(QStringLiteral("Ann")), Qt::LeftButton, Qt::ControlModifier).isEmpty());
         QCOMPARE(selectedNames().size(), 2);

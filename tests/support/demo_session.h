@@ -8,6 +8,7 @@
 
 #include <Vyx/Client.h>
 #include <Vyx/Service/Clock.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -29,12 +30,13 @@ struct DemoSignIn
 // Signs `user` in with the demo account's password and runs the service
 // until it is idle. The clock belongs to `owner`; the service and the
 // client live as long as the test program.
-inline DemoSignIn signInToDemoService(QObject* owner, const QString& user)
+// `data`: the service's data (the built-in demo data when not given).
+inline DemoSignIn signInToDemoService(QObject* owner, const QString& user,
+                                      const Vyx::Service::DemoData& data = Vyx::Service::DemoData::builtIn())
 {
     DemoSignIn demo;
     demo.clock = new Vyx::Service::ManualClock(owner);
-    demo.service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
-                                             nullptr, demo.clock);
+    demo.service = new Vyx::Service::Service(data, Vyx::Service::Timing::immediate(), nullptr, demo.clock);
     demo.client = new Vyx::Client(nullptr, nullptr, QString(), demo.service);
     if (!demo.client->signin(credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
         return demo;

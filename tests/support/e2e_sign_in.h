@@ -407,6 +407,31 @@ protected:
         return *main && activate(*main);
     }
 
+    // A call that the scenario `lines` ring in (a conference's, say: one
+    // pop-up), answered with the pop-up's audio button: its window, shown;
+    // null when a step fails, the step printed.
+    QPointer<QML::CommunicationsWindow> answerByAudio(const QString& lines)
+    {
+        if (!play(lines)) {
+            qWarning() << "the scenario did not play";
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 15000)) {
+            qWarning() << "the call did not ring";
+            return nullptr;
+        }
+        const QString problem = clickItem(shownPopups().first(), QStringLiteral("audioButton"));
+        if (!problem.isEmpty()) {
+            qWarning() << problem;
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 15000)) {
+            qWarning() << "the call's window did not show";
+            return nullptr;
+        }
+        return commsWindows().first();
+    }
+
     // A chat that the scenario `lines` bring (one pop-up), opened with a
     // click on its pop-up: the window, shown; null when a step fails.
     QPointer<QML::CommunicationsWindow> openChat(const QString& lines)

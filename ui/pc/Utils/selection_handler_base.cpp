@@ -24,6 +24,14 @@ SelectionHandlerBase::SelectionHandlerBase(QAbstractItemModel* model, QItemSelec
                      ++m_SelectionRevision;
                      emit selectionChanged();
                  }));
+    // Rows that move (a sorted list sorting again) keep their selection,
+    // which then stands at other row numbers: the rows read it again (a
+    // list view may have placed its rows before the selection moved).
+    if (m_SelectionModel && m_SelectionModel->model())
+        CONNECT4(m_SelectionModel->model(), &QAbstractItemModel::layoutChanged, this, ([this] {
+                     ++m_SelectionRevision;
+                     emit selectionChanged();
+                 }));
 }
 
 bool SelectionHandlerBase::isSelected(int row) const

@@ -25,7 +25,8 @@ namespace Utils {
 //
 // A subclass per list says which rows can be selected (the row kind of role
 // 317), which role holds the row's object, and how the selection reads as
-// text. Removing rows from the model clears the selection.
+// text. Removing rows from the model clears the selection; rows that move
+// keep theirs, and selectionChanged tells the rows to read it again.
 class SelectionHandlerBase : public QObject
 {
     Q_OBJECT

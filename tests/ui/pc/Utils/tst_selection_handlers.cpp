@@ -96,6 +96,7 @@ private slots:
     void clickAndKeyRules();
     void selectOutsideTheModelClears();
     void removingRowsClearsTheSelection();
+    void movedRowsKeepTheSelectionAndTellIt();
     void emptyListIgnoresKeys();
     void selectionSkipsGroupRowsAndDuplicates();
     void setSelectionSelectsTheObjectsRows();
@@ -214,6 +215,27 @@ void TestSelectionHandlers::removingRowsClearsTheSelection()
     handler.select(1, 0);
     list.model.insertRow(0, new QStandardItem(QStringLiteral("new")));
     QCOMPARE(selectedRows(list.selectionModel), QList<int>{2});
+}
+
+// The list sorts again: the selected object stays selected at its new row,
+// and the rows are told to read the selection again.
+void TestSelectionHandlers::movedRowsKeepTheSelectionAndTellIt()
+{
+    TestList list(kListKinds, 327);
+    Utils::BlfSelectionHandler handler(&list.model, &list.selectionModel, nullptr);
+    handler.select(1, 0);
+    QObject* selected = handler.selection().value(0);
+    QVERIFY(selected);
+    QSignalSpy told(&handler, &Utils::SelectionHandlerBase::selectionChanged);
+    const int revision = handler.selectionRevision();
+    list.model.sort(0, Qt::DescendingOrder);
+    QVERIFY(told.size() >= 1);
+    QVERIFY(handler.selectionRevision() > revision);
+    QCOMPARE(handler.selection(), QList<QObject*>{selected});
+    const int moved = selectedRows(list.selectionModel).value(0, -1);
+    QVERIFY(moved != 1);
+    QVERIFY(handler.isSelected(moved));
+    QVERIFY(!handler.isSelected(1));
 }
 
 void TestSelectionHandlers::emptyListIgnoresKeys()

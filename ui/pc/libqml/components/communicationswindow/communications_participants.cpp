@@ -7,6 +7,7 @@
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/selection_handlers.h"
 #include "libqml/components/communicationswindow/contact_search_model.h"
+#include "libqml/components/mainwindow/contact_list_commands.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
@@ -14,6 +15,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -21,9 +23,12 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Data/Message.h>
+#include <Vyx/Models/BlfContactsSort.h>
+#include <Vyx/Models/CommsSessionParticipantsSort.h>
 #include <Vyx/MyRoom/MeetMeDapiActionsHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Jid.h>
+#include <Vyx/Webcollab/BrevHandler.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -38,6 +43,14 @@ namespace QML {
 
 using Vyx::Controllers::CommunicationSession;
 
+namespace {
+// Bool: the account's conferences name moderators; text: what they are called.
+constexpr int ConferenceModerators = 433;
+constexpr int ConferenceModeratorsName = 435;
+// The row kind of a participant (role 317).
+constexpr int ParticipantRowKind = 3;
+} // namespace
+
 CommsParticipants::CommsParticipants(Vyx::Sessions::SessionManagerBase* sessionManager, CommunicationSession* session,
                                      Providers::Factory* factory, Providers::MenuActionProvider* applicationActions,
                                      Style* theme, QWidget* window, QObject* parent)
@@ -48,7 +61,26 @@ CommsParticipants::CommsParticipants(Vyx::Sessions::SessionManagerBase* sessionM
     , m_ApplicationActions(applicationActions)
     , m_Theme(theme)
     , m_Window(window)
-{}
+{
+    // The rows sort as the contact list does, and as the account says who
+    // comes first; the list itself comes later (setParticipants).
+    const Vyx::Configuration::Config* configuration = sessionManager ? sessionManager->getConfig() : nullptr;
+    m_Sort = new Vyx::Models::CommsSessionParticipantsSort(
+        ContactListCommands::storedPrimarySortField(), moderatorsFirst(configuration),
+        Vyx::Controllers::BrevHandler::isEnabled(configuration), this);
+    m_Rows = new Vyx::Models::SelectionHandler(m_Sort, ParticipantRowKind, this);
+}
+
+bool CommsParticipants::moderatorsFirst(const Vyx::Configuration::Config* configuration)
+{
+    return configuration && configuration->isSet(ConferenceModerators)
+           && !configuration->getString(ConferenceModeratorsName).isEmpty();
+}
+
+void CommsParticipants::followContactListSort()
+{
+    m_Sort->changePrimarySortField(ContactListCommands::storedPrimarySortField());
+}
 
 CommsParticipants::~CommsParticipants()
 {
@@ -65,14 +97,18 @@ void CommsParticipants::setParticipants(Vyx::Data::CommsSessionParticipants* par
     if (m_Participants == participants)
         return;
     m_Participants = participants;
-    // A selection over the new list; the old one goes after the documents
-    // have let go of it.
+    // The rows sort the new list.
+    m_Sort->setSourceModel(participants);
+    if (participants)
+        m_Sort->sort(0, Qt::AscendingOrder);
+    // A selection over the rows; the old one goes after the documents have
+    // let go of it.
     if (m_Selection)
         m_Selection->deleteLater();
     m_Selection = nullptr;
     if (participants) {
-        auto* selectionModel = new QItemSelectionModel(participants, this);
-        m_Selection = new Utils::ParticipantSelectionHandler(participants, selectionModel, this);
+        auto* selectionModel = new QItemSelectionModel(m_Rows, this);
+        m_Selection = new Utils::ParticipantSelectionHandler(m_Rows, selectionModel, this);
         selectionModel->setParent(m_Selection);
     }
     if (m_MenuActions)
@@ -333,6 +369,11 @@ void CommsParticipants::addParticipantClicked(const QString& uri, int contactId)
 Vyx::Data::CommsSessionParticipants* CommsParticipants::participants() const
 {
     return m_Participants.data();
+}
+
+QAbstractItemModel* CommsParticipants::model() const
+{
+    return m_Participants ? m_Rows : nullptr;
 }
 
 Utils::ParticipantSelectionHandler* CommsParticipants::selection() const

@@ -32,12 +32,19 @@ namespace Vyx {
 namespace Actions {
 class Provider;
 }
+namespace Configuration {
+class Config;
+}
 namespace Controllers {
 class CommunicationSession;
 }
 namespace Data {
 class CommsSessionParticipants;
 }
+namespace Models {
+class CommsSessionParticipantsSort;
+class SelectionHandler;
+} // namespace Models
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -49,8 +56,8 @@ class ContactMouseOver;
 class Style;
 class View;
 
-// The participants of a communications window's session: their list and
-// its selection, the participants' menus (a selection's and the own
+// The participants of a communications window's session: their list, in
+// the contact list's order, and its selection, the participants' menus (a selection's and the own
 // entry's) and a row's action, the hover pop-up of a participant, a room's
 // answers to guests, who wrote in a group's transcript, and the strip's
 // search for contacts to add. Made by the window, its child; `window` is
@@ -66,11 +73,21 @@ public:
                       QObject* parent);
     ~CommsParticipants() override;
 
-    // The list (the window manager's; null until given) and a selection
-    // over it, made anew with each list.
+    // The list (the window manager's; null until given), the rows the
+    // documents and the menu bar show (the list sorted as the contact list
+    // is, rows of kind 3; null until a list is given) and a selection over
+    // those rows, made anew with each list.
     Vyx::Data::CommsSessionParticipants* participants() const;
     void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
+    QAbstractItemModel* model() const;
+    Vyx::Models::CommsSessionParticipantsSort* sort() const { return m_Sort; }
     Utils::ParticipantSelectionHandler* selection() const;
+    // The contact list's sort changed ("contactlist/sort"): the rows sort
+    // again by the field it names.
+    void followContactListSort();
+    // Whether the rows put the call's moderators first: the account's
+    // conferences name them (values 433 and 435).
+    static bool moderatorsFirst(const Vyx::Configuration::Config* configuration);
 
     // The provider of a row's actions (made with the window's toolbar's).
     void makeActionsProvider();
@@ -124,6 +141,8 @@ private:
     QPointer<Style> m_Theme;
     QPointer<QWidget> m_Window;
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
+    Vyx::Models::CommsSessionParticipantsSort* m_Sort = nullptr;
+    Vyx::Models::SelectionHandler* m_Rows = nullptr;
     QPointer<Utils::ParticipantSelectionHandler> m_Selection;
     Vyx::Actions::Provider* m_RowActions = nullptr;
     Utils::Actions::ParticipantMenuActions* m_MenuActions = nullptr;

@@ -169,7 +169,7 @@ public:
     QAbstractItemModel* contactModel() const { return m_Participants->contactModel(); }
     QObject* messageModelObject() const { return m_Chat->model(); }
     QAbstractItemModel* smileys() const { return m_Chat->smileys(); }
-    QAbstractItemModel* participantsModel() const { return m_Participants->participants(); }
+    QAbstractItemModel* participantsModel() const { return m_Participants->model(); }
     QObject* textFieldActionsHandlerObject() const { return textFieldActionsHandler(); }
     QObject* participantSelectionHandler() const { return m_Participants->selection(); }
     QObject* commsSessionUiHelperObject() const { return m_UiHelper; }
@@ -288,7 +288,13 @@ public slots:
     void onUpdateWindowState() { setWindowState(); }
     void setWindowState() { m_Pass->run(); }
     void setChatWindowFocus() { m_Views->focusChat(); }
-    void primarySortFieldChanged() {}
+    // The contact list sorts by another field: so do the participants, and
+    // the own name reads again.
+    void primarySortFieldChanged()
+    {
+        m_Participants->followContactListSort();
+        emit ownNameChanged();
+    }
     void setHistoryAgeSelected(int age) { m_Chat->setHistoryAgeSelected(age); }
     void messageSendingFailed() { m_Chat->messageSendingFailed(); }
     // A message arrived in the window's chat: counted while the chat part

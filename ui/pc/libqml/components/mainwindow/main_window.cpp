@@ -105,6 +105,7 @@ void MainWindow::connectCollaborators()
     connect(m_Presence, &OwnPresenceBlock::xmppConnectStateChanged, this, &MainWindow::xmppConnectStateChanged);
     connect(m_Presence, &OwnPresenceBlock::xmppRosterReceivedChanged, this, &MainWindow::xmppRosterReceivedChanged);
     CONNECT4(this, &MainWindow::checkVoiceMails, m_Relays, &MainWindowRelays::checkVoiceMails);
+    CONNECT4(this, &MainWindow::primarySortFieldChanged, m_Relays, &MainWindowRelays::primarySortFieldChanged);
     CONNECT4(m_Relays, &MainWindowRelays::roomsListRequested, this, &MainWindow::showRoomsList);
     CONNECT4(m_Relays, &MainWindowRelays::backgroundActivationRequested, this, &MainWindow::handleBackgroundActivation);
     connect(m_ContactList, &MainWindowContactList::searchingChanged, this, &MainWindow::searchingChanged);

@@ -49,6 +49,12 @@ void MainWindowRelays::checkVoiceMails()
         m_CommsManager->checkVoiceMails();
 }
 
+void MainWindowRelays::primarySortFieldChanged()
+{
+    if (m_CommsManager)
+        emit m_CommsManager->primarySortFieldChanged();
+}
+
 void MainWindowRelays::onMessages(const QVariant& messages, const QVariant& details)
 {
     Q_UNUSED(details)

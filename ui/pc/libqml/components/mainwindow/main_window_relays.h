@@ -24,8 +24,8 @@ namespace QML {
 class View;
 
 // What the main window passes between the session's services, the
-// communications windows and its document: the voice-mail check goes to
-// the communications windows, a project room made in a chat asks for the
+// communications windows and its document: the voice-mail check and a new
+// sort of the contact list go to the communications windows, a project room made in a chat asks for the
 // rooms list, and the count of waiting voice mails goes to the document
 // ("voiceMailMessagesCount" of its root item); a session that became
 // active away from the program brings the window forward unless calls
@@ -46,6 +46,7 @@ public:
 
 public slots:
     void checkVoiceMails();
+    void primarySortFieldChanged();
     void onMessages(const QVariant& messages, const QVariant& details);
 
 signals:

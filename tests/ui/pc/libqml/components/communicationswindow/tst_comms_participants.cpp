@@ -1,6 +1,9 @@
 // The communications window's participants on their own, over a room
 // joined on the embedded service and a plain widget standing for the
-// window: the list and a new selection with each list, the row provider's
+// window: the list and a new selection with each list, the rows in the
+// contact list's order (first or last name as "contactlist/sort" says,
+// again when it changes, moderators first where the account names them,
+// a row's selection and its menu on that row's participant), the row provider's
 // and the menus' actions, the hover pop-up only while the window is active
 // (and where it goes), the strip's contact search and its "Add", the
 // user's place in the room, and hostile input from the documents.
@@ -22,9 +25,13 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Configuration/Config.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Models/CommsSessionParticipantsSort.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Settings.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -49,6 +56,13 @@ private slots:
     void cleanup();
 
     void eachListGetsItsSelection();
+    void rowsFollowTheContactListSort_data();
+    void rowsFollowTheContactListSort();
+    void changedSortSortsAgain_data();
+    void changedSortSortsAgain();
+    void moderatorsFirstWhereTheAccountNamesThem_data();
+    void moderatorsFirstWhereTheAccountNamesThem();
+    void selectionFollowsTheSortedRows();
     void menuActionsFollowTheList();
     void popUpOnlyWhileTheWindowIsActive();
     void popUpPosition_data();
@@ -63,6 +77,10 @@ private slots:
 
 private:
     CommsParticipants* make(Vyx::Controllers::CommunicationSession* session);
+    // Ann Zed, Cal Adams (no contacts) and bob (his contact, Bob Baker).
+    CommsSessionParticipants* threeParties(Vyx::Sessions::SessionManagerBase* session);
+    static QStringList rowNames(const QAbstractItemModel* rows);
+    static void setSort(const QString& value);
 
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
@@ -109,6 +127,31 @@ void TestCommsParticipants::init()
 void TestCommsParticipants::cleanup()
 {
     delete m_Window.data();
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("contactlist/sort"));
+}
+
+void TestCommsParticipants::setSort(const QString& value)
+{
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("contactlist/sort"), value);
+}
+
+CommsSessionParticipants* TestCommsParticipants::threeParties(Vyx::Sessions::SessionManagerBase* session)
+{
+    auto* list = new CommsSessionParticipants(session->contactsManager().data(), m_Window);
+    list->add(QStringLiteral("ann@demo.tavo"), QStringLiteral("Ann Zed"), -1);
+    const Vyx::Contacts::ContactPtr bob
+        = session->contactsManager()->getContactByAddress(QStringLiteral("sip:bob@demo.tavo"), false, false);
+    list->add(QStringLiteral("bob@demo.tavo"), QStringLiteral("Bob Baker"), bob ? bob->getId() : -1);
+    list->add(QStringLiteral("cal@demo.tavo"), QStringLiteral("Cal Adams"), -1);
+    return list;
+}
+
+QStringList TestCommsParticipants::rowNames(const QAbstractItemModel* rows)
+{
+    QStringList names;
+    for (int row = 0; rows && row < rows->rowCount(); ++row)
+        names << rows->index(row, 0).data(CommsSessionParticipants::NameRole).toString();
+    return names;
 }
 
 CommsParticipants* TestCommsParticipants::make(Vyx::Controllers::CommunicationSession* session)
@@ -127,6 +170,10 @@ void TestCommsParticipants::eachListGetsItsSelection()
     QCOMPARE(p->participants(), first);
     QPointer<Utils::ParticipantSelectionHandler> firstSelection = p->selection();
     QVERIFY(firstSelection);
+    // The selection is over the rows the documents show.
+    QVERIFY(p->model());
+    QCOMPARE(firstSelection->model(), p->model());
+    QCOMPARE(p->sort()->sourceModel(), first);
     p->setParticipants(first);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(p->selection(), firstSelection.data());
@@ -138,11 +185,184 @@ void TestCommsParticipants::eachListGetsItsSelection()
     QVERIFY(p->selection() && p->selection() != firstSelection.data());
     QVERIFY(firstSelection);
     QTRY_VERIFY(firstSelection.isNull());
+    QCOMPARE(p->sort()->sourceModel(), second);
     p->setParticipants(nullptr);
     QCOMPARE(changed.size(), 3);
     QVERIFY(!p->selection());
+    QVERIFY(!p->model());
     delete first;
     delete second;
+}
+
+// The rows sort by the field "contactlist/sort" names: "first name", else
+// the last name (nothing said, or anything else).
+void TestCommsParticipants::rowsFollowTheContactListSort_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList byFirst{QStringLiteral("Ann Zed"), QStringLiteral("Bob Baker"), QStringLiteral("Cal Adams")};
+    const QStringList byLast{QStringLiteral("Cal Adams"), QStringLiteral("Bob Baker"), QStringLiteral("Ann Zed")};
+    QTest::newRow("first name") << QStringLiteral("first name") << byFirst;
+    QTest::newRow("last name") << QStringLiteral("last name") << byLast;
+    QTest::newRow("nothing said") << QString() << byLast;
+    QTest::newRow("other case") << QStringLiteral("First Name") << byLast;
+    QTest::newRow("markup") << QStringLiteral("<b>first name</b>") << byLast;
+}
+
+void TestCommsParticipants::rowsFollowTheContactListSort()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, expected);
+    setSort(setting);
+    CommsParticipants* p = make(m_Session);
+    QVERIFY(!p->model());
+    CommsSessionParticipants* list = threeParties(m_Demo.session);
+    p->setParticipants(list);
+    QAbstractItemModelTester rows(p->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester sorted(p->sort(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(rowNames(p->model()), expected);
+    // Every row is a participant's (kind 3) and gives the participant itself.
+    for (int row = 0; row < p->model()->rowCount(); ++row) {
+        const QModelIndex index = p->model()->index(row, 0);
+        QCOMPARE(index.data(317).toInt(), 3);
+        auto* party = qobject_cast<CommsSessionParticipant*>(index.data(328).value<QObject*>());
+        QVERIFY(party);
+        QCOMPARE(party->name(), expected.at(row));
+    }
+    // One who joins takes their place.
+    list->add(QStringLiteral("bea@demo.tavo"), QStringLiteral("Bea Young"), -1);
+    QStringList joined = expected;
+    joined.insert(setting == QLatin1String("first name") ? 1 : 2, QStringLiteral("Bea Young"));
+    QCOMPARE(rowNames(p->model()), joined);
+    // The list itself keeps the order the parties came in.
+    QCOMPARE(list->participant(0)->name(), QStringLiteral("Ann Zed"));
+    QCOMPARE(list->participant(3)->name(), QStringLiteral("Bea Young"));
+}
+
+// The contact list sorts by the other field: the rows follow, moving
+// (not made anew) under the documents.
+void TestCommsParticipants::changedSortSortsAgain_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("to last name") << QStringLiteral("first name") << QStringLiteral("last name")
+                                  << QStringList{QStringLiteral("Cal Adams"), QStringLiteral("Bob Baker"),
+                                                 QStringLiteral("Ann Zed")};
+    QTest::newRow("to first name") << QStringLiteral("last name") << QStringLiteral("first name")
+                                   << QStringList{QStringLiteral("Ann Zed"), QStringLiteral("Bob Baker"),
+                                                  QStringLiteral("Cal Adams")};
+}
+
+void TestCommsParticipants::changedSortSortsAgain()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, expected);
+    setSort(from);
+    CommsParticipants* p = make(m_Session);
+    p->setParticipants(threeParties(m_Demo.session));
+    QAbstractItemModelTester rows(p->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList before = rowNames(p->model());
+    QVERIFY(before != expected);
+    QSignalSpy moved(p->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(p->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(p, &CommsParticipants::participantsChanged);
+    // Unchanged setting: nothing moves.
+    p->followContactListSort();
+    QCOMPARE(rowNames(p->model()), before);
+    setSort(to);
+    p->followContactListSort();
+    QCOMPARE(rowNames(p->model()), expected);
+    QVERIFY(moved.size() >= 1);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 0);
+}
+
+// Values 433 (true) and 435 (a text) name the conferences' moderators: then
+// a moderator heads the rows whatever the name.
+void TestCommsParticipants::moderatorsFirstWhereTheAccountNamesThem_data()
+{
+    QTest::addColumn<QString>("value433");
+    QTest::addColumn<QString>("value435");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("named") << QStringLiteral("true") << QStringLiteral("Moderator") << true;
+    QTest::newRow("as 1") << QStringLiteral("1") << QStringLiteral("Chair") << true;
+    QTest::newRow("no name") << QStringLiteral("true") << QString() << false;
+    QTest::newRow("off") << QStringLiteral("false") << QStringLiteral("Moderator") << false;
+    QTest::newRow("neither") << QString() << QString() << false;
+    QTest::newRow("markup") << QStringLiteral("<b>true</b>") << QStringLiteral("Moderator") << false;
+}
+
+void TestCommsParticipants::moderatorsFirstWhereTheAccountNamesThem()
+{
+    QFETCH(QString, value433);
+    QFETCH(QString, value435);
+    QFETCH(bool, first);
+    QByteArray xml = "<configuration name=\"Test\">";
+    if (!value433.isEmpty())
+        xml += "<value id=\"433\">" + value433.toHtmlEscaped().toUtf8() + "</value>";
+    if (!value435.isEmpty())
+        xml += "<value id=\"435\">" + value435.toHtmlEscaped().toUtf8() + "</value>";
+    xml += "</configuration>";
+    const Vyx::Configuration::Config config(xml, QString());
+    QCOMPARE(CommsParticipants::moderatorsFirst(&config), first);
+    QVERIFY(!CommsParticipants::moderatorsFirst(nullptr));
+
+    // Signed in to an account with these values: Cal, last by first name,
+    // is the call's moderator.
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    for (Vyx::Service::Account& account : data.accounts)
+        if (account.user == QLatin1String("alice@demo.tavo")) {
+            if (!value433.isEmpty())
+                account.configuration[433] = value433;
+            if (!value435.isEmpty())
+                account.configuration[435] = value435;
+        }
+    TestSupport::DemoSignIn other = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"), data);
+    QVERIFY(other.session);
+    setSort(QStringLiteral("first name"));
+    auto* p = new CommsParticipants(other.session, nullptr, nullptr, nullptr, m_Theme, m_Window, m_Window);
+    QCOMPARE(p->sort()->moderatorsFirst(), first);
+    CommsSessionParticipants* list = threeParties(other.session);
+    list->find(QStringLiteral("cal@demo.tavo"))->setCallRole(CommsSessionParticipant::RoleModerator);
+    p->setParticipants(list);
+    QAbstractItemModelTester rows(p->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(rowNames(p->model()),
+             first
+                 ? (QStringList{QStringLiteral("Cal Adams"), QStringLiteral("Ann Zed"), QStringLiteral("Bob Baker")})
+                 : (QStringList{QStringLiteral("Ann Zed"), QStringLiteral("Bob Baker"), QStringLiteral("Cal Adams")}));
+    delete p;
+    delete list;
+}
+
+// A press on a row selects that row's participant (not the list's party of
+// that row), and keeps it selected when the rows sort again.
+void TestCommsParticipants::selectionFollowsTheSortedRows()
+{
+    setSort(QStringLiteral("first name"));
+    CommsParticipants* p = make(m_Session);
+    p->setParticipants(threeParties(m_Demo.session));
+    QAbstractItemModelTester rows(p->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Utils::ParticipantSelectionHandler* selection = p->selection();
+    QVERIFY(selection);
+    // Row 0 by first name: Ann.
+    selection->select(0, Qt::NoModifier);
+    QCOMPARE(selection->selectionAsParticipantsList().size(), 1);
+    auto* ann = qobject_cast<CommsSessionParticipant*>(selection->selectionAsParticipantsList().first());
+    QVERIFY(ann);
+    QCOMPARE(ann->name(), QStringLiteral("Ann Zed"));
+    setSort(QStringLiteral("last name"));
+    p->followContactListSort();
+    // Ann is now the last row, and still the one selected.
+    QCOMPARE(selection->selectionAsParticipantsList(), QList<QObject*>{ann});
+    QVERIFY(selection->isSelected(2));
+    QVERIFY(!selection->isSelected(0));
+    // Row 0 by last name: Cal, the list's last party.
+    selection->select(0, Qt::NoModifier);
+    auto* cal = qobject_cast<CommsSessionParticipant*>(selection->selectionAsParticipantsList().value(0));
+    QVERIFY(cal);
+    QCOMPARE(cal->name(), QStringLiteral("Cal Adams"));
 }
 
 void TestCommsParticipants::menuActionsFollowTheList()

@@ -3,7 +3,8 @@
 // every media combination a session can reach; dividers are named and
 // reused; groups open the left pane; the maximised window keeps its
 // minimum size until a restored size fits the screen; the meet-me error;
-// the title; the panes' documents show the session.
+// the title; the panes' documents show the session, its participants in
+// the contact list's order, sorted again when that order changes.
 #include "comms_arrangement_cases.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "Widgets/Custom/video_call.h"
@@ -20,6 +21,9 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/CommsSessionParticipantsSort.h>
+#include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Settings.h>
 
 #include "Utils/Menu/menu_bar_handler.h"
 
@@ -563,7 +567,26 @@ void TestCommunicationsWindow::panesShowTheSession()
     QCOMPARE(w->stateText(), QStringLiteral("On hold"));
     QCOMPARE(w->property("participants").value<QAbstractItemModel*>(), nullptr);
     w->setParticipants(s->getParticipants());
-    QCOMPARE(w->property("participants").value<QAbstractItemModel*>(), s->getParticipants());
+    // The documents' rows: the session's participants, sorted.
+    auto* rows = w->property("participants").value<QAbstractItemModel*>();
+    QVERIFY(rows);
+    QCOMPARE(rows, w->participantsModel());
+    QCOMPARE(w->participants(), s->getParticipants());
+    QCOMPARE(w->participantsPart()->sort()->sourceModel(), s->getParticipants());
+    QCOMPARE(rows->rowCount(), s->getParticipants()->rowCount());
+    QCOMPARE(w->participantsPart()->selection()->model(), rows);
+    // The contact list sorts by another field: the rows follow, and the own
+    // name is read again.
+    QSignalSpy ownName(w, &CommunicationsWindow::ownNameChanged);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("contactlist/sort"), QStringLiteral("first name"));
+    w->primarySortFieldChanged();
+    QCOMPARE(w->participantsPart()->sort()->primarySortField(), int(Vyx::Models::ContactListModel::FirstName));
+    QCOMPARE(ownName.size(), 1);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("contactlist/sort"), QStringLiteral("last name"));
+    w->primarySortFieldChanged();
+    QCOMPARE(w->participantsPart()->sort()->primarySortField(), int(Vyx::Models::ContactListModel::LastName));
+    QCOMPARE(ownName.size(), 2);
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("contactlist/sort"));
     QVERIFY(!w->property("xmppConnected").toBool());
     QCOMPARE(w->getSession(), s);
 }

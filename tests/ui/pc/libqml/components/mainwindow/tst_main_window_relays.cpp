@@ -1,10 +1,12 @@
 // The main window's relays on their own: the count of waiting voice mails
 // reaches the document's root item (hostile values included), nothing
 // without a document, and the voice-mail check without the communications
-// windows does nothing. A call taken on another device of the user (the
+// windows does nothing; a new sort of the contact list reaches the
+// communications windows' manager. A call taken on another device of the user (the
 // service's "background-active") asks for the window to come forward,
 // unless the server's value 81 lets the calls' windows come forward alone.
 
+#include "Utils/Windows/communications_window_manager.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/mainwindow/main_window_relays.h"
 #include "libqml/qml_types.h"
@@ -129,6 +131,20 @@ private slots:
         m_Demo.service->scheduler()->runUntilIdle();
     }
 
+    // Each new sort of the contact list is passed on to the communications
+    // windows' manager, which hands it to every window.
+    void sortChangeReachesTheCommunicationsWindows()
+    {
+        Utils::CommunicationsWindowManager manager(nullptr, {}, nullptr, Utils::WindowContext());
+        QSignalSpy relayed(&manager, &Utils::CommunicationsWindowManager::primarySortFieldChanged);
+        MainWindowRelays relays(&manager, nullptr, nullptr, nullptr);
+        QVERIFY(relayed.isEmpty());
+        relays.primarySortFieldChanged();
+        QCOMPARE(relayed.size(), 1);
+        relays.primarySortFieldChanged();
+        QCOMPARE(relayed.size(), 2);
+    }
+
     void withoutControllerNothingIsFollowed()
     {
         MainWindowRelays relays(nullptr, nullptr, nullptr, nullptr);
@@ -146,6 +162,7 @@ private slots:
         QSignalSpy rooms(&bare, &MainWindowRelays::roomsListRequested);
         bare.onMessages(QVariant(1), QVariant());
         bare.checkVoiceMails();
+        bare.primarySortFieldChanged();
         QVERIFY(rooms.isEmpty());
     }
 };
