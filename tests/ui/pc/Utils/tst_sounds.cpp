@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "log_capture.h"
+#include "recording_sounds.h"
 #include "sink_recorder.h"
 #include "sound_server_main.h"
 #include "wave_writer.h"
@@ -31,47 +32,9 @@ using namespace Utils::Sounds;
 namespace {
 
 // What the media engine was asked to do, in order.
-QStringList g_Calls;
-
-class FakeSound : public Vyx::MediaEngine::ISound
-{
-public:
-    explicit FakeSound(const QString& file)
-        : m_File(file)
-    {}
-    ~FakeSound() override { g_Calls << QStringLiteral("delete ") + m_File; }
-    bool start(bool repeat) override
-    {
-        g_Calls
-            << QStringLiteral("start %1 %2").arg(m_File, repeat ? QStringLiteral("repeat") : QStringLiteral("once"));
-        m_Playing = s_Works;
-        return s_Works;
-    }
-    bool isPlaying() const override { return m_Playing; }
-    void stop() override
-    {
-        g_Calls << QStringLiteral("stop ") + m_File;
-        m_Playing = false;
-    }
-    void end() { m_Playing = false; }
-
-    static bool s_Works;
-
-private:
-    QString m_File;
-    bool m_Playing = false;
-};
-bool FakeSound::s_Works = true;
-
-class FakeFactory : public Vyx::MediaEngine::ISoundFactory
-{
-public:
-    Vyx::MediaEngine::ISound* createSound(const QString& file) override
-    {
-        g_Calls << QStringLiteral("create ") + file;
-        return new FakeSound(file);
-    }
-};
+QStringList& g_Calls = TestSupport::soundCalls();
+using FakeSound = TestSupport::RecordingSound;
+using FakeFactory = TestSupport::RecordingSoundFactory;
 
 FakeSound* fake(const TemporaryFilePlayer& player)
 {

@@ -3,7 +3,6 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/Factory/factory.h"
-#include "Utils/Sounds/ring_choice.h"
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/Windows/communications_window_manager.h"
 #include "Utils/string_helper.h"
@@ -46,33 +45,18 @@ WindowManagerCallHelper::WindowManagerCallHelper(MainWindowLookup mainWindow, co
     , m_Ringback(new Sounds::TemporaryFilePlayer(QStringLiteral(":/sounds/calling.wav"), this))
     , m_RingbackPlay(new QAction(this))
     , m_RingbackStop(new QAction(this))
-    , m_Ringer(new Sounds::IncomingCallPlayer(this))
-    , m_RingerPlay(new QAction(this))
-    , m_RingerStop(new QAction(this))
+    , m_Ringer(new IncomingCallRinger([this](const Call& call) { return getContact(call); }, this))
     , m_MainWindow(std::move(mainWindow))
 {
     m_Windows = windows;
     CONNECT4(m_RingbackPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRingback);
     CONNECT4(m_RingbackStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRingback);
-    CONNECT4(m_RingerPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRinger);
-    CONNECT4(m_RingerStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRinger);
-    CONNECT4(this, &WindowManagerCallHelper::preferencesChanged, m_Ringer,
+    CONNECT4(this, &WindowManagerCallHelper::preferencesChanged, ringer(),
              &Sounds::IncomingCallPlayer::onPreferencesChanged);
-    // Both ring until stopped.
+    CONNECT4(m_Ringer, &IncomingCallRinger::started, this, &WindowManagerCallHelper::playingIncomingCallAlert);
+    CONNECT4(m_Ringer, &IncomingCallRinger::stopped, this, &WindowManagerCallHelper::stoppingIncomingCallAlert);
+    // It rings until stopped.
     m_Ringback->setLoopCount(-1);
-    m_Ringer->setLoopCount(-1);
-}
-
-void WindowManagerCallHelper::playRinger()
-{
-    m_RingerPlaying = true;
-    m_Ringer->play();
-}
-
-void WindowManagerCallHelper::stopRinger()
-{
-    m_RingerPlaying = false;
-    m_Ringer->stop();
 }
 
 void WindowManagerCallHelper::playRingback()
@@ -105,7 +89,7 @@ bool WindowManagerCallHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
         CONNECT4(calls, &Controller::incomingCall, this, &WindowManagerCallHelper::incomingCall);
         CONNECT5(calls, &Controller::failedToStartVideo, this, &WindowManagerCallHelper::failedToStartVideo,
                  Qt::QueuedConnection);
-        CONNECT5(calls, &Controller::activeCalls, m_Ringer, &Sounds::IncomingCallPlayer::onPreferencesChanged,
+        CONNECT5(calls, &Controller::activeCalls, ringer(), &Sounds::IncomingCallPlayer::onPreferencesChanged,
                  Qt::QueuedConnection);
         CONNECT4(calls, &Controller::audioDeviceError, this,
                  qOverload<Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices>(
@@ -163,7 +147,7 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
     // duplicate is expected, not the failure the checked macro would log.
     connect(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
             &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
-    connect(window, &QML::CommunicationsWindow::callNotificationIgnored, m_RingerStop, &QAction::trigger,
+    connect(window, &QML::CommunicationsWindow::callNotificationIgnored, ringerStopAction(), &QAction::trigger,
             Qt::UniqueConnection);
     CONNECT4(session->getCall().get(), &CallBasePtr::closed, m_RingbackStop, &QAction::trigger);
     connect(session, &CommunicationSession::transferFailed, this, &WindowManagerCallHelper::onTransferFailed,
@@ -188,10 +172,10 @@ void WindowManagerCallHelper::showCallNotification(CommunicationSession* session
     // Ignore (the pop-up's ×) only silences the ringer and takes the pop-up
     // away: the call rings on until the caller gives up, and then counts as
     // missed. Decline has already closed the call on the call object itself.
-    CONNECT4(popup, &QML::CommunicationNotification::callNotificationIgnored, m_RingerStop, &QAction::trigger);
+    CONNECT4(popup, &QML::CommunicationNotification::callNotificationIgnored, ringerStopAction(), &QAction::trigger);
     CONNECT4(popup, &QML::CommunicationNotification::callNotificationAccepted, this,
              &WindowManagerCallHelper::notificationAccepted);
-    ring(call);
+    m_Ringer->ring(call);
 }
 
 void WindowManagerCallHelper::startIncomingRinger(const Call& call)
@@ -200,39 +184,7 @@ void WindowManagerCallHelper::startIncomingRinger(const Call& call)
         return;
     if (QML::CommunicationsWindow* window = windowOf(sessionOf(call.get())))
         window->note(QStringLiteral("ringer started"));
-    ring(call);
-}
-
-void WindowManagerCallHelper::ring(const Call& call)
-{
-    if (!call || call->isRingSuppressed())
-        return;
-    // The pop-up's set-up and the manager's state change both ask for the
-    // same call: the ringer starts once (a second start would begin the
-    // sound again).
-    if (m_RingerPlaying && m_RingingCall == call.get())
-        return;
-    m_RingingCall = call.get();
-    if (!connect(call.get(), &CallBasePtr::closed, this, &WindowManagerCallHelper::stopIncomingRinger)
-        || !connect(call.get(), &CallBasePtr::opened, this, &WindowManagerCallHelper::stopIncomingRinger))
-        LOG_ERROR() << "Utils::WindowManagerCallHelper::startIncomingRinger ___connect4_check___ failed";
-    // A listed caller rings with the ring signal chosen on their card.
-    const Vyx::Contacts::ContactPtr caller = getContact(call);
-    m_Ringer->setCallerRinger(caller && !caller->isTemporary() ? Sounds::RingChoice::contactRinger(caller->getId())
-                                                               : QString());
-    m_RingerPlay->trigger();
-    emit playingIncomingCallAlert();
-}
-
-void WindowManagerCallHelper::stopIncomingRinger()
-{
-    auto* call = qobject_cast<CallBasePtr*>(sender());
-    if (!call)
-        return;
-    disconnect(call, &CallBasePtr::closed, this, &WindowManagerCallHelper::stopIncomingRinger);
-    disconnect(call, &CallBasePtr::opened, this, &WindowManagerCallHelper::stopIncomingRinger);
-    m_RingerStop->trigger();
-    emit stoppingIncomingCallAlert();
+    m_Ringer->ring(call);
 }
 
 bool WindowManagerCallHelper::showWindowForAudioCalls() const
@@ -296,7 +248,7 @@ void WindowManagerCallHelper::notificationAccepted()
                 window->showAndActivate();
         }
     }
-    m_RingerStop->trigger();
+    ringerStopAction()->trigger();
 }
 
 void WindowManagerCallHelper::confirmIncomingCall(Call newCall, Call otherCall)
@@ -434,13 +386,7 @@ void WindowManagerCallHelper::cbCallClosed()
     if (CallBasePtr* call = session->getCall().get())
         call->setVideoWindowIds(0, 0);
     // The session's call is over: whatever of it still rings stops.
-    if (CallBasePtr* call = session->getCall().get()) {
-        if (disconnect(call, &CallBasePtr::closed, this, &WindowManagerCallHelper::stopIncomingRinger)) {
-            disconnect(call, &CallBasePtr::opened, this, &WindowManagerCallHelper::stopIncomingRinger);
-            m_RingerStop->trigger();
-            emit stoppingIncomingCallAlert();
-        }
-    }
+    m_Ringer->stopFor(session->getCall().get());
     if (m_NotificationManager)
         m_NotificationManager->closeCallNotification(session);
 }

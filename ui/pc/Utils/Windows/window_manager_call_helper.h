@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/Windows/incoming_call_ringer.h"
 #include "Utils/window_context.h"
 
 #include "Dialogs/message_window.h"
@@ -44,9 +45,10 @@ class TemporaryFilePlayer;
 class CommunicationsWindowManager;
 
 // The call side of the communications window manager: the incoming call's
-// notification and ringer, the outgoing call's ring-back tone, the question
-// asked before a second call is answered, raising windows for incoming
-// calls and video, the calls' error boxes, and the name shown for a caller.
+// notification and ringer (see IncomingCallRinger), the outgoing call's
+// ring-back tone, the question asked before a second call is answered,
+// raising windows for incoming calls and video, the calls' error boxes, and
+// the name shown for a caller.
 //
 // Sounds start and stop only through the four actions (ringer and
 // ring-back, play and stop), so other objects can trigger them too.
@@ -81,11 +83,11 @@ public:
     static bool replaceUnknownName(QString& name);
     void updateCallerName(Vyx::Controllers::CommunicationSession* session);
 
-    bool isRinging() const { return m_RingerPlaying; }
+    bool isRinging() const { return m_Ringer->isRinging(); }
     bool isRingingBack() const { return m_RingbackPlaying; }
-    Sounds::IncomingCallPlayer* ringer() const { return m_Ringer; }
-    QAction* ringerPlayAction() const { return m_RingerPlay; }
-    QAction* ringerStopAction() const { return m_RingerStop; }
+    Sounds::IncomingCallPlayer* ringer() const { return m_Ringer->player(); }
+    QAction* ringerPlayAction() const { return m_Ringer->playAction(); }
+    QAction* ringerStopAction() const { return m_Ringer->stopAction(); }
     QAction* ringbackPlayAction() const { return m_RingbackPlay; }
     QAction* ringbackStopAction() const { return m_RingbackStop; }
     // The open question before a second call is answered (null when none).
@@ -112,7 +114,6 @@ public slots:
     void errorJoiningRoom(QString name);
     void handleCallAccepted();
     void handleDapiCallError(Vyx::Dapi::DapiCallback::Error err);
-    void stopIncomingRinger();
     void callTransferredTo(Vyx::Controllers::CommunicationSession* session);
     void onAudioDeviceError(Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices availableDevices);
     void onAudioDeviceError();
@@ -134,10 +135,6 @@ private:
     Dialogs::MessageWindow* errorBox(bool warning, const QString& title, const QString& text);
     // Opens the question for the next call waiting for one.
     void askNextConfirmation();
-    // Starts the ringer for a call (without the window's trail entry).
-    void ring(const Vyx::MediaEngine::Call& call);
-    void playRinger();
-    void stopRinger();
     void playRingback();
     void stopRingback();
 
@@ -147,9 +144,7 @@ private:
     Sounds::TemporaryFilePlayer* m_Ringback;
     QAction* m_RingbackPlay;
     QAction* m_RingbackStop;
-    Sounds::IncomingCallPlayer* m_Ringer;
-    QAction* m_RingerPlay;
-    QAction* m_RingerStop;
+    IncomingCallRinger* m_Ringer;
     MainWindowLookup m_MainWindow;
     QPointer<Providers::Factory> m_Factory;
     QPointer<CommunicationsWindowManager> m_Manager;
@@ -158,9 +153,6 @@ private:
     QPointer<Vyx::MediaEngine::CallBasePtr> m_ConfirmCall;
     // Calls waiting for their own question while one is open, oldest first.
     QList<QPointer<Vyx::MediaEngine::CallBasePtr>> m_WaitingConfirmations;
-    bool m_RingerPlaying = false;
-    // The call the ringer last started for.
-    QPointer<Vyx::MediaEngine::CallBasePtr> m_RingingCall;
     bool m_RingbackPlaying = false;
     // The context of the message boxes it shows.
     Utils::WindowContext m_Windows;

@@ -1,21 +1,17 @@
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 
-#include "Dialogs/message_window.h"
-#include "Utils/actions_helper.h"
+#include "libqml/components/communicationswindow/chat_history_deletion.h"
+#include "libqml/components/communicationswindow/communications_contact_actions.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/communicationswindow/notifications_widget.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Actions/Action.h>
-#include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
-#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
-#include <Vyx/Settings.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,8 +27,6 @@ namespace Utils {
 namespace Actions {
 
 namespace {
-
-const QString ConfirmHistoryKey = QStringLiteral("settings/confirmations/historyRecord");
 
 const char* const kMenuComment = "In Communication/any_communication/ and Conversations/any_communication/ menus";
 
@@ -53,7 +47,11 @@ CommunicationsWindowMenuActions::CommunicationsWindowMenuActions(
     , m_Targets(contacts, controller)
     , m_Configuration(configuration)
     , m_Values(configuration, sessionManager)
+    , m_ContactActions(new CommunicationsContactActions(m_Session, this))
+    , m_HistoryDeletion(new ChatHistoryDeletion(window, m_Session, this))
 {
+    CONNECT4(m_HistoryDeletion, &ChatHistoryDeletion::confirmed, this,
+             &CommunicationsWindowMenuActions::deleteChatHistory);
     createActions();
     if (m_Session) {
         CONNECT4(m_Session.data(), &CommunicationSession::sessionStateChanged, this,
@@ -65,18 +63,6 @@ CommunicationsWindowMenuActions::CommunicationsWindowMenuActions(
     }
     retranslateActions();
     refreshChatSpecificActions();
-}
-
-CommunicationsWindowMenuActions::~CommunicationsWindowMenuActions()
-{
-    // The question outlives no one: an answer after this goes nowhere.
-    if (m_HistoryQuestion)
-        m_HistoryQuestion->deleteLater();
-}
-
-Dialogs::MessageWindow* CommunicationsWindowMenuActions::historyQuestion() const
-{
-    return m_HistoryQuestion.data();
 }
 
 bool CommunicationsWindowMenuActions::configured(int id) const
@@ -231,7 +217,7 @@ void CommunicationsWindowMenuActions::retranslateActions()
 {
     // The contact's entries keep their core actions' texts.
     for (auto it = m_Actions.constBegin(); it != m_Actions.constEnd(); ++it)
-        if (it.key() < ActionJoinRoom || it.key() > ActionEditProfile)
+        if (!CommunicationsContactActions::isContactEntry(it.key()))
             it.value()->setText(getActionText(ActionType(it.key())));
 }
 
@@ -332,76 +318,14 @@ void CommunicationsWindowMenuActions::refreshChatSpecificActions()
     }
 }
 
-namespace {
-
-using CoreId = Vyx::Actions::Action::Id;
-using MenuActions = CommunicationsWindowMenuActions;
-
-// The contact's entries of the options menu and the core actions they run,
-// in the order they are made.
-const QList<QPair<MenuActions::ActionType, CoreId>>& contactEntries()
-{
-    static const QList<QPair<MenuActions::ActionType, CoreId>> entries{
-        {MenuActions::ActionJoinRoom, CoreId::JoinRoom},
-        {MenuActions::ActionJoinHangout, CoreId::JoinHangout},
-        {MenuActions::ActionAddContact, CoreId::AddContact},
-        {MenuActions::ActionViewProfile, CoreId::ViewProfile},
-        {MenuActions::ActionEditProfile, CoreId::EditProfile}};
-    return entries;
-}
-
-} // namespace
-
 void CommunicationsWindowMenuActions::setContactActionsProvider(Vyx::Actions::Provider* provider)
 {
-    m_ContactActions = provider;
-}
-
-void CommunicationsWindowMenuActions::createContactActions()
-{
-    for (const auto& entry : contactEntries())
-        delete m_Actions.take(entry.first);
-    CommunicationSession* session = m_Session;
-    Vyx::Actions::Provider* provider = m_ContactActions;
-    const Vyx::Contacts::ContactPtr contact = session ? session->getContact() : Vyx::Contacts::ContactPtr();
-    if (!provider || !contact)
-        return;
-    provider->setActionSource(contact.data());
-    for (const auto& entry : contactEntries()) {
-        QAction* action = ::Utils::ActionsHelper::createActionById(entry.second, provider, this,
-                                                                   entry.second == CoreId::AddContact);
-        if (!action)
-            continue;
-        action->setObjectName(actionTypeToString(entry.first));
-        action->setText(menuText(action->text()));
-        m_Actions.insert(entry.first, action);
-    }
-    refreshContactSpecificActions();
+    m_ContactActions->setProvider(provider);
 }
 
 void CommunicationsWindowMenuActions::refreshContactSpecificActions()
 {
-    CommunicationSession* session = m_Session;
-    // Only a one-to-one session's party is a contact to act on.
-    const bool single = session && !session->isGroup() && !session->isMyRoomSession();
-    const Vyx::Contacts::ContactPtr contact = session ? session->getContact() : Vyx::Contacts::ContactPtr();
-    const bool unlisted = contact && (contact->isTemporary() || contact->isSearchResult());
-    Vyx::Actions::Provider* provider = m_ContactActions;
-    for (const auto& entry : contactEntries()) {
-        QAction* action = m_Actions.value(entry.first);
-        if (!action)
-            continue;
-        bool wanted = single && contact;
-        if (entry.first == ActionAddContact)
-            wanted = wanted && unlisted;
-        else if (entry.first == ActionEditProfile)
-            wanted = wanted && !unlisted;
-        const Vyx::Actions::Action* core = provider ? provider->getActionById(entry.second) : nullptr;
-        // Offered only while it acts.
-        const bool on = wanted && core && core->isEnabled();
-        action->setEnabled(on);
-        action->setVisible(on);
-    }
+    m_ContactActions->refresh();
 }
 
 void CommunicationsWindowMenuActions::holdTriggered()
@@ -454,37 +378,17 @@ void CommunicationsWindowMenuActions::endCommunicationsTriggered()
 
 void CommunicationsWindowMenuActions::deleteHistoryTriggered()
 {
-    if (!m_Session)
-        return;
-    if (!Vyx::Settings(Vyx::Settings::User).value(ConfirmHistoryKey, true).toBool()) {
-        emit deleteChatHistory();
-        return;
-    }
-    if (m_HistoryQuestion) {
-        m_HistoryQuestion->activateWindow();
-        return;
-    }
-    // Asked without blocking: the window may go (its session ends) while the
-    // question is open, and the answer then reaches nobody.
-    m_HistoryQuestion = Dialogs::MessageWindow::question(
-        m_Window ? m_Window->windowContext() : Utils::WindowContext(), tr("Confirm Removal"),
-        tr("Are you sure you want to delete the chat history?"), m_Window && m_Window->isAlwaysOnTop());
-    if (!m_HistoryQuestion)
-        return;
-    CONNECT4(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this, [this](bool) {
-        m_HistoryQuestion = nullptr;
-        if (m_Window && m_Session)
-            emit deleteChatHistory();
-    });
-    CONNECT4(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
-             [this](bool) { m_HistoryQuestion = nullptr; });
+    m_HistoryDeletion->request();
 }
 
 QMenu* CommunicationsWindowMenuActions::createMenu()
 {
     auto* menu = new QMenu();
     menu->setObjectName(QStringLiteral("communicationsOptionsMenu"));
-    createContactActions();
+    // The contact's entries, made afresh on the session's contact.
+    for (int type : m_ContactActions->actions().keys())
+        m_Actions.remove(type);
+    m_Actions.insert(m_ContactActions->remake());
     // The transfer and conference entries (with their targets), then Hold,
     // then the rest in ascending order.
     // "Transfer to" and "Conference with" only with targets to offer: an

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/offered_values.h"
+#include "libqml/components/communicationswindow/chat_history_deletion.h"
 #include "libqml/components/communicationswindow/communications_call_targets.h"
 
 #include <Vyx/Contacts/Contacts.h>
@@ -34,12 +35,10 @@ namespace QML {
 class CommunicationsWindow;
 }
 
-namespace Dialogs {
-class MessageWindow;
-}
-
 namespace Utils {
 namespace Actions {
+
+class CommunicationsContactActions;
 
 // The actions of one communications window, one QAction per ActionType:
 // the window's options menu, its menu bar's Communication menu and the main
@@ -97,7 +96,6 @@ public:
                                     Vyx::Controllers::CommsSessionController* controller,
                                     const Vyx::Configuration::Config* configuration, QML::CommunicationsWindow* window,
                                     QObject* parent, const Vyx::Sessions::SessionManagerBase* sessionManager = nullptr);
-    ~CommunicationsWindowMenuActions() override;
 
     // The action, or null when it was not created.
     QAction* getAction(ActionType type) const { return m_Actions.value(type); }
@@ -110,16 +108,15 @@ public:
     void activateCall();
     // The window's options menu: new, parentless, the caller's.
     QMenu* createMenu();
-    // The provider of the actions on the session's contact (Join Room, Join
-    // Hangout, Add Contact, View Profile, Edit Profile): the options menu
-    // makes them afresh from it each time; without it they are not offered.
+    // The provider of the entries on the session's contact (see
+    // CommunicationsContactActions); without it they are not offered.
     void setContactActionsProvider(Vyx::Actions::Provider* provider);
     // The "Transfer to" (3) and "Conference with" (5) targets; type -1 for
     // both, transfer first.
     QList<QAction*> getTransferConferenceActions(QWidget* parent, Vyx::Controllers::CommunicationSession* session,
                                                  int type, bool asSubmenus);
     // The chat-history question while it is open (null otherwise).
-    Dialogs::MessageWindow* historyQuestion() const;
+    Dialogs::MessageWindow* historyQuestion() const { return m_HistoryDeletion->question(); }
 
     // A menu entry's text as the menus show it: plain, one line, at most
     // 80 characters, "&" doubled.
@@ -145,9 +142,6 @@ protected:
 
 private:
     QAction* create(ActionType type);
-    // The contact's actions (14 to 18) made anew from the contact actions
-    // provider, on the session's contact.
-    void createContactActions();
     void createActions();
     void retranslateActions();
     bool configured(int id) const;
@@ -158,8 +152,8 @@ private:
     CommunicationsCallTargets m_Targets;
     const Vyx::Configuration::Config* m_Configuration;
     ::Utils::OfferedValues m_Values;
-    QPointer<Dialogs::MessageWindow> m_HistoryQuestion;
-    QPointer<Vyx::Actions::Provider> m_ContactActions;
+    CommunicationsContactActions* m_ContactActions;
+    ChatHistoryDeletion* m_HistoryDeletion;
 };
 
 } // namespace Actions

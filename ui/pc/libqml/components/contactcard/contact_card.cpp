@@ -1,6 +1,5 @@
 #include "libqml/components/contactcard/contact_card.h"
 #include "libqml/components/contactcard/contact_card_config_ids.h"
-#include "libqml/components/contactcard/contact_card_ring_tone.h"
 
 #include "Dialogs/message_window.h"
 #include "Models/contact_card_fields_model.h"
@@ -20,7 +19,6 @@
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
-#include <Vyx/Settings.h>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -77,8 +75,6 @@ QString syncKeyOf(int type)
 
 // The type of search that holds the corporate directory.
 constexpr int DirectoryType = 7;
-constexpr int ShownNameLength = 30;
-const QString ConfirmRemovalKey = QStringLiteral("settings/confirmations/removeContact");
 
 } // namespace
 
@@ -135,9 +131,9 @@ ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contact
         }
     }
     m_Fields = new Models::ContactCardFieldsModel(m_Config, this);
-    m_Ringers = new Models::RingerModel(this);
-    m_RingTone = new ContactCardRingTone(
-        m_Ringers, [this] { return getContact(); }, this, this);
+    m_RingTone = new ContactCardRingTone([this] { return getContact(); }, this, this);
+    m_Removal = new ContactCardRemoval(
+        m_Contacts, [this] { return getContact(); }, m_Factory, this);
     CONNECT4(this, &ContactCard::contactChanged, m_RingTone, &ContactCardRingTone::refresh);
     setWindowTitle();
     if (m_Contacts) {
@@ -220,7 +216,7 @@ bool ContactCard::activate()
         context->setContextProperty(QStringLiteral("presenceHelper"), helper);
         context->setContextProperty(QStringLiteral("textActionsHandler"), textFieldActionsHandler());
         context->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
-        context->setContextProperty(QStringLiteral("ringerModel"), m_Ringers);
+        context->setContextProperty(QStringLiteral("ringerModel"), ringerModel());
         context->setContextProperty(QStringLiteral("ringTone"), m_RingTone);
     }
     const bool loaded = loadQML(QLatin1String(Document));
@@ -569,43 +565,6 @@ void ContactCard::matchFoundDialogAnswered(bool accept)
     }
     emit fieldsReloaded();
     QMetaObject::invokeMethod(this, "groupingsChanged", Qt::QueuedConnection);
-}
-
-QString ContactCard::contactName() const
-{
-    QString name = m_Contact ? m_Contact->getName() : QString();
-    if (name.size() > ShownNameLength)
-        name = name.left(ShownNameLength) + QStringLiteral("...");
-    return name;
-}
-
-void ContactCard::deleteContact()
-{
-    if (!Vyx::Settings(Vyx::Settings::User).value(ConfirmRemovalKey, true).toBool()) {
-        deleteConfirmed();
-        return;
-    }
-    // Not blocking: the card may close meanwhile (the contact removed
-    // elsewhere, the session closed); the answer then reaches nobody.
-    Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
-        windowContext(), tr("Confirm Deletion"),
-        tr("Are you sure you want to remove %1 from your contact list?").arg(contactName()),
-        m_Factory && m_Factory->isAlwaysOnTop());
-    box->setObjectName(QStringLiteral("confirmCardDeletion"));
-    box->setFocusButton(QDialogButtonBox::No);
-    CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, [this] { deleteConfirmed(); });
-    QPointer<Dialogs::MessageWindow> question = box;
-    CONNECT4(this, &QObject::destroyed, box, [question] {
-        if (question)
-            question->deleteLater();
-    });
-}
-
-void ContactCard::deleteConfirmed()
-{
-    if (m_Contact && m_Contacts)
-        m_Contacts->removeContact(m_Contacts->getContactEntry(m_Contact.data()));
-    close();
 }
 
 void ContactCard::setWindowTitle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libqml/components/contactcard/contact_card_removal.h"
+#include "libqml/components/contactcard/contact_card_ring_tone.h"
 #include "libqml/window/qml_window.h"
 
 #include <Vyx/Contacts/ContactPtr.h>
@@ -24,8 +26,7 @@ class SearchController;
 
 namespace Models {
 class ContactCardFieldsModel;
-class RingerModel;
-} // namespace Models
+}
 namespace Providers {
 class Factory;
 class MenuActionProvider;
@@ -35,8 +36,6 @@ class MenuBarHandler;
 }
 
 namespace QML {
-
-class ContactCardRingTone;
 
 // The window of one contact: shown (view), edited (edit), or new (add,
 // also for a conference contact), with the comparison against the
@@ -79,7 +78,7 @@ public:
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
     // The ring signals offered for the contact (the document's "ringerModel")
     // and the contact's choice among them (its "ringTone").
-    Models::RingerModel* ringerModel() const { return m_Ringers; }
+    Models::RingerModel* ringerModel() const { return m_RingTone->ringers(); }
     ContactCardRingTone* ringTone() const { return m_RingTone; }
     QSize minimumWindowSize() const override;
 
@@ -123,7 +122,8 @@ public slots:
     // Contact > Add Contact: as the footer's Add button.
     void addContactFromMenu();
     void importFromDirectory();
-    void deleteContact();
+    // Contact > Delete Contact (see ContactCardRemoval).
+    void deleteContact() { m_Removal->request(); }
     void setWindowTitle();
     void onContactRemoved(int id);
     void trySyncing(int fieldType);
@@ -160,9 +160,7 @@ private:
     // Shows the listed contact `id` once the contact list has it.
     void showAddedContact(int id);
     void startSync(const QStringList& keys);
-    void deleteConfirmed();
     bool automaticDirectoryMode() const;
-    QString contactName() const;
 
     Vyx::Contacts::ContactPtr m_Contact;
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
@@ -185,8 +183,8 @@ private:
     // The "Error Adding Contact" message while it is shown.
     QPointer<QObject> m_ExistsBox;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
-    Models::RingerModel* m_Ringers = nullptr;
     ContactCardRingTone* m_RingTone = nullptr;
+    ContactCardRemoval* m_Removal = nullptr;
     QMetaObject::Connection m_NameConnection;
     QMetaObject::Connection m_PropertiesConnection;
 };

@@ -25,6 +25,12 @@ ContactCardRingTone::ContactCardRingTone(Models::RingerModel* ringers, ContactLo
     , m_Window(window)
 {}
 
+ContactCardRingTone::ContactCardRingTone(ContactLookup contact, QWidget* window, QObject* parent)
+    : ContactCardRingTone(new Models::RingerModel(nullptr), std::move(contact), window, parent)
+{
+    m_Ringers->setParent(this);
+}
+
 int ContactCardRingTone::contactId() const
 {
     const Vyx::Contacts::IContact* contact = m_Contact ? m_Contact() : nullptr;

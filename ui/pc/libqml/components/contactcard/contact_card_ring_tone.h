@@ -37,6 +37,11 @@ public:
 
     // `window`: the parent of the file chooser and of its refusal.
     ContactCardRingTone(Models::RingerModel* ringers, ContactLookup contact, QWidget* window, QObject* parent);
+    // With a ringer model of its own (the card's "ringerModel").
+    ContactCardRingTone(ContactLookup contact, QWidget* window, QObject* parent);
+
+    // The ring signals offered.
+    Models::RingerModel* ringers() const { return m_Ringers; }
 
     static constexpr int SelectOtherRow = 0;
     static constexpr int DefaultRow = 1;

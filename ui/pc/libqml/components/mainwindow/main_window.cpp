@@ -48,7 +48,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     setWindowTitle(QCoreApplication::applicationName());
     step("relays");
     m_Relays = new MainWindowRelays(commsManager, s ? s->messageWaiting() : nullptr, view(), this);
-    m_Relays->followBackgroundActivation(s ? s->commsSessionController() : nullptr, config);
+    m_Relays->followBackgroundActivation(s ? s->commsSessionController() : nullptr, config, this);
     m_Selections = new ListSelections(s, this);
     m_ContactList = new MainWindowContactList(
         s, factory, m_Selections, [this](int id) { return triggerDialpadAction(id); }, steps, this);
@@ -100,21 +100,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::connectCollaborators()
 {
-    connect(m_Presence, &OwnPresenceBlock::ownPresenceExpandedChanged, this, &MainWindow::ownPresenceExpandedChanged);
-    connect(m_Presence, &OwnPresenceBlock::offlineModeChanged, this, &MainWindow::offlineModeChanged);
-    connect(m_Presence, &OwnPresenceBlock::xmppConnectStateChanged, this, &MainWindow::xmppConnectStateChanged);
-    connect(m_Presence, &OwnPresenceBlock::xmppRosterReceivedChanged, this, &MainWindow::xmppRosterReceivedChanged);
+    m_Presence->relayTo(this);
     CONNECT4(this, &MainWindow::checkVoiceMails, m_Relays, &MainWindowRelays::checkVoiceMails);
     CONNECT4(this, &MainWindow::primarySortFieldChanged, m_Relays, &MainWindowRelays::primarySortFieldChanged);
     CONNECT4(m_Relays, &MainWindowRelays::roomsListRequested, this, &MainWindow::showRoomsList);
-    CONNECT4(m_Relays, &MainWindowRelays::backgroundActivationRequested, this, &MainWindow::handleBackgroundActivation);
-    connect(m_ContactList, &MainWindowContactList::searchingChanged, this, &MainWindow::searchingChanged);
-    connect(m_ContactList, &MainWindowContactList::showOfflineContactsChanged, this,
-            &MainWindow::showOfflineContactsChanged);
-    connect(m_ContactList, &MainWindowContactList::showStatusChanged, this, &MainWindow::showStatusChanged);
-    connect(m_ContactList, &MainWindowContactList::onlineContactsCountChanged, this,
-            &MainWindow::onlineContactsCountChanged);
-    connect(m_ContactList, &MainWindowContactList::contactCardRequested, this, &MainWindow::contactCardRequested);
+    m_ContactList->relayTo(this);
     CONNECT4(m_ContactList, &MainWindowContactList::actionTriggered, this, &MainWindow::commActionTriggered);
     connect(m_History, &MainWindowHistory::filterFlagChanged, this, &MainWindow::timelineFilterFlagChanged);
     connect(m_History, &MainWindowHistory::fetchCallLogs, this, &MainWindow::fetchCallLogs);
@@ -241,12 +231,6 @@ QSize MainWindow::minimumWindowSize() const
 {
     const Vyx::Sessions::SessionManagerBase* s = m_Session.data();
     return MainWindowGeometry::minimumSize(s ? s->getConfig() : nullptr, Window::minimumWindowSize());
-}
-
-void MainWindow::handleBackgroundActivation()
-{
-    LOG_DEBUG() << "handleBackgroundActivation";
-    showAndActivate();
 }
 
 void MainWindow::preferencesChanged()

@@ -338,7 +338,6 @@ public slots:
     void preferencesChanged();
     void cbSessionClosed();
     void onXmppConnectStateChanged(bool connected) { m_Presence->onXmppConnectStateChanged(connected); }
-    void handleBackgroundActivation();
     // The crash reporter's trial (see MainWindowShortcuts).
     void crash() { MainWindowShortcuts::crash(); }
     void myRoomReady() { m_MyRoom->myRoomReady(); }

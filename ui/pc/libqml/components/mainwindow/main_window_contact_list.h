@@ -99,6 +99,19 @@ public:
     // (contactCardRequested, and the core's action 15 when offered).
     void requestContactCard(QObject* contact);
 
+    // Passes the list's state changes and its contact card requests on to
+    // the window's signals of the same names (the document reads the
+    // window's properties).
+    template <typename Window>
+    void relayTo(Window* window)
+    {
+        connect(this, &MainWindowContactList::searchingChanged, window, &Window::searchingChanged);
+        connect(this, &MainWindowContactList::showOfflineContactsChanged, window, &Window::showOfflineContactsChanged);
+        connect(this, &MainWindowContactList::showStatusChanged, window, &Window::showStatusChanged);
+        connect(this, &MainWindowContactList::onlineContactsCountChanged, window, &Window::onlineContactsCountChanged);
+        connect(this, &MainWindowContactList::contactCardRequested, window, &Window::contactCardRequested);
+    }
+
 signals:
     void searchingChanged();
     void showOfflineContactsChanged();

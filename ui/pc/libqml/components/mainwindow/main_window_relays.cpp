@@ -3,6 +3,7 @@
 #include "Utils/Windows/communications_window_manager.h"
 #include "Utils/Windows/window_manager_chat_helper.h"
 #include "libqml/window/qml_view.h"
+#include "libqml/window/qml_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
@@ -33,12 +34,17 @@ MainWindowRelays::MainWindowRelays(Utils::CommunicationsWindowManager* commsMana
 }
 
 bool MainWindowRelays::followBackgroundActivation(Vyx::Controllers::CommsSessionController* comms,
-                                                  const Vyx::Configuration::Config* config)
+                                                  const Vyx::Configuration::Config* config, Window* window)
 {
     // Value 81: every call's own window comes forward, the main window stays.
     if (!comms || (config && config->isSet(CallsBringTheirWindows)))
         return false;
     LOG_DEBUG() << "Connect signaling for background activation.";
+    if (window)
+        CONNECT4(this, &MainWindowRelays::backgroundActivationRequested, window, [window] {
+            LOG_DEBUG() << "handleBackgroundActivation";
+            window->showAndActivate();
+        });
     return bool(connect(comms, &Vyx::Controllers::CommsSessionController::handleBackgroundActivationChange, this,
                         &MainWindowRelays::backgroundActivationRequested));
 }

@@ -22,6 +22,7 @@ class CommunicationsWindowManager;
 namespace QML {
 
 class View;
+class Window;
 
 // What the main window passes between the session's services, the
 // communications windows and its document: the voice-mail check and a new
@@ -40,9 +41,10 @@ public:
                      View* view, QObject* parent);
 
     // Follows `comms`' background activations (nothing when `config` has
-    // value 81 or there is no controller); true when it does.
+    // value 81 or there is no controller), each bringing `window` (may be
+    // null) forward; true when it does.
     bool followBackgroundActivation(Vyx::Controllers::CommsSessionController* comms,
-                                    const Vyx::Configuration::Config* config);
+                                    const Vyx::Configuration::Config* config, Window* window = nullptr);
 
 public slots:
     void checkVoiceMails();

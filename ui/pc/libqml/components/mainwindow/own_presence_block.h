@@ -55,6 +55,17 @@ public:
     void changeAvatar();
     void clearAvatar();
 
+    // Passes the block's changes on to the window's signals of the same
+    // names (the document reads the window's properties).
+    template <typename Window>
+    void relayTo(Window* window)
+    {
+        connect(this, &OwnPresenceBlock::ownPresenceExpandedChanged, window, &Window::ownPresenceExpandedChanged);
+        connect(this, &OwnPresenceBlock::offlineModeChanged, window, &Window::offlineModeChanged);
+        connect(this, &OwnPresenceBlock::xmppConnectStateChanged, window, &Window::xmppConnectStateChanged);
+        connect(this, &OwnPresenceBlock::xmppRosterReceivedChanged, window, &Window::xmppRosterReceivedChanged);
+    }
+
 signals:
     void ownPresenceExpandedChanged();
     void offlineModeChanged();

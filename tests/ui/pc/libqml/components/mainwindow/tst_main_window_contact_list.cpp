@@ -2,7 +2,8 @@
 // what it shows and when it counts as searching, the steps of its making,
 // the status option's setting, the contact card and the default action
 // (the number typed first, the user's kind of call, else a plain call);
-// the favourites' list and the count of contacts online the document reads.
+// the favourites' list and the count of contacts online the document reads;
+// the list's changes passed on to the window's signals of the same names.
 
 #include "Providers/Factory/factory.h"
 #include "Utils/selection_handlers.h"
@@ -27,6 +28,19 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+// Stands in for the main window: the signals the list passes its changes on to.
+class RelayedWindow : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void searchingChanged();
+    void showOfflineContactsChanged();
+    void showStatusChanged();
+    void onlineContactsCountChanged();
+    void contactCardRequested(QObject* contact);
+};
+
 class TestMainWindowContactList : public QObject
 {
     Q_OBJECT
@@ -50,6 +64,8 @@ private slots:
     void defaultActionTriesTheNumberTypedFirst_data();
     void defaultActionTriesTheNumberTypedFirst();
     void contactCardIsAskedForAContactOnly();
+    void changesReachTheWindow_data();
+    void changesReachTheWindow();
 
 private:
     TestSupport::DemoSignIn m_Demo;
@@ -341,6 +357,60 @@ void TestMainWindowContactList::contactCardIsAskedForAContactOnly()
     list.requestContactCard(contact);
     QCOMPARE(asked.count(), 1);
     QCOMPARE(asked.first().first().value<QObject*>(), contact);
+}
+
+void TestMainWindowContactList::changesReachTheWindow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("searching") << "searching";
+    QTest::newRow("offline contacts shown") << "offline";
+    QTest::newRow("status shown") << "status";
+    QTest::newRow("contacts online") << "online";
+    QTest::newRow("contact card") << "card";
+}
+
+void TestMainWindowContactList::changesReachTheWindow()
+{
+    QFETCH(QString, change);
+    RelayedWindow window;
+    QML::ListSelections selections(nullptr, &window);
+    QML::MainWindowContactList list(
+        m_Demo.session, m_Factory, &selections, nullptr, [](const char*) {}, &window);
+    list.relayTo(&window);
+    QSignalSpy searching(&window, &RelayedWindow::searchingChanged);
+    QSignalSpy offline(&window, &RelayedWindow::showOfflineContactsChanged);
+    QSignalSpy status(&window, &RelayedWindow::showStatusChanged);
+    QSignalSpy online(&window, &RelayedWindow::onlineContactsCountChanged);
+    QSignalSpy card(&window, &RelayedWindow::contactCardRequested);
+    QObject* contact = m_Demo.session->contactsManager()->contacts().value(0).data();
+    QVERIFY(contact);
+    Vyx::Service::Script script(m_Demo.service);
+    if (change == QLatin1String("searching")) {
+        list.setSource(new QStandardItemModel(&window));
+    } else if (change == QLatin1String("offline")) {
+        list.setShowOfflineContacts(!list.showOfflineContacts());
+    } else if (change == QLatin1String("status")) {
+        list.setShowStatus(!list.showStatus());
+    } else if (change == QLatin1String("online")) {
+        // Bob, online as the demo starts, goes offline.
+        const int before = list.onlineContactsCount();
+        script.setPresence(QStringLiteral("bob"), 2);
+        m_Demo.service->scheduler()->runUntilIdle();
+        QCOMPARE(list.onlineContactsCount(), before - 1);
+    } else {
+        list.requestContactCard(contact);
+    }
+    QCOMPARE(searching.size(), change == QLatin1String("searching") ? 1 : 0);
+    QCOMPARE(offline.size(), change == QLatin1String("offline") ? 1 : 0);
+    QCOMPARE(status.size(), change == QLatin1String("status") ? 1 : 0);
+    QCOMPARE(online.isEmpty(), change != QLatin1String("online"));
+    QCOMPARE(card.size(), change == QLatin1String("card") ? 1 : 0);
+    if (change == QLatin1String("card"))
+        QCOMPARE(card.first().first().value<QObject*>(), contact);
+    if (change == QLatin1String("online")) {
+        script.setPresence(QStringLiteral("bob"), 10);
+        m_Demo.service->scheduler()->runUntilIdle();
+    }
 }
 
 QTEST_MAIN(TestMainWindowContactList)

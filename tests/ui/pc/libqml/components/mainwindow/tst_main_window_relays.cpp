@@ -2,9 +2,10 @@
 // reaches the document's root item (hostile values included), nothing
 // without a document, and the voice-mail check without the communications
 // windows does nothing; a new sort of the contact list reaches the
-// communications windows' manager. A call taken on another device of the user (the
-// service's "background-active") asks for the window to come forward,
-// unless the server's value 81 lets the calls' windows come forward alone.
+// communications windows' manager. A call taken on another device of the
+// user (the service's "background-active") asks for the window to come
+// forward, and brings the window given forward, unless the server's value
+// 81 lets the calls' windows come forward alone.
 
 #include "Utils/Windows/communications_window_manager.h"
 #include "application/ApplicationInfo.h"
@@ -12,6 +13,7 @@
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
+#include "libqml/window/qml_window.h"
 
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -107,8 +109,10 @@ private slots:
         xml += "</configuration>";
         const Vyx::Configuration::Config config(xml, QString());
         MainWindowRelays relays(nullptr, nullptr, nullptr, nullptr);
-        QCOMPARE(relays.followBackgroundActivation(comms, &config), follows);
+        QML::Window window(false, Utils::WindowContext(nullptr, m_Theme));
+        QCOMPARE(relays.followBackgroundActivation(comms, &config, &window), follows);
         QSignalSpy asked(&relays, &MainWindowRelays::backgroundActivationRequested);
+        QVERIFY(!window.isVisible());
 
         // A call rings; the user takes it on another device.
         Vyx::Service::Script script(m_Demo.service);
@@ -123,6 +127,8 @@ private slots:
         QVERIFY(script.run(QStringLiteral("background-activate ") + call, nullptr, nullptr));
         m_Demo.service->scheduler()->runUntilIdle();
         QCOMPARE(asked.size(), follows ? 1 : 0);
+        // The window came forward (shown) only when followed.
+        QCOMPARE(window.isVisible(), follows);
         // A call of nobody's: nothing.
         script.run(QStringLiteral("background-activate call-999999"), nullptr, nullptr);
         m_Demo.service->scheduler()->runUntilIdle();

@@ -1,7 +1,7 @@
 // The own presence block on its own, over a signed-in demo session: the
 // open/closed setting, the own contact, the connection it tells (offline
 // mode told once), the picture's commands and the refused picture's
-// message.
+// message; its changes passed on to the window's signals of the same names.
 
 #include "Dialogs/file_dialog.h"
 #include "Dialogs/message_window.h"
@@ -25,11 +25,25 @@
 #include <QWidget>
 #include <QtTest>
 
+// Stands in for the main window: the signals the block passes its changes on to.
+class RelayedWindow : public QWidget
+{
+    Q_OBJECT
+
+signals:
+    void ownPresenceExpandedChanged();
+    void offlineModeChanged();
+    void xmppConnectStateChanged();
+    void xmppRosterReceivedChanged();
+};
+
 class TestOwnPresenceBlock : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void changesReachTheWindow_data();
+    void changesReachTheWindow();
     void initTestCase();
     void cleanup();
 
@@ -80,6 +94,48 @@ Vyx::Presence::PresenceData* TestOwnPresenceBlock::ownPresence() const
 {
     const Vyx::Contacts::ContactPtr own = m_Demo.session->contactsManager()->ownContact();
     return own ? own->getPresence() : nullptr;
+}
+
+void TestOwnPresenceBlock::changesReachTheWindow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("closed") << "closed";
+    QTest::newRow("connection") << "connection";
+    QTest::newRow("roster") << "roster";
+    QTest::newRow("offline mode") << "offline";
+}
+
+void TestOwnPresenceBlock::changesReachTheWindow()
+{
+    QFETCH(QString, change);
+    RelayedWindow window;
+    QML::OwnPresenceBlock block(m_Demo.client, m_Demo.session, m_Factory, Utils::WindowContext(nullptr, m_Theme),
+                                &window);
+    block.setOwnPresenceExpanded(true);
+    block.relayTo(&window);
+    using Block = QML::OwnPresenceBlock;
+    QSignalSpy told[]
+        = {QSignalSpy(&block, &Block::ownPresenceExpandedChanged), QSignalSpy(&block, &Block::offlineModeChanged),
+           QSignalSpy(&block, &Block::xmppConnectStateChanged), QSignalSpy(&block, &Block::xmppRosterReceivedChanged)};
+    QSignalSpy relayed[] = {QSignalSpy(&window, &RelayedWindow::ownPresenceExpandedChanged),
+                            QSignalSpy(&window, &RelayedWindow::offlineModeChanged),
+                            QSignalSpy(&window, &RelayedWindow::xmppConnectStateChanged),
+                            QSignalSpy(&window, &RelayedWindow::xmppRosterReceivedChanged)};
+    if (change == QLatin1String("closed"))
+        block.setOwnPresenceExpanded(false);
+    else if (change == QLatin1String("connection"))
+        block.onXmppConnectStateChanged(true);
+    else if (change == QLatin1String("roster"))
+        emit m_Demo.session->contactsManager()->rosterComplete();
+    else
+        emit block.offlineModeChanged();
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(relayed[i].count(), told[i].count());
+        total += relayed[i].count();
+    }
+    QVERIFY(total > 0);
+    block.setOwnPresenceExpanded(true);
 }
 
 void TestOwnPresenceBlock::openFollowsTheSetting_data()
