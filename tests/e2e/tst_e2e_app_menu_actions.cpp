@@ -56,24 +56,14 @@ QStringList checkedEntries(const QMenu* menu)
 
 } // namespace
 
-class TestAppMenuActionsE2e : public TestSupport::ProgramTest
+class TestAppMenuActionsE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestAppMenuActionsE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
-    QQuickWidget* view() const { return m_Main->view(); }
-    QAbstractItemModel* model() const
-    {
-        return qobject_cast<QAbstractItemModel*>(
-            view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
-    }
     QStringList rows() const
     {
         QStringList names;

@@ -254,13 +254,9 @@ private slots:
         Vyx::MediaEngine::IMediaHandlerVideo::Camera camera = cameras->currentCamera();
         camera.setProfileLevels({12, 52});
         camera.setSelectedProfileLevel(level);
-        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video\n")));
-        QTRY_COMPARE(shownPopups().size(), 1);
-        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
-        QTRY_COMPARE(commsWindows().size(), 1);
-        QPointer<CommunicationsWindow> window = commsWindows().first();
-        QTRY_VERIFY(window->isVisible() && window->stateText() == QLatin1String("In call"));
+        QPointer<CommunicationsWindow> window;
+        STEP_DONE(answerFromPopup(QStringLiteral("incoming-call sip:frank@demo.tavo video\n"),
+                                  QStringLiteral("videoButton"), &window));
         auto* shown = window->findChild<QWidget*>(QStringLiteral("VideoPreview"));
         QVERIFY(shown);
         QMenuBar* bar = TestSupport::menuBarOf(window);
@@ -281,13 +277,9 @@ private slots:
     void showMyVideoActsOrIsGreyedWhileHeld()
     {
         QVERIFY(signInAlice());
-        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video\n")));
-        QTRY_COMPARE(shownPopups().size(), 1);
-        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
-        QTRY_COMPARE(commsWindows().size(), 1);
-        QPointer<CommunicationsWindow> window = commsWindows().first();
-        QTRY_VERIFY(window->isVisible() && window->stateText() == QLatin1String("In call"));
+        QPointer<CommunicationsWindow> window;
+        STEP_DONE(answerFromPopup(QStringLiteral("incoming-call sip:frank@demo.tavo video\n"),
+                                  QStringLiteral("videoButton"), &window));
         QVERIFY(TestSupport::activate(window));
         QMenuBar* bar = TestSupport::menuBarOf(window);
         CHOOSE(bar, "Communication", "Hold Call");

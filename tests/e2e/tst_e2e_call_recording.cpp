@@ -91,14 +91,7 @@ private:
     // Opens the menu bar's menu with the mouse.
     static QMenu* openBarMenu(QWidget* window, const QString& title)
     {
-        QMenuBar* bar = TestSupport::menuBarOf(window);
-        QMenu* menu = bar ? TestSupport::barMenu(bar, title) : nullptr;
-        if (!menu)
-            return nullptr;
-        const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
-        QTest::mouseMove(bar, centre);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
-        return QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
+        return TestSupport::openBarMenu(TestSupport::menuBarOf(window), title);
     }
 
     QVariant worldValue(const QString& id, const QString& key) const

@@ -37,17 +37,14 @@ const QString MenuName = QStringLiteral("callSettingsMenu");
 
 } // namespace
 
-class TestCallSettings : public TestSupport::ProgramTest
+class TestCallSettings : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestCallSettings(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
     std::unique_ptr<Vyx::Client> m_Elsewhere;
 
     Utils::CallSettingsToolbarHelper* helper() const { return m_Main ? m_Main->callSettingsToolbarHelper() : nullptr; }
@@ -138,10 +135,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QTRY_VERIFY(helper() && helper()->isToolbarEnabled());
         QTRY_VERIFY(TestSupport::clickable(m_Main->view(),
                                            TestSupport::findItem(m_Main->view(), QStringLiteral("callSettingsButton")))

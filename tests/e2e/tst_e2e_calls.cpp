@@ -117,6 +117,50 @@ private:
 
     QML::LoginWindow* readyLoginWindow() const { return TestSupport::readyLoginWindow(m_App); }
 
+    // Alice signed in, a call ringing in, its pop-up and its (hidden) window.
+    struct Ringing
+    {
+        QPointer<QML::MainWindow> main;
+        QPointer<CommunicationNotification> popup;
+        QPointer<CommunicationsWindow> window;
+    };
+
+    // Signs alice in and plays the scenario `line` of an incoming call: empty
+    // once its pop-up alone is on screen and the call has its window, else
+    // the step that failed.
+    QString ringIn(const QString& line, Ringing* call)
+    {
+        call->main = signIn();
+        if (!call->main)
+            return QStringLiteral("alice is not signed in");
+        if (!play(line))
+            return QStringLiteral("the scenario does not play: ") + line;
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }))
+            return QStringLiteral("%1 pop-ups on screen, not one").arg(shownPopups().size());
+        call->popup = shownPopups().first();
+        call->window = findWindowOf(call->popup);
+        return call->window ? QString() : QStringLiteral("the call has no window");
+    }
+
+    // As ringIn, and the pop-up's Audio button answers: empty once the
+    // call's window shows in call.
+    QString answerByAudio(const QString& line, Ringing* call)
+    {
+        const QString problem = ringIn(line, call);
+        if (!problem.isEmpty())
+            return problem;
+        const QString pressed = TestSupport::clickItem(call->popup, QStringLiteral("audioButton"));
+        if (!pressed.isEmpty())
+            return pressed;
+        QPointer<CommunicationsWindow> window = call->window;
+        if (!QTest::qWaitFor([window] { return window && window->isVisible(); }))
+            return QStringLiteral("the call's window does not show");
+        if (!QTest::qWaitFor([window] { return window && window->stateText() == QLatin1String("In call"); }))
+            return QStringLiteral("the call's window says ")
+                   + (window ? window->stateText() : QStringLiteral("nothing"));
+        return QString();
+    }
+
     // Signs in as alice by typing and pressing Sign In; returns the main window.
     QPointer<QML::MainWindow> signIn()
     {
@@ -480,26 +524,22 @@ private slots:
     // service shows as "Call" while the call goes on.
     void windowTitleShowsThePartyInACall()
     {
-        QPointer<QML::MainWindow> main = signIn();
-        QVERIFY(main);
-        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
-        QTRY_COMPARE(shownPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = shownPopups().first();
-        QPointer<CommunicationsWindow> window = findWindowOf(popup);
-        const QString callId = popup->getSession()->getCall()->objectId();
-        QCOMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
-        QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
+        Ringing call;
+        STEP_DONE(ringIn(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n"), &call));
+        const QString callId = call.popup->getSession()->getCall()->objectId();
+        QCOMPARE(call.window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
+        QVERIFY2(TestSupport::clickItem(call.popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+        QTRY_VERIFY(call.window->isVisible());
+        QTRY_COMPARE(call.window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
         // The title bar says it once the user comes to the window (the
         // incoming call had flagged it).
-        QVERIFY(TestSupport::activate(window));
-        QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
-        QVERIFY(!window->alerts()->alerted());
+        QVERIFY(TestSupport::activate(call.window));
+        QTRY_COMPARE(call.window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
+        QVERIFY(!call.window->alerts()->alerted());
         QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
-        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
-        signOut(main);
+        QTRY_COMPARE(call.window->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(call.window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
+        signOut(call.main);
     }
 
     // Hide Window never loses a call: the hidden window stays listed, by
@@ -530,17 +570,10 @@ private slots:
         QFETCH(QStringList, offered);
         QFETCH(QStringList, absent);
         QFETCH(QString, cardShows);
-        QPointer<QML::MainWindow> main = signIn();
-        QVERIFY(main);
-        QVERIFY(play(line));
-        QTRY_COMPARE(shownPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = shownPopups().first();
-        QPointer<CommunicationsWindow> window = findWindowOf(popup);
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
-        QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
-        const auto openOptions = [&window]() -> QMenu* {
-            if (!TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+        Ringing call;
+        STEP_DONE(answerByAudio(line, &call));
+        const auto openOptions = [&call]() -> QMenu* {
+            if (!TestSupport::clickItem(call.window->views()->pane(QStringLiteral("Footer")),
                                         QStringLiteral("footerOptionsButton"))
                      .isEmpty())
                 return nullptr;
@@ -574,46 +607,34 @@ private slots:
         QVERIFY2(card->getContact()->getDisplayName().contains(cardShows),
                  qPrintable(card->getContact()->getDisplayName()));
         card->close();
-        signOut(main);
-        QTRY_VERIFY(window.isNull());
+        signOut(call.main);
+        QTRY_VERIFY(call.window.isNull());
     }
 
     // The call's pop-up offers the chat beside its header: a click takes the
     // pop-up down and the chat with the caller starts in the call's window.
     void popupChatIconStartsTheChat()
     {
-        QPointer<QML::MainWindow> main = signIn();
-        QVERIFY(main);
-        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
-        QTRY_COMPARE(shownPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = shownPopups().first();
-        QPointer<CommunicationsWindow> window = findWindowOf(popup);
-        QVERIFY(window);
-        QQuickItem* icon = TestSupport::findItem(popup, QStringLiteral("headerChatButton"));
+        Ringing call;
+        STEP_DONE(ringIn(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n"), &call));
+        QQuickItem* icon = TestSupport::findItem(call.popup, QStringLiteral("headerChatButton"));
         QVERIFY(icon);
         QTRY_VERIFY(icon->isVisible());
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("headerChatButton")).isEmpty(), "headerChatButton");
-        QTRY_VERIFY(popup.isNull() || !popup->isVisible());
-        QTRY_VERIFY(window->getSession() && window->getSession()->chatActive());
-        QTRY_VERIFY(window->isVisible());
-        signOut(main);
-        QTRY_VERIFY(window.isNull());
+        QVERIFY2(TestSupport::clickItem(call.popup, QStringLiteral("headerChatButton")).isEmpty(), "headerChatButton");
+        QTRY_VERIFY(call.popup.isNull() || !call.popup->isVisible());
+        QTRY_VERIFY(call.window->getSession() && call.window->getSession()->chatActive());
+        QTRY_VERIFY(call.window->isVisible());
+        signOut(call.main);
+        QTRY_VERIFY(call.window.isNull());
     }
 
     void callWindowOffersNoWayToLoseIt()
     {
-        QPointer<QML::MainWindow> main = signIn();
-        QVERIFY(main);
-        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
-        QTRY_COMPARE(shownPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = shownPopups().first();
-        QPointer<CommunicationsWindow> window = findWindowOf(popup);
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
-        QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
-        CHOOSE(TestSupport::menuBarOf(window), "Communication", "Hide Window");
-        QTRY_VERIFY(!window->isVisible());
-        QMenuBar* bar = TestSupport::menuBarOf(main);
+        Ringing call;
+        STEP_DONE(answerByAudio(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n"), &call));
+        CHOOSE(TestSupport::menuBarOf(call.window), "Communication", "Hide Window");
+        QTRY_VERIFY(!call.window->isVisible());
+        QMenuBar* bar = TestSupport::menuBarOf(call.main);
         QMenu* conversations = TestSupport::barMenu(bar, QStringLiteral("Conversations"));
         QVERIFY(conversations);
         QVERIFY(conversations->menuAction()->isVisible());
@@ -623,9 +644,9 @@ private slots:
             if (action->menu() && action->isVisible()
                 && action->text().remove(QLatin1Char('&')) != "My Room Invitations")
                 listed << action->text();
-        QCOMPARE(listed, QStringList{window->windowTitle2()});
-        QCOMPARE(window->stateText(), QStringLiteral("In call"));
-        signOut(main);
+        QCOMPARE(listed, QStringList{call.window->windowTitle2()});
+        QCOMPARE(call.window->stateText(), QStringLiteral("In call"));
+        signOut(call.main);
     }
 
     void callFromAScenarioIsAnsweredByBob()

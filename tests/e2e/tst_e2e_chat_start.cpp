@@ -42,15 +42,6 @@ namespace {
 
 enum class Place { ContactMenu, ContactCard, ChatButton, SearchResult, HoverPopUp };
 
-QML::ContactCard* shownCard()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<QML::ContactCard*>(widget))
-            if (card->isVisible() && card->view() && card->view()->rootObject())
-                return card;
-    return nullptr;
-}
-
 // Stands for the desktop's mail program: the addresses it was handed.
 class MailCatcher : public QObject
 {
@@ -67,27 +58,17 @@ public slots:
 
 Q_DECLARE_METATYPE(Place)
 
-class TestChatStartE2e : public TestSupport::ProgramTest
+class TestChatStartE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestChatStartE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
-    QQuickWidget* view() const { return m_Main->view(); }
     Vyx::Controllers::CommsSessionController* comms() const
     {
         return m_App->client()->currentSession()->commsSessionController();
-    }
-    QAbstractItemModel* model() const
-    {
-        return qobject_cast<QAbstractItemModel*>(
-            view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
     }
     // The row of the contact list showing that name, a search result's
     // when `result` (-1 while none does).
@@ -246,10 +227,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QVERIFY(model());
         QTRY_VERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
     }
@@ -277,13 +255,7 @@ private slots:
         }
     }
 
-    void cleanupTestCase()
-    {
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
-    }
+    void cleanupTestCase() { STEP_DONE(signOutAtTheEnd()); }
 
     void chatOpensOnThePerson_data()
     {

@@ -27,39 +27,17 @@
 #include <QSet>
 #include <QtTest>
 
-class TestContactListE2e : public TestSupport::ProgramTest
+class TestContactListE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestContactListE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
-    QQuickWidget* view() const { return m_Main->view(); }
-    QObject* context(const char* name) const
-    {
-        return view()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
-    }
-    QAbstractItemModel* model() const { return qobject_cast<QAbstractItemModel*>(context("contactModel")); }
     Utils::SelectionHandlerBase* selection() const
     {
         return qobject_cast<Utils::SelectionHandlerBase*>(context("selectionHandler"));
-    }
-    // The row of the list that shows the contact of that name (-1: none).
-    int rowOf(const QString& name) const
-    {
-        QAbstractItemModel* m = model();
-        for (int row = 0; m && row < m->rowCount(); ++row) {
-            auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
-                m->index(row, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
-            if (contact && contact->getDisplayName() == name)
-                return row;
-        }
-        return -1;
     }
     // The names of the selected contacts, sorted.
     QStringList selectedNames() const
@@ -88,10 +66,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QVERIFY(model());
         QVERIFY(selection());
         QTRY_VERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
@@ -107,13 +82,7 @@ private slots:
         selection()->clearSelection();
     }
 
-    void cleanupTestCase()
-    {
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
-    }
+    void cleanupTestCase() { STEP_DONE(signOutAtTheEnd()); }
 
     // The rows show the names as plain text and the presence icons.
     void rowsShowNameAndPresence()

@@ -31,18 +31,14 @@
 #include <QPointer>
 #include <QtTest>
 
-class TestContactMouseOverE2e : public TestSupport::ProgramTest
+class TestContactMouseOverE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestContactMouseOverE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
     QString text(const QString& name) const
     {
         QQuickItem* item = TestSupport::findItem(m_Main->contactMouseOver(), name);
@@ -58,10 +54,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         // The pop-up is made when first asked for, not with the window.
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<QML::ContactMouseOver*>(widget));
@@ -71,13 +64,7 @@ private slots:
         QCOMPARE(m_Main->contactMouseOver(), popUp);
     }
 
-    void cleanupTestCase()
-    {
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
-    }
+    void cleanupTestCase() { STEP_DONE(signOutAtTheEnd()); }
 
     void contactsShowTheirData_data()
     {

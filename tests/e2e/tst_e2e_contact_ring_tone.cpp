@@ -43,15 +43,6 @@ namespace {
 const QString Classic = QStringLiteral(":/sounds/ring_classic.wav");
 const QString Chime = QStringLiteral(":/sounds/ring_chime.wav");
 
-QML::ContactCard* shownCard()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<QML::ContactCard*>(widget))
-            if (card->isVisible() && card->view() && card->view()->rootObject())
-                return card;
-    return nullptr;
-}
-
 QString shownText(QML::ContactCard* card, const QString& name)
 {
     QQuickItem* item = TestSupport::findItem(card->view(), name);
@@ -60,34 +51,14 @@ QString shownText(QML::ContactCard* card, const QString& name)
 
 } // namespace
 
-class TestContactRingToneE2e : public TestSupport::ProgramTest
+class TestContactRingToneE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestContactRingToneE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
-    QQuickWidget* view() const { return m_Main->view(); }
-    QAbstractItemModel* model() const
-    {
-        return qobject_cast<QAbstractItemModel*>(
-            view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
-    }
-    int rowOf(const QString& name) const
-    {
-        QAbstractItemModel* m = model();
-        for (int row = 0; m && row < m->rowCount(); ++row) {
-            const QModelIndex index = m->index(row, 0);
-            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0 && index.data().toString() == name)
-                return row;
-        }
-        return -1;
-    }
     bool rowShown(const QString& name) const
     {
         const int row = rowOf(name);
@@ -161,10 +132,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QTRY_VERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
         QTRY_VERIFY(callHelper() && callHelper()->ringer());
         // Her own ringer: the theme's classic one.
@@ -173,13 +141,7 @@ private slots:
 
     void cleanup() { m_Scenario.reset(); }
 
-    void cleanupTestCase()
-    {
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
-    }
+    void cleanupTestCase() { STEP_DONE(signOutAtTheEnd()); }
 
     // The card lists the ring signals under the choice; a click on one
     // chooses it, the card shows it again when reopened, and Bob's call
@@ -286,11 +248,7 @@ private slots:
         PRESS(card->view(), "ringToneRow0");
         QFileDialog* chooser = nullptr;
         QTRY_VERIFY((chooser = card->findChild<QFileDialog*>()) && chooser->isVisible());
-        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(name, path);
-        QTest::keyClick(name, Qt::Key_Return);
+        STEP_DONE(TestSupport::typeFileName(chooser, path));
         if (taken) {
             QTRY_COMPARE(shownText(card, QStringLiteral("ringToneChoice")), path);
         } else {

@@ -33,36 +33,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class TestContactRowsE2e : public TestSupport::ProgramTest
+class TestContactRowsE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestContactRowsE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
-    QQuickWidget* view() const { return m_Main->view(); }
-    QObject* context(const char* name) const
-    {
-        return view()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
-    }
-    QAbstractItemModel* model() const { return qobject_cast<QAbstractItemModel*>(context("contactModel")); }
-    // The row of the list that shows the contact of that name (-1: none).
-    int rowOf(const QString& name) const
-    {
-        QAbstractItemModel* m = model();
-        for (int row = 0; m && row < m->rowCount(); ++row) {
-            auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
-                m->index(row, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
-            if (contact && contact->getDisplayName() == name)
-                return row;
-        }
-        return -1;
-    }
     // The group row of the group of that name (-1: none).
     int groupRowOf(const QString& name) const
     {
@@ -125,10 +103,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QVERIFY(model());
         QVERIFY(waitForBob());
     }
@@ -144,13 +119,7 @@ private slots:
         QTRY_VERIFY(!m_Main->contactMouseOver()->isVisible());
     }
 
-    void cleanupTestCase()
-    {
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
-    }
+    void cleanupTestCase() { STEP_DONE(signOutAtTheEnd()); }
 
     void restingOnARow_data()
     {

@@ -67,24 +67,16 @@ QString openSubMenu(QMenu* menu, const QString& title, QMenu** opened)
 
 } // namespace
 
-class TestGroupOrderE2e : public TestSupport::ProgramTest
+class TestGroupOrderE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestGroupOrderE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
     std::unique_ptr<Vyx::Client> m_Elsewhere;
 
-    QAbstractItemModel* model() const
-    {
-        return qobject_cast<QAbstractItemModel*>(
-            m_Main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
-    }
     Vyx::Contacts::Contacts* elsewhere() const
     {
         Vyx::Sessions::SessionManagerBase* session = m_Elsewhere ? m_Elsewhere->currentSession() : nullptr;
@@ -155,10 +147,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QVERIFY(model());
         // Her second client, on the same service.
         m_Elsewhere.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
@@ -170,10 +159,7 @@ private slots:
     void cleanupTestCase()
     {
         m_Elsewhere.reset();
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
+        STEP_DONE(signOutAtTheEnd());
     }
 
     void groupsMenuShowsTheGroupsInOrder()

@@ -125,6 +125,29 @@ private:
         QTest::keyClicks(main->view(), text);
     }
 
+    // Signs alice in and types "Archer" into the search field: empty once
+    // the directory's one result, Anna Archer, is drawn (the name of her
+    // row in `*row`), else the step that failed.
+    QString findAnnaArcher(QPointer<QML::MainWindow>* main, QString* row)
+    {
+        Vyx::Models::SearchGroup* corporate = nullptr;
+        *main = signInAndFind(&corporate);
+        if (!*main)
+            return QStringLiteral("alice is not signed in");
+        if (!corporate)
+            return QStringLiteral("no Corporate Directory among the search groups");
+        typeInSearch(*main, QStringLiteral("Archer"));
+        if (QTest::currentTestFailed())
+            return QStringLiteral("the search field took no text");
+        const QStringList found{QStringLiteral("Anna Archer")};
+        if (!QTest::qWaitFor([&] { return namesOf(corporate) == found; }, 15000))
+            return QStringLiteral("the directory found: ") + namesOf(corporate).join(QLatin1String(", "));
+        QQuickWidget* view = (*main)->view();
+        if (!QTest::qWaitFor([&] { return !(*row = drawnRowOf(view, QStringLiteral("Anna Archer"))).isEmpty(); }))
+            return QStringLiteral("Anna Archer's row is not drawn");
+        return QString();
+    }
+
     // The directory's password typed on the preferences' Credentials tab,
     // saved, OK.
     void typeDirectoryPassword(QML::MainWindow* main, const QString& user, const QString& password)
@@ -146,15 +169,6 @@ private:
         QTest::mouseClick(directory->saveButton(), Qt::LeftButton);
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull() || !window->isVisible());
-    }
-
-    static QML::ContactCard* shownCard()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* card = qobject_cast<QML::ContactCard*>(widget))
-                if (card->isVisible() && card->view() && card->view()->rootObject())
-                    return card;
-        return nullptr;
     }
 
     static QList<QML::CommunicationsWindow*> shownCommsWindows()
@@ -266,14 +280,9 @@ private slots:
     void resultsMenuCallsThePerson()
     {
         QFETCH(QString, entry);
-        Vyx::Models::SearchGroup* corporate = nullptr;
-        QPointer<QML::MainWindow> main = signInAndFind(&corporate);
-        QVERIFY(main);
-        QVERIFY(corporate);
-        typeInSearch(main, QStringLiteral("Archer"));
-        QTRY_COMPARE_WITH_TIMEOUT(namesOf(corporate), QStringList{QStringLiteral("Anna Archer")}, 15000);
+        QPointer<QML::MainWindow> main;
         QString row;
-        QTRY_VERIFY(!(row = drawnRowOf(main->view(), QStringLiteral("Anna Archer"))).isEmpty());
+        STEP_DONE(findAnnaArcher(&main, &row));
         QVERIFY(alicesCalls().isEmpty());
         const QString problem
             = TestSupport::chooseFromItemMenu(main->view(), row, QStringLiteral("contactMenu"), entry);
@@ -296,14 +305,9 @@ private slots:
     // filled from the directory, as for any search result.
     void addContactFromAResult()
     {
-        Vyx::Models::SearchGroup* corporate = nullptr;
-        QPointer<QML::MainWindow> main = signInAndFind(&corporate);
-        QVERIFY(main);
-        QVERIFY(corporate);
-        typeInSearch(main, QStringLiteral("Archer"));
-        QTRY_COMPARE_WITH_TIMEOUT(namesOf(corporate), QStringList{QStringLiteral("Anna Archer")}, 15000);
+        QPointer<QML::MainWindow> main;
         QString row;
-        QTRY_VERIFY(!(row = drawnRowOf(main->view(), QStringLiteral("Anna Archer"))).isEmpty());
+        STEP_DONE(findAnnaArcher(&main, &row));
         QVERIFY(TestSupport::clickItem(main->view(), row).isEmpty());
         PRESS(main->view(), "addButton");
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));

@@ -100,15 +100,6 @@ private:
         return main;
     }
 
-    void hangUpEverything()
-    {
-        Vyx::Service::Script script(service());
-        for (const Vyx::Service::WorldObject& call : alicesCalls())
-            if (call.state != QLatin1String("ended"))
-                script.hangUp(call.id);
-        QVERIFY(serviceIdle());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -118,7 +109,7 @@ private slots:
 
     void cleanup()
     {
-        hangUpEverything();
+        QVERIFY(hangUpEverything());
         if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
             // The next test starts on the contact list.
             if (main->activeView() != QLatin1String("contactsView"))

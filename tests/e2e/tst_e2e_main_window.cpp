@@ -97,18 +97,6 @@ QString chooseFromSubmenu(QMenu* menu, const QString& title, const QString& entr
     return QString();
 }
 
-// Opens a menu of the menu bar with a click on its title.
-QMenu* openBarMenu(QMenuBar* bar, const QString& title)
-{
-    QMenu* menu = TestSupport::barMenu(bar, title);
-    if (!menu)
-        return nullptr;
-    const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, centre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
-    return QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
-}
-
 // Opens every visible submenu of an open menu with the mouse, depth first;
 // what did not open is added to `problems`.
 void openEverySubmenu(QMenu* menu, QStringList& problems)
@@ -560,7 +548,7 @@ private slots:
                 continue;
             const QString title = top->text().remove(QLatin1Char('&'));
             titles << title;
-            QMenu* menu = openBarMenu(bar, title);
+            QMenu* menu = TestSupport::openBarMenu(bar, title);
             if (!menu) {
                 problems << title;
                 continue;
@@ -651,7 +639,7 @@ private slots:
             const QString problem = TestSupport::chooseMenuEntry(bar, menu, entry);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         } else {
-            QMenu* open = openBarMenu(bar, menu);
+            QMenu* open = TestSupport::openBarMenu(bar, menu);
             QVERIFY(open);
             const QString problem = chooseFromSubmenu(open, submenu, entry);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -676,7 +664,7 @@ private slots:
         QVERIFY(!main->isOwnPresenceExpanded());
         PRESS(main->view(), "ownPresenceFlag");
         QTRY_COMPARE(block->height(), 63.0);
-        QMenu* window = openBarMenu(bar, QStringLiteral("Window"));
+        QMenu* window = TestSupport::openBarMenu(bar, QStringLiteral("Window"));
         QVERIFY(window);
         QAction* panel = nullptr;
         for (QAction* action : window->actions())
@@ -740,7 +728,7 @@ private slots:
         QVERIFY(block->isVisible());
         QTRY_COMPARE(textOf(main->view(), QStringLiteral("ownName")), name);
         QVERIFY(TestSupport::activate(main));
-        QMenu* window = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        QMenu* window = TestSupport::openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
         QVERIFY(window);
         QAction* panel = nullptr;
         for (QAction* action : window->actions())

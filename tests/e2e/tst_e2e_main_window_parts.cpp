@@ -127,15 +127,6 @@ private:
 
     QMap<int, QVariant>& aliceConfiguration() { return service()->dataAccount(Alice)->configuration; }
 
-    void hangUpEverything()
-    {
-        Vyx::Service::Script script(service());
-        for (const Vyx::Service::WorldObject& call : alicesCalls())
-            if (call.state != QLatin1String("ended"))
-                script.hangUp(call.id);
-        QVERIFY(serviceIdle());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -146,7 +137,7 @@ private slots:
 
     void cleanup()
     {
-        hangUpEverything();
+        QVERIFY(hangUpEverything());
         for (int id : {BannerShown, BannerAddress, BannerHeight, CallsBringTheirWindows})
             aliceConfiguration().remove(id);
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -304,11 +304,7 @@ private slots:
         QTest::keyClick(rings, Qt::Key_Home);
         QFileDialog* chooser = nullptr;
         QTRY_VERIFY((chooser = window->findChild<QFileDialog*>(QStringLiteral("fileChooser"))) && chooser->isVisible());
-        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(name, mine);
-        QTest::keyClick(name, Qt::Key_Return);
+        STEP_DONE(TestSupport::typeFileName(chooser, mine));
         QTRY_COMPARE(rings->currentText(), mine);
         // The theme's ring signals stay offered.
         QCOMPARE(rings->count(), themeRows + 2);

@@ -45,28 +45,21 @@ bool staysOnTop(QWidget* window)
 
 } // namespace
 
-class TestMenuBarCommandsE2e : public TestSupport::ProgramTest
+class TestMenuBarCommandsE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestMenuBarCommandsE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
     // Signs alice out from the menu bar and in again by keys.
     bool signInAgain() { return signInAliceAgain(&m_Main); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QVERIFY(TestSupport::activate(m_Main));
     }
 

@@ -84,18 +84,6 @@ QMenu* submenuOf(const QMenu* menu, const QString& title)
     return nullptr;
 }
 
-// Opens a menu of the menu bar with a click on its title.
-QMenu* openBarMenu(QMenuBar* bar, const QString& title)
-{
-    QMenu* menu = TestSupport::barMenu(bar, title);
-    if (!menu)
-        return nullptr;
-    const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, centre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
-    return QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
-}
-
 // Opens the submenu `title` of an open menu with the mouse.
 QMenu* openSubmenu(QMenu* menu, const QString& title)
 {
@@ -396,7 +384,7 @@ private slots:
         // Communication: each entry the party's chat and calls offer, chosen
         // by mouse, reaches something that carries it out.
         QVERIFY(TestSupport::activate(window));
-        QMenu* communication = openBarMenu(bar, QStringLiteral("Communication"));
+        QMenu* communication = TestSupport::openBarMenu(bar, QStringLiteral("Communication"));
         QVERIFY(communication);
         QStringList offered;
         for (QAction* entry : communication->actions())
@@ -523,7 +511,7 @@ private slots:
             const QString title = entryText(top);
             titles << title;
             QVERIFY(TestSupport::activate(window));
-            QMenu* menu = openBarMenu(bar, title);
+            QMenu* menu = TestSupport::openBarMenu(bar, title);
             QVERIFY2(menu, qPrintable(title));
             shownPaths(menu, title, shown);
             menu->close();
@@ -566,7 +554,7 @@ private slots:
                                    QStringLiteral("Configure|")};
 
         QVERIFY(TestSupport::activate(main));
-        QMenu* window = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        QMenu* window = TestSupport::openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
         QVERIFY(window);
         QMenu* fromBar = openSubmenu(window, QStringLiteral("Availability"));
         QVERIFY(fromBar);
@@ -615,7 +603,7 @@ private slots:
         main->resize(qMax(main->width(), 600), main->height());
         QTRY_VERIFY(TestSupport::menuBarOf(main)->width() >= 600);
         QVERIFY(TestSupport::activate(main));
-        QMenu* mainWindowMenu = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        QMenu* mainWindowMenu = TestSupport::openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
         QVERIFY(mainWindowMenu);
         const QStringList mainEntries = shownEntries(mainWindowMenu);
         mainWindowMenu->close();
@@ -630,7 +618,7 @@ private slots:
         CHOOSE(TestSupport::menuBarOf(call), "Window", "Always on Top");
         QTRY_VERIFY(!call->property("alwaysOnTop").toBool());
         QVERIFY(TestSupport::activate(main));
-        mainWindowMenu = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        mainWindowMenu = TestSupport::openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
         QVERIFY(mainWindowMenu);
         QVERIFY2(shownEntries(mainWindowMenu).contains(QStringLiteral("[x] Always on Top|Ctrl+T")),
                  qPrintable(shownEntries(mainWindowMenu).join('|')));

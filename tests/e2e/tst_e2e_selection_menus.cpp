@@ -26,15 +26,6 @@
 
 namespace {
 
-QML::ContactCard* shownCard()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<QML::ContactCard*>(widget))
-            if (card->isVisible() && card->view() && card->view()->rootObject())
-                return card;
-    return nullptr;
-}
-
 // Opens a menu of the bar with the mouse and gives what it shows; the menu
 // is closed again with Escape, as a person would.
 QStringList openAndRead(QMenuBar* bar, const QString& title, QMenu** submenuOut = nullptr,
@@ -61,24 +52,14 @@ QStringList openAndRead(QMenuBar* bar, const QString& title, QMenu** submenuOut 
 
 } // namespace
 
-class TestSelectionMenusE2e : public TestSupport::ProgramTest
+class TestSelectionMenusE2e : public TestSupport::SignedInTest
 {
     Q_OBJECT
 
 public:
-    explicit TestSelectionMenusE2e(Application* app)
-        : ProgramTest(app)
-    {}
+    using SignedInTest::SignedInTest;
 
 private:
-    QPointer<QML::MainWindow> m_Main;
-
-    QQuickWidget* view() const { return m_Main->view(); }
-    QObject* context(const char* name) const
-    {
-        return view()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
-    }
-    QAbstractItemModel* model() const { return qobject_cast<QAbstractItemModel*>(context("contactModel")); }
     Utils::SelectionHandlerBase* selection() const
     {
         return qobject_cast<Utils::SelectionHandlerBase*>(context("selectionHandler"));
@@ -114,10 +95,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_App->initialize());
-        QVERIFY(TestSupport::readyLoginWindow(m_App));
-        m_Main = signInAlice();
-        QVERIFY(m_Main);
+        STEP_DONE(startSignedIn());
         QVERIFY(model() && selection());
         QTRY_VERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
         QTRY_VERIFY(rowOf(QStringLiteral("Carol Chen")) >= 0);
@@ -134,10 +112,7 @@ private slots:
     {
         if (QML::ContactCard* card = shownCard())
             card->close();
-        if (m_Main) {
-            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
-            QTRY_VERIFY(m_App->mainWindow().isNull());
-        }
+        STEP_DONE(signOutAtTheEnd());
     }
 
     // Nobody selected, one, two: the Contacts menu's label and its entries.

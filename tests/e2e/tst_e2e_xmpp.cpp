@@ -66,30 +66,20 @@ QString textOf(QQuickWidget* view, const QString& name)
 
 } // namespace
 
-class TestXmppE2E : public TestSupport::ProgramTest
+class TestXmppE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
-
     void useServer(const QString& authority) { QVERIFY(TestSupport::pointProgramAt(m_Server, authority)); }
-
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        m_Running = m_Server.start(
-            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
-            &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP(annaAndBen());
         // Anna and Ben see each other's presence: both asked, both accepted.
         {
             Peer anna;

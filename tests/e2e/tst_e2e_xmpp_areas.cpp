@@ -12,6 +12,7 @@
 // warning, to the program's log or through Qt.
 
 #include "e2e_sign_in.h"
+#include "xmpp_windows.h"
 #include "fake_opener.h"
 #include "log_capture.h"
 #include "prosody_fixture.h"
@@ -218,18 +219,6 @@ QString clickEntry(QMenu* opened, const QString& text)
     return text + QStringLiteral(" is not offered any more");
 }
 
-// Opens the menu of the bar titled `title` with a click on it.
-QMenu* openBarMenu(QMenuBar* bar, const QString& title)
-{
-    QMenu* menu = TestSupport::barMenu(bar, title);
-    if (!menu)
-        return nullptr;
-    const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, centre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
-    return QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000) ? menu : nullptr;
-}
-
 // Every item of a view, depth first.
 void itemsOf(QQuickItem* item, QList<QQuickItem*>& out)
 {
@@ -294,15 +283,6 @@ QStringList offeredOf(QWidget* window, const QStringList& names)
     return out;
 }
 
-QML::ContactCard* shownCard()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<QML::ContactCard*>(widget))
-            if (card->isVisible() && card->view() && card->view()->rootObject())
-                return card;
-    return nullptr;
-}
-
 // The checkable entries of a menu and its sub-menus with their marks.
 void checkMarks(const QMenu* menu, const QString& path, QStringList& out, int depth = 0)
 {
@@ -336,15 +316,14 @@ QString ownProperties(const QObject* object)
 
 } // namespace
 
-class TestXmppAreasE2E : public TestSupport::ProgramTest
+class TestXmppAreasE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
     Vyx::Sessions::SessionManagerBase* session() const { return m_App->client()->currentSession(); }
 
     // The texts of the entries of the areas the server does not carry:
@@ -642,7 +621,7 @@ private:
                     QPointer<QWidget> shown = window();
                     if (!shown || !TestSupport::activate(shown))
                         return nullptr;
-                    return openBarMenu(TestSupport::menuBarOf(shown), title);
+                    return TestSupport::openBarMenu(TestSupport::menuBarOf(shown), title, 3000);
                 },
                 keep);
         }
@@ -675,8 +654,6 @@ private:
         }
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
     QPointer<QML::MainWindow> m_Main;
     LinkCatcher m_Links;
     QSet<QString> m_NotCarried;
@@ -691,21 +668,10 @@ private:
 private slots:
     void initTestCase()
     {
-        QString why;
-        m_Running = m_Server.start(
-            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
-            &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP(annaAndBen());
         // Ben and anna see each other.
-        QVERIFY2(m_Server.writeRoster(
-                     QStringLiteral("anna"),
-                     {{jid(QStringLiteral("ben")), QStringLiteral("Ben Brook"), {}, QStringLiteral("both")}}, &why),
-                 qPrintable(why));
-        QVERIFY2(m_Server.writeRoster(
-                     QStringLiteral("ben"),
-                     {{jid(QStringLiteral("anna")), QStringLiteral("Anna Ash"), {}, QStringLiteral("both")}}, &why),
-                 qPrintable(why));
+        STEP_DONE(writeRosterOfOne(QStringLiteral("anna"), QStringLiteral("ben"), QStringLiteral("Ben Brook")));
+        STEP_DONE(writeRosterOfOne(QStringLiteral("ben"), QStringLiteral("anna"), QStringLiteral("Anna Ash")));
         QVERIFY(m_App->initialize());
         QVERIFY(TestSupport::pointProgramAt(m_Server));
         for (const char* scheme : {"http", "https", "mailto", "file", "xmpp"})

@@ -46,16 +46,14 @@ QString fingerprintOf(const QString& pemFile)
 
 } // namespace
 
-class TestXmppCertificatesE2E : public TestSupport::ProgramTest
+class TestXmppCertificatesE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
-
     void useServer(const QString& authority, const QString& host = QString(), int port = 0)
     {
         Vyx::Settings settings(Vyx::Settings::Application);
@@ -76,17 +74,12 @@ private:
         return true;
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
     int m_Questions = 0;
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        m_Running = m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")}}, &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP({{QStringLiteral("anna"), QStringLiteral("anna-pw")}});
         QVERIFY(m_App->initialize());
         connect(m_App->client(), &Vyx::Client::certificateTrustRequested, this, [this] { ++m_Questions; });
         useServer(m_Server.caFile());

@@ -76,16 +76,14 @@ using TestSupport::requestWindows;
 
 } // namespace
 
-class TestXmppContactsE2E : public TestSupport::ProgramTest
+class TestXmppContactsE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
-
     void useServer() { QVERIFY(TestSupport::pointProgramAt(m_Server)); }
 
     QPointer<QML::MainWindow> signInAnna()
@@ -217,19 +215,13 @@ private:
         return commsWindows().first();
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
-
 private slots:
     void initTestCase()
     {
+        START_SERVER_OR_SKIP({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
+                              {QStringLiteral("ben"), QStringLiteral("ben-pw")},
+                              {QStringLiteral("carl"), QStringLiteral("carl-pw")}});
         QString why;
-        m_Running = m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
-                                    {QStringLiteral("ben"), QStringLiteral("ben-pw")},
-                                    {QStringLiteral("carl"), QStringLiteral("carl-pw")}},
-                                   &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
         // Carl stands in anna's roster group "Team" from the start; ben is
         // not on her roster yet.
         QVERIFY2(m_Server.writeRoster(QStringLiteral("anna"),

@@ -15,6 +15,7 @@
 
 #include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
+#include "xmpp_windows.h"
 #include "loopback_http_server.h"
 #include "prosody_fixture.h"
 #include "ui_driver.h"
@@ -97,16 +98,14 @@ constexpr int LinkSize = 3000;
 
 Q_DECLARE_METATYPE(Hostile)
 
-class TestXmppFilesE2E : public TestSupport::ProgramTest
+class TestXmppFilesE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
-
     // The independent client as cleo, with anna as its party and `extra`
     // saying what it does with files; it runs until it is stopped.
     bool startCleo(QProcess& peer, const QStringList& extra)
@@ -177,8 +176,6 @@ private:
         return QString();
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
     QString m_Python;
     QString m_NoPeer;
 
@@ -186,12 +183,9 @@ private slots:
     void initTestCase()
     {
         m_Server.setFileShare(true, 1024 * 1024);
+        START_SERVER_OR_SKIP(
+            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("cleo"), QStringLiteral("cleo-pw")}});
         QString why;
-        m_Running = m_Server.start(
-            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("cleo"), QStringLiteral("cleo-pw")}},
-            &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
         using Item = TestSupport::ProsodyFixture::RosterItem;
         QVERIFY(m_Server.writeRoster(QStringLiteral("anna"),
                                      {Item{jid(QStringLiteral("cleo")), QStringLiteral("Cleo"), {}}}, &why));

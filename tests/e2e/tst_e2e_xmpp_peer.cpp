@@ -189,15 +189,14 @@ QStringList remoteSenders(QQuickWidget* pane)
 
 } // namespace
 
-class TestXmppPeerE2E : public TestSupport::ProgramTest
+class TestXmppPeerE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
     QString room(const QString& name) const { return name + QLatin1Char('@') + m_Server.mucDomain(); }
     Vyx::Sessions::SessionManagerBase* session() const { return m_App->client()->currentSession(); }
 
@@ -214,24 +213,18 @@ private:
         return TestSupport::enteredRoomWindow(20000);
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
     QString m_NoPeer; // why the independent client cannot run, if it cannot
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        m_Running = m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
-                                    {QStringLiteral("ben"), QStringLiteral("ben-pw")},
-                                    {QStringLiteral("cleo"), QStringLiteral("cleo-pw")},
-                                    {QStringLiteral("dora"), QStringLiteral("dora-pw")},
-                                    {QStringLiteral("emma"), QStringLiteral("emma-pw")},
-                                    {QStringLiteral("fay"), QStringLiteral("fay-pw")},
-                                    {QStringLiteral("gus"), QStringLiteral("gus-pw")}},
-                                   &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
+                              {QStringLiteral("ben"), QStringLiteral("ben-pw")},
+                              {QStringLiteral("cleo"), QStringLiteral("cleo-pw")},
+                              {QStringLiteral("dora"), QStringLiteral("dora-pw")},
+                              {QStringLiteral("emma"), QStringLiteral("emma-pw")},
+                              {QStringLiteral("fay"), QStringLiteral("fay-pw")},
+                              {QStringLiteral("gus"), QStringLiteral("gus-pw")}});
         m_NoPeer = TestSupport::independentClientMissing();
         QVERIFY(m_App->initialize());
         QVERIFY(TestSupport::pointProgramAt(m_Server));

@@ -13,6 +13,7 @@
 
 #include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
+#include "xmpp_windows.h"
 #include "driven_clock.h"
 #include "prosody_fixture.h"
 #include "ui_driver.h"
@@ -73,16 +74,14 @@ QRgb drawnAt(QQuickWidget* view, QQuickItem* item)
 
 } // namespace
 
-class TestXmppPhotosE2E : public TestSupport::ProgramTest
+class TestXmppPhotosE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
-
     QAbstractItemModel* contactModel(QML::MainWindow* main) const
     {
         return qobject_cast<QAbstractItemModel*>(
@@ -111,15 +110,6 @@ private:
         QQuickItem* row = rowOf(main, address);
         return drawnAt(main->view(),
                        row ? TestSupport::findVisualChild(row, QStringLiteral("contactAvatar")) : nullptr);
-    }
-
-    static QML::ContactCard* shownCard()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* card = qobject_cast<QML::ContactCard*>(widget))
-                if (card->isVisible() && card->view() && card->view()->rootObject())
-                    return card;
-        return nullptr;
     }
 
     // The menu that a right click on the item `name` of the main window
@@ -171,8 +161,6 @@ private:
         return path;
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
     QString m_Python;
     QString m_NoPeer;
     QTemporaryDir m_Files;
@@ -182,10 +170,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_Files.isValid());
-        QString why;
-        m_Running = m_Server.start({}, &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP({});
         m_NoPeer = TestSupport::independentClientMissing(&m_Python);
         QVERIFY(m_App->initialize());
         QVERIFY(TestSupport::pointProgramAt(m_Server));

@@ -84,15 +84,14 @@ QWidget* passwordPrompt()
 
 } // namespace
 
-class TestXmppRoomsE2E : public TestSupport::ProgramTest
+class TestXmppRoomsE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
     QString room(const QString& name) const { return name + QLatin1Char('@') + m_Server.mucDomain(); }
 
     // Types the password into the prompt and presses OK; the prompt's reason
@@ -146,18 +145,10 @@ private:
 
     void useServer() { QVERIFY(TestSupport::pointProgramAt(m_Server)); }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
-
 private slots:
     void initTestCase()
     {
-        QString why;
-        m_Running = m_Server.start(
-            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
-            &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP(annaAndBen());
         QVERIFY(m_App->initialize());
         useServer();
         QVERIFY(TestSupport::readyLoginWindow(m_App));

@@ -52,12 +52,12 @@ QStringList storedServer()
 
 } // namespace
 
-class TestXmppServerSettingsE2E : public TestSupport::ProgramTest
+class TestXmppServerSettingsE2E : public TestSupport::XmppProgramTest
 {
     Q_OBJECT
 
 public:
-    using ProgramTest::ProgramTest;
+    using XmppProgramTest::XmppProgramTest;
 
 private:
     template <typename T>
@@ -65,8 +65,6 @@ private:
     {
         return window->findChild<T*>(QLatin1String(name));
     }
-
-    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
 
     // What an earlier OK left: none of it reaches the server (TLS off is
     // refused by it, the host does not exist).
@@ -109,23 +107,12 @@ private:
         QCOMPARE(box->currentIndex(), row);
     }
 
-    TestSupport::ProsodyFixture m_Server;
-    bool m_Running = false;
-
 private slots:
     void initTestCase()
     {
-        QString why;
-        m_Running = m_Server.start(
-            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
-            &why);
-        if (!m_Running)
-            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        START_SERVER_OR_SKIP(annaAndBen());
         // Ben stands on anna's roster.
-        QVERIFY2(m_Server.writeRoster(
-                     QStringLiteral("anna"),
-                     {{jid(QStringLiteral("ben")), QStringLiteral("Ben Brook"), {}, QStringLiteral("both")}}, &why),
-                 qPrintable(why));
+        STEP_DONE(writeRosterOfOne(QStringLiteral("anna"), QStringLiteral("ben"), QStringLiteral("Ben Brook")));
         QVERIFY(m_App->initialize());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }

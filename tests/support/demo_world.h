@@ -65,10 +65,13 @@ public:
 
     // Signs `user` in on a new client with the demo account's password and
     // runs the service until it is idle. Null unless the session is signed
-    // in and has its communication sessions.
-    Vyx::Sessions::SessionManagerBase* signIn(const QString& user)
+    // in and has its communication sessions; `clientOut`, when given, gets
+    // the client either way.
+    Vyx::Sessions::SessionManagerBase* signIn(const QString& user, Vyx::Client** clientOut = nullptr)
     {
         Vyx::Client* client = newClient();
+        if (clientOut)
+            *clientOut = client;
         if (!client->signin(credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
             return nullptr;
         run();

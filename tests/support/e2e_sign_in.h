@@ -11,6 +11,7 @@
 #include "application/application_commands.h"
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/contactcard/contact_card.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -21,15 +22,19 @@
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +45,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTest>
@@ -380,6 +386,17 @@ protected:
         return QString();
     }
 
+    // The contact card on screen with its document loaded; null while none
+    // is.
+    static QML::ContactCard* shownCard()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* card = qobject_cast<QML::ContactCard*>(widget))
+                if (card->isVisible() && card->view() && card->view()->rootObject())
+                    return card;
+        return nullptr;
+    }
+
     // Every communications window, shown or not.
     static QList<QPointer<QML::CommunicationsWindow>> commsWindows()
     {
@@ -447,6 +464,27 @@ protected:
         return window;
     }
 
+    // A call that the scenario `lines` bring in (one pop-up), answered with
+    // the pop-up's `button`: empty once its window (the only one, in
+    // `*window`) shows in call, else the step that failed.
+    QString answerFromPopup(const QString& lines, const QString& button, QPointer<QML::CommunicationsWindow>* window)
+    {
+        if (!play(lines))
+            return QStringLiteral("the scenario does not play");
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }))
+            return QStringLiteral("%1 pop-ups on screen, not one").arg(shownPopups().size());
+        const QString pressed = clickItem(shownPopups().first(), button);
+        if (!pressed.isEmpty())
+            return pressed;
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1; }))
+            return QStringLiteral("%1 communications windows, not one").arg(commsWindows().size());
+        QPointer<QML::CommunicationsWindow> shown = *window = commsWindows().first();
+        if (!QTest::qWaitFor(
+                [shown] { return shown && shown->isVisible() && shown->stateText() == QLatin1String("In call"); }))
+            return QStringLiteral("the call's window is not on screen in call");
+        return QString();
+    }
+
     // Alice's calls in the service, oldest first.
     QList<Vyx::Service::WorldObject> alicesCalls() const
     {
@@ -455,6 +493,17 @@ protected:
             if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
                 calls << object;
         return calls;
+    }
+
+    // Every call of alice's that has not ended is hung up in the service;
+    // whether the service then owes nothing.
+    bool hangUpEverything()
+    {
+        Vyx::Service::Script script(service());
+        for (const Vyx::Service::WorldObject& call : alicesCalls())
+            if (call.state != QLatin1String("ended"))
+                script.hangUp(call.id);
+        return serviceIdle();
     }
 
     // Alice's call with `peer` in the service, null when there is none.
@@ -540,6 +589,65 @@ protected:
     std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
     // Bob's client, of signInBob().
     std::unique_ptr<Vyx::Client> m_Bob;
+};
+
+// The base of an end-to-end test that signs alice in once, in its
+// initTestCase, and out in its cleanupTestCase: her main window, its view
+// and what its documents are given.
+class SignedInTest : public ProgramTest
+{
+public:
+    using ProgramTest::ProgramTest;
+
+protected:
+    // Starts the program and signs alice in by keys: empty once her main
+    // window shows, else the step that failed.
+    QString startSignedIn()
+    {
+        if (!m_App->initialize())
+            return QStringLiteral("the program does not start");
+        if (!readyLoginWindow(m_App))
+            return QStringLiteral("no login window");
+        m_Main = signInAlice();
+        return m_Main ? QString() : QStringLiteral("alice is not signed in");
+    }
+
+    // Signs alice out by File > Sign Out: empty once her main window has
+    // gone (or when none is open), else the step that failed.
+    QString signOutAtTheEnd()
+    {
+        if (!m_Main)
+            return QString();
+        const QString problem = chooseMenuEntry(menuBarOf(m_Main), QStringLiteral("File"), QStringLiteral("Sign Out"));
+        if (!problem.isEmpty())
+            return problem;
+        return QTest::qWaitFor([this] { return m_App->mainWindow().isNull(); })
+                   ? QString()
+                   : QStringLiteral("the main window stays after the sign-out");
+    }
+
+    QQuickWidget* view() const { return m_Main->view(); }
+    // The object the main window's documents know by that name.
+    QObject* context(const char* name) const
+    {
+        return view()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+    }
+    // The main window's contact list.
+    QAbstractItemModel* model() const { return qobject_cast<QAbstractItemModel*>(context("contactModel")); }
+    // The row of the list that shows the contact of that name (-1: none).
+    int rowOf(const QString& name) const
+    {
+        QAbstractItemModel* m = model();
+        for (int row = 0; m && row < m->rowCount(); ++row) {
+            auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
+                m->index(row, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
+            if (contact && contact->getDisplayName() == name)
+                return row;
+        }
+        return -1;
+    }
+
+    QPointer<QML::MainWindow> m_Main;
 };
 
 } // namespace TestSupport

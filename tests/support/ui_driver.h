@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -253,6 +255,20 @@ inline QString typeInto(QQuickWidget* view, const QString& name, const QString& 
     return QString();
 }
 
+// Types `path` into the file name field of an open file chooser and presses
+// Return there, as a person does; empty when done, else what stood in the
+// way.
+inline QString typeFileName(QFileDialog* chooser, const QString& path)
+{
+    auto* name = chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!name)
+        return QStringLiteral("the file chooser has no file name field");
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(name, path);
+    QTest::keyClick(name, Qt::Key_Return);
+    return QString();
+}
+
 // The menu of the menu bar whose title (without the "&") is `title`.
 inline QMenu* barMenu(QMenuBar* bar, const QString& title)
 {
@@ -263,6 +279,20 @@ inline QMenu* barMenu(QMenuBar* bar, const QString& title)
             return action->menu();
     }
     return nullptr;
+}
+
+// Opens the menu of the menu bar titled `title` with a click on its title;
+// the menu once it shows, null when the bar has none or it did not open
+// within `timeoutMs`.
+inline QMenu* openBarMenu(QMenuBar* bar, const QString& title, int timeoutMs = 5000)
+{
+    QMenu* menu = barMenu(bar, title);
+    if (!menu)
+        return nullptr;
+    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, titleCentre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+    return QTest::qWaitFor([menu] { return menu->isVisible(); }, timeoutMs) ? menu : nullptr;
 }
 
 // The entries of a menu as a person reads them ("" for a separator).
@@ -385,13 +415,10 @@ inline QMenuBar* menuBarOf(QWidget* window)
 // (without "&" and anything after a tab) is `entry`.
 inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QString& entry)
 {
-    QMenu* menu = barMenu(bar, title);
-    if (!menu)
+    if (!barMenu(bar, title))
         return QStringLiteral("no menu ") + title;
-    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, titleCentre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+    QMenu* menu = openBarMenu(bar, title);
+    if (!menu)
         return QStringLiteral("the menu ") + title + QStringLiteral(" did not open");
     const QString problem = clickMenuEntry(menu, entry);
     return problem.isEmpty() ? problem : title + QStringLiteral(": ") + problem;
@@ -436,13 +463,10 @@ inline QString clickSubmenuEntry(QMenu* menu, const QString& submenu, const QStr
 // the submenu's entry; an empty text when it went so, else what went wrong.
 inline QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
 {
-    QMenu* menu = barMenu(bar, title);
-    if (!menu)
+    if (!barMenu(bar, title))
         return QStringLiteral("no menu ") + title;
-    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, titleCentre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+    QMenu* menu = openBarMenu(bar, title);
+    if (!menu)
         return title + QStringLiteral(" did not open");
     return clickSubmenuEntry(menu, submenu, entry);
 }
@@ -473,4 +497,12 @@ inline QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QSt
         const QString subProblem = TestSupport::chooseSubmenuEntry((bar), QStringLiteral(title),                       \
                                                                    QStringLiteral(submenu), QStringLiteral(entry));    \
         QVERIFY2(subProblem.isEmpty(), qPrintable(subProblem));                                                        \
+    } while (0)
+
+// Checks a step that gives an empty text when done and what stood in the
+// way otherwise (the helpers here, the fixtures of the tests).
+#define STEP_DONE(step)                                                                                                \
+    do {                                                                                                               \
+        const QString stepProblem = (step);                                                                            \
+        QVERIFY2(stepProblem.isEmpty(), qPrintable(stepProblem));                                                      \
     } while (0)

@@ -3,6 +3,8 @@
 // sharers ahead when the account says so, the rows sorted again when the
 // sort field changes; hostile names sort without harm. Under the model
 // tester throughout.
+#include "contact_events.h"
+
 #include <Vyx/Backend/Envelope.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -35,14 +37,7 @@ private:
 namespace {
 
 namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
-
-void addToList(Vyx::Contacts::Contacts* contacts, int id, const QString& name, const QString& jid)
-{
-    contacts->handleEvent({ContactsWords::Area,
-                           ContactsWords::Event::ContactAdded,
-                           QString::number(id),
-                           {{QStringLiteral("name"), name}, {QStringLiteral("jid"), jid}}});
-}
+using TestSupport::addToList;
 
 // ann and zoe are contacts; mike is none and goes by his own name. mike
 // moderates the call and zoe shares.

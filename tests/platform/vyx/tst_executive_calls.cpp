@@ -6,6 +6,7 @@
 // or none, places them as the user.
 
 #include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
@@ -48,46 +49,34 @@ private slots:
     void hostileExecutiveNames();
 
 private:
-    void run() { m_Service->scheduler()->runUntilIdle(); }
+    void run() { m_World->run(); }
     QList<Vyx::Service::WorldObject> alicesCalls() const
     {
         QList<Vyx::Service::WorldObject> calls;
-        for (const Vyx::Service::WorldObject& object : m_Service->world().objects())
+        for (const Vyx::Service::WorldObject& object : m_World->service()->world().objects())
             if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
                 calls << object;
         return calls;
     }
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
-    Service* m_Service = nullptr;
-    Vyx::Service::Script* m_Script = nullptr;
-    Vyx::Client* m_Client = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
     SessionManagerBase* m_Alice = nullptr;
 };
 
 void TestExecutiveCalls::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
-    m_Script = new Vyx::Service::Script(m_Service, this);
-    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
-                             QStringLiteral("demo.tavo"), nullptr));
-    run();
-    m_Alice = m_Client->currentSession();
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Alice && m_Alice->isSignedIn() && m_Alice->commsSessionController());
     QString error;
-    QVERIFY2(m_Script->run(QStringLiteral("@alice executive carol"), nullptr, &error), qPrintable(error));
+    QVERIFY2(m_World->script()->run(QStringLiteral("@alice executive carol"), nullptr, &error), qPrintable(error));
     run();
 }
 
 void TestExecutiveCalls::cleanup()
 {
-    delete m_Client;
-    m_Client = nullptr;
-    delete m_Script;
-    delete m_Service;
-    delete m_Clock;
+    m_World.reset();
+    m_Alice = nullptr;
 }
 
 void TestExecutiveCalls::placeRequestKeepsOnlyTheUsersExecutive_data()
@@ -198,7 +187,7 @@ void TestExecutiveCalls::farSideSeesOnWhoseBehalf()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, onBehalfOf);
-    Vyx::Client carol(nullptr, nullptr, QString(), m_Service);
+    Vyx::Client carol(nullptr, nullptr, QString(), m_World->service());
     QVERIFY(carol.signin(TestSupport::credentialsFor(QStringLiteral("carol@demo.tavo")), nullptr,
                          QStringLiteral("demo.tavo"), nullptr));
     run();
@@ -246,7 +235,7 @@ void TestExecutiveCalls::hostileExecutiveNames()
     QAbstractItemModel* executives = m_Alice->contactsManager()->getModel(0x8000);
     QAbstractItemModelTester tester(executives, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const int rows = executives->rowCount();
-    QCOMPARE(Vyx::Service::CallsArea::addExecutive(m_Service, QStringLiteral("alice@demo.tavo"), name), taken);
+    QCOMPARE(Vyx::Service::CallsArea::addExecutive(m_World->service(), QStringLiteral("alice@demo.tavo"), name), taken);
     run();
     // None of them is a contact of alice's: the list stays as it was.
     QCOMPARE(executives->rowCount(), rows);

@@ -6,7 +6,7 @@
 // dropped file's "file:" address names its local file, anything else is
 // handed on as it is (never as an empty path, which clears the picture).
 
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -59,7 +59,7 @@ private slots:
     void avatarAddressNamesItsFile();
 
 private:
-    void run() { m_Service->scheduler()->runUntilIdle(); }
+    void run() { m_World->run(); }
     QList<int> ids(QAbstractItemModel* model) const
     {
         QList<int> out;
@@ -71,10 +71,7 @@ private:
     QAbstractItemModel* online() const { return contacts()->getModel(Contacts::OnlineContactsModel); }
     QAbstractItemModel* favourites() const { return contacts()->getModel(Contacts::FavouritesModel); }
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
-    Service* m_Service = nullptr;
-    Vyx::Service::Script* m_Script = nullptr;
-    Vyx::Client* m_Client = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
     SessionManagerBase* m_Alice = nullptr;
     std::unique_ptr<QAbstractItemModelTester> m_OnlineTester;
     std::unique_ptr<QAbstractItemModelTester> m_FavouritesTester;
@@ -82,14 +79,8 @@ private:
 
 void TestOnlineAndFavouriteModels::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
-    m_Script = new Vyx::Service::Script(m_Service, this);
-    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
-                             QStringLiteral("demo.tavo"), nullptr));
-    run();
-    m_Alice = m_Client->currentSession();
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Alice && m_Alice->isSignedIn() && m_Alice->contactsManager());
     QVERIFY(contacts()->rosterReceived());
     QVERIFY(online() && favourites());
@@ -103,11 +94,8 @@ void TestOnlineAndFavouriteModels::cleanup()
 {
     m_OnlineTester.reset();
     m_FavouritesTester.reset();
-    delete m_Client;
-    m_Client = nullptr;
-    delete m_Script;
-    delete m_Service;
-    delete m_Clock;
+    m_World.reset();
+    m_Alice = nullptr;
 }
 
 void TestOnlineAndFavouriteModels::onlineContactsAtTheStart()
@@ -151,7 +139,7 @@ void TestOnlineAndFavouriteModels::presenceMovesTheRow()
     QSignalSpy insertions(online(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removals(online(), &QAbstractItemModel::rowsRemoved);
     const int before = online()->rowCount();
-    m_Script->setPresence(who, state);
+    m_World->script()->setPresence(who, state);
     run();
     QCOMPARE(insertions.size(), inserted);
     QCOMPARE(removals.size(), removed);
@@ -159,7 +147,7 @@ void TestOnlineAndFavouriteModels::presenceMovesTheRow()
     QCOMPARE(ids(online()).contains(id), contacts()->getContact(id)->isOnline());
     // Back: the row comes back at the end.
     if (removed) {
-        m_Script->setPresence(who, 10);
+        m_World->script()->setPresence(who, 10);
         run();
         QCOMPARE(ids(online()).last(), id);
     }

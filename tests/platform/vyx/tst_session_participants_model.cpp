@@ -4,6 +4,8 @@
 // again, the row kind and object roles of the selection handlers, and a row
 // taken out quietly (forget) or as a departure (remove); each party's
 // contact following the contacts list.
+#include "contact_events.h"
+
 #include <Vyx/Backend/Envelope.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -34,14 +36,7 @@ private slots:
 namespace {
 
 namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
-
-void addToList(Vyx::Contacts::Contacts* contacts, int id, const QString& name, const QString& jid)
-{
-    contacts->handleEvent({ContactsWords::Area,
-                           ContactsWords::Event::ContactAdded,
-                           QString::number(id),
-                           {{QStringLiteral("name"), name}, {QStringLiteral("jid"), jid}}});
-}
+using TestSupport::addToList;
 
 Vyx::Contacts::IContact* contactOfRow(const CommsSessionParticipants& model, int row)
 {

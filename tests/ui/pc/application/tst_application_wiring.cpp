@@ -9,6 +9,7 @@
 #include "application/application.h"
 #include "application/session_flow.h"
 
+#include "demo_world.h"
 #include "log_capture.h"
 #include "menu_action_wiring_cases.h"
 
@@ -135,11 +136,8 @@ void TestApplicationWiring::clientTakesTheApplicationsSignals()
 {
     QFETCH(QString, signal);
     Application* app = Application::instance();
-    QObject owner;
-    auto* clock = new Vyx::Service::ManualClock(&owner);
-    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
-                                              &owner, clock);
-    Vyx::Client client(nullptr, nullptr, QString(), service);
+    TestSupport::DemoWorld world;
+    Vyx::Client& client = *world.newClient();
     ApplicationWiring wiring(*app);
     wiring.connectClient(client);
     wiring.connectClientRequests(client);
@@ -245,11 +243,8 @@ void TestApplicationWiring::storedAdvancedLoggingHoldsFromTheStart()
             settings.remove(key);
     }
     Application* app = Application::instance();
-    QObject owner;
-    auto* clock = new Vyx::Service::ManualClock(&owner);
-    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
-                                              &owner, clock);
-    Vyx::Client client(nullptr, nullptr, QString(), service);
+    TestSupport::DemoWorld world;
+    Vyx::Client& client = *world.newClient();
     QSignalSpy logging(&client, &Vyx::Client::advancedLoggingEnabled);
     LogCapture log;
     ApplicationWiring wiring(*app);

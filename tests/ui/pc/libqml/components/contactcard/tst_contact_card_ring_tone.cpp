@@ -7,6 +7,7 @@
 #include "Utils/Sounds/ring_choice.h"
 #include "libqml/components/contactcard/contact_card_ring_tone.h"
 
+#include "ui_driver.h"
 #include "wave_writer.h"
 
 #include <Vyx/Contacts/IContact.h>
@@ -208,11 +209,7 @@ private slots:
         QCOMPARE(window.findChildren<QFileDialog*>().size(), 1);
         // The card meanwhile shows another contact: the answer is still bob's.
         shown = &carol;
-        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(name, path);
-        QTest::keyClick(name, Qt::Key_Return);
+        STEP_DONE(TestSupport::typeFileName(chooser, path));
         if (taken) {
             QTRY_COMPARE(Utils::Sounds::RingChoice::contactRinger(21), path);
             QCOMPARE(changed.size(), 1);

@@ -12,7 +12,7 @@
 #include "libqml/components/mainwindow/active_communications.h"
 #include "libqml/components/mainwindow/list_selections.h"
 
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Client.h>
@@ -42,20 +42,15 @@ class TestActiveCommunications : public QObject
     Q_OBJECT
 
 private:
-    Vyx::Service::ManualClock* m_Clock = nullptr;
-    Vyx::Service::Service* m_Service = nullptr;
-    Vyx::Service::Script* m_Script = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
     Vyx::Client* m_Client = nullptr;
     Vyx::Sessions::SessionManagerBase* m_Alice = nullptr;
     QStringList m_Steps;
 
-    void run() { m_Service->scheduler()->runUntilIdle(); }
+    void run() { m_World->run(); }
     bool script(const QString& line)
     {
-        QString error;
-        const bool ok = m_Script->run(line, nullptr, &error);
-        if (!ok)
-            qWarning() << error;
+        const bool ok = m_World->play(line);
         run();
         return ok;
     }
@@ -95,24 +90,15 @@ private slots:
     void init()
     {
         m_Steps.clear();
-        m_Clock = new Vyx::Service::ManualClock(this);
-        m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
-                                              this, m_Clock);
-        m_Script = new Vyx::Service::Script(m_Service, this);
-        m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-        QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
-                                 QStringLiteral("demo.tavo"), nullptr));
-        run();
-        m_Alice = m_Client->currentSession();
+        m_World = std::make_unique<TestSupport::DemoWorld>();
+        m_Alice = m_World->signIn(QStringLiteral("alice@demo.tavo"), &m_Client);
         QVERIFY(m_Alice && m_Alice->isSignedIn() && m_Alice->commsSessionController());
     }
 
     void cleanup()
     {
-        delete m_Client;
-        delete m_Script;
-        delete m_Service;
-        delete m_Clock;
+        m_World.reset();
+        m_Client = nullptr;
         m_Alice = nullptr;
     }
 
