@@ -59,7 +59,7 @@ QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
     return boxes;
 }
 
-QML::ContactCard* shownCard()
+QML::ContactCard* tallShownCard()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* card = qobject_cast<QML::ContactCard*>(widget))
@@ -485,7 +485,7 @@ private slots:
     {
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QCOMPARE(card->windowTitle2(), QStringLiteral("Add Contact"));
         QVERIFY(card->addMode());
@@ -527,7 +527,7 @@ private slots:
     {
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QTRY_VERIFY(footerPlaced(card));
         TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Bob Again"));
@@ -558,7 +558,7 @@ private slots:
     {
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QVERIFY(card->syncingPossible());
         TYPE_INTO(card->view(), "cardInput0", QStringLiteral("A. A."));
@@ -588,7 +588,7 @@ private slots:
     {
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QVERIFY(card->syncingPossible());
         TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Aaron Abbott"));
@@ -612,7 +612,7 @@ private slots:
     {
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QVERIFY(card->syncingPossible());
         TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Q. Office"));
@@ -680,7 +680,7 @@ private slots:
 
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Someone"));
         TYPE_INTO(card->view(), "cardInput12", address);
@@ -726,7 +726,7 @@ private slots:
         const QString opened = TestSupport::clickMenuEntry(rowMenu, QStringLiteral("View Profile"));
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QCOMPARE(card->getContact()->getId(), 6);
         QCOMPARE(card->windowTitle2(), QStringLiteral("Frank Fischer"));
@@ -828,7 +828,7 @@ private slots:
                                                                QStringLiteral("View Profile"));
             QVERIFY2(opened.isEmpty(), qPrintable(opened));
             QML::ContactCard* card = nullptr;
-            QTRY_VERIFY(card = shownCard());
+            QTRY_VERIFY(card = tallShownCard());
             QPointer<QML::ContactCard> guard = card;
             QTRY_VERIFY(footerPlaced(card));
             PRESS(card->view(), "cardDelete");
@@ -896,14 +896,14 @@ private slots:
             Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Contact Already Exists")).first();
             QCOMPARE(box->text(),
                      QStringLiteral("This person is already in your contact list under display name Listed Already"));
-            QVERIFY(!shownCard());
+            QVERIFY(!tallShownCard());
             QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
             QTRY_VERIFY(shownBoxes(QStringLiteral("Contact Already Exists")).isEmpty());
             QVERIFY(serviceIdle());
             QCOMPARE(elsewhere()->contacts().size(), before);
         } else {
             QML::ContactCard* card = nullptr;
-            QTRY_VERIFY(card = shownCard());
+            QTRY_VERIFY(card = tallShownCard());
             QPointer<QML::ContactCard> guard = card;
             QVERIFY(card->addMode());
             QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
@@ -958,7 +958,7 @@ private slots:
                                                            QStringLiteral("View Profile"));
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QCOMPARE(card->getContact()->getId(), id);
         if (readOnly) {
@@ -1038,7 +1038,7 @@ private slots:
                                                            QStringLiteral("View Profile"));
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QQuickItem* line = TestSupport::findItem(card->view(), QStringLiteral("contactCardLocation"));
         QVERIFY(line);
@@ -1181,7 +1181,7 @@ private slots:
                                                            QStringLiteral("View Profile"));
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QML::ContactCard* card = nullptr;
-        QTRY_VERIFY(card = shownCard());
+        QTRY_VERIFY(card = tallShownCard());
         QPointer<QML::ContactCard> guard = card;
         QMenuBar* bar = TestSupport::menuBarOf(card);
         QVERIFY(bar);
