@@ -158,8 +158,15 @@ private:
 
     QString clickInRow(const QString& jid, const QString& name)
     {
-        QQuickItem* item = childNamed(TestSupport::findItem(pane(), rowName(jid)), name);
-        const QString problem = TestSupport::clickable(pane(), item);
+        // The participants sort as they join: the row may still be on its
+        // way to its place.
+        QQuickItem* item = nullptr;
+        QString problem;
+        QTest::qWaitFor([&] {
+            item = childNamed(TestSupport::findItem(pane(), rowName(jid)), name);
+            problem = TestSupport::clickable(pane(), item);
+            return problem.isEmpty();
+        });
         if (!problem.isEmpty())
             return name + QStringLiteral(": ") + problem;
         if (!TestSupport::activate(m_Window))
