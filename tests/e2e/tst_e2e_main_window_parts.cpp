@@ -280,9 +280,13 @@ private slots:
                         && QApplication::activeWindow()->objectName() == QLatin1String("CommunicationsWindow"));
             QVERIFY(m_Main->isMinimized());
         } else {
+            // The main window comes back, and the call's window, told after
+            // it, ends above it and active.
             QTRY_VERIFY(!m_Main->isMinimized());
-            QTRY_VERIFY(m_Main->isActiveWindow());
             QVERIFY(m_Main->isVisible());
+            QTRY_VERIFY(QApplication::activeWindow()
+                        && QApplication::activeWindow()->objectName() == QLatin1String("CommunicationsWindow"));
+            QVERIFY(!m_Main->isMinimized());
         }
     }
 
