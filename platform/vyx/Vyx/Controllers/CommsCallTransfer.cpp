@@ -3,22 +3,12 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 
+#include <Vyx/Backend/AddressKey.h>
+
 #include <Hyl/Core/Logging/Log.h>
 
 namespace Vyx {
 namespace Controllers {
-
-namespace {
-
-QString bareAddress(const QString& address)
-{
-    QString bare = address.trimmed().toLower();
-    if (bare.startsWith(QLatin1String("sip:")))
-        bare = bare.mid(4);
-    return bare;
-}
-
-} // namespace
 
 CommsCallTransfer::CommsCallTransfer(CommunicationSession* session, CommsSessionController* controller)
     : QObject(session)
@@ -59,7 +49,8 @@ bool CommsCallTransfer::canTransferBySelf(const QString& ownAddress) const
 {
     const MediaEngine::Call call = m_Session->getCall();
     return inProgress(call) && !call->isConferenceCall() && !m_Session->isGroup()
-           && (ownAddress.isEmpty() || bareAddress(m_Session->getPeerAddress()) != bareAddress(ownAddress));
+           && (ownAddress.isEmpty()
+               || Backend::addressKey(m_Session->getPeerAddress()) != Backend::addressKey(ownAddress));
 }
 
 bool CommsCallTransfer::canTransferWith(const CommunicationSession* other, const QString& ownAddress) const
@@ -71,7 +62,7 @@ int CommsCallTransfer::conferencingOptions(const CommunicationSession* other, co
 {
     if (!other || other == m_Session || !inProgress(m_Session->getCall()) || !inProgress(other->getCall())
         || other->isGroup()
-        || (!ownAddress.isEmpty() && bareAddress(other->getPeerAddress()) == bareAddress(ownAddress)))
+        || (!ownAddress.isEmpty() && Backend::addressKey(other->getPeerAddress()) == Backend::addressKey(ownAddress)))
         return 0;
     return 1;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <Vyx/Backend/Vocabulary/Files.h>
 #include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/AddressKey.h>
 
 namespace FilesWords = Vyx::Backend::Vocabulary::Files;
 
@@ -132,10 +133,7 @@ FileTransferController::~FileTransferController()
 
 QString FileTransferController::key(const QString& peer)
 {
-    QString address = peer.trimmed().toLower();
-    if (address.startsWith(QLatin1String("sip:")))
-        address = address.mid(4);
-    return address;
+    return Backend::addressKey(peer);
 }
 
 Models::FTModel* FileTransferController::getCreateFTModel(const QString& peer)

@@ -1,17 +1,9 @@
 #include "PresenceRequests.h"
 
+#include <Vyx/Backend/AddressKey.h>
+
 namespace Vyx {
 namespace Models {
-
-namespace {
-QString keyOf(const QString& address)
-{
-    QString key = address.trimmed().toLower();
-    if (key.startsWith(QLatin1String("sip:")))
-        key = key.mid(4);
-    return key;
-}
-} // namespace
 
 PresenceRequests::PresenceRequests(QObject* parent)
     : QAbstractListModel(parent)
@@ -49,16 +41,16 @@ QHash<int, QByteArray> PresenceRequests::roleNames() const
 
 int PresenceRequests::rowOf(const QString& address) const
 {
-    const QString key = keyOf(address);
+    const QString key = Backend::addressKey(address);
     for (int row = 0; row < m_Requests.size(); ++row)
-        if (keyOf(m_Requests.at(row).address) == key)
+        if (Backend::addressKey(m_Requests.at(row).address) == key)
             return row;
     return -1;
 }
 
 void PresenceRequests::add(const QString& address, const QString& name, const Contacts::ContactPtr& contact)
 {
-    if (keyOf(address).isEmpty() || !contact)
+    if (Backend::addressKey(address).isEmpty() || !contact)
         return;
     const int row = rowOf(address);
     if (row >= 0) {

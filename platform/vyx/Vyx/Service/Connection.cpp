@@ -8,6 +8,7 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Utils/ConfigurationIds.h>
+#include <Vyx/Backend/AddressKey.h>
 
 namespace Vyx {
 namespace Service {
@@ -228,9 +229,7 @@ int Connection::check(int state)
         return -1;
     }
     case State::Authenticating: {
-        QString user = m_Request.user.trimmed().toLower();
-        if (user.startsWith(QLatin1String("sip:")))
-            user = user.mid(4);
+        QString user = Backend::addressKey(m_Request.user);
         if (m_Request.defaultDomain || !user.contains(QLatin1Char('@'))) {
             const int at = user.indexOf(QLatin1Char('@'));
             if (at >= 0)

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <Vyx/Backend/AddressKey.h>
 
 // Resources compiled into a static library need an explicit initialisation,
 // from the global namespace.
@@ -461,9 +462,7 @@ bool sameDigits(const QString& text, const QString& digits)
 
 const Contact* DemoData::findContactByAddress(const QString& address) const
 {
-    QString key = address.trimmed().toLower();
-    if (key.startsWith(QLatin1String("sip:")))
-        key = key.mid(4);
+    const QString key = Backend::addressKey(address);
     if (key.isEmpty())
         return nullptr;
     // Compared in place, without a lower-case copy of each contact's

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/AddressKey.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
@@ -238,9 +239,7 @@ void Service::endCallsOfSignedOut(const QString& account)
 
 bool Service::serves(const Backend::SignIn& signIn) const
 {
-    QString user = signIn.user.trimmed().toLower();
-    if (user.startsWith(QLatin1String("sip:")))
-        user = user.mid(4);
+    const QString user = Backend::addressKey(signIn.user);
     const int at = user.indexOf(QLatin1Char('@'));
     if (signIn.defaultDomain || at < 0)
         return true;

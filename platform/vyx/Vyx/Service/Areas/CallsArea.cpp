@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Backend/AddressKey.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 namespace RulesWords = Vyx::Backend::Vocabulary::PresenceRules;
@@ -247,10 +248,7 @@ void ringAlongside(Service* service, const QString& callId, const QString& offer
 
 QString CallsArea::accountOf(const QString& address)
 {
-    QString account = address.trimmed().toLower();
-    if (account.startsWith(QLatin1String("sip:")))
-        account = account.mid(4);
-    return account;
+    return Backend::addressKey(address);
 }
 
 QString CallsArea::addressOf(const QString& account)

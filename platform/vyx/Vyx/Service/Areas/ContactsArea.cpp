@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <Vyx/Backend/AddressKey.h>
 
 namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
 
@@ -57,15 +58,6 @@ const QString ClosedGroups = QStringLiteral("closed-groups");
 const QString Watchers = QStringLiteral("presence-watchers");
 const int MaximumAddressLength = 1024;
 
-// Addresses compare without "sip:", blanks and letter case.
-QString requestKey(const QString& address)
-{
-    QString key = address.trimmed().toLower();
-    if (key.startsWith(QLatin1String("sip:")))
-        key = key.mid(4);
-    return key;
-}
-
 Backend::Event requestEvent(const QString& address, const QString& name)
 {
     return Backend::Event{ContactsWords::Area,
@@ -79,7 +71,7 @@ Backend::Event requestEvent(const QString& address, const QString& name)
 bool ContactsArea::addPresenceRequest(Service* service, const QString& account, const QString& address,
                                       const QString& name)
 {
-    const QString key = requestKey(address);
+    const QString key = Backend::addressKey(address);
     if (key.isEmpty() || key.size() > MaximumAddressLength)
         return false;
     QStringList accounts;
@@ -107,7 +99,7 @@ QStringList ContactsArea::presenceRequests(Service* service, const QString& acco
 
 bool ContactsArea::isWatcher(Service* service, const QString& account, const QString& address)
 {
-    return service->world().account(account).areas.value(Watchers).value(requestKey(address)).toBool();
+    return service->world().account(account).areas.value(Watchers).value(Backend::addressKey(address)).toBool();
 }
 
 QVariantMap ContactsArea::contactRecord(const Contact& contact, const PresenceState& presence)
@@ -280,7 +272,7 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
         return ok(request);
     }
     if (request.verb == ContactsWords::Verb::AcceptRequest || request.verb == ContactsWords::Verb::DeclineRequest) {
-        const QString key = requestKey(request.target);
+        const QString key = Backend::addressKey(request.target);
         QVariantMap& waiting = state.areas[PresenceRequests];
         if (key.isEmpty() || !waiting.contains(key))
             return error(request, QStringLiteral("no presence request from \"%1\"").arg(request.target));
@@ -761,9 +753,9 @@ Backend::Reply ContactsArea::setSubscription(Connection* from, AccountState& sta
     if (!contact || !state.contacts.contains(id))
         return error(request, QStringLiteral("no contact %1 on the roster").arg(request.target.left(64)));
     const QVariantMap record = accountRecord(service(), from->accountName(), *contact);
-    QString key = requestKey(record.value(ContactsWords::Field::Sip).toString());
+    QString key = Backend::addressKey(record.value(ContactsWords::Field::Sip).toString());
     if (key.isEmpty())
-        key = requestKey(record.value(ContactsWords::Field::Jid).toString());
+        key = Backend::addressKey(record.value(ContactsWords::Field::Jid).toString());
     if (key.isEmpty())
         return error(request, QStringLiteral("contact %1 has no address").arg(id));
     const bool subscribed = request.verb == ContactsWords::Verb::Subscribe;
