@@ -450,14 +450,17 @@ void View::trackMouseEvent(QEvent* e)
 
 bool View::event(QEvent* e)
 {
+    // The records name the viewport's event handler, whose work this is.
     if (ApacheLogger::isEnabled(ApacheLogger::ETrace))
-        LOG_TRACE() << "QEvent: " << Utils::eventTypeName(e->type());
+        LOG_CAT_FN(ApacheLogger::ETrace, "AppLogger", "QML::View::viewportEvent")
+            << "QEvent: " << Utils::eventTypeName(e->type());
     QElapsedTimer elapsed;
     elapsed.start();
     trackMouseEvent(e);
     const qint64 ms = elapsed.elapsed();
     if (ms >= 1)
-        LOG_INFO() << "viewportEvent (" << int(e->type()) << ") took " << ms << "ms to finish";
+        LOG_CAT_FN(ApacheLogger::EInfo, "AppLogger", "QML::View::viewportEvent")
+            << "viewportEvent (" << int(e->type()) << ") took " << ms << "ms to finish";
     const bool firstFrame = e->type() == QEvent::Paint && m_SceneRendered && !m_FirstFrameDrawn;
     const bool handled = QQuickWidget::event(e);
     if (firstFrame) {

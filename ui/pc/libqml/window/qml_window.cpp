@@ -263,15 +263,13 @@ int Window::calcTextWidth(QString text, QFont font)
 void Window::openMenu(QMenu* menu)
 {
     if (!menu) {
-        LOG_ERROR() << "null"
-                    << " "
-                    << "menu";
+        LOG_CAT_FN(ApacheLogger::EError, "AppLogger", "QML::Window::openMenu") << "null"
+                                                                               << "menu";
         return;
     }
     if (menu->isEmpty()) {
-        LOG_ERROR() << "empty"
-                    << " "
-                    << "menu";
+        LOG_CAT_FN(ApacheLogger::EError, "AppLogger", "QML::Window::openMenu") << "empty"
+                                                                               << "menu";
         delete menu;
         return;
     }

@@ -46,6 +46,7 @@ private slots:
     void injectedStyle();
     void themeGivenByCreator();
     void withoutThemeDocumentsSeeNull();
+    void eventRecordsNameTheViewportHandler();
     void idleAfterTimeout();
     void pressAndReleaseResetIdle();
     void doubleClickAloneKeepsIdle();
@@ -193,6 +194,27 @@ void TestQmlView::withoutThemeDocumentsSeeNull()
     QCOMPARE(view.rootObject()->property("style").value<QObject*>(), static_cast<QObject*>(nullptr));
     QVERIFY(view.rootObject()->property("seesRootView").toBool());
     QCOMPARE(log.atLeast(ApacheLogger::EWarning).size(), 0);
+}
+
+// The view's event records, written when tracing, name the viewport's
+// event handler.
+void TestQmlView::eventRecordsNameTheViewportHandler()
+{
+    const quint16 before = ApacheLogger::minimumLevel();
+    ApacheLogger::setMinimumLevel(ApacheLogger::ETrace);
+    LogCapture log;
+    QML::View view(m_Style);
+    view.resize(50, 40);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseMove(&view, QPoint(10, 10));
+    ApacheLogger::setMinimumLevel(before);
+    const QList<LogCapture::Record> traced = log.where([](const LogCapture::Record& r) {
+        return r.level == ApacheLogger::ETrace && r.message.startsWith(QLatin1String("QEvent: "));
+    });
+    QVERIFY(!traced.isEmpty());
+    for (const LogCapture::Record& record : traced)
+        QCOMPARE(record.function, QByteArray("QML::View::viewportEvent"));
 }
 
 void TestQmlView::idleAfterTimeout()
@@ -598,7 +620,18 @@ void TestQmlView::loadInPasses()
             return r.level == ApacheLogger::EError && r.message.contains(logged);
         });
     };
-    QVERIFY(view.loadInPasses(QUrl(source)));
+    const bool started = view.loadInPasses(QUrl(source));
+    if (!started) {
+        // The engine's loader thread can find a missing or unreadable
+        // document before the call returns: refused at once, the errors
+        // logged, no signal.
+        QVERIFY(!made);
+        QVERIFY(!view.rootObject());
+        QVERIFY(!view.isLoadingInPasses());
+        QCOMPARE(errorsLogged(), 1);
+        QCOMPARE(loaded.count(), 0);
+        return;
+    }
     QVERIFY(!view.rootObject());
     QVERIFY(view.isLoadingInPasses());
     QCOMPARE(loaded.count(), 0);

@@ -616,12 +616,18 @@ void TestQmlWindow::openMenu()
     // A null menu is logged.
     QVERIFY(QMetaObject::invokeMethod(&window, "openMenu", Q_ARG(QMenu*, nullptr)));
     QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("null")).size(), 1);
+    // The record names the window's handler and holds the two words only.
+    const QList<TestSupport::LogCapture::Record> nullRecords = log.byFunction("QML::Window::openMenu");
+    QCOMPARE(nullRecords.size(), 1);
+    QCOMPARE(nullRecords.first().message, QStringLiteral("nullmenu"));
 
     // An empty menu is deleted at once and never shown.
     QPointer<QMenu> empty = new QMenu;
     QVERIFY(QMetaObject::invokeMethod(&window, "openMenu", Q_ARG(QMenu*, empty.data())));
     QVERIFY(!empty);
     QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("empty")).size(), 1);
+    QCOMPARE(log.byFunction("QML::Window::openMenu").size(), 2);
+    QCOMPARE(log.byFunction("QML::Window::openMenu").last().message, QStringLiteral("emptymenu"));
 
     // A menu with a hidden action only counts as empty.
     QPointer<QMenu> hiddenOnly = new QMenu;
