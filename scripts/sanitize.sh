@@ -4,9 +4,11 @@
 #
 #   scripts/sanitize.sh            the whole suite (by hand: 19 min of build
 #                                  with two cores, cold cache, plus 5.6 min of run)
-#   scripts/sanitize.sh --ci       what CI runs: the platform libraries' tests
-#                                  (files, credentials, the service) and the
-#                                  parser replays they hold
+#   scripts/sanitize.sh --ci       what CI runs: the parsers' library's tests
+#                                  and the replays of its parsers
+#   scripts/sanitize.sh --platform the platform libraries' tests (files,
+#                                  credentials, the service) and the parser
+#                                  replays they hold: by hand before a resolve
 #   scripts/sanitize.sh --thread   ThreadSanitizer (CMake option TAVO_TSAN)
 #                                  into ${BUILD_DIR:-build-tsan}: the
 #                                  screen-sharing library and its tests (the
@@ -37,7 +39,13 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON
 cd "$build"
 if [ "${1:-}" = "--ci" ]; then
   shift
+  # CI's share: the parsers' library, which every file and message from
+  # outside goes through first; a few minutes on two cores.
   cmake --build . -j "$jobs" --target sanitizer_ci
+  ctest --output-on-failure -j "$jobs" -R '^(tst_hyl_|fuzz_replay_(sip_uri|xml|function_name|ini_file)$)' "$@"
+elif [ "${1:-}" = "--platform" ]; then
+  shift
+  cmake --build . -j "$jobs" --target sanitizer_platform
   # Left out here: the sound playback, the XMPP back end's tests against a
   # real server, its files, cards, rooms, archive, photos, files through the
   # server's share, messages and choice of server, and the directory's tests
@@ -45,7 +53,7 @@ if [ "${1:-}" = "--ci" ]; then
   # about 11 s under the sanitizers, minutes in all), and the contact list's
   # slice tables (their model checks over thousands of rows take minutes
   # under the sanitizers against 4 s without); they run in the plain suite
-  # and by hand without --ci. The hostile-server test runs here (half a
+  # and by hand without an option. The hostile-server test runs here (half a
   # minute: it takes the allocations' stacks the fast way).
   ctest --output-on-failure -j "$jobs" \
     -R '^(tst_hyl_|tst_vyx_|fuzz_replay_(sip_uri|xml|function_name|configuration|ini_file|scenario)$)' \
