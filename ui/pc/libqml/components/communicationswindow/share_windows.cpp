@@ -1,7 +1,6 @@
 #include "libqml/components/communicationswindow/share_windows.h"
 
 #include "libqml/components/communicationswindow/share_selector_choice.h"
-
 #include "libqml/items/scrape_preview_provider.h"
 #include "Utils/window_geometry.h"
 #include "Utils/window_utils.h"
@@ -11,9 +10,7 @@
 #include <BrevClient/ShareSources.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
-#include <Vyx/Webcollab/BrevHandler.h>
 #include <Vyx/Settings.h>
-#include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <QCloseEvent>
