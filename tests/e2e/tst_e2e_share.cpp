@@ -6,7 +6,8 @@
 // takes the share and shows his screen in its pane, scaled to fit (the
 // pane's pixels are read back); he pauses, resumes and stops; he dismisses
 // alice, whose window shows the box; a share report shows in the warning
-// line.
+// line. Windows chosen in the selector are rolled back by Cancel and
+// committed by Start Sharing.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -16,6 +17,9 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/items/view_share_brev.h"
 
+#include <BrevClient/Desktop.h>
+#include <BrevClient/ScrapingObject.h>
+#include <BrevClient/ScrapingObjectManager.h>
 #include <BrevClient/ScreenCapture.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -277,6 +281,98 @@ private slots:
         QTRY_VERIFY(!TestSupport::findItem(pane, QStringLiteral("shareViewer")));
         shareOf(atBob)->stop();
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+    }
+
+    // Windows chosen in the selector are shared together as one source:
+    // Cancel rolls the choice back to what was shared (nothing); chosen
+    // again, Start Sharing commits them as the share's windows, and bob
+    // sees the window's picture. A display clicked after a window lets the
+    // window go.
+    void aliceChoosesWindowsThenCancelsThenShares()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window && atBob);
+        // An application opens a window on her desktop.
+        QVERIFY(play(QStringLiteral("app-window \"Drawing\"\n")));
+        QML::View* footer = window->views()->pane(QStringLiteral("Footer"));
+        PRESS(footer, "footerShareButton");
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->share()->selector();
+        Vyx::Webcollab::WindowModel* windows = window->share()->windowModel();
+        QVERIFY(windows);
+        // The Drawing window's row.
+        const auto drawingRow = [windows]() {
+            for (int row = 0; row < windows->rowCount(); ++row) {
+                if (windows->data(windows->index(row), Vyx::Webcollab::WindowModel::NameRole).toString()
+                    == QLatin1String("Drawing"))
+                    return row;
+            }
+            return -1;
+        };
+        QTRY_VERIFY(drawingRow() >= 0);
+        const int row = drawingRow();
+        const qint64 drawing = windows->at(row)->getWindowId();
+        const QString rowName = QStringLiteral("shareSelectorWindow%1").arg(row);
+        QTRY_VERIFY(TestSupport::findItem(selector, rowName));
+        QCOMPARE(TestSupport::findVisualChild(TestSupport::findItem(selector, rowName), QStringLiteral("windowTitle"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("Drawing"));
+        QQuickItem* document = TestSupport::findItem(selector, QStringLiteral("shareSelector"));
+        QVERIFY(document);
+        const auto chosen = [document]() { return document->property("currentScraper").value<QObject*>(); };
+        // Chosen with a click; a display click lets it go; chosen again.
+        QCOMPARE(TestSupport::clickItem(selector, rowName), QString());
+        QTRY_VERIFY(windows->isSelected(drawing));
+        QCOMPARE(chosen(), windows->windowScraper());
+        PRESS(selector, "shareSelectorDisplay0");
+        QTRY_VERIFY(!windows->isSelected(drawing));
+        QVERIFY(chosen() != windows->windowScraper());
+        QCOMPARE(TestSupport::clickItem(selector, rowName), QString());
+        QTRY_VERIFY(windows->isSelected(drawing));
+        QTRY_VERIFY(TestSupport::findItem(selector, QStringLiteral("shareSelectorShare"))->isEnabled());
+        // Cancel: the choice goes back to what the share had (nothing).
+        PRESS(selector, "shareSelectorCancel");
+        QTRY_VERIFY(selector.isNull());
+        QVERIFY(windows->selectedWindows().isEmpty());
+        QVERIFY(windows->windowsForScraping().isEmpty());
+        CommunicationSession* mine = window->getSession();
+        QCOMPARE(stateOf(mine), int(WebcollabBase::None));
+        // Again: chosen and shared.
+        PRESS(footer, "footerShareButton");
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        selector = window->share()->selector();
+        QTRY_VERIFY(TestSupport::findItem(selector, rowName));
+        QVERIFY(!windows->isSelected(drawing));
+        QCOMPARE(TestSupport::clickItem(selector, rowName), QString());
+        QTRY_VERIFY(windows->isSelected(drawing));
+        PRESS(selector, "shareSelectorShare");
+        QTRY_VERIFY(selector.isNull());
+        QCOMPARE(windows->windowsForScraping(), (QList<qint64>{drawing}));
+        QCOMPARE(shareOf(mine)->currentScraper(), windows->windowScraper());
+        // On a desktop of painted pictures the window's picture reaches bob
+        // (an X server has no picture of an application the service made up).
+        if (!BrevClient::Desktop::listsXWindows()) {
+            QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+            QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+            QSignalSpy frames(shareOf(atBob), &WebcollabBase::frameChanged);
+            QVERIFY(frames.wait(5000));
+            const std::optional<QImage> picture = BrevClient::ScrapingObjectManager::getWindowImage(drawing);
+            QVERIFY(picture);
+            QCOMPARE(frames.last().first().value<QImage>().size(), picture->size());
+            QTRY_VERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
+            PRESS(window->share()->controlPanel(), "sharePanelStop");
+            QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
+        }
+        // The next selector opens on the windows shared.
+        PRESS(footer, "footerShareButton");
+        QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());
+        QCOMPARE(windows->selectedWindows(), (QList<qint64>{drawing}));
+        PRESS(window->share()->selector(), "shareSelectorCancel");
+        QTRY_VERIFY(!window->share()->selector());
+        QCOMPARE(windows->windowsForScraping(), (QList<qint64>{drawing}));
     }
 
     // The Communication menu's Sharing sub-menu: Start Sharing opens the

@@ -174,6 +174,16 @@ bool Desktop::isDemoPid(qint64 pid)
     return pid > DemoPidBase && pid < DemoPidEnd;
 }
 
+qint64 Desktop::addedWindowOf(qint64 pid)
+{
+    return isDemoPid(pid) ? AddedWindowBase + pid : 0;
+}
+
+qint64 Desktop::pidOfAddedWindow(qint64 windowId)
+{
+    return windowId > AddedWindowBase && isDemoPid(windowId - AddedWindowBase) ? windowId - AddedWindowBase : 0;
+}
+
 QList<Application> Desktop::applications()
 {
     if (listsXWindows())

@@ -37,6 +37,13 @@ public:
     static constexpr qint64 DemoPidBase = 4100;
     static constexpr qint64 DemoPidEnd = 5100;
     static constexpr qint64 DemoWindowBase = 0x7100000;
+    // An application added while running (the demo service's application
+    // windows, by a demo pid) has one window of its own, with an id from
+    // this base up; its picture is the application's.
+    static constexpr qint64 AddedWindowBase = DemoWindowBase + 0x100000;
+    static qint64 addedWindowOf(qint64 pid);
+    // The pid of such a window (0 for any other id).
+    static qint64 pidOfAddedWindow(qint64 windowId);
 
     static bool listsXWindows();
     static QList<Application> applications();

@@ -30,6 +30,51 @@ std::optional<QImage> ScrapingObject::getImage() const
                            : ScrapingObjectManager::getDisplayImage(m_Target);
 }
 
+void ScrapingObject::setScrapingTarget(qint64 target)
+{
+    if (target == m_Target)
+        return;
+    m_Target = target;
+    emit scrapingTargetChanged();
+}
+
+WindowScraper::WindowScraper(QObject* parent)
+    : ScrapingObject(Windows, 0, QStringLiteral("Windows"), true, parent)
+{}
+
+void WindowScraper::setWindows(const QList<qint64>& windows)
+{
+    if (windows == m_Windows)
+        return;
+    m_Windows = windows;
+    setScrapingTarget(m_Windows.value(0, 0));
+    emit windowsChanged();
+}
+
+void WindowScraper::setHasChoice(bool on)
+{
+    if (on == m_HasChoice)
+        return;
+    m_HasChoice = on;
+    emit hasChoiceChanged();
+}
+
+std::optional<QImage> WindowScraper::getImage() const
+{
+    for (const qint64 window : m_Windows) {
+        if (std::optional<QImage> image = ScrapingObjectManager::getWindowImage(window))
+            return image;
+    }
+    return std::nullopt;
+}
+
+ImageFuturePointer WindowScraper::getScrape() const
+{
+    ImageFuturePointer future = ImageFuture::create();
+    ScrapingObjectManager::completeOnWorker(future, getImage());
+    return future;
+}
+
 WindowInformationObject::WindowInformationObject(qint64 windowId, const QString& title, const QString& applicationName,
                                                  QObject* parent)
     : QObject(parent)

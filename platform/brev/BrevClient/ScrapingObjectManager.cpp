@@ -57,7 +57,13 @@ std::optional<QImage> windowImage(qint64 windowId)
 {
     QString applicationName;
     const std::optional<ApplicationWindow> window = windowOf(windowId, &applicationName);
-    if (!window || window->minimised)
+    if (!window) {
+        // The window of an application added while running.
+        if (const qint64 pid = Desktop::pidOfAddedWindow(windowId))
+            return ScrapingObjectManager::getApplicationImage(pid);
+        return std::nullopt;
+    }
+    if (window->minimised)
         return std::nullopt;
     if (Desktop::listsXWindows())
         return grabXWindow(windowId);

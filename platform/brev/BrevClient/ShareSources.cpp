@@ -22,7 +22,8 @@ ShareSources::ShareSources(QObject* parent)
 void ShareSources::setCurrentScraper(QObject* scraper)
 {
     auto* source = qobject_cast<ScrapingObject*>(scraper);
-    if (source && source->parent() != m_Displays && source->parent() != m_Applications)
+    if (source && source->parent() != m_Displays && source->parent() != m_Applications
+        && (!m_WindowScraper || source != m_WindowScraper))
         source = nullptr;
     if (source == m_Current)
         return;
@@ -35,12 +36,25 @@ void ShareSources::setCurrentScraper(QObject* scraper)
     updateCanStart();
 }
 
+void ShareSources::setWindowScraper(WindowScraper* scraper)
+{
+    if (scraper == m_WindowScraper)
+        return;
+    if (m_WindowScraper)
+        disconnect(m_WindowScraper, nullptr, this, nullptr);
+    m_WindowScraper = scraper;
+    if (scraper)
+        connect(scraper, &WindowScraper::hasChoiceChanged, this, &ShareSources::updateCanStart);
+    updateCanStart();
+}
+
 void ShareSources::displayRemoved()
 {
     // The chosen display was unplugged: the first display left takes its
     // place (none when none is left).
     const ScrapingObject* source = m_Current.data();
-    if (source && !source->isApplication() && m_Displays->find(source->getScrapingTarget()) != source) {
+    if (source && !source->isApplication() && !source->isWindows()
+        && m_Displays->find(source->getScrapingTarget()) != source) {
         setDefaultScraper();
         return;
     }
@@ -55,9 +69,12 @@ bool ShareSources::canStart() const
 void ShareSources::updateCanStart()
 {
     const ScrapingObject* source = m_Current.data();
-    const bool listed = source
-                        && (source->isApplication() ? m_Applications->find(source->getScrapingTarget()) == source
-                                                    : m_Displays->find(source->getScrapingTarget()) == source);
+    bool listed = false;
+    if (source && source->isWindows())
+        listed = source == m_WindowScraper && m_WindowScraper->hasChoice();
+    else if (source)
+        listed = source->isApplication() ? m_Applications->find(source->getScrapingTarget()) == source
+                                         : m_Displays->find(source->getScrapingTarget()) == source;
     if (listed == m_CanStart)
         return;
     m_CanStart = listed;

@@ -13,6 +13,9 @@ namespace BrevClient {
 // (currentScraper) and its preview. canStart says whether the chosen
 // source can be shared (it is still listed); setDefaultScraper() chooses
 // the first display, as happens when the chosen display is unplugged.
+// Besides the two models' sources, the window scraper given by
+// setWindowScraper() may be chosen; it can be shared while it has a choice
+// of windows.
 class ShareSources : public QObject
 {
     Q_OBJECT
@@ -34,9 +37,12 @@ public:
 
     QObject* currentScraper() const { return m_Current.data(); }
     ScrapingObject* currentSource() const { return m_Current.data(); }
-    // Anything but a ScrapingObject of one of the two models clears the
-    // choice.
+    // Anything but a ScrapingObject of one of the two models or the window
+    // scraper clears the choice.
     void setCurrentScraper(QObject* scraper);
+    // The windows' source (not owned; null: none).
+    void setWindowScraper(WindowScraper* scraper);
+    WindowScraper* windowScraper() const { return m_WindowScraper.data(); }
     bool canStart() const;
 
     // The picture of the chosen source now (null when there is none).
@@ -59,6 +65,7 @@ private:
     ApplicationScraperModel* m_Applications;
     ApplicationIcons* m_Icons;
     QPointer<ScrapingObject> m_Current;
+    QPointer<WindowScraper> m_WindowScraper;
     bool m_CanStart = false;
 };
 

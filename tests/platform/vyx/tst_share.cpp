@@ -735,7 +735,9 @@ void TestShare::suppressionListFollowsWindows()
     model.updateSuppressionList(42, true);
     model.updateSuppressionList(7, true);
     QCOMPARE(model.suppressionList(), (QList<qint64>{42, 7}));
-    QCOMPARE(model.data(model.index(1, 0), Vyx::Webcollab::WindowModel::WindowIdRole).toLongLong(), 7);
+    // The list is no part of the rows (the windows that may be shared).
+    QVERIFY(model.isSuppressed(7));
+    QCOMPARE(model.rowCount(), 0);
     model.updateSuppressionList(42, false);
     model.updateSuppressionList(42, false);
     model.updateSuppressionList(-1, false);

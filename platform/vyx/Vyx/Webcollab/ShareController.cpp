@@ -12,6 +12,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Webcollab/WebcollabBase.h>
 #include <Vyx/Webcollab/WebcollabControllerBase.h>
+#include <Vyx/Webcollab/WindowModel.h>
 
 namespace ShareWords = Vyx::Backend::Vocabulary::Share;
 
@@ -111,13 +112,24 @@ void ShareController::applyAppWindow(const Backend::Event& event)
             share->sources()->applications()->addApplication(pid, name);
         else
             share->sources()->applications()->removeApplication(pid);
+        // Its window can be shared on its own as well.
+        if (auto* brev = qobject_cast<WebcollabNew*>(share)) {
+            if (open)
+                brev->windowModel()->addApplicationWindow(pid, name);
+            else
+                brev->windowModel()->removeApplicationWindow(pid);
+        }
     }
 }
 
 void ShareController::applyAppWindows(WebcollabBase* share) const
 {
-    for (const auto& window : m_AppWindows)
+    auto* brev = qobject_cast<WebcollabNew*>(share);
+    for (const auto& window : m_AppWindows) {
         share->sources()->applications()->addApplication(window.first, window.second);
+        if (brev)
+            brev->windowModel()->addApplicationWindow(window.first, window.second);
+    }
     for (const auto& change : m_DisplayChanges) {
         if (change.second)
             share->sources()->displays()->addDisplay(change.first);

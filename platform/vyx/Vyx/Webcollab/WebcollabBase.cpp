@@ -81,6 +81,7 @@ BrevClient::ShareSources* WebcollabBase::sources() const
         connect(m_Sources, &BrevClient::ShareSources::currentScraperChanged, self,
                 &WebcollabBase::currentScraperChanged);
         connect(m_Sources, &BrevClient::ShareSources::canStartChanged, self, &WebcollabBase::canStartChanged);
+        self->sourcesMade(m_Sources);
     }
     return m_Sources;
 }
@@ -143,9 +144,10 @@ QVariant WebcollabBase::chosenSource() const
     const BrevClient::ScrapingObject* source = m_Sources ? m_Sources->currentSource() : nullptr;
     if (!source)
         return qint64(0);
-    return QVariantMap{{ShareWords::Field::Kind,
-                        source->isApplication() ? ShareWords::Value::Application : ShareWords::Value::Display},
-                       {ShareWords::Field::Id, source->getScrapingTarget()}};
+    const QString kind = source->isWindows()       ? ShareWords::Value::Window
+                         : source->isApplication() ? ShareWords::Value::Application
+                                                   : ShareWords::Value::Display;
+    return QVariantMap{{ShareWords::Field::Kind, kind}, {ShareWords::Field::Id, source->getScrapingTarget()}};
 }
 
 void WebcollabBase::startShare()
@@ -366,6 +368,16 @@ WebcollabNew::WebcollabNew(Sender sender, QObject* parent)
     , m_BrevSession(new BrevSession(this))
     , m_WindowModel(new WindowModel(this))
 {}
+
+QObject* WebcollabNew::windowModelObject() const
+{
+    return m_WindowModel;
+}
+
+void WebcollabNew::sourcesMade(BrevClient::ShareSources* sources)
+{
+    sources->setWindowScraper(m_WindowModel->windowScraper());
+}
 
 void WebcollabNew::prepareShare()
 {

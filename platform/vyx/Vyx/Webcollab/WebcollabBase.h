@@ -177,6 +177,8 @@ protected:
         Q_UNUSED(newState)
     }
     virtual void errorApplied() {}
+    // The share's sources were just made (once, when first asked for).
+    virtual void sourcesMade(BrevClient::ShareSources* sources) { Q_UNUSED(sources) }
     void send(const QString& verb, const QVariantMap& arguments = QVariantMap(), const Done& done = Done());
     // The chosen source as the service names it: {kind, id}, or 0.
     QVariant chosenSource() const;
@@ -201,11 +203,13 @@ private:
 };
 
 // The share as the screen-sharing library runs it: a share session (its
-// connection state) and the window model that keeps the program's floating
-// windows out of the captured picture.
+// connection state) and the window model: the windows that may be shared
+// (its window scraper, a source the share may choose) and the program's
+// floating windows kept out of the captured picture.
 class WebcollabNew : public WebcollabBase
 {
     Q_OBJECT
+    Q_PROPERTY(QObject* windowModel READ windowModelObject CONSTANT)
 
 public:
     explicit WebcollabNew(Sender sender, QObject* parent = nullptr);
@@ -213,6 +217,7 @@ public:
     bool isUsingNewLibrary() const override { return true; }
     BrevSession* getBrevSession() const { return m_BrevSession; }
     WindowModel* windowModel() const { return m_WindowModel; }
+    QObject* windowModelObject() const;
 
     void prepareShare() override;
     void pauseForSelector() override;
@@ -221,6 +226,7 @@ public:
 protected:
     void stateApplied(int oldState, int newState) override;
     void errorApplied() override;
+    void sourcesMade(BrevClient::ShareSources* sources) override;
 
 private:
     BrevSession* m_BrevSession;

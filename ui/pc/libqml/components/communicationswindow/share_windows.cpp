@@ -1,5 +1,6 @@
 #include "libqml/components/communicationswindow/share_windows.h"
 
+#include "libqml/components/communicationswindow/share_selector_choice.h"
 #include "libqml/items/scrape_preview_provider.h"
 #include "Utils/window_geometry.h"
 #include "Utils/window_utils.h"
@@ -9,9 +10,7 @@
 #include <BrevClient/ShareSources.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
-#include <Vyx/Webcollab/BrevHandler.h>
 #include <Vyx/Settings.h>
-#include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <QCloseEvent>
@@ -45,12 +44,16 @@ BrevShareSelector::BrevShareSelector(Style* theme, Vyx::Controllers::Communicati
     : View(theme, parent)
     , m_Session(session)
     , m_Tooltip(new ShareSelectorTooltip(theme, nullptr, tooltipHideTimer))
+    , m_Choice(new ShareSelectorChoice(session, this))
     , m_HoverTimer(hoverTimer ? hoverTimer : new SingleShotViewTimer)
 {
     setObjectName(QStringLiteral("BrevShareSelector"));
     m_HoverTimer->setParent(this);
     if (session)
         CONNECT4(session, &QObject::destroyed, this, &BrevShareSelector::sessionDeleted);
+    CONNECT4(m_Choice, &ShareSelectorChoice::accepted, this, &BrevShareSelector::accepted);
+    CONNECT4(m_Choice, &ShareSelectorChoice::cancelled, this, &BrevShareSelector::hideTooltip);
+    CONNECT4(m_Choice, &ShareSelectorChoice::cancelled, this, &BrevShareSelector::cancelled);
     CONNECT4(m_HoverTimer, &ViewTimer::timeout, this, [this]() {
         if (m_Hovered)
             showTooltip(m_Hovered.data());
@@ -63,6 +66,7 @@ BrevShareSelector::BrevShareSelector(Style* theme, Vyx::Controllers::Communicati
     setMinimumSize(MinimumWidth, MinimumHeight);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     context()->setContextProperty(QStringLiteral("selector"), this);
+    context()->setContextProperty(QStringLiteral("shareChoice"), m_Choice);
     // The engines take the providers; the tooltip's has no share.
     QObject* share = session ? session->getWebCollab() : nullptr;
     engine()->addImageProvider(QStringLiteral("previews"), new ScrapePreviewProvider(share));
@@ -131,63 +135,22 @@ void BrevShareSelector::hoverEnded()
 
 void BrevShareSelector::reEnableAero()
 {
-    using Share = Vyx::Webcollab::WebcollabBase;
-    Share* share = shareOf(m_Session);
-    if (!share)
-        return;
-    const int state = share->getState();
-    if (state == Share::None || state == Share::Joined || state == Share::ViewingShare)
-        share->setAero(true);
+    m_Choice->reEnableAero();
 }
 
 void BrevShareSelector::accept(int display)
 {
-    if (m_Answered || display < 0 || display >= BrevClient::ScreenCapture::displays().size())
-        return;
-    Vyx::Webcollab::WebcollabBase* share = shareOf(m_Session);
-    if (!share) {
-        m_Answered = true;
-        Vyx::Webcollab::ShareController::startIn(m_Session.data(), display);
-        emit accepted();
-        return;
-    }
-    startChosen(share->sources()->displays()->find(display));
+    m_Choice->startDisplay(display);
 }
 
 void BrevShareSelector::startChosen(QObject* scraper)
 {
-    Vyx::Webcollab::WebcollabBase* share = shareOf(m_Session);
-    auto* source = qobject_cast<BrevClient::ScrapingObject*>(scraper);
-    if (m_Answered || !share || !source || !m_Session)
-        return;
-    Vyx::Controllers::CommunicationSession* session = m_Session.data();
-    // A participant of a group whose owner keeps the share to himself.
-    if (session->isGroup() && !session->isSessionOwner() && !share->participantShareAllowed())
-        return;
-    share->setCurrentScraper(source);
-    if (!share->canStart())
-        return;
-    m_Answered = true;
-    Vyx::Controllers::BrevHandler* handler = session->getBrevHandler();
-    if (session->isSessionOwner() || !session->isGroup() || !handler) {
-        if (handler)
-            handler->startShare();
-        else
-            share->startShare();
-    } else {
-        handler->requestSharePass();
-    }
-    emit accepted();
+    m_Choice->start(scraper);
 }
 
 void BrevShareSelector::cancel()
 {
-    if (m_Answered)
-        return;
-    m_Answered = true;
-    reEnableAero();
-    hideTooltip();
-    emit cancelled();
+    m_Choice->cancel();
 }
 
 void BrevShareSelector::closeEvent(QCloseEvent* event)

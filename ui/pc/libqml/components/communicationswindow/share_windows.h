@@ -14,18 +14,20 @@ class CommunicationSession;
 
 namespace QML {
 
+class ShareSelectorChoice;
 class ShareSelectorTooltip;
 
 // The share source selector ("Share"): an always-on-top window without a
 // minimise button, at least 653 x 450, kept on its screen when shown. Its
 // document lists the displays and the applications of the session's share
 // (`session.webcollab`) with a live preview of the chosen one; hovering a
-// source for 700 ms opens the preview tooltip beside the cursor. "Start
-// Sharing" (startChosen) makes the chosen source the share's and starts it;
-// Cancel, Escape or closing the window emit cancelled(). Every close gives
-// the desktop composition back (reEnableAero). Its document is
+// source for 700 ms opens the preview tooltip beside the cursor. What its
+// rows and buttons do to the share is its ShareSelectorChoice's: "Start
+// Sharing" (startChosen) starts the chosen source; Cancel, Escape or
+// closing the window emit cancelled(). Every close gives the desktop
+// composition back (reEnableAero). Its document is
 // "qrc:/windows/CommunicationsWindow/WebCollab/BrevShareSelector.qml"
-// (context "selector": this object).
+// (context "selector": this object; "shareChoice": its choice).
 class BrevShareSelector : public View
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
     QVariantList displayIds() const;
     bool loadDocument();
     ShareSelectorTooltip* tooltip() const { return m_Tooltip; }
+    ShareSelectorChoice* choice() const { return m_Choice; }
     ViewTimer* hoverTimer() const { return m_HoverTimer; }
 
     Q_INVOKABLE void showTooltip(QObject* previewTarget);
@@ -68,9 +71,10 @@ public:
 public slots:
     // Shares the display of that index and closes (out of range: nothing).
     void accept(int display);
-    // Makes the chosen source (a ScrapingObject of the share's models) the
-    // share's and starts it: as the session's owner, or by asking for the
-    // presenter role; then accepted(). Nothing when it cannot be shared.
+    // Makes the chosen source (a ScrapingObject of the share's models or
+    // its window scraper) the share's and starts it: as the session's
+    // owner, or by asking for the presenter role; then accepted(). Nothing
+    // when it cannot be shared.
     void startChosen(QObject* scraper);
     void cancel();
 
@@ -87,9 +91,9 @@ protected:
 private:
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     ShareSelectorTooltip* m_Tooltip;
+    ShareSelectorChoice* m_Choice;
     ViewTimer* m_HoverTimer;
     QPointer<QObject> m_Hovered;
-    bool m_Answered = false;
 };
 
 // The preview tooltip of a hovered share source: a tooltip window beside

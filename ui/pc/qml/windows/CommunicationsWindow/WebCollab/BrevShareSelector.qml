@@ -4,8 +4,10 @@ import Kavrel 1.0
 import "qrc:/controls/Button"
 
 // The share source selector: a live preview of the chosen source, the
-// displays and the applications that can be shared, "Start Sharing" and
-// "Cancel". A participant of a group whose owner keeps sharing to himself
+// displays, the applications and the windows that can be shared, "Start
+// Sharing" and "Cancel". The windows chosen together are one source (the
+// window model's window scraper); what the rows and buttons do to the share
+// is shareChoice's. A participant of a group whose owner keeps sharing to himself
 // sees only why.
 Rectangle {
     id: root
@@ -17,19 +19,42 @@ Rectangle {
     readonly property var session: selector.session
     readonly property var webCollab: session ? session.webcollab : null
     readonly property var brevHandler: session ? session.brevHandler : null
+    readonly property var windowModel: webCollab && webCollab.windowModel ? webCollab.windowModel : null
     // The source chosen here; Start Sharing hands it to the share.
     property var currentScraper: null
     readonly property bool participantShareError: !!session && session.isGroup && !session.isSessionOwner
                                                   && !(webCollab && webCollab.participantShareAllowed)
 
     function chooseDisplay(scraper) {
+        shareChoice.sourceClicked()
         root.currentScraper = scraper
     }
 
-    onCurrentScraperChanged: {
+    function chooseWindow(windowId) {
+        root.currentScraper = shareChoice.windowClicked(windowId)
+    }
+
+    // The windows' preview is that of the first window chosen (the window
+    // scraper shows only what was committed).
+    function loadPreview() {
         preview.visibleLoading = true
-        if (currentScraper)
+        if (currentScraper && windowModel && currentScraper === windowModel.windowScraper) {
+            if (windowModel.previewWindowId > 0)
+                preview.loadWindowImage(windowModel.previewWindowId)
+        } else if (currentScraper) {
             preview.loadFromScraper(currentScraper)
+        }
+    }
+
+    onCurrentScraperChanged: loadPreview()
+
+    Connections {
+        target: root.windowModel
+        ignoreUnknownSignals: true
+        function onSelectionChanged() {
+            if (root.windowModel.hasSelection && root.currentScraper === root.windowModel.windowScraper)
+                root.loadPreview()
+        }
     }
 
     Connections {
@@ -54,7 +79,8 @@ Rectangle {
         target: root.webCollab ? root.webCollab.displayScraperModel : null
         ignoreUnknownSignals: true
         function onCountChanged() {
-            if (!root.currentScraper || root.currentScraper.type === 2 || root.chosenDisplayListed())
+            if (!root.currentScraper || root.currentScraper.type === 2 || root.currentScraper.type === 3
+                    || root.chosenDisplayListed())
                 return
             root.webCollab.setDefaultScraper()
             root.currentScraper = root.webCollab.currentScraper
@@ -166,7 +192,8 @@ Rectangle {
         GridView {
             id: applicationGrid
             objectName: "shareSelectorApplications"
-            anchors { top: parent.top; bottom: parent.bottom; left: gridDivider.right; leftMargin: 8; right: parent.right }
+            anchors { top: parent.top; bottom: parent.bottom; left: gridDivider.right; leftMargin: 8
+                      right: windowsDivider.left; rightMargin: 4 }
             cellWidth: 60
             cellHeight: 85
             clip: true
@@ -185,6 +212,64 @@ Rectangle {
                 }
                 onHovered: selector.hoverStarted(scrapingObject)
                 onHoverExited: selector.hoverEnded()
+            }
+        }
+        Rectangle {
+            id: windowsDivider
+            anchors { top: parent.top; bottom: parent.bottom; right: windowList.left; rightMargin: 8 }
+            width: 1
+            color: tavoStyle.colors.mediumDivider
+        }
+        // The windows, each chosen or let go by a click; several together
+        // are shared as one source.
+        ListView {
+            id: windowList
+            objectName: "shareSelectorWindows"
+            anchors { top: parent.top; bottom: parent.bottom; right: parent.right }
+            width: 180
+            clip: true
+            model: root.windowModel
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            header: Text {
+                width: windowList.width
+                height: 20
+                textFormat: Text.PlainText
+                color: tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 11; bold: true }
+                text: qsTr("Windows") + rootView.languageChangeProperty
+            }
+            delegate: Item {
+                id: windowRow
+                objectName: "shareSelectorWindow" + index
+                width: windowList.width - 10
+                height: 24
+                readonly property bool chosen: selected && root.currentScraper === root.windowModel.windowScraper
+                Rectangle {
+                    id: windowCheck
+                    objectName: "windowCheck"
+                    anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                    width: 14
+                    height: 14
+                    radius: 2
+                    border.width: 1
+                    border.color: tavoStyle.colors.mediumDivider
+                    color: selected ? tavoStyle.colors.activeIndicator : tavoStyle.colors.whiteBackground
+                }
+                Text {
+                    objectName: "windowTitle"
+                    anchors { left: windowCheck.right; leftMargin: 6; right: parent.right
+                              verticalCenter: parent.verticalCenter }
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11; bold: windowRow.chosen }
+                    text: applicationName !== "" && applicationName !== name ? applicationName + ": " + name : name
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.chooseWindow(windowId)
+                }
             }
         }
     }
