@@ -239,6 +239,10 @@ QString CommsSessionState::stateText() const
             return tr("No answer");
         if (reason == QLatin1String("remote-office"))
             return tr("Remote office number not reachable");
+        if (reason == QLatin1String("nothing-parked"))
+            return tr("No parked call to retrieve");
+        if (reason == QLatin1String("nothing-to-pull"))
+            return tr("No call to pull from another device");
         const QString parkedAt = Vyx::Controllers::CallParking::extensionOf(call.get());
         if (reason == QLatin1String("parked") && !parkedAt.isEmpty())
             return tr("Call parked at %1").arg(parkedAt);
