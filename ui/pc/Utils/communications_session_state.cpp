@@ -200,7 +200,11 @@ QString CommsSessionState::peerName() const
     if (!m_Session)
         return QString();
     const QString title = m_Texts ? m_Texts->getFormCommunicationTitle(m_Session.data()) : QString();
-    return title.isEmpty() ? m_Session->getPeerName() : title;
+    if (!title.isEmpty())
+        return title;
+    // Before its first medium the session has no title of its own: its
+    // party's name, a call-service code by the service's name.
+    return m_Texts ? m_Texts->callServiceTitle(m_Session->getPeerName()) : m_Session->getPeerName();
 }
 
 bool CommsSessionState::callOngoing() const
