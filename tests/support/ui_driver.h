@@ -346,11 +346,18 @@ inline QString clickMenuEntry(QMenu* menu, const QString& entry)
 {
     if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
         return QStringLiteral("the menu is not open");
+    // The entry a person sees: a hidden one of the same text (an empty
+    // sub-menu's title, say) is passed over.
+    bool hidden = false;
     for (QAction* action : menu->actions()) {
         const QString text = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
         if (text != entry)
             continue;
-        if (!action->isVisible() || !action->isEnabled()) {
+        if (!action->isVisible()) {
+            hidden = true;
+            continue;
+        }
+        if (!action->isEnabled()) {
             menu->close();
             return entry + QStringLiteral(" is not available");
         }
@@ -362,7 +369,7 @@ inline QString clickMenuEntry(QMenu* menu, const QString& entry)
         return QString();
     }
     menu->close();
-    return QStringLiteral("no entry ") + entry;
+    return hidden ? entry + QStringLiteral(" is not available") : QStringLiteral("no entry ") + entry;
 }
 
 // Opens the sub-menu `submenu` of the open pop-up `menu` by mouse and

@@ -5,6 +5,7 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/CallServicesEnabler.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -83,6 +84,7 @@ MenuActionProvider::MenuActionProvider(QObject* parent, QML::ViewTimer* guestLin
         = new GuestJoinLink(getAction(CopyGuestJoinLink), getAction(ResetGuestJoinLink), m_GuestLinkTimer, this);
     for (int id : {RetrieveParkedCall, RetrieveParkedCallFromPhone})
         CONNECT4(getAction(id), &QAction::triggered, this, &MenuActionProvider::retrieveParkedCall);
+    CONNECT4(getAction(PullCall), &QAction::triggered, this, &MenuActionProvider::pullCall);
 }
 
 MenuActionProvider::~MenuActionProvider() = default;
@@ -169,6 +171,7 @@ void MenuActionProvider::setSessionActive(bool active)
         return;
     setProfilePictureHelper(nullptr);
     setCallController(nullptr);
+    setCallServices(nullptr);
     m_GuestLink->end();
 }
 
@@ -182,10 +185,23 @@ void MenuActionProvider::setCallController(Vyx::Controllers::CommsSessionControl
     m_Calls = controller;
 }
 
+void MenuActionProvider::setCallServices(Vyx::Actions::CallServicesEnabler* enabler)
+{
+    m_CallServices = enabler;
+}
+
 void MenuActionProvider::retrieveParkedCall()
 {
     if (!m_Calls) {
         LOG_WARNING() << "Retrieve Parked Call: no session";
+        return;
+    }
+    // The account's retrieval code picks up the call parked last, wherever
+    // it waits.
+    const QString code = m_CallServices ? m_CallServices->getRetrieveCallParkCode() : QString();
+    if (!code.isEmpty()) {
+        LOG_INFO() << "Retrieve Parked Call: calling the retrieval code";
+        m_Calls->createCall(code, false);
         return;
     }
     const QStringList parked = m_Calls->parkedCalls();
@@ -195,6 +211,17 @@ void MenuActionProvider::retrieveParkedCall()
     }
     LOG_INFO() << "Retrieve Parked Call: picking up the call parked at " << parked.first();
     m_Calls->createCall(parked.first(), false);
+}
+
+void MenuActionProvider::pullCall()
+{
+    const QString code = m_CallServices ? m_CallServices->getCallPullCode() : QString();
+    if (!m_Calls || code.isEmpty()) {
+        LOG_WARNING() << "Pull Call: no session with a call-pull code";
+        return;
+    }
+    LOG_INFO() << "Pull Call: calling the call-pull code";
+    m_Calls->createCall(code, false);
 }
 
 QString MenuActionProvider::guestLinkProblem(const QString& link)
@@ -268,7 +295,9 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
     setVisible(CallSettings, false);
     setVisible(RetrieveParkedCall, isSet(ClientCalls) && isSet(RetrieveParkedCalls));
     setVisible(RetrieveParkedCallFromPhone, isSet(PhoneCalls) && isSet(RetrieveParkedCalls));
-    setVisible(PullCall, isSet(ClientCalls) && isSet(PullCalls));
+    // Pull Call dials the account's call-pull code: none, nothing to offer.
+    setVisible(PullCall, isSet(ClientCalls) && isSet(PullCalls)
+                             && !Vyx::Actions::CallServicesEnabler::pullCodeOf(configuration).isEmpty());
     setVisible(TestCall, isSet(ClientCalls) && isSet(TestCalls));
     // Shown once the call-centre agent service is assigned.
     setVisible(CallCenter, false);

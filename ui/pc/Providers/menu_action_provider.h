@@ -25,8 +25,9 @@ namespace Controllers {
 class CommsSessionController;
 }
 namespace Actions {
+class CallServicesEnabler;
 class Provider;
-}
+} // namespace Actions
 namespace Configuration {
 class Config;
 }
@@ -155,6 +156,11 @@ public:
     // applies), so later fills open no file.
     QMenu* fillSortContactsMenu(QMenu* menu, QWidget* parent);
 
+    // The session's call-service codes (null: none): Retrieve Parked Call
+    // dials the retrieval code when there is one (else it picks up the call
+    // parked first by its extension), Pull Call the call-pull code.
+    void setCallServices(Vyx::Actions::CallServicesEnabler* enabler);
+
     // The session's picture switch, which Show Profile Photos turns on and
     // off (null: the entry only changes its check).
     void setProfilePictureHelper(ProfilePictureHelper* helper);
@@ -194,13 +200,17 @@ protected:
 
 private:
     void setVisible(int id, bool visible);
-    // The user chose Retrieve Parked Call: a call to the park code of the
-    // call parked first picks it up.
+    // The user chose Retrieve Parked Call: a call to the retrieval code, or
+    // to the park extension of the call parked first, picks it up.
     void retrieveParkedCall();
+    // The user chose Pull Call: a call to the call-pull code takes over the
+    // user's call on another device.
+    void pullCall();
 
     QMap<int, QAction*> m_Actions;
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
     QPointer<Vyx::Controllers::CommsSessionController> m_Calls;
+    QPointer<Vyx::Actions::CallServicesEnabler> m_CallServices;
     QML::ViewTimer* m_GuestLinkTimer;
     GuestJoinLink* m_GuestLink = nullptr;
     // The Sort Contacts checks were read from this session's settings.

@@ -84,14 +84,19 @@ QString CommunicationSessionUiHelper::oneToOneTitle(CommunicationSession* sessio
     // A private chat through a room goes by the occupant's nick.
     if (!session->privateChatNick().isEmpty())
         title = session->privateChatNick();
-    if (!title.isEmpty() && m_CallServicesEnabler) {
-        const QString park = m_CallServicesEnabler->getRetrieveCallParkCode();
-        const QString pull = m_CallServicesEnabler->getCallPullCode();
-        if (!park.isEmpty() && title == park)
-            title = tr("Retrieve Parked Call");
-        else if (!pull.isEmpty() && title == pull)
-            title = tr("Pull Call");
-    }
+    return callServiceTitle(title);
+}
+
+QString CommunicationSessionUiHelper::callServiceTitle(const QString& title) const
+{
+    if (title.isEmpty() || !m_CallServicesEnabler)
+        return title;
+    const QString park = m_CallServicesEnabler->getRetrieveCallParkCode();
+    const QString pull = m_CallServicesEnabler->getCallPullCode();
+    if (!park.isEmpty() && title == park)
+        return tr("Retrieve Parked Call");
+    if (!pull.isEmpty() && title == pull)
+        return tr("Pull Call");
     return title;
 }
 

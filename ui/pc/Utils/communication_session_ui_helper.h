@@ -32,7 +32,7 @@ public:
     ~CommunicationSessionUiHelper() override;
 
     // The call services whose dialled codes get their own titles (the main
-    // window sets them on its helper).
+    // window and each communications window set them on their helpers).
     void setCallServicesEnabler(Vyx::Actions::CallServicesEnabler* enabler);
 
     Q_INVOKABLE QString getFormCommunicationTitle(QObject* commsSession) const;
@@ -41,6 +41,9 @@ public:
     Q_INVOKABLE QString getDisplayNameFromJid(QString jid) const;
 
     QString getFormCommunicationTitle(Vyx::Controllers::CommunicationSession* session) const;
+    // `title` as a session's title reads: "Retrieve Parked Call" or "Pull
+    // Call" for the enabler's codes, else as it is.
+    QString callServiceTitle(const QString& title) const;
 
 private:
     QString oneToOneTitle(Vyx::Controllers::CommunicationSession* session) const;

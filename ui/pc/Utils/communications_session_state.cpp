@@ -200,7 +200,11 @@ QString CommsSessionState::peerName() const
     if (!m_Session)
         return QString();
     const QString title = m_Texts ? m_Texts->getFormCommunicationTitle(m_Session.data()) : QString();
-    return title.isEmpty() ? m_Session->getPeerName() : title;
+    if (!title.isEmpty())
+        return title;
+    // Before its first medium the session has no title of its own: its
+    // party's name, a call-service code by the service's name.
+    return m_Texts ? m_Texts->callServiceTitle(m_Session->getPeerName()) : m_Session->getPeerName();
 }
 
 bool CommsSessionState::callOngoing() const
@@ -239,6 +243,10 @@ QString CommsSessionState::stateText() const
             return tr("No answer");
         if (reason == QLatin1String("remote-office"))
             return tr("Remote office number not reachable");
+        if (reason == QLatin1String("nothing-parked"))
+            return tr("No parked call to retrieve");
+        if (reason == QLatin1String("nothing-to-pull"))
+            return tr("No call to pull from another device");
         const QString parkedAt = Vyx::Controllers::CallParking::extensionOf(call.get());
         if (reason == QLatin1String("parked") && !parkedAt.isEmpty())
             return tr("Call parked at %1").arg(parkedAt);

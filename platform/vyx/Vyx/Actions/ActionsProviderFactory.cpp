@@ -51,6 +51,22 @@ ActionsProviderFactory::ActionsProviderFactory(Sessions::SessionManagerBase* ses
 {
     // A refusal of the web-collaboration credentials told at sign-in, before
     // or after the factory is made.
+    // The account's call-service codes, for as long as its session is
+    // signed in; a configuration the session takes anew brings its own.
+    m_CallServicesEnabler->setCodes(session ? session->getConfig() : nullptr);
+    if (session) {
+        CallServicesEnabler* services = m_CallServicesEnabler;
+        using Sessions::SessionManagerBase;
+        connect(session, &QObject::destroyed, services, &CallServicesEnabler::clear);
+        connect(session, &SessionManagerBase::stateChange, services,
+                [services](SessionManagerBase*, SessionManagerBase::State state) {
+                    if (state == SessionManagerBase::SigningOut || state == SessionManagerBase::SignedOut
+                        || state == SessionManagerBase::Failed)
+                        services->clear();
+                });
+        connect(session, &SessionManagerBase::configurationChanged, services,
+                [services, session] { services->setCodes(session->getConfig()); });
+    }
     if (session) {
         m_WebcollabEnabler->setAuthorizationFailed(session->isWebCollabAuthorizationFailed());
         connect(session, &Sessions::SessionManagerBase::webCollabAuthorizationFailed, m_WebcollabEnabler,

@@ -99,8 +99,9 @@ public:
     // actions reach the factory's handling.
     virtual Provider* createActionsProvider(QObject* parent, bool connectActions);
     CommsSessionWatcherEnabler* getCommsSessionWatcherEnabler() const { return m_CommsSessionWatcher; }
-    // The dialling codes of the account's call services (empty until the
-    // service tells them), owned by the factory.
+    // The dialling codes of the account's call services, from the session's
+    // server configuration (empty when it has none, and once the session is
+    // gone), owned by the factory.
     CallServicesEnabler* getCallServicesEnabler() const { return m_CallServicesEnabler; }
     // Whether web collaboration can start, owned by the factory.
     WebcollabEnabler* getWebcollabEnabler() const { return m_WebcollabEnabler; }

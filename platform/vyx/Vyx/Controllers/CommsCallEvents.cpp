@@ -309,11 +309,15 @@ void CommsCallEvents::callChanged(CommunicationSession* session, const Backend::
         emit session->opened();
     } else if (event.kind == CallsWords::Event::Ended) {
         const bool missed = call->isIncoming() && call->getCallState() == MediaEngine::CallBasePtr::Incoming;
-        call->setEnded(event.data.value(CallsWords::Field::Reason).toString());
+        const QString reason = event.data.value(CallsWords::Field::Reason).toString();
+        // A call to a call-service code went on as the call with the party,
+        // in the party's session: the code's session has nothing more to show.
+        const bool wentOn = reason == CallsWords::Value::Retrieved || reason == CallsWords::Value::Pulled;
+        call->setEnded(reason);
         m_Sessions->callController()->removeCall(call.get());
         session->setState(session->getState() & ~uint(CommunicationSession::CallMedia));
         emit session->closed();
-        if (missed && session->getState() == CommunicationSession::NoMedia)
+        if ((missed || wentOn) && session->getState() == CommunicationSession::NoMedia)
             m_Sessions->removeSession(session);
     }
     if (m_Sessions->findSession(sessionId))

@@ -3,6 +3,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Service/Areas/CallPickups.h>
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/CommandParts.h>
 #include <Vyx/Service/Script.h>
@@ -259,6 +260,46 @@ void addCallCommands(QList<Command>& t)
                             QStringLiteral("join-room needs a room address and may end in a password"));
         c.run = [](CommandCall& call) {
             call.script->joinRoom(call.arguments.first(), call.arguments.value(1), call.account);
+        };
+        t.append(c);
+    }
+    {
+        Command c = command(
+            QStringLiteral("parked-call"), QStringLiteral("<party> [extension]"),
+            QStringLiteral("a party (an address, or a directory contact: frank) waits in the user's park, at the "
+                           "extension (1 to 20 digits; none: the next free one from 701 on); the program hears the "
+                           "park's extensions, and a call to the call-park retrieval code picks it up"),
+            Command::NeedsSession,
+            {Arg::text(1, 1024).where(hasNoControlCharacter),
+             Arg::word()
+                 .where([](const QString& text) {
+                     return !text.isEmpty() && text.size() <= CallsWords::MaxParkExtensionDigits
+                            && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+                 })
+                 .optional()},
+            QStringLiteral("parked-call needs a party and may end in a park extension of 1 to %1 digits")
+                .arg(CallsWords::MaxParkExtensionDigits));
+        c.run = [](CommandCall& call) {
+            const QString party = addressOf(call, call.arguments.first());
+            for (const QString& account : accountsFor(call.service, call.account))
+                if (CallPickups::parkParty(call.service, account, party, call.arguments.value(1)).isEmpty())
+                    LOG_WARNING() << "Script: \"" << party.left(64) << "\" cannot wait in the park";
+        };
+        t.append(c);
+    }
+    {
+        Command c = command(
+            QStringLiteral("call-elsewhere"), QStringLiteral("<party> [video]"),
+            QStringLiteral("the user is in a call with the party (an address, or a directory contact: frank) on "
+                           "another of the user's devices; a call to the call-pull code takes it over; makes a call "
+                           "object"),
+            Command::NeedsSession | Command::MakesObject,
+            {Arg::text(1, 1024).where(hasNoControlCharacter), Arg::choice({QStringLiteral("video")}).optional()},
+            QStringLiteral("call-elsewhere needs a party and may end in video"));
+        c.run = [](CommandCall& call) {
+            const QString party = addressOf(call, call.arguments.first());
+            for (const QString& account : accountsFor(call.service, call.account))
+                call.objectId = CallPickups::callElsewhere(call.service, account, party, call.arguments.size() == 2);
         };
         t.append(c);
     }

@@ -27,6 +27,13 @@ constexpr int WebCollaborationCredentials = 1004;
 constexpr int XmppDisabled = 1005;
 // Int: the session type (1 full session, 2 call settings only); 1 when missing.
 constexpr int SessionType = 1006;
+// Text: the code a call dials to pick up a call the user parked (the most
+// recent one; the code followed by a park extension: the call parked
+// there), and the code a call dials to take over the user's call in
+// progress on another of the user's devices. Digits, "*" and "#"
+// (Backend::Vocabulary::Calls::isServiceCode); none when missing.
+constexpr int RetrieveParkedCallCode = 1007;
+constexpr int CallPullCode = 1008;
 
 // Text: the emergency-call disclosure mode; a non-empty value makes the
 // sign-in wait for the user's answer ("disabled": only OK is offered,

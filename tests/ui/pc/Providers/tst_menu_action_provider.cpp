@@ -6,6 +6,8 @@
 #include "demo_session.h"
 #include "log_capture.h"
 
+#include <Vyx/Actions/ActionsProviderFactory.h>
+#include <Vyx/Actions/CallServicesEnabler.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -45,11 +47,13 @@ public:
 };
 
 // A configuration document with these values set to "true".
-QByteArray document(const QList<int>& trueValues)
+QByteArray document(const QList<int>& trueValues, const QMap<int, QString>& texts = {})
 {
     QByteArray xml("<configuration name=\"Test\" version=\"1\">");
     for (int id : trueValues)
         xml += "<value id=\"" + QByteArray::number(id) + "\">true</value>";
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        xml += "<value id=\"" + QByteArray::number(it.key()) + "\">" + it.value().toHtmlEscaped().toUtf8() + "</value>";
     return xml + "</configuration>";
 }
 
@@ -220,6 +224,10 @@ private slots:
     void callCenterShowsOnceAssigned();
     void retrieveParkedCallPicksItUp_data();
     void retrieveParkedCallPicksItUp();
+    void pullCallNeedsItsCode_data();
+    void pullCallNeedsItsCode();
+    void entriesDialTheCodes_data();
+    void entriesDialTheCodes();
     void noGuestHandlerHidesGuestLinks();
     void coreProviderRunsLinkedActions_data();
     void coreProviderRunsLinkedActions();
@@ -261,7 +269,9 @@ void TestMenuActionProvider::sessionVisibility_data()
     QTest::newRow("retrieve from client") << QList<int>{85, 80} << QList<int>{6} << QList<int>{7, 8};
     QTest::newRow("retrieve from both") << QList<int>{85, 80, 398} << QList<int>{6, 7} << QList<int>{8};
     QTest::newRow("phone only") << QList<int>{398, 80} << QList<int>{7} << QList<int>{6};
-    QTest::newRow("pull and test call") << QList<int>{85, 79, 71} << QList<int>{8, 22} << QList<int>{6, 7};
+    // Pull Call dials the account's call-pull code, which this configuration lacks.
+    QTest::newRow("pull without its code, and test call")
+        << QList<int>{85, 79, 71} << QList<int>{22} << QList<int>{6, 7, 8};
     QTest::newRow("contact list options") << QList<int>{372} << QList<int>{9, 10, 11, 12, 13} << QList<int>{};
     QTest::newRow("emergency address and password") << QList<int>{429, 441} << QList<int>{17, 19} << QList<int>{};
 }
@@ -872,6 +882,109 @@ void TestMenuActionProvider::retrieveParkedCallPicksItUp()
     provider->getAction(id)->trigger();
     scheduler->runUntilIdle();
     QCOMPARE(log.countAtLeast(0, QStringLiteral("no call waits in a park")), 1);
+    demo.client->signout();
+}
+
+// Pull Call is offered only with the account's call-pull code (value 1008)
+// besides values 85 and 79; a value that is no code is none.
+void TestMenuActionProvider::pullCallNeedsItsCode_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("code") << QList<int>{85, 79} << QStringLiteral("*11") << true;
+    QTest::newRow("code, no value 79") << QList<int>{85} << QStringLiteral("*11") << false;
+    QTest::newRow("code, no client calls") << QList<int>{79} << QStringLiteral("*11") << false;
+    QTest::newRow("no code") << QList<int>{85, 79} << QString() << false;
+    QTest::newRow("blank code") << QList<int>{85, 79} << QStringLiteral("   ") << false;
+    QTest::newRow("markup") << QList<int>{85, 79} << QStringLiteral("<b>*11</b>") << false;
+    QTest::newRow("10,000 characters") << QList<int>{85, 79} << QString(10000, QLatin1Char('1')) << false;
+}
+
+void TestMenuActionProvider::pullCallNeedsItsCode()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QString, code);
+    QFETCH(bool, shown);
+    QMap<int, QString> texts;
+    if (!code.isNull())
+        texts.insert(1008, code);
+    const Vyx::Configuration::Config configuration(document(values, texts), QString());
+    QVERIFY(configuration.isValid());
+    QObject owner;
+    auto* provider = new SessionProvider(&owner);
+    provider->applySessionActions(&configuration, nullptr);
+    QCOMPARE(provider->getAction(MenuActionProvider::PullCall)->isVisible(), shown);
+}
+
+// With the session's codes, Retrieve Parked Call (either way) and Pull Call
+// place a call to the code, which takes over the call (the demo account's
+// codes: *88 and *11); without a retrieval code Retrieve Parked Call picks
+// up the call parked first by its extension.
+void TestMenuActionProvider::entriesDialTheCodes_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("codes");
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("dialled");
+    QTest::addColumn<QString>("party");
+    QTest::newRow("retrieve, with the program") << 6 << true << QStringLiteral("parked-call frank 701")
+                                                << QStringLiteral("*88") << QStringLiteral("sip:frank@demo.tavo");
+    QTest::newRow("retrieve, with the phone") << 7 << true << QStringLiteral("parked-call frank 705")
+                                              << QStringLiteral("*88") << QStringLiteral("sip:frank@demo.tavo");
+    QTest::newRow("pull") << 8 << true << QStringLiteral("call-elsewhere frank") << QStringLiteral("*11")
+                          << QStringLiteral("sip:frank@demo.tavo");
+    QTest::newRow("retrieve, nothing parked") << 6 << true << QString() << QStringLiteral("*88") << QString();
+    QTest::newRow("retrieve without codes: the extension")
+        << 6 << false << QStringLiteral("parked-call frank 701") << QStringLiteral("701")
+        << QStringLiteral("sip:frank@demo.tavo");
+    QTest::newRow("pull without codes: nothing")
+        << 8 << false << QStringLiteral("call-elsewhere frank") << QString() << QString();
+}
+
+void TestMenuActionProvider::entriesDialTheCodes()
+{
+    QFETCH(int, id);
+    QFETCH(bool, codes);
+    QFETCH(QString, setUp);
+    QFETCH(QString, dialled);
+    QFETCH(QString, party);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    Vyx::Controllers::CommsSessionController* comms = demo.session->commsSessionController();
+    Vyx::Service::Scheduler* scheduler = demo.service->scheduler();
+    Vyx::Service::Script script(demo.service);
+    if (!setUp.isEmpty()) {
+        QString error;
+        QVERIFY2(script.run(QStringLiteral("@alice ") + setUp, nullptr, &error), qPrintable(error));
+        scheduler->runUntilIdle();
+    }
+    Vyx::Actions::ActionsProviderFactory factory(demo.session, demo.session->contactsManager());
+    QObject owner;
+    auto* provider = new MenuActionProvider(&owner, new DrivenViewTimer);
+    provider->updateSessionActions(demo.session);
+    if (codes)
+        provider->setCallServices(factory.getCallServicesEnabler());
+    QStringList placed;
+    QObject::connect(
+        comms, &Vyx::Controllers::CommsSessionController::sessionCreated, &owner,
+        [&placed](Vyx::Controllers::CommunicationSession* session) { placed << session->getPeerAddress(); });
+    provider->getAction(id)->trigger();
+    scheduler->runUntilIdle();
+    scheduler->advance(500);
+    QStringList expected;
+    if (!dialled.isEmpty() && dialled != QLatin1String("701"))
+        expected << dialled;
+    if (!party.isEmpty())
+        expected << party;
+    QCOMPARE(placed, expected);
+    if (party.isEmpty()) {
+        QVERIFY(comms->getSessions().size() == (dialled.isEmpty() ? 0 : 1));
+    } else {
+        QCOMPARE(comms->getSessions().size(), 1);
+        QCOMPARE(comms->getSessions().first()->getPeerAddress(), party);
+        QCOMPARE(comms->getSessions().first()->getCall()->getCallState(), Vyx::MediaEngine::CallBasePtr::InACall);
+    }
     demo.client->signout();
 }
 

@@ -310,6 +310,8 @@ void TestCommunicationSessionUiHelper::callServiceCodes_data()
     QTest::newRow("pull code") << "*11" << true << "Pull Call";
     QTest::newRow("other number") << "*881" << true << "*881";
     QTest::newRow("park code without call services") << "*88" << false << "*88";
+    QTest::newRow("markup") << "<b>*88</b>" << true << "<b>*88</b>";
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('8')) << true << QString(10000, QLatin1Char('8'));
 }
 
 void TestCommunicationSessionUiHelper::callServiceCodes()
@@ -327,6 +329,11 @@ void TestCommunicationSessionUiHelper::callServiceCodes()
     shape.state = 2;
     shape.callKind = 0;
     QCOMPARE(helper.getFormCommunicationTitle(build(shape)), title);
+    // The same for a bare text (a session's party before its first medium).
+    QCOMPARE(helper.callServiceTitle(name), title);
+    // Gone with the enabler.
+    enabler.clear();
+    QCOMPARE(helper.callServiceTitle(name), name);
 }
 
 void TestCommunicationSessionUiHelper::statusTips_data()

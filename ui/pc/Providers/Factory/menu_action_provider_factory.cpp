@@ -12,6 +12,7 @@ void MenuActionProvider::setProviderFactory(Providers::Factory* factory)
 {
     setCoreProvider(factory ? factory->createActionsProvider(this, true) : nullptr);
     setProfilePictureHelper(factory ? factory->profilePictureHelper() : nullptr);
+    setCallServices(factory ? factory->getCallServicesEnabler() : nullptr);
 }
 
 } // namespace Providers

@@ -11,6 +11,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -558,6 +559,12 @@ QString WindowManagerCallHelper::getDisplayName(const Call& call, bool& anonymou
                 name = m_UriParser.displayNameFromUri(UTQS(address));
         }
     }
+    // A number dialled as it is (a service code such as "*88") is no SIP
+    // address, yet it names the call.
+    if (name.isEmpty()
+        && (Vyx::Utils::PhoneNumberParser::isValidPhoneNumber(call->getPeer())
+            || Vyx::Backend::Vocabulary::Calls::isServiceCode(call->getPeer())))
+        name = call->getPeer().trimmed();
     LOG_DEBUG() << "Utils::WindowManagerCallHelper::getDisplayName " << name;
     anonymousCaller = replaceUnknownName(name);
     // A call an assistant placed as one of their executives names both.

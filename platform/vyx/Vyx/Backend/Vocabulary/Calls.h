@@ -147,6 +147,9 @@ inline const QString Result = QStringLiteral("result");
 inline const QString Waiting = QStringLiteral("waiting");
 // The code the next attended transfer of the call fails with.
 inline const QString FailTransfer = QStringLiteral("failTransfer");
+// A call of the user's in progress on another of the user's devices: this
+// program is not in it until the user pulls it.
+inline const QString Elsewhere = QStringLiteral("elsewhere");
 } // namespace Field
 
 namespace Value {
@@ -185,10 +188,40 @@ inline const QString VideoCall = QStringLiteral("video");
 inline const QString Done = QStringLiteral("done");
 inline const QString Failed = QStringLiteral("failed");
 inline const QString Consulting = QStringLiteral("consulting");
+// How a call to a call-service code ends: it went on as a call with the
+// parked party (retrieved) or as the call pulled from another device
+// (pulled), each in the party's own session; or there was nothing to take
+// (nothing-parked, nothing-to-pull).
+inline const QString Retrieved = QStringLiteral("retrieved");
+inline const QString Pulled = QStringLiteral("pulled");
+inline const QString NothingParked = QStringLiteral("nothing-parked");
+inline const QString NothingToPull = QStringLiteral("nothing-to-pull");
 } // namespace Value
 
 // The longest park extension the user may type (digits only).
 inline constexpr int MaxParkExtensionDigits = 20;
+
+// A call-service code (the call-park retrieval code, the call-pull code of
+// the server configuration): 1 to MaxServiceCodeLength digits, "*" and "#",
+// as a phone dials it. Anything else is no code, and both sides take it as
+// none configured.
+inline constexpr int MaxServiceCodeLength = 16;
+inline bool isServiceCode(const QString& code)
+{
+    if (code.isEmpty() || code.size() > MaxServiceCodeLength)
+        return false;
+    for (const QChar c : code)
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('*') && c != QLatin1Char('#'))
+            return false;
+    return true;
+}
+// The code of a configuration value as both sides read it: the value's
+// text without surrounding blanks, or empty when that is no code.
+inline QString serviceCodeOf(const QVariant& value)
+{
+    const QString code = value.toString().trimmed();
+    return isServiceCode(code) ? code : QString();
+}
 
 // The server configuration values of the security classes: the classes a
 // call may carry, those a chat may carry (each a list of names), and

@@ -3,6 +3,8 @@
 #include <Vyx/Backend/Envelope.h>
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
@@ -34,6 +36,22 @@ WorldObject* linkedCall(Service* service, const WorldObject& call)
 void tellCall(Service* service, const WorldObject& call, const QString& kind, const QVariantMap& data)
 {
     service->sendToAccount(call.account, Backend::Event{CallsWords::Area, kind, call.id, withSession(call, data)});
+}
+
+QVariantMap withRecordingMode(Service* service, const QString& account, QVariantMap data)
+{
+    const Account* demo = service->data().findAccount(account.toLower());
+    if (demo && demo->recordingMode >= 3)
+        data.insert(CallsWords::Field::Mode, demo->recordingMode);
+    return data;
+}
+
+void later(Service* service, const QString& callId, int ms, std::function<void()> what)
+{
+    service->scheduler()->post(ms, service, [service, callId, what] {
+        if (service->world().object(callId))
+            what();
+    });
 }
 
 } // namespace CallObjects

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace Vyx {
 namespace Service {
 
@@ -20,6 +22,11 @@ bool inProgress(const WorldObject& call);
 WorldObject* linkedCall(Service* service, const WorldObject& call);
 // Sends the call's event `kind` to every client of the call's account.
 void tellCall(Service* service, const WorldObject& call, const QString& kind, const QVariantMap& data);
+// The event data of a new call with the recording mode of the account
+// that owns it (none told when the account's calls are not recorded).
+QVariantMap withRecordingMode(Service* service, const QString& account, QVariantMap data);
+// Runs `what` after `ms` while the call still exists.
+void later(Service* service, const QString& callId, int ms, std::function<void()> what);
 
 } // namespace CallObjects
 } // namespace Service

@@ -5,6 +5,7 @@
 
 #include "CallsConference.h"
 #include "CallObjects.h"
+#include "CallPickups.h"
 #include "CallTransfers.h"
 #include "ChatsArea.h"
 #include "PresenceArea.h"
@@ -64,25 +65,6 @@ const QString KeyPartyPresence = CallsWords::Field::PartyPresence;
 const Contact* partyOf(Service* service, const WorldObject& call)
 {
     return service->world().data().findContactByAddress(call.data.value(Backend::Keys::Peer).toString());
-}
-
-// The event data of a new call with the recording mode of the account
-// that owns it (none told when the account's calls are not recorded).
-QVariantMap withRecordingMode(Service* service, const QString& account, QVariantMap data)
-{
-    const Account* demo = service->data().findAccount(account.toLower());
-    if (demo && demo->recordingMode >= 3)
-        data.insert(CallsWords::Field::Mode, demo->recordingMode);
-    return data;
-}
-
-// Runs `what` after `ms` while the call still exists.
-void later(Service* service, const QString& callId, int ms, std::function<void()> what)
-{
-    service->scheduler()->post(ms, service, [service, callId, what] {
-        if (service->world().object(callId))
-            what();
-    });
 }
 
 // Ends a call that still rings after the ring time-out. The world's own
@@ -526,31 +508,6 @@ void muteCall(Service* service, WorldObject& call, bool on)
     service->notifyWorldChanged();
 }
 
-// The account's parked calls: {code: {peer, link, video}}, in the account's
-// "calls" state.
-const QString KeyParked = QStringLiteral("parked");
-
-QVariantMap parkedOf(Service* service, const QString& account)
-{
-    return service->world().account(account).areas.value(Calls).value(KeyParked).toMap();
-}
-
-void tellParked(Service* service, const QString& account)
-{
-    service->sendToAccount(
-        account, Backend::Event{Calls,
-                                CallsWords::Event::ParkedCalls,
-                                QString(),
-                                {{CallsWords::Field::Extensions, QStringList(parkedOf(service, account).keys())}}});
-}
-
-void setParked(Service* service, const QString& account, const QVariantMap& parked)
-{
-    service->world().account(account).areas[Calls].insert(KeyParked, parked);
-    service->notifyWorldChanged();
-    tellParked(service, account);
-}
-
 } // namespace
 
 bool CallsArea::muteInSession(Service* service, const QString& account, const QString& sessionId, bool on)
@@ -739,12 +696,8 @@ void CallsArea::sessionOpened(Connection* connection)
                        CallsWords::Event::Executives,
                        QString(),
                        {{CallsWords::Field::Executives, executivesOf(service(), connection->accountName())}}});
-    if (!parkedOf(service(), connection->accountName()).isEmpty())
-        connection->send(Backend::Event{
-            Calls,
-            CallsWords::Event::ParkedCalls,
-            QString(),
-            {{CallsWords::Field::Extensions, QStringList(parkedOf(service(), connection->accountName()).keys())}}});
+    if (!CallPickups::parkedOf(service(), connection->accountName()).isEmpty())
+        connection->send(CallPickups::parkedEvent(service(), connection->accountName()));
 }
 
 QStringList CallsArea::executivesOf(Service* service, const QString& account)
@@ -828,11 +781,8 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
         }
         // The code waits on the parker's account until a call to it picks
         // the party up.
-        QVariantMap parked = parkedOf(svc, call.account);
-        parked.insert(extension, QVariantMap{{Backend::Keys::Peer, call.data.value(Backend::Keys::Peer)},
-                                             {KeyLink, other ? other->id : QString()},
-                                             {CallsWords::Field::Video, call.data.value(CallsWords::Field::Video)}});
-        setParked(svc, call.account, parked);
+        CallPickups::park(svc, call.account, extension, call.data.value(Backend::Keys::Peer).toString(),
+                          other ? other->id : QString(), call.data.value(CallsWords::Field::Video).toBool());
         const QString id = callId;
         svc->scheduler()->post(0, svc, [svc, id] { end(svc, id, CallsWords::Value::Parked); });
         return ok(request, {{CallsWords::Field::Extension, extension}});
@@ -1271,42 +1221,10 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
                              QStringLiteral("\"%1\" is no executive of yours")
                                  .arg(request.arguments.value(CallsWords::Field::Executive).toString().left(64)));
         }
-        // A call to a park code of the user picks the parked call up: the
-        // party is back, in call at once.
-        QVariantMap parked = parkedOf(svc, from->accountName());
-        if (parked.contains(to)) {
-            const QVariantMap waiting = parked.take(to).toMap();
-            setParked(svc, from->accountName(), parked);
-            const QString peer = waiting.value(Backend::Keys::Peer).toString();
-            const QString session = sessionFor(svc, from->accountName(), to);
-            WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
-            call.state = CallsWords::Value::Ringing;
-            call.data = {{CallsWords::Field::To, to},
-                         {Backend::Keys::Peer, peer},
-                         {CallsWords::Field::Video, video},
-                         {Backend::Keys::Session, session}};
-            const QString id = call.id;
-            from->send(event(area(), CallsWords::Event::Outgoing, id,
-                             withSession(call, withRecordingMode(
-                                                   svc, from->accountName(),
-                                                   {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}}))));
-            WorldObject* held = world.object(waiting.value(KeyLink).toString());
-            if (held && held->kind == QLatin1String("call")) {
-                held->data.remove(CallsWords::Field::Parked);
-                held->data.insert(KeyLink, id);
-                call.data.insert(KeyLink, held->id);
-                const QString heldId = held->id;
-                svc->scheduler()->post(0, svc, [svc, heldId] {
-                    if (WorldObject* back = svc->world().object(heldId))
-                        setState(svc, *back, CallsWords::Value::Active);
-                });
-            }
-            svc->scheduler()->post(0, svc, [svc, id] {
-                if (WorldObject* picked = svc->world().object(id))
-                    setState(svc, *picked, CallsWords::Value::Active);
-            });
-            return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
-        }
+        // A call to one of the user's park extensions, or to a call-service
+        // code, takes a call over from elsewhere.
+        if (CallPickups::handles(svc, from, to))
+            return CallPickups::place(svc, from, request, to, video);
         const QString session = sessionFor(svc, from->accountName(), to);
         WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
         call.state = CallsWords::Value::Ringing;

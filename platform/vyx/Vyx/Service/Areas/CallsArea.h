@@ -161,6 +161,7 @@ public:
 
 private:
     friend class CallTransfers;
+    friend class CallPickups;
     // Rings the callee of the placed call `id` (its call services, presence
     // rule, client or profile); `from` is the placing client, null once it
     // may be gone (its events then reach every client of the account).

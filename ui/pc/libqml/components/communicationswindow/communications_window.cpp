@@ -37,6 +37,8 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
     m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
+    // Its title names a call to a call-service code by the service.
+    m_UiHelper->setCallServicesEnabler(factory ? factory->getCallServicesEnabler() : nullptr);
     // 2. The collaborators: the session's state, the panes' arrangement and
     // its pass, the chat pane, the participants, the drops (they reach the
     // window, not its panes), the call's side and the closing question.

@@ -1,11 +1,13 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "Models/Banners/error_info_model.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/media_volume_helper.h"
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Windows/active_comms_drag_drop_handler.h"
 #include "Utils/Windows/menu_handler.h"
+#include "Utils/communication_session_ui_helper.h"
 #include "Utils/guest_helper.h"
 #include "Utils/presence_helper.h"
 #include "Utils/qml_helper.h"
@@ -63,6 +65,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_Views = new MainWindowViews(config, s, view(), steps, this);
     m_WebButton = new MainWindowWebButton(s, config, &CallSettingsHost::activeLanguage, steps, this);
     m_Active = new ActiveCommunications(s, config, m_Selections, windowContext(), steps, this);
+    m_Active->uiHelper()->setCallServicesEnabler(factory ? factory->getCallServicesEnabler() : nullptr);
     step("search");
     m_Search->makeDirectorySearch(searchTimer, m_DialPad->dialContact());
     m_Banners = new MainWindowBanners(s, factory, windowContext(), steps, this);

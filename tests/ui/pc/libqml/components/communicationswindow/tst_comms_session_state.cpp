@@ -127,6 +127,12 @@ void TestCommsSessionState::stateTextFollowsTheCall_data()
     QTest::newRow("the remote-office number did not answer")
         << false << false << QStringLiteral("remote-office") << QStringLiteral("Remote office number not reachable")
         << false;
+    // A call to the call-park retrieval code or the call-pull code that
+    // found nothing to take over.
+    QTest::newRow("nothing parked") << false << false << QStringLiteral("nothing-parked")
+                                    << QStringLiteral("No parked call to retrieve") << false;
+    QTest::newRow("nothing to pull") << false << false << QStringLiteral("nothing-to-pull")
+                                     << QStringLiteral("No call to pull from another device") << false;
 }
 
 void TestCommsSessionState::stateTextFollowsTheCall()
