@@ -233,7 +233,8 @@ void TestXmppHttpFiles::fileSentByLinkReachesTheIndependentClient()
 
     QTRY_VERIFY2_WITH_TIMEOUT((output += peer.readAll()).contains("fetched 120000"), output.constData(), 20000);
     QCOMPARE(readFile(fetched), content);
-    QVERIFY2(peer.waitForFinished(20000), output.constData());
+    // The peer signs off after the fetch: on two busy cores that took over 20 s.
+    QVERIFY2(peer.waitForFinished(60000), output.constData());
 }
 
 // Cleo's client uploads a file and sends its link: Anna is offered the
