@@ -217,6 +217,12 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QPointer<QML::CommunicationsWindow> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = windowTitled(title)) && window->stateText() == reason, 10000);
+        // What the person reads: the window's own title and the footer's words.
+        QTRY_COMPARE(window->windowTitle(), title);
+        QQuickItem* info
+            = TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
+        QVERIFY(info);
+        QTRY_COMPARE(info->property("text").toString(), reason);
         // It stays, saying so, until the user closes it.
         QVERIFY(serviceIdle());
         QCOMPARE(windowTitled(title).data(), window.data());

@@ -418,6 +418,13 @@ void CommsSessionState::contactNameOrPresenceChanged()
     // its call gave it, else its address.
     if (name.isEmpty())
         name = contact->getDisplayName();
+    // A call to a call-service code goes by the service's name, without the
+    // presence of a code nobody lists.
+    const QString service = m_Texts ? m_Texts->callServiceTitle(name) : name;
+    if (service != name) {
+        setTitle(service, false);
+        return;
+    }
     // The party's name among the title's words is isolated: a name from
     // outside with bidirectional controls cannot turn the words around it.
     const QString shownName = Utils::StringHelper::isolate(name);

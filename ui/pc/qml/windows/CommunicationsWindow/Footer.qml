@@ -22,13 +22,15 @@ Rectangle {
     function parentResized() { toolTip.hideToolTip() }
 
     // The text beside the recording indicator: the call's time while it goes
-    // on, else the words for its state; a parked call, where it waits.
+    // on, else the words for its state; a parked call, where it waits; a
+    // call to a call-service code that found nothing to take, why.
+    readonly property var toldReasons: ["parked", "nothing-parked", "nothing-to-pull"]
     function callText() {
         if (!call)
             return ""
         if (callState === Call.InACall || callState === Call.InConference || callState === Call.UpdatingVideo)
             return call.timer
-        if (callState === Call.NotInACall && call.endReason === "parked" && rootWindow.stateText !== "")
+        if (callState === Call.NotInACall && toldReasons.indexOf(call.endReason) >= 0 && rootWindow.stateText !== "")
             return rootWindow.stateText
         return commsSessionUiHelper.getCallStateText(callState)
     }
