@@ -202,10 +202,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("reason");
         QTest::newRow("nothing parked") << QStringLiteral("Retrieve Parked Call")
-                                        << QStringLiteral("Retrieve Parked Call")
-                                        << QStringLiteral("No parked call to retrieve");
+                                        << QStringLiteral("Retrieve Parked Call") << QStringLiteral("No parked call");
         QTest::newRow("nothing to pull") << QStringLiteral("Pull Call") << QStringLiteral("Pull Call")
-                                         << QStringLiteral("No call to pull from another device");
+                                         << QStringLiteral("No call to pull");
     }
 
     void nothingToTake()

@@ -244,9 +244,9 @@ QString CommsSessionState::stateText() const
         if (reason == QLatin1String("remote-office"))
             return tr("Remote office number not reachable");
         if (reason == QLatin1String("nothing-parked"))
-            return tr("No parked call to retrieve");
+            return tr("No parked call");
         if (reason == QLatin1String("nothing-to-pull"))
-            return tr("No call to pull from another device");
+            return tr("No call to pull");
         const QString parkedAt = Vyx::Controllers::CallParking::extensionOf(call.get());
         if (reason == QLatin1String("parked") && !parkedAt.isEmpty())
             return tr("Call parked at %1").arg(parkedAt);

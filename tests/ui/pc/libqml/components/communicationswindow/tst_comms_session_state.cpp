@@ -130,9 +130,9 @@ void TestCommsSessionState::stateTextFollowsTheCall_data()
     // A call to the call-park retrieval code or the call-pull code that
     // found nothing to take over.
     QTest::newRow("nothing parked") << false << false << QStringLiteral("nothing-parked")
-                                    << QStringLiteral("No parked call to retrieve") << false;
+                                    << QStringLiteral("No parked call") << false;
     QTest::newRow("nothing to pull") << false << false << QStringLiteral("nothing-to-pull")
-                                     << QStringLiteral("No call to pull from another device") << false;
+                                     << QStringLiteral("No call to pull") << false;
 }
 
 void TestCommsSessionState::stateTextFollowsTheCall()
