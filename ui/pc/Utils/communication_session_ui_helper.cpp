@@ -32,6 +32,13 @@ CommunicationSessionUiHelper::CommunicationSessionUiHelper(Vyx::Utils::SharedPoi
                 << "Construct";
 }
 
+CommunicationSessionUiHelper::CommunicationSessionUiHelper(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+                                                           Vyx::Actions::CallServicesEnabler* enabler, QObject* parent)
+    : CommunicationSessionUiHelper(contacts, parent)
+{
+    setCallServicesEnabler(enabler);
+}
+
 CommunicationSessionUiHelper::~CommunicationSessionUiHelper()
 {
     LOG_DEBUG() << "Utils::CommunicationSessionUiHelper"

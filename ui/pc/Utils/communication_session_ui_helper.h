@@ -29,6 +29,9 @@ class CommunicationSessionUiHelper : public QObject
 
 public:
     CommunicationSessionUiHelper(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, QObject* parent);
+    // With the enabler whose codes name calls to call services.
+    CommunicationSessionUiHelper(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+                                 Vyx::Actions::CallServicesEnabler* enabler, QObject* parent);
     ~CommunicationSessionUiHelper() override;
 
     // The call services whose dialled codes get their own titles (the main

@@ -331,6 +331,10 @@ void TestCommunicationSessionUiHelper::callServiceCodes()
     QCOMPARE(helper.getFormCommunicationTitle(build(shape)), title);
     // The same for a bare text (a session's party before its first medium).
     QCOMPARE(helper.callServiceTitle(name), title);
+    // A helper made with its enabler, as a communications window makes its own.
+    CommunicationSessionUiHelper made(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(m_Contacts.get()),
+                                      withEnabler ? &enabler : nullptr, nullptr);
+    QCOMPARE(made.callServiceTitle(name), title);
     // Gone with the enabler.
     enabler.clear();
     QCOMPARE(helper.callServiceTitle(name), name);

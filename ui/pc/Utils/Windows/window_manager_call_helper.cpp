@@ -8,10 +8,10 @@
 #include "Utils/string_helper.h"
 #include "Widgets/Custom/video_call.h"
 #include "Widgets/Notifications/communication_notification.h"
+#include "Utils/Windows/caller_name_fallback.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -522,7 +522,7 @@ QString WindowManagerCallHelper::getDisplayName(const Call& call, bool& anonymou
 {
     QString name;
     if (!call) {
-        anonymousCaller = replaceUnknownName(name);
+        anonymousCaller = CallerNameFallback::replaceUnknown(name);
         return name;
     }
     const CallBasePtr::Uri from = call->getFromUri();
@@ -559,14 +559,10 @@ QString WindowManagerCallHelper::getDisplayName(const Call& call, bool& anonymou
                 name = m_UriParser.displayNameFromUri(UTQS(address));
         }
     }
-    // A number dialled as it is (a service code such as "*88") is no SIP
-    // address, yet it names the call.
-    if (name.isEmpty()
-        && (Vyx::Utils::PhoneNumberParser::isValidPhoneNumber(call->getPeer())
-            || Vyx::Backend::Vocabulary::Calls::isServiceCode(call->getPeer())))
-        name = call->getPeer().trimmed();
+    if (name.isEmpty())
+        name = CallerNameFallback::dialled(call->getPeer());
     LOG_DEBUG() << "Utils::WindowManagerCallHelper::getDisplayName " << name;
-    anonymousCaller = replaceUnknownName(name);
+    anonymousCaller = CallerNameFallback::replaceUnknown(name);
     // A call an assistant placed as one of their executives names both.
     const QString executive = call->isIncoming() ? call->getOnBehalfOf() : QString();
     if (!executive.isEmpty()) {
@@ -578,16 +574,6 @@ QString WindowManagerCallHelper::getDisplayName(const Call& call, bool& anonymou
         name = tr("%1 for %2").arg(StringHelper::isolate(name), StringHelper::isolate(behalf));
     }
     return name;
-}
-
-bool WindowManagerCallHelper::replaceUnknownName(QString& name)
-{
-    if (name.isEmpty() || name.compare(QLatin1String("unavailable"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("anonymous"), Qt::CaseInsensitive) == 0) {
-        name = tr("Unknown");
-        return true;
-    }
-    return false;
 }
 
 void WindowManagerCallHelper::addExecutiveInfo(QString& name, const Call& call) const

@@ -80,7 +80,6 @@ public:
     QString getDisplayName(const Vyx::MediaEngine::Call& call, bool& anonymousCaller) const;
     Vyx::Utils::SharedPointer<Vyx::Contacts::IContact> getContact(const Vyx::MediaEngine::Call& call) const;
     void addExecutiveInfo(QString& name, const Vyx::MediaEngine::Call& call) const;
-    static bool replaceUnknownName(QString& name);
     void updateCallerName(Vyx::Controllers::CommunicationSession* session);
 
     bool isRinging() const { return m_Ringer->isRinging(); }

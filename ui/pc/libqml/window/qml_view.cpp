@@ -10,6 +10,7 @@
 #include "Utils/qml_helper.h"
 #include "Utils/window_utils.h"
 #include "libqml/style/qml_style.h"
+#include "libqml/window/viewport_event_records.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -450,17 +451,11 @@ void View::trackMouseEvent(QEvent* e)
 
 bool View::event(QEvent* e)
 {
-    // The records name the viewport's event handler, whose work this is.
-    if (ApacheLogger::isEnabled(ApacheLogger::ETrace))
-        LOG_CAT_FN(ApacheLogger::ETrace, "AppLogger", "QML::View::viewportEvent")
-            << "QEvent: " << Utils::eventTypeName(e->type());
+    ViewportEventRecords::traceEvent(e->type());
     QElapsedTimer elapsed;
     elapsed.start();
     trackMouseEvent(e);
-    const qint64 ms = elapsed.elapsed();
-    if (ms >= 1)
-        LOG_CAT_FN(ApacheLogger::EInfo, "AppLogger", "QML::View::viewportEvent")
-            << "viewportEvent (" << int(e->type()) << ") took " << ms << "ms to finish";
+    ViewportEventRecords::slowEvent(e->type(), elapsed.elapsed());
     const bool firstFrame = e->type() == QEvent::Paint && m_SceneRendered && !m_FirstFrameDrawn;
     const bool handled = QQuickWidget::event(e);
     if (firstFrame) {

@@ -3,6 +3,7 @@
 #include "Utils/qml_helper.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
+#include "libqml/window/viewport_event_records.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -47,6 +48,7 @@ private slots:
     void themeGivenByCreator();
     void withoutThemeDocumentsSeeNull();
     void eventRecordsNameTheViewportHandler();
+    void slowEventRecord();
     void idleAfterTimeout();
     void pressAndReleaseResetIdle();
     void doubleClickAloneKeepsIdle();
@@ -215,6 +217,19 @@ void TestQmlView::eventRecordsNameTheViewportHandler()
     QVERIFY(!traced.isEmpty());
     for (const LogCapture::Record& record : traced)
         QCOMPARE(record.function, QByteArray("QML::View::viewportEvent"));
+}
+
+// An event whose bookkeeping took a millisecond or more is told, once.
+void TestQmlView::slowEventRecord()
+{
+    LogCapture log;
+    QML::ViewportEventRecords::slowEvent(QEvent::MouseMove, 0);
+    QCOMPARE(log.byFunction("QML::View::viewportEvent").size(), 0);
+    QML::ViewportEventRecords::slowEvent(QEvent::MouseMove, 3);
+    const QList<LogCapture::Record> told = log.byFunction("QML::View::viewportEvent");
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().level, quint16(ApacheLogger::EInfo));
+    QCOMPARE(told.first().message, QStringLiteral("viewportEvent (5) took 3ms to finish"));
 }
 
 void TestQmlView::idleAfterTimeout()

@@ -30,15 +30,13 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     // One QML engine for every view of the window (a view per pane with
     // an engine each opens several times slower: bench_comms_window).
     auto* engine = new QQmlEngine(this);
-
     // 1. The panes, the video widget, the strip and the dial pad; the session texts.
     m_Views = new CommsPaneViews(this, theme(), engine, session, factory,
                                  sessionManager ? sessionManager->securityClassificationController() : nullptr);
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
-    m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
-    // Its title names a call to a call-service code by the service.
-    m_UiHelper->setCallServicesEnabler(factory ? factory->getCallServicesEnabler() : nullptr);
+    m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts,
+                                                         factory ? factory->getCallServicesEnabler() : nullptr, this);
     // 2. The collaborators: the session's state, the panes' arrangement and
     // its pass, the chat pane, the participants, the drops (they reach the
     // window, not its panes), the call's side and the closing question.
