@@ -104,7 +104,8 @@ QImage ApplicationIcons::readIcon(qint64 pid)
         }
         return demoIcon(pid, application.name);
     }
-    if (!Desktop::listsXWindows() && Desktop::isDemoPid(pid))
+    // A demo application added while running, also beside the X server's.
+    if (Desktop::isDemoPid(pid))
         return demoIcon(pid, QString());
     return QImage();
 }

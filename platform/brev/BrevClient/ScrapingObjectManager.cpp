@@ -115,9 +115,9 @@ std::optional<QImage> ScrapingObjectManager::getApplicationImage(qint64 pid)
 {
     const std::optional<qint64> window = firstShownWindow(pid);
     if (!window) {
-        // A demo application added while running (not in the fixed set):
-        // a painted picture of its own.
-        if (!Desktop::listsXWindows() && Desktop::isDemoPid(pid) && !applicationOf(pid))
+        // A demo application added while running (not in the fixed set, nor
+        // a window of the X server): a painted picture of its own.
+        if (Desktop::isDemoPid(pid) && !applicationOf(pid))
             return demoPicture(QStringLiteral("Application %1").arg(pid), pid);
         return std::nullopt;
     }
