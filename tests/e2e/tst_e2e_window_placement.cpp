@@ -1,13 +1,14 @@
 // Where the running program's windows appear and how they stack, on a real
 // X server with a window manager and a tray host (tests/with-window-manager.sh
-// starts them): boxes over the window they belong to, dialogs above the
-// team-telephony window that stays on top, communications windows cascading
-// clear of the main window, pop-ups clear of the tray's icon, and the login
-// window back at its place after Sign Out.
+// starts them): message boxes in the middle of the screen, on top as the user
+// chose, other dialogs above the team-telephony window that stays on top,
+// communications windows cascading in the middle of the screen, pop-ups clear
+// of the tray's icon, and the login window back at its place after Sign Out.
 
 #include "Dialogs/message_window.h"
 #include "Utils/window_geometry.h"
 #include "Widgets/Notifications/communication_notification.h"
+#include "Widgets/window.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/about/about.h"
@@ -42,6 +43,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using QML::CommsWindowAlerts;
@@ -147,6 +149,19 @@ bool centredOn(const QWidget* window, const QRect& owner)
     const QPoint d = window->frameGeometry().center() - owner.center();
     const QSize slack = (window->frameSize() - window->size()) / 2 + QSize(3, 3);
     return std::abs(d.x()) <= slack.width() && std::abs(d.y()) <= slack.height();
+}
+
+// Where a widget window (a message box) stands: made with the first size of
+// every widget window, it is centred in the available area for that size, a
+// window at least a third of the area wide and high; it keeps the place when
+// its contents size it.
+QPoint widgetWindowPlace(const QRect& area)
+{
+    Widgets::Window made(Utils::WindowContext(), false, false);
+    const QSize first = made.frameSize();
+    const int width = std::max(area.width() / 3, first.width());
+    const int height = std::max(area.height() / 3, first.height());
+    return QPoint((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
 }
 
 using TestSupport::clickInPage;
@@ -274,6 +289,13 @@ private slots:
     {
         closeQuestions();
         QVERIFY(serviceIdle());
+        // A test that failed with the main window on top leaves no choice
+        // behind for the next sign-in.
+        if (m_App->mainWindow()) {
+            Vyx::Settings user(Vyx::Settings::User);
+            user.remove(QStringLiteral("mainWindow/alwaysontop"));
+            user.save();
+        }
         if (QPointer<QML::MainWindow> main = m_App->mainWindow())
             signOutByKeys(main);
     }
@@ -311,8 +333,9 @@ private slots:
         QTRY_COMPARE(again->pos(), before);
     }
 
-    // A wrong password: the "Invalid User" box over the login window.
-    void wrongPasswordBoxOverTheLoginWindow()
+    // A wrong password: the "Invalid User" box in the middle of the screen,
+    // wherever the login window stands.
+    void wrongPasswordBoxInTheMiddleOfTheScreen()
     {
         QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
         QVERIFY(login);
@@ -328,8 +351,9 @@ private slots:
         QTRY_VERIFY((box = shownWindow<Dialogs::MessageWindow>(QStringLiteral("sessionErrorMessage"))));
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->windowTitle(), QStringLiteral("Invalid User"));
-        QTRY_VERIFY2(centredOn(box, login->frameGeometry()),
-                     qPrintable(describe(box->frameGeometry()) + " over " + describe(login->frameGeometry())));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_COMPARE(box->pos(), widgetWindowPlace(area));
+        QVERIFY2(area.contains(box->frameGeometry()), qPrintable(describe(box->frameGeometry())));
         QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         QTRY_VERIFY(box.isNull() || !box->isVisible());
     }
@@ -356,13 +380,31 @@ private slots:
     }
 
     // A second call answered from its pop-up during the first: the "Confirm
-    // Call" box comes over the window in use and above the team-telephony
-    // window; No leaves the first call as it is.
-    void messageBoxAboveTheLines()
+    // Call" box comes up in the middle of the screen, on top of every window
+    // as the user chose (Window > Always on Top in the main window), the
+    // team-telephony window among them; otherwise still above the
+    // team-telephony window, which stays on top by default, also where the
+    // user moved that window over the middle of the screen. No leaves the
+    // first call as it is.
+    void messageBoxOnTopAsTheUserChose_data()
     {
+        QTest::addColumn<bool>("mainWindowOnTop");
+        QTest::newRow("the user keeps the main window on top") << true;
+        QTest::newRow("no window kept on top by the user") << false;
+        QTest::newRow("the lines moved over the box") << false;
+    }
+
+    void messageBoxOnTopAsTheUserChose()
+    {
+        QFETCH(bool, mainWindowOnTop);
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QWidget* lines = main->blfWindow();
+        if (mainWindowOnTop) {
+            QVERIFY(TestSupport::activate(main));
+            CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
+            QTRY_VERIFY(main->isAlwaysOnTop());
+        }
         QVERIFY(run(QStringLiteral("incoming-call sip:bob@demo.tavo")));
         QPointer<CommunicationNotification> first;
         QTRY_VERIFY((first = popups().value(0)));
@@ -378,10 +420,25 @@ private slots:
         QTRY_VERIFY((box = shownWindow<Dialogs::MessageWindow>()));
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->windowTitle(), QStringLiteral("Confirm Call"));
-        QTRY_VERIFY(stacksAbove(box, lines));
+        QTRY_COMPARE(box->pos(), widgetWindowPlace(QGuiApplication::primaryScreen()->availableGeometry()));
+        if (mainWindowOnTop)
+            QTRY_VERIFY(keptAbove(box));
+        if (QTest::currentDataTag() == QByteArrayLiteral("the lines moved over the box")) {
+            // The user drags the team-telephony window over the question.
+            const QPoint middle = box->frameGeometry().center();
+            lines->move(middle - QPoint(lines->width() / 2, lines->height() / 2));
+            QTRY_VERIFY(lines->frameGeometry().contains(middle));
+        }
+        QTRY_VERIFY2(stacksAbove(box, lines),
+                     qPrintable(describe(box->frameGeometry()) + " under " + describe(lines->frameGeometry())));
         QVERIFY(lines->isVisible());
         QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::No), Qt::LeftButton);
         QTRY_VERIFY(box.isNull() || !box->isVisible());
+        if (mainWindowOnTop) {
+            QVERIFY(TestSupport::activate(main));
+            CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
+            QTRY_VERIFY(!main->isAlwaysOnTop());
+        }
     }
 
     // Help > About from the main window's menu bar: over the main window,
@@ -443,10 +500,10 @@ private slots:
         QTRY_VERIFY(opened.isNull() || !opened->isVisible());
     }
 
-    // Two chats opened from their pop-ups: each window clear of the main and
-    // the team-telephony windows, the second cascaded from the first; the
-    // chat's Send File dialog comes above the team-telephony window.
-    void chatWindowsCascadeClearOfTheMainWindow()
+    // Two chats opened from their pop-ups: each window in the screen, the
+    // second cascaded 20 pixels right of and below the first; the chat's Send
+    // File dialog comes above the team-telephony window.
+    void chatWindowsCascade()
     {
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
@@ -460,18 +517,12 @@ private slots:
         QVERIFY(second != first);
         QVERIFY(QTest::qWaitForWindowExposed(second));
         for (CommunicationsWindow* window : {first.data(), second.data()}) {
-            const QRect frame = window->frameGeometry();
-            QTRY_VERIFY2(!window->frameGeometry().intersects(main->frameGeometry()),
-                         qPrintable(describe(window->frameGeometry()) + " covers the main window "
-                                    + describe(main->frameGeometry())));
-            QVERIFY2(!window->frameGeometry().intersects(lines->frameGeometry()),
-                     qPrintable(describe(frame) + " under " + describe(lines->frameGeometry())));
-            QVERIFY2(area.contains(window->frameGeometry()), qPrintable(describe(frame)));
+            QTRY_VERIFY(window->frameSize() != window->size());
+            QVERIFY2(area.contains(window->frameGeometry()), qPrintable(describe(window->frameGeometry())));
         }
-        // The second one's title bar is not on the first one's.
-        const QPoint apart = second->frameGeometry().topLeft() - first->frameGeometry().topLeft();
-        QVERIFY2(std::abs(apart.x()) >= 20 || std::abs(apart.y()) >= 20,
-                 qPrintable(describe(first->frameGeometry()) + " and " + describe(second->frameGeometry())));
+        // The second one found the first at its own starting place: it steps
+        // 20 pixels right and down, its title bar below the first one's.
+        QTRY_COMPARE(second->frameGeometry().topLeft() - first->frameGeometry().topLeft(), QPoint(20, 20));
 
         // Send File... opens the file dialog above the lines that stay on top.
         QQuickWidget* chat = second->views()->pane(QStringLiteral("ChatWidget"));
@@ -563,6 +614,10 @@ private slots:
         QPointer<CommunicationsWindow> window = openChatFrom(QStringLiteral("sip:bob@demo.tavo"));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The user drags the window beside the main window, against the
+        // screen's left edge.
+        const QRect mainArea = main->frameGeometry();
+        window->move(area.left(), mainArea.top());
         QTRY_VERIFY(!window->frameGeometry().intersects(main->frameGeometry()));
         QVERIFY(TestSupport::activate(lookingAtIt ? static_cast<QWidget*>(window.data()) : main.data()));
         const QRect before = window->frameGeometry();

@@ -12,14 +12,6 @@ CommsWindowStage::CommsWindowStage(Window* window)
     , m_Window(window)
 {}
 
-void CommsWindowStage::showing(bool spontaneous)
-{
-    if (!m_Window || m_Placed || spontaneous || m_Window->isFullScreen() || m_Window->isMaximized())
-        return;
-    m_Placed = true;
-    Utils::WindowGeometry::placeNewWindow(m_Window);
-}
-
 void CommsWindowStage::cascade()
 {
     if (m_Window)

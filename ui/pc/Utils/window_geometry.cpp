@@ -13,10 +13,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 
-// The records of the placement helpers keep the window manager's name.
+// The records of the placement operations name the window manager's
+// operation they belong to.
 #define GEOMETRY_TRACE(function)                                                                                       \
     LOG_CAT_FN(::Hyl::Core::Logging::ApacheLogger::ETrace, "AppLogger", "Utils::WindowManager::" function)
 
@@ -26,7 +25,7 @@ namespace {
 // the window asks for attention instead.
 constexpr int kActivationCheckMs = 250;
 
-// Half the tolerance square around a cascade candidate and the cascade step.
+// The cascade's step, right and down, from a window found at the candidate.
 constexpr int kCascadeStep = 20;
 
 // The application's main window, or null while nobody is signed in. The
@@ -109,69 +108,9 @@ QString classNameWithoutQmlPrefix(const QMetaObject* metaObject)
     return name;
 }
 
-// How long a new window may still take its size from its contents (a window
-// whose document lays itself out after the first show) and be placed again
-// for it, while nobody else moved it.
-constexpr int kSettleMs = 1500;
-
 } // namespace
 
 namespace Utils {
-
-// Places a new window at its first show and again whenever it takes a new
-// size in the moments after, until it settled, someone else moved it, or it
-// went away.
-class SettlingPlacement : public QObject
-{
-public:
-    explicit SettlingPlacement(QWidget* window)
-        : QObject(window)
-        , m_Window(window)
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(kSettleMs, this, [this] { finish(); });
-        place();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_Window || m_Done)
-            return false;
-        if (event->type() == QEvent::Resize) {
-            // Still where it was put (before or after the window system
-            // framed it): placed again for its new size.
-            if (m_Window->pos() == m_Placed || m_Window->pos() == m_Target)
-                place();
-            else
-                finish();
-        } else if (event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange) {
-            finish();
-        }
-        return false;
-    }
-
-private:
-    void place()
-    {
-        m_Target = WindowGeometry::newWindowPosition(m_Window);
-        GEOMETRY_TRACE("placeNewWindow") << "Placing " << m_Window << " at " << m_Target.x() << ", " << m_Target.y();
-        m_Placed = moveFrameTo(m_Window, m_Target);
-    }
-
-    void finish()
-    {
-        if (m_Done)
-            return;
-        m_Done = true;
-        m_Window->removeEventFilter(this);
-        deleteLater();
-    }
-
-    QWidget* m_Window;
-    QPoint m_Target;
-    QPoint m_Placed;
-    bool m_Done = false;
-};
 
 QList<QPoint> windowPositions(QWidget* window, int screen, QSize* decoration)
 {
@@ -196,7 +135,8 @@ QList<QPoint> windowPositions(QWidget* window, int screen, QSize* decoration)
         if (!otherMeta)
             continue;
         const QString other = classNameWithoutQmlPrefix(otherMeta);
-        LOG_TRACE() << "Class: " << other << ", Wnd: " << own;
+        LOG_CAT_FN(::Hyl::Core::Logging::ApacheLogger::ETrace, "AppLogger", "Utils::windowPositions")
+            << "Class: " << other << ", Wnd: " << own;
         if (other != own)
             continue;
         positions.append(candidate->pos());
@@ -327,34 +267,34 @@ QPoint WindowGeometry::cascadePosition(const QRect& area, const QSize& frameSize
         bool matched = false;
         const QList<QPoint> scan = positions;
         for (const QPoint& q : scan) {
-            GEOMETRY_TRACE("cascadePosition") << "Point of Wnd: " << q.x() << ", " << q.y();
-            GEOMETRY_TRACE("cascadePosition") << "Robust area: " << tolerance.left() << ", " << tolerance.top() << ", "
-                                              << tolerance.left() + 10 << ", " << tolerance.top() + 10;
+            GEOMETRY_TRACE("positionCascadingWindow") << "Point of Wnd: " << q.x() << ", " << q.y();
+            GEOMETRY_TRACE("positionCascadingWindow") << "Robust area: " << tolerance.left() << ", " << tolerance.top()
+                                                      << ", " << tolerance.left() + 10 << ", " << tolerance.top() + 10;
             if (!tolerance.contains(q))
                 continue;
-            GEOMETRY_TRACE("cascadePosition") << "Wnd pos inside ranges.";
+            GEOMETRY_TRACE("positionCascadingWindow") << "Wnd pos inside ranges.";
             positions.removeAll(q);
             r.translate(kCascadeStep, kCascadeStep);
             if (area.contains(r, true)) {
-                GEOMETRY_TRACE("cascadePosition") << "Did not meet border, moving on...";
+                GEOMETRY_TRACE("positionCascadingWindow") << "Did not meet border, moving on...";
                 tolerance.translate(kCascadeStep, kCascadeStep);
             } else {
-                GEOMETRY_TRACE("cascadePosition") << "Desk does not contain next expected.";
+                GEOMETRY_TRACE("positionCascadingWindow") << "Desk does not contain next expected.";
                 int x = -1;
                 int y = -1;
                 if (r.right() >= area.right()) {
-                    GEOMETRY_TRACE("cascadePosition") << "Outside to the right.";
+                    GEOMETRY_TRACE("positionCascadingWindow") << "Outside to the right.";
                     x = area.left() + stepX;
                     y = area.top() + stepY;
                     stepY += kCascadeStep;
                 }
                 if (r.bottom() >= area.bottom()) {
-                    GEOMETRY_TRACE("cascadePosition") << "Outside to the bottom.";
+                    GEOMETRY_TRACE("positionCascadingWindow") << "Outside to the bottom.";
                     x = area.left() + stepX;
                     stepX += kCascadeStep;
                     y = area.top() + stepY;
                 }
-                GEOMETRY_TRACE("cascadePosition") << "Using x: " << x << ", y: " << y;
+                GEOMETRY_TRACE("positionCascadingWindow") << "Using x: " << x << ", y: " << y;
                 r.moveTopLeft(QPoint(x, y));
                 tolerance.moveTopLeft(QPoint(x - 5, y - 5));
             }
@@ -366,7 +306,7 @@ QPoint WindowGeometry::cascadePosition(const QRect& area, const QSize& frameSize
     }
 
     const QPoint found = tolerance.center();
-    GEOMETRY_TRACE("cascadePosition") << "Found possible position: " << found.x() << " and " << found.y();
+    GEOMETRY_TRACE("positionCascadingWindow") << "Found possible position: " << found.x() << " and " << found.y();
     return found;
 }
 
@@ -496,91 +436,6 @@ bool WindowGeometry::stackAboveOnTopWindows(QWidget* window)
     applyWindowFlags(window, flags);
     GEOMETRY_TRACE("stackAboveOnTopWindows") << "Keeping " << window << " above the windows on top";
     return true;
-}
-
-QPoint WindowGeometry::newWindowPosition(const QRect& area, const QSize& frameSize, const QPoint& start,
-                                         const QList<QRect>& siblings, const QList<QRect>& keepClear)
-{
-    QPoint wanted = start;
-    if (!siblings.isEmpty()) {
-        const QRect last = *std::max_element(siblings.begin(), siblings.end(), [](const QRect& a, const QRect& b) {
-            return a.left() + a.top() < b.left() + b.top();
-        });
-        wanted = last.topLeft() + QPoint(kCascadeStep, kCascadeStep);
-        if (!area.contains(QRect(wanted, frameSize)))
-            wanted = area.topLeft() + QPoint(kCascadeStep, kCascadeStep);
-    }
-    if (!area.isValid())
-        return wanted;
-
-    // The spots worth trying: the wanted one kept inside the area, and those
-    // beside every frame to keep clear of, against the area's edges.
-    QList<int> xs{wanted.x(), area.left(), area.right() - frameSize.width() + 1};
-    QList<int> ys{wanted.y(), area.top(), area.bottom() - frameSize.height() + 1};
-    for (const QRect& frame : keepClear) {
-        xs << frame.right() + 1 << frame.left() - frameSize.width();
-        ys << frame.bottom() + 1 << frame.top() - frameSize.height();
-    }
-    const auto covered = [&keepClear](const QRect& r) {
-        qint64 sum = 0;
-        for (const QRect& frame : keepClear) {
-            const QRect common = r.intersected(frame);
-            if (!common.isEmpty())
-                sum += qint64(common.width()) * common.height();
-        }
-        return sum;
-    };
-    const auto taken = [&siblings](const QPoint& p) {
-        return std::any_of(siblings.begin(), siblings.end(), [&p](const QRect& s) {
-            return std::abs(s.left() - p.x()) <= 10 && std::abs(s.top() - p.y()) <= 10;
-        });
-    };
-    QPoint best = keptInside(area, QRect(wanted, frameSize));
-    qint64 bestCovered = std::numeric_limits<qint64>::max();
-    qint64 bestDistance = std::numeric_limits<qint64>::max();
-    bool found = false;
-    for (int x : qAsConst(xs)) {
-        for (int y : qAsConst(ys)) {
-            const QPoint p = keptInside(area, QRect(QPoint(x, y), frameSize));
-            if (taken(p))
-                continue;
-            const qint64 c = covered(QRect(p, frameSize));
-            const qint64 dx = p.x() - wanted.x();
-            const qint64 dy = p.y() - wanted.y();
-            const qint64 d = dx * dx + dy * dy;
-            if (!found || c < bestCovered || (c == bestCovered && d < bestDistance)) {
-                found = true;
-                best = p;
-                bestCovered = c;
-                bestDistance = d;
-            }
-        }
-    }
-    return best;
-}
-
-QPoint WindowGeometry::newWindowPosition(QWidget* window)
-{
-    int screen = 0;
-    const QRect area = WindowKeepClear::newWindowArea(window, &screen);
-    const QSize frameSize = frameSizeOf(window);
-    const QPoint start = cascadePosition(area, frameSize, QList<QPoint>(), QSize());
-    QList<QRect> siblings;
-    const QString own = classNameWithoutQmlPrefix(window->metaObject());
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* other : windows) {
-        if (other && other != window && other->isVisible() && screenNumber(other) == screen
-            && classNameWithoutQmlPrefix(other->metaObject()) == own)
-            siblings.append(other->frameGeometry());
-    }
-    return newWindowPosition(area, frameSize, start, siblings, WindowKeepClear::frames(window));
-}
-
-void WindowGeometry::placeNewWindow(QWidget* window)
-{
-    if (!window)
-        return;
-    new SettlingPlacement(window);
 }
 
 QRect WindowGeometry::areaClearOf(const QRect& area, const QRect& obstacle)

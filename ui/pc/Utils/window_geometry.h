@@ -80,12 +80,18 @@ public:
 
     // restoreGeometry's decision. screenAreas: the available areas of all
     // screens in screen-number order; primaryArea: the primary screen's.
+    // Brought back to the primary screen's centre, a window that keeps its
+    // own size while the saved rectangle (or the window) is at least as
+    // large as the area would start above and left of the screen, its title
+    // bar out of reach: it starts at the area's edge instead.
     static RestoredGeometry restoredGeometry(const QList<QRect>& screenAreas, const QRect& primaryArea,
                                              const QSize& frameSize, const QRect& saved);
 
     // positionCascadingWindow's decision for a window of frameSize in area,
     // given the frame positions of its siblings and their decoration (frame
-    // minus client size).
+    // minus client size): the centre of the first tolerance square that
+    // holds no sibling's position. Its records carry positionCascadingWindow's
+    // name.
     static QPoint cascadePosition(const QRect& area, const QSize& frameSize, QList<QPoint> siblingPositions,
                                   const QSize& decoration);
 
@@ -120,27 +126,6 @@ public:
     // is shown, the window gets the stays-on-top hint as well. True when it
     // got it.
     static bool stackAboveOnTopWindows(QWidget* window);
-
-    // Where a new window of frameSize opens in area. Without siblings it
-    // opens at start; otherwise it cascades 20 pixels right of and below the
-    // last sibling (the one farthest right and down), starting again at the
-    // area's top-left corner offset by 20 pixels when that runs off the
-    // area. The spot is then moved, inside the area, to where it covers the
-    // least of the keepClear frames, the nearest such spot first; a spot
-    // whose top-left lies within 10 pixels of a sibling's is never taken,
-    // so every title bar stays in sight.
-    static QPoint newWindowPosition(const QRect& area, const QSize& frameSize, const QPoint& start,
-                                    const QList<QRect>& siblings, const QList<QRect>& keepClear);
-
-    // newWindowPosition for a window about to show: its shown siblings of
-    // the same class, clear of WindowKeepClear::frames, in its clear area of the
-    // main window's screen.
-    static QPoint newWindowPosition(QWidget* window);
-
-    // Places a communications window as it first shows (newWindowPosition),
-    // and again each time it takes a new size in the moment after, while its
-    // document lays itself out and nobody else moved it.
-    static void placeNewWindow(QWidget* window);
 
     // The part of area a stack of pop-ups may use beside an obstacle (the
     // tray's icon): area without the strip along the edge that the obstacle

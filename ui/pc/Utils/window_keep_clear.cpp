@@ -2,7 +2,6 @@
 
 #include "Utils/window_geometry.h"
 
-#include <QApplication>
 #include <QObject>
 #include <QWidget>
 
@@ -54,27 +53,6 @@ QRect WindowKeepClear::clearArea(const QWidget* window, const QRect& area)
 QRect WindowKeepClear::screenArea(const QWidget* window)
 {
     return clearArea(window, WindowGeometry::availableGeometries().value(WindowGeometry::screenNumber(window)));
-}
-
-QRect WindowKeepClear::newWindowArea(const QWidget* window, int* screen)
-{
-    return clearArea(window, WindowGeometry::availableGeometry(screen));
-}
-
-QList<QRect> WindowKeepClear::frames(const QWidget* window)
-{
-    QList<QRect> frames;
-    QWidget* main = WindowGeometry::mainWindow();
-    if (main && main != window && main->isVisible() && !main->isMinimized())
-        frames.append(main->frameGeometry());
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* other : windows) {
-        if (!other || other == window || other == main || !other->isVisible() || other->isMinimized()
-            || WindowGeometry::isPassingWindow(other) || !other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-            continue;
-        frames.append(other->frameGeometry());
-    }
-    return frames;
 }
 
 } // namespace Utils

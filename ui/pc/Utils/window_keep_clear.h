@@ -1,13 +1,13 @@
 #pragma once
 
-// What a window keeps clear of as it is placed and as it grows, besides the
-// panels the screen's available area leaves out: the tray's icon, where the
-// desktop tells its place but its tray host reserves no strip of the screen
-// for it (then the available area still holds the icon's spot, and a window
-// put in the corner would lie under the icon). Whoever makes the window
-// attaches the source of that rectangle to it; the placement reads it.
+// What a window keeps clear of as it is kept on screen and as it grows,
+// besides the panels the screen's available area leaves out: the tray's
+// icon, where the desktop tells its place but its tray host reserves no strip
+// of the screen for it (then the available area still holds the icon's spot,
+// and a window put in the corner would lie under the icon). Whoever makes the
+// window attaches the source of that rectangle to it; keeping on screen and
+// growing read it.
 
-#include <QList>
 #include <QRect>
 
 #include <functional>
@@ -35,14 +35,6 @@ public:
     // The clear area of the available area of the window's screen, where it
     // is kept on screen and grows.
     static QRect screenArea(const QWidget* window);
-    // The clear area of the screen a new window opens on
-    // (WindowGeometry::availableGeometry); `screen` gets that screen's number.
-    static QRect newWindowArea(const QWidget* window, int* screen);
-
-    // The frames a new communications window keeps clear of besides that:
-    // the main window's and those of the program's shown framed windows that
-    // stay on top; the window itself is never listed.
-    static QList<QRect> frames(const QWidget* window);
 };
 
 } // namespace Utils

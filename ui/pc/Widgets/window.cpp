@@ -59,7 +59,6 @@ Window::Window(Utils::WindowOwner parent, bool alwaysOnTop, bool registerWithWin
     CONNECT4(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
     Utils::WindowGeometry::centerWindow(this);
-    m_ConstructedPosition = pos();
 }
 
 Window::~Window() = default;
@@ -282,10 +281,6 @@ void Window::showEvent(QShowEvent* event)
     if (!m_Shown && !event->spontaneous()) {
         m_Shown = true;
         Utils::WindowGeometry::stackAboveOnTopWindows(this);
-        // Sized now by its contents: a box appears over the window the user
-        // works in, not where the area's centre was for its first size.
-        if (pos() == m_ConstructedPosition)
-            Utils::WindowGeometry::centerOnOwner(this);
     }
     Utils::HelpInterface::showEvent(event);
 }

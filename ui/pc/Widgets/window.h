@@ -3,7 +3,6 @@
 #include "Utils/help_interface.h"
 
 #include <QPixmap>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -25,8 +24,12 @@ class Window : public Utils::HelpInterface
 
 public:
     // alwaysOnTop false still keeps the window on top when the user chose
-    // so ("mainWindow/alwaysontop"). A registered window is closed at sign-out
-    // and deleted when the session closes (by the shell of its context).
+    // so ("mainWindow/alwaysontop"); shown while another window of the
+    // program stays on top (the team-telephony window), it comes up above
+    // that one. The window starts centred in the available area of the main
+    // window's screen (Utils::WindowManager::centerWindow) and stays there
+    // when it shows. A registered window is closed at sign-out and deleted
+    // when the session closes (by the shell of its context).
     explicit Window(Utils::WindowOwner parent, bool alwaysOnTop = false, bool registerWithWindowManager = true);
     ~Window() override;
 
@@ -74,8 +77,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // At its first show the window stacks above the program's windows that
-    // stay on top and, unless it was moved after construction, centres on
-    // the window it belongs to (Utils::WindowGeometry::centerOnOwner).
+    // stay on top, so that no question hides under them.
     void showEvent(QShowEvent* event) override;
 
     // Applies new window flags; a visible window keeps its place, its
@@ -94,8 +96,6 @@ private:
     QLabel* m_HeaderLabel = nullptr;
     QPixmap m_HeaderPixmap;
     QString m_HeaderIconPath;
-    // Where construction put the window, until its first show.
-    QPoint m_ConstructedPosition;
     bool m_Shown = false;
     QPointer<QAbstractButton> m_EscapeButton;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -217,15 +218,30 @@ void TestMessageWindow::alwaysOnTopChoice()
     MessageWindow* onTop
         = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("x"), true);
     QVERIFY(onTop->windowFlags() & Qt::WindowStaysOnTopHint);
-    // While a window of the program stays on top, a new box stacks above it.
+    // While a window of the program stays on top, a new box stacks above it
+    // (a question never hides under the team-telephony window).
     MessageWindow* above
         = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("y"), false);
+    QVERIFY(above->isVisible());
     QVERIFY(above->windowFlags() & Qt::WindowStaysOnTopHint);
     onTop->close();
     above->close();
     MessageWindow* normal
         = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("x"), false);
     QVERIFY(!(normal->windowFlags() & Qt::WindowStaysOnTopHint));
+    normal->close();
+
+    // The user keeps the main window on top: every box stays on top as well.
+    Vyx::Settings user(Vyx::Settings::User);
+    const auto forget = qScopeGuard([&user] {
+        user.remove(QStringLiteral("mainWindow/alwaysontop"));
+        user.save();
+    });
+    user.setValue(QStringLiteral("mainWindow/alwaysontop"), true);
+    QVERIFY(user.save());
+    MessageWindow* chosen
+        = MessageWindow::warning(Utils::WindowContext(), QStringLiteral("t"), QStringLiteral("z"), false);
+    QVERIFY(chosen->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 void TestMessageWindow::signalBasedAnswers_data()

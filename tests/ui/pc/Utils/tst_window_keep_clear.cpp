@@ -1,4 +1,4 @@
-// What a window keeps clear of as it is placed and grows: the rectangle its
+// What a window keeps clear of as it is kept on screen and grows: the rectangle its
 // maker attached (the tray's icon), cut from the area along the nearest
 // edge; the area untouched for a window without one and for rectangles
 // that are null, outside the area or absurd.
@@ -79,63 +79,20 @@ private slots:
         QCOMPARE(Utils::WindowKeepClear::clearArea(&other, area), area);
     }
 
-    // The areas the placement uses are the screen's available ones, less the
-    // attached rectangle.
+    // The area a window is kept in and grows in is its screen's available
+    // one, less the attached rectangle.
     void screenAreas()
     {
         QWidget window;
-        int screen = -1;
-        const QRect available = Utils::WindowGeometry::availableGeometry(&screen);
+        const QRect available
+            = Utils::WindowGeometry::availableGeometries().value(Utils::WindowGeometry::screenNumber(&window));
         QVERIFY(available.isValid());
-        QCOMPARE(Utils::WindowKeepClear::newWindowArea(&window, &screen), available);
-        QCOMPARE(Utils::WindowKeepClear::screenArea(&window),
-                 Utils::WindowGeometry::availableGeometries().value(Utils::WindowGeometry::screenNumber(&window)));
+        QCOMPARE(Utils::WindowKeepClear::screenArea(&window), available);
         const QRect icon(available.right() - 23, available.bottom() - 23, 24, 24);
         Utils::WindowKeepClear::attach(&window, [icon] { return icon; });
-        const QRect clear = Utils::WindowKeepClear::newWindowArea(&window, nullptr);
+        const QRect clear = Utils::WindowKeepClear::screenArea(&window);
         QVERIFY(clear != available && available.contains(clear) && !clear.intersects(icon));
-        QCOMPARE(Utils::WindowKeepClear::screenArea(&window), clear);
-        QCOMPARE(Utils::WindowKeepClear::newWindowArea(nullptr, nullptr), available);
-    }
-
-    // Which of the program's windows a new one keeps clear of: shown framed
-    // windows that stay on top, never itself, nor a hidden, minimised,
-    // passing (frameless, pop-up) or ordinary one.
-    void framesOfWindowsOnTop_data()
-    {
-        QTest::addColumn<int>("flags");
-        QTest::addColumn<bool>("shown");
-        QTest::addColumn<bool>("minimised");
-        QTest::addColumn<bool>("listed");
-        const int onTop = int(Qt::Window | Qt::WindowStaysOnTopHint);
-        QTest::newRow("on top") << onTop << true << false << true;
-        QTest::newRow("on top, hidden") << onTop << false << false << false;
-        QTest::newRow("on top, minimised") << onTop << true << true << false;
-        QTest::newRow("on top, frameless") << int(onTop | Qt::FramelessWindowHint) << true << false << false;
-        QTest::newRow("pop-up on top") << int(Qt::Popup | Qt::WindowStaysOnTopHint) << true << false << false;
-        QTest::newRow("ordinary") << int(Qt::Window) << true << false << false;
-    }
-
-    void framesOfWindowsOnTop()
-    {
-        QFETCH(int, flags);
-        QFETCH(bool, shown);
-        QFETCH(bool, minimised);
-        QFETCH(bool, listed);
-        QWidget placed;
-        QWidget other(nullptr, Qt::WindowFlags(flags));
-        other.setGeometry(100, 120, 300, 200);
-        if (shown) {
-            if (minimised)
-                other.showMinimized();
-            else
-                other.show();
-        }
-        const QList<QRect> frames = Utils::WindowKeepClear::frames(&placed);
-        QCOMPARE(frames.contains(other.frameGeometry()), listed);
-        QCOMPARE(frames.size(), listed ? 1 : 0);
-        // A window is never told to keep clear of itself.
-        QVERIFY(!Utils::WindowKeepClear::frames(&other).contains(other.frameGeometry()));
+        QCOMPARE(clear, Utils::WindowKeepClear::clearArea(&window, available));
     }
 };
 

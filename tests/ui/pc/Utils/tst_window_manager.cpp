@@ -1,15 +1,18 @@
 #include "Utils/Services/window_manager.h"
 
+#include "log_capture.h"
 #include "test_helpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 namespace {
@@ -22,6 +25,30 @@ class CascadeWindow : public QWidget
 class OtherWindow : public QWidget
 {
     Q_OBJECT
+};
+
+// A window whose class name reads exactly "QML::": its meta-object is
+// QWidget's under that name (no class can be declared with it).
+struct BareQmlPrefixStrings
+{
+    QByteArrayData data[1];
+    char name[6];
+};
+
+const BareQmlPrefixStrings bareQmlPrefixStrings
+    = {{Q_STATIC_BYTE_ARRAY_DATA_HEADER_INITIALIZER_WITH_OFFSET(5, qptrdiff(offsetof(BareQmlPrefixStrings, name)))},
+       "QML::"};
+
+// Meta-object revision 8: the class name (string 0) and nothing else.
+const uint bareQmlPrefixData[] = {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+const QMetaObject bareQmlPrefixMetaObject = {{QMetaObject::SuperData::link<QWidget::staticMetaObject>(),
+                                              bareQmlPrefixStrings.data, bareQmlPrefixData, nullptr, nullptr, nullptr}};
+
+class BareQmlPrefixWindow : public QWidget
+{
+public:
+    const QMetaObject* metaObject() const override { return &bareQmlPrefixMetaObject; }
 };
 
 // A window that refuses to close, as one with unsaved input may.
@@ -62,14 +89,14 @@ private slots:
 
     void cascadePosition_data();
     void cascadePosition();
+    void cascadeRecords_data();
+    void cascadeRecords();
 
     void keepOnScreenPosition_data();
     void keepOnScreenPosition();
 
     void centredOver_data();
     void centredOver();
-    void newWindowPosition_data();
-    void newWindowPosition();
     void areaClearOf_data();
     void areaClearOf();
     void centerOnOwnerUsesTheParentsWindow();
@@ -82,6 +109,7 @@ private slots:
     void restoreGeometryOnScreen();
     void windowPositionsListsSiblingsOfSameClass();
     void positionCascadingWindowSteps();
+    void bareQmlPrefixHasNoSiblings();
     void keepOnScreenMovesVisibleWindowsOnly();
     void forceRaiseShowsAndActivates();
 
@@ -94,7 +122,7 @@ void TestWindowManager::cleanup()
     const QWidgetList widgets = QApplication::topLevelWidgets();
     for (QWidget* widget : widgets) {
         if (qobject_cast<CascadeWindow*>(widget) || qobject_cast<OtherWindow*>(widget)
-            || qobject_cast<StubbornWindow*>(widget))
+            || qobject_cast<StubbornWindow*>(widget) || dynamic_cast<BareQmlPrefixWindow*>(widget))
             delete widget;
     }
     flushDeferredDeletes();
@@ -240,6 +268,12 @@ void TestWindowManager::cascadePosition_data()
     QTest::newRow("next restart one row lower")
         << small << QSize(960, 300) << QList<QPoint>{QPoint(18, 198), QPoint(38, 218), QPoint(19, 19)} << QSize(0, 0)
         << QPoint(19, 39);
+    // The shifted rectangle must lie strictly inside: touching the right
+    // edge counts as running off it.
+    QTest::newRow("step touching the right edge restarts at the corner")
+        << small << QSize(962, 300) << QList<QPoint>{QPoint(17, 198)} << QSize(0, 0) << QPoint(19, 19);
+    QTest::newRow("step one pixel short of the right edge goes on")
+        << small << QSize(960, 300) << QList<QPoint>{QPoint(18, 198)} << QSize(0, 0) << QPoint(38, 218);
     QTest::newRow("off the bottom edge restarts at the corner")
         << small << QSize(400, 650) << QList<QPoint>{QPoint(298, 23), QPoint(318, 43)} << QSize(0, 0) << QPoint(19, 19);
     // The siblings' decoration makes the shifted window taller than the
@@ -260,6 +294,42 @@ void TestWindowManager::cascadePosition()
     QFETCH(QSize, decoration);
     QFETCH(QPoint, expected);
     QCOMPARE(WindowManager::cascadePosition(area, frame, siblings, decoration), expected);
+}
+
+void TestWindowManager::cascadeRecords_data()
+{
+    QTest::addColumn<QList<QPoint>>("siblings");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("first window") << QList<QPoint>{}
+                                  << QStringList{QStringLiteral("Found possible position: 638 and 345")};
+    QTest::newRow("second window") << QList<QPoint>{QPoint(638, 345)}
+                                   << QStringList{QStringLiteral("Point of Wnd: 638, 345"),
+                                                  QStringLiteral("Robust area: 634, 341, 644, 351"),
+                                                  QStringLiteral("Wnd pos inside ranges."),
+                                                  QStringLiteral("Did not meet border, moving on..."),
+                                                  QStringLiteral("Found possible position: 658 and 365")};
+    QTest::newRow("sibling elsewhere") << QList<QPoint>{QPoint(10, 10)}
+                                       << QStringList{QStringLiteral("Point of Wnd: 10, 10"),
+                                                      QStringLiteral("Robust area: 634, 341, 644, 351"),
+                                                      QStringLiteral("Found possible position: 638 and 345")};
+}
+
+// What the cascade writes to the log, in the area 1920 x 1040 for a frame of
+// 400 x 300, all at the trace level under the window manager's operation.
+void TestWindowManager::cascadeRecords()
+{
+    QFETCH(QList<QPoint>, siblings);
+    QFETCH(QStringList, records);
+    const auto level = Hyl::Core::Logging::ApacheLogger::minimumLevel();
+    Hyl::Core::Logging::ApacheLogger::setMinimumLevel(Hyl::Core::Logging::ApacheLogger::ETrace);
+    const auto restore = qScopeGuard([level] { Hyl::Core::Logging::ApacheLogger::setMinimumLevel(level); });
+    TestSupport::LogCapture log;
+    WindowManager::cascadePosition(QRect(0, 0, 1920, 1040), QSize(400, 300), siblings, QSize(0, 0));
+    const QByteArray function("Utils::WindowManager::positionCascadingWindow");
+    QCOMPARE(log.messages(function), records);
+    QCOMPARE(log.byFunction(function).size(), log.records().size());
+    QCOMPARE(log.atLevel(Hyl::Core::Logging::ApacheLogger::ETrace).size(), records.size());
 }
 
 void TestWindowManager::keepOnScreenPosition_data()
@@ -332,60 +402,6 @@ void TestWindowManager::centredOver()
     QFETCH(QSize, frame);
     QFETCH(QPoint, expected);
     QCOMPARE(WindowManager::centredOver(area, owner, frame), expected);
-}
-
-void TestWindowManager::newWindowPosition_data()
-{
-    QTest::addColumn<QRect>("area");
-    QTest::addColumn<QSize>("frame");
-    QTest::addColumn<QPoint>("start");
-    QTest::addColumn<QList<QRect>>("siblings");
-    QTest::addColumn<QList<QRect>>("keepClear");
-    QTest::addColumn<QPoint>("expected");
-
-    const QRect screen(0, 0, 1280, 776);
-    const QSize call(482, 197);
-    // The main window in the middle and the team-telephony window beside it.
-    const QRect main(426, 107, 322, 585);
-    const QRect lines(748, 107, 252, 155);
-    const QPoint centre(398, 288);
-
-    QTest::newRow("alone, nothing to keep clear of: the start")
-        << screen << call << centre << QList<QRect>() << QList<QRect>() << centre;
-    QTest::newRow("alone: beside the main window, below the team-telephony window")
-        << screen << call << centre << QList<QRect>() << QList<QRect>{main, lines} << QPoint(748, 288);
-    QTest::newRow("second: 20 pixels right of and below the first")
-        << screen << call << centre << QList<QRect>{QRect(QPoint(100, 100), call)} << QList<QRect>()
-        << QPoint(120, 120);
-    QTest::newRow("third: cascades from the last one")
-        << screen << call << centre << QList<QRect>{QRect(QPoint(100, 100), call), QRect(QPoint(120, 120), call)}
-        << QList<QRect>() << QPoint(140, 140);
-    QTest::newRow("cascade beside the main window")
-        << screen << QSize(422, 337) << centre << QList<QRect>{QRect(QPoint(748, 262), call)}
-        << QList<QRect>{main, lines} << QPoint(768, 282);
-    QTest::newRow("the last one at the bottom right: starts again at the top left")
-        << screen << call << centre << QList<QRect>{QRect(QPoint(790, 570), call)} << QList<QRect>() << QPoint(20, 20);
-    QTest::newRow("no room beside the main window: the least covered spot")
-        << QRect(0, 0, 800, 600) << QSize(500, 300) << QPoint(149, 149) << QList<QRect>()
-        << QList<QRect>{QRect(100, 0, 600, 600)} << QPoint(0, 149);
-    // Clear of the main window on the left, the nearest spot (500, 20) would
-    // cover the title bar of the window at (500, 15).
-    QTest::newRow("never on a sibling's title bar")
-        << QRect(0, 0, 800, 600) << QSize(300, 200) << QPoint(249, 199) << QList<QRect>{QRect(500, 15, 300, 200)}
-        << QList<QRect>{QRect(0, 0, 500, 600)} << QPoint(500, 0);
-}
-
-void TestWindowManager::newWindowPosition()
-{
-    QFETCH(QRect, area);
-    QFETCH(QSize, frame);
-    QFETCH(QPoint, start);
-    QFETCH(QList<QRect>, siblings);
-    QFETCH(QList<QRect>, keepClear);
-    QFETCH(QPoint, expected);
-    const QPoint position = WindowManager::newWindowPosition(area, frame, start, siblings, keepClear);
-    QCOMPARE(position, expected);
-    QVERIFY(area.contains(QRect(position, frame)) || frame.width() > area.width() || frame.height() > area.height());
 }
 
 void TestWindowManager::areaClearOf_data()
@@ -536,9 +552,22 @@ void TestWindowManager::windowPositionsListsSiblingsOfSameClass()
     const int screen = WindowManager::screenNumber(&window);
     QVERIFY(screen >= 0);
     QSize decoration(-1, -1);
+    const auto level = Hyl::Core::Logging::ApacheLogger::minimumLevel();
+    Hyl::Core::Logging::ApacheLogger::setMinimumLevel(Hyl::Core::Logging::ApacheLogger::ETrace);
+    const auto restore = qScopeGuard([level] { Hyl::Core::Logging::ApacheLogger::setMinimumLevel(level); });
+    TestSupport::LogCapture log;
     const QList<QPoint> positions = Utils::windowPositions(&window, screen, &decoration);
     QCOMPARE(sorted(positions), sorted({QPoint(30, 40), QPoint(50, 60)}));
     QVERIFY(decoration.width() >= 0 && decoration.height() >= 0);
+    // One trace record per candidate of the screen, under the function's own
+    // name: its class, then the window's.
+    const QString own = QString::fromLatin1(window.metaObject()->className());
+    const QString otherClass = QString::fromLatin1(OtherWindow::staticMetaObject.className());
+    const QStringList records = log.messages("Utils::windowPositions");
+    QCOMPARE(records.count(QStringLiteral("Class: %1, Wnd: %1").arg(own)), 2);
+    QCOMPARE(records.count(QStringLiteral("Class: %1, Wnd: %2").arg(otherClass, own)), 1);
+    QCOMPARE(log.byFunction("Utils::windowPositions").size(),
+             log.atLevel(Hyl::Core::Logging::ApacheLogger::ETrace).size());
 
     // Windows on another screen do not count.
     QVERIFY(Utils::windowPositions(&window, screen + 1, nullptr).isEmpty());
@@ -565,6 +594,39 @@ void TestWindowManager::positionCascadingWindowSteps()
     other->resize(200, 150);
     WindowManager::positionCascadingWindow(other);
     QCOMPARE(other->pos(), candidate - QPoint(1, 1));
+}
+
+// A window whose class name is nothing but "QML::" has no name left to
+// compare: it has no siblings and cascades from nothing, while a window of a
+// named class lists its own.
+void TestWindowManager::bareQmlPrefixHasNoSiblings()
+{
+    const QRect area = WindowManager::availableGeometry();
+    auto* first = new BareQmlPrefixWindow;
+    first->resize(200, 150);
+    QCOMPARE(QString::fromLatin1(first->metaObject()->className()), QStringLiteral("QML::"));
+    WindowManager::positionCascadingWindow(first);
+    const QPoint candidate = WindowManager::placeInArea(area, first->frameSize()).topLeft();
+    QCOMPARE(first->pos(), candidate - QPoint(1, 1));
+
+    auto* second = new BareQmlPrefixWindow;
+    second->resize(200, 150);
+    const int screen = WindowManager::screenNumber(second);
+    QSize decoration(-1, -1);
+    QVERIFY(Utils::windowPositions(second, screen, &decoration).isEmpty());
+    QCOMPARE(decoration, QSize(-1, -1));
+    WindowManager::positionCascadingWindow(second);
+    QCOMPARE(second->pos(), candidate - QPoint(1, 1));
+
+    // The same two windows of a named class: the second one steps on.
+    auto* named = new CascadeWindow;
+    named->resize(200, 150);
+    WindowManager::positionCascadingWindow(named);
+    auto* next = new CascadeWindow;
+    next->resize(200, 150);
+    QCOMPARE(Utils::windowPositions(next, screen, nullptr), QList<QPoint>{named->pos()});
+    WindowManager::positionCascadingWindow(next);
+    QCOMPARE(next->pos(), candidate + QPoint(19, 19));
 }
 
 void TestWindowManager::keepOnScreenMovesVisibleWindowsOnly()

@@ -1,4 +1,5 @@
 #include "Utils/Services/window_manager.h"
+#include "Utils/above_on_top_windows.h"
 
 #include "test_helpers.h"
 #include "Widgets/popup_window.h"
@@ -62,6 +63,8 @@ private slots:
     void ownerKeepsItAWindow();
     void alwaysOnTop_data();
     void alwaysOnTop();
+    void staysWhereCentredWhenShown_data();
+    void staysWhereCentredWhenShown();
     void stayingOnTopKeepsPlaceAndVisibility();
     void windowFlagSlots();
 
@@ -156,26 +159,84 @@ void TestWindow::alwaysOnTop_data()
 {
     QTest::addColumn<bool>("argument");
     QTest::addColumn<QVariant>("userChoice");
+    QTest::addColumn<bool>("otherOnTop");
     QTest::addColumn<bool>("onTop");
 
-    QTest::newRow("asked") << true << QVariant() << true;
-    QTest::newRow("not asked, no choice stored") << false << QVariant() << false;
-    QTest::newRow("not asked, user chose on top") << false << QVariant(true) << true;
-    QTest::newRow("not asked, user chose not on top") << false << QVariant(false) << false;
-    QTest::newRow("asked, user chose not on top") << true << QVariant(false) << true;
+    QTest::newRow("asked") << true << QVariant() << false << true;
+    QTest::newRow("not asked, no choice stored") << false << QVariant() << false << false;
+    QTest::newRow("not asked, user chose on top") << false << QVariant(true) << false << true;
+    QTest::newRow("not asked, user chose not on top") << false << QVariant(false) << false << false;
+    QTest::newRow("asked, user chose not on top") << true << QVariant(false) << false << true;
+    // Another window of the program stays on top (the team-telephony
+    // window, a message box asked on top): shown, the window comes up above
+    // it, whatever it was made with.
+    QTest::newRow("not asked, another window on top") << false << QVariant() << true << true;
+    QTest::newRow("not asked, user chose not on top, another window on top")
+        << false << QVariant(false) << true << true;
+    QTest::newRow("not asked, user chose on top, another window on top") << false << QVariant(true) << true << true;
+    QTest::newRow("asked, another window on top") << true << QVariant() << true << true;
 }
 
 void TestWindow::alwaysOnTop()
 {
     QFETCH(bool, argument);
     QFETCH(QVariant, userChoice);
+    QFETCH(bool, otherOnTop);
     QFETCH(bool, onTop);
     if (userChoice.isValid()) {
         Vyx::Settings user(Vyx::Settings::User);
         user.setValue(QStringLiteral("mainWindow/alwaysontop"), userChoice);
     }
+    // The application watches the windows that open for the program's
+    // windows on top.
+    Utils::AboveOnTopWindows watcher(nullptr);
+    QWidget other(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    other.resize(120, 80);
+    if (otherOnTop) {
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+    }
     Window window(Utils::WindowContext(), argument, false);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    // As made: the caller's choice, or the user's.
+    QCOMPARE(bool(window.windowFlags() & Qt::WindowStaysOnTopHint), argument || userChoice.toBool());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(bool(window.windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+    QCOMPARE(bool(window.windowHandle()->flags() & Qt::WindowStaysOnTopHint), onTop);
+}
+
+void TestWindow::staysWhereCentredWhenShown_data()
+{
+    QTest::addColumn<bool>("ownerShown");
+    QTest::newRow("its owner shown in a corner") << true;
+    QTest::newRow("without an owner") << false;
+}
+
+// Centred in the available area as it is made, for the size it has then; a
+// size its contents give it later and its first show leave it there, over
+// its owner or not.
+void TestWindow::staysWhereCentredWhenShown()
+{
+    QFETCH(bool, ownerShown);
+    const QRect area = Utils::WindowManager::availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 10, area.top() + 10, 200, 150);
+    if (ownerShown) {
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    }
+    QPointer<Window> window = new Window(ownerShown ? Utils::WindowOwner(Utils::WindowContext(), &owner)
+                                                    : Utils::WindowOwner(Utils::WindowContext()),
+                                         false, false);
+    const QPoint centred = Utils::WindowManager::placeInArea(area, window->frameSize()).topLeft();
+    QCOMPARE(window->pos(), centred);
+    window->resize(260, 140);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->pos(), centred);
+    QCOMPARE(window->size(), QSize(260, 140));
+    delete window.data();
 }
 
 void TestWindow::stayingOnTopKeepsPlaceAndVisibility()

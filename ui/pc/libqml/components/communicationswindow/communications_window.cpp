@@ -274,7 +274,6 @@ void CommunicationsWindow::onKickedFromChat(const QString& kickerName)
 
 void CommunicationsWindow::showEvent(QShowEvent* event)
 {
-    m_Stage->showing(event->spontaneous());
     Window::showEvent(event);
     emit windowVisible(true, this);
 }

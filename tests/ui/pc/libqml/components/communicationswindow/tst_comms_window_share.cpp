@@ -227,7 +227,10 @@ CommunicationsWindow* TestCommsWindowShare::window(SessionManagerBase* manager, 
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     m_Windows << w;
     w->Activate();
+    // As large as the screen, at its corner: what opens over the window
+    // has the room to stand centred on it.
     w->resize(800, 600);
+    w->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     w->show();
     return w;
 }

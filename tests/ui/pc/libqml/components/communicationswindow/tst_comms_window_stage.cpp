@@ -1,8 +1,9 @@
-// Where a communications window shows, on its own over plain windows: it is
-// placed once, at its first show of its own (not at a show of the window
-// system's, nor full screen or maximized); new media bring a visible window
-// that is not the active one to the front, and nothing else; full screen is
-// toggled and left.
+// Where a communications window shows, on its own over plain windows: it
+// cascades (the first of its kind one pixel up and left of the middle of the
+// available area, the next 20 pixels right of and below it) and shows where
+// it was put; new media bring a visible window that is not the active one to
+// the front, and nothing else; full screen is toggled and left.
+#include "Utils/window_geometry.h"
 #include "Utils/communications_window_stage.h"
 #include "libqml/window/qml_window.h"
 
@@ -37,8 +38,8 @@ class TestCommsWindowStage : public QObject
 private slots:
     void init();
     void cleanup();
-    void placedOnceAtItsFirstShow_data();
-    void placedOnceAtItsFirstShow();
+    void cascadesFromItsSiblings_data();
+    void cascadesFromItsSiblings();
     void newMediaRaiseAWindowElsewhere_data();
     void newMediaRaiseAWindowElsewhere();
     void fullScreenInAndOut();
@@ -61,37 +62,32 @@ void TestCommsWindowStage::cleanup()
     delete m_Other.data();
 }
 
-void TestCommsWindowStage::placedOnceAtItsFirstShow_data()
+void TestCommsWindowStage::cascadesFromItsSiblings_data()
 {
-    QTest::addColumn<bool>("spontaneous");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<bool>("placed");
-    QTest::newRow("its own first show") << false << "normal" << true;
-    QTest::newRow("the window system's show") << true << "normal" << false;
-    QTest::newRow("maximized") << false << "maximized" << false;
-    QTest::newRow("full screen") << false << "full screen" << false;
+    QTest::addColumn<bool>("siblingCascaded");
+    QTest::addColumn<QPoint>("offset");
+    QTest::newRow("the first of its kind") << false << QPoint(-1, -1);
+    QTest::newRow("the second of its kind") << true << QPoint(19, 19);
 }
 
-void TestCommsWindowStage::placedOnceAtItsFirstShow()
+void TestCommsWindowStage::cascadesFromItsSiblings()
 {
-    QFETCH(bool, spontaneous);
-    QFETCH(QString, state);
-    QFETCH(bool, placed);
+    QFETCH(bool, siblingCascaded);
+    QFETCH(QPoint, offset);
+    const QRect area = Utils::WindowGeometry::availableGeometry();
+    m_Window->resize(300, 200);
+    m_Other->resize(300, 200);
+    m_Other->move(area.topLeft());
+    if (siblingCascaded)
+        CommsWindowStage(m_Other).cascade();
     CommsWindowStage stage(m_Window);
-    if (state == QLatin1String("maximized"))
-        m_Window->setWindowState(Qt::WindowMaximized);
-    else if (state == QLatin1String("full screen"))
-        m_Window->setWindowState(Qt::WindowFullScreen);
-    stage.showing(spontaneous);
-    QCOMPARE(stage.placed(), placed);
-    // Once placed, a later show leaves the window where the user put it.
-    m_Window->setWindowState(Qt::WindowNoState);
-    stage.showing(false);
-    QVERIFY(stage.placed());
-    m_Window->move(m_Window->pos() + QPoint(13, 17));
-    const QPoint moved = m_Window->pos();
-    stage.showing(false);
-    QCOMPARE(m_Window->pos(), moved);
+    stage.cascade();
+    const QPoint candidate = Utils::WindowGeometry::placeInArea(area, QSize(300, 200)).topLeft();
+    QCOMPARE(m_Window->pos(), candidate + offset);
+    // Shown, it stays where the cascade put it.
+    m_Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_Window));
+    QCOMPARE(m_Window->pos(), candidate + offset);
 }
 
 void TestCommsWindowStage::newMediaRaiseAWindowElsewhere_data()
@@ -152,13 +148,11 @@ void TestCommsWindowStage::withoutAWindow()
     delete m_Window.data();
     QVERIFY(!alive);
     CommsWindowStage orphan(nullptr);
-    orphan.showing(false);
     orphan.cascade();
     orphan.raiseForNewMedia();
     orphan.backgroundActivate();
     orphan.toggleFullScreen();
     orphan.exitFullScreen();
-    QVERIFY(!orphan.placed());
 }
 
 QTEST_MAIN(TestCommsWindowStage)
