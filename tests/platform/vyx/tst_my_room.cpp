@@ -11,6 +11,8 @@
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Contacts/Properties.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
 #include <Vyx/Service/Clock.h>
@@ -38,6 +40,8 @@ private slots:
 
     void aliceHasHerRoomAtOpening();
     void carolHasNoRoomButAController();
+    void personalRoomChats_data();
+    void personalRoomChats();
     void guestLinkFromDemoAndScenario_data();
     void guestLinkFromDemoAndScenario();
     void meetMeErrorsReachTheController_data();
@@ -136,6 +140,32 @@ void TestMyRoom::carolHasNoRoomButAController()
     QVERIFY(!rooms()->isReady());
     QVERIFY(m_Session->contactsManager()->getContact(0)->getProperty(Vyx::Contacts::Properties::RoomId).isNull());
     QCOMPARE(askGuestLink(), QString());
+}
+
+void TestMyRoom::personalRoomChats_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("personal");
+    QTest::newRow("own room") << "myroom-alice@rooms.demo.tavo" << true;
+    QTest::newRow("own room, blanks and case") << "  MYROOM-alice@rooms.demo.tavo\n" << true;
+    QTest::newRow("a contact's room") << "myroom-bob@rooms.demo.tavo" << true;
+    QTest::newRow("a room nobody has") << "myroom-zoe@rooms.demo.tavo" << false;
+    QTest::newRow("a group chat") << "team@rooms.demo.tavo" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks") << "   " << false;
+    QTest::newRow("markup") << "<b>myroom-alice@rooms.demo.tavo</b>" << false;
+    QTest::newRow("long") << QString(100000, QLatin1Char('m')) << false;
+}
+
+void TestMyRoom::personalRoomChats()
+{
+    QFETCH(QString, address);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QVERIFY(rooms());
+    const auto bob = m_Session->contactsManager()->getContactByAddress(QStringLiteral("bob@demo.tavo"), false, false);
+    QVERIFY(bob);
+    bob->setProperty(Vyx::Contacts::Properties::ConferenceChat, QStringLiteral("myroom-bob@rooms.demo.tavo"));
+    QTEST(rooms()->isMyRoomChat(address), "personal");
 }
 
 void TestMyRoom::guestLinkFromDemoAndScenario_data()

@@ -1,6 +1,9 @@
 #include "Controller.h"
 
+#include <algorithm>
+
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/AddressKey.h>
 #include <Vyx/Backend/Vocabulary/MyRoom.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 
@@ -15,6 +18,21 @@ Controller::Controller(Vyx::Utils::SharedPointer<Contacts::Contacts> contacts,
     , m_Contacts(contacts)
     , m_GuestHandler(guestHandler)
 {}
+
+bool Controller::isMyRoomChat(const QString& address) const
+{
+    const QString key = Backend::addressKey(address);
+    if (key.isEmpty() || !m_Contacts)
+        return false;
+    const auto roomOf = [&key](const Contacts::ContactPtr& contact) {
+        return contact
+               && Backend::addressKey(contact->getProperty(Contacts::Properties::ConferenceChat).toString()) == key;
+    };
+    if (roomOf(m_Contacts->ownContact()))
+        return true;
+    const QList<Contacts::ContactPtr> contacts = m_Contacts->contacts();
+    return std::any_of(contacts.cbegin(), contacts.cend(), roomOf);
+}
 
 void Controller::startMyRoom(const QString& room)
 {

@@ -33,6 +33,10 @@ public:
                QObject* parent = nullptr);
 
     Q_INVOKABLE bool isReady() const { return m_Ready; }
+    // Whether `address` is the chat of a personal meeting room the user
+    // knows of: the own room's (once the room data are there) or that of
+    // a contact of the list.
+    bool isMyRoomChat(const QString& address) const;
     // Asks for the guest link; the guest handler emits invitationGenerated
     // (room, link) with the answer (an empty link when there is none or
     // the request failed).

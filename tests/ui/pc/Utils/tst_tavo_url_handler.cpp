@@ -12,6 +12,7 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/Properties.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
@@ -76,6 +77,8 @@ private slots:
     void disabledOrAbsentPartsDoNotHoldTheStart();
     void jidTakesTheChatFromTheContactOrWaitsForTheVCard();
     void linkBeforeSigninStartsAfterTheSessionOpens();
+    void onlyAPersonalRoomWaitsForTheRoomData_data();
+    void onlyAPersonalRoomWaitsForTheRoomData();
 
 private:
     Vyx::Sessions::SessionManagerBase* signIn(const QString& user);
@@ -467,6 +470,55 @@ void TestTavoUrlHandler::linkBeforeSigninStartsAfterTheSessionOpens()
     QVERIFY(alice);
     handler.initialize(alice);
     QCOMPARE(started.size(), 1);
+}
+
+void TestTavoUrlHandler::onlyAPersonalRoomWaitsForTheRoomData_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("chat");
+    QTest::addColumn<bool>("waits");
+    // carol's room data never come (she has none): a contact's personal room
+    // waits for them; alice's are there at once.
+    QTest::newRow("a contact's room, data not there") << "carol@demo.tavo"
+                                                      << "myroom-bob@rooms.demo.tavo" << true;
+    QTest::newRow("the same, other case") << "carol@demo.tavo"
+                                          << "MyRoom-Bob@Rooms.Demo.Tavo" << true;
+    QTest::newRow("another room, data not there") << "carol@demo.tavo"
+                                                  << "team@rooms.demo.tavo" << false;
+    QTest::newRow("own room, data there") << "alice@demo.tavo"
+                                          << "myroom-alice@rooms.demo.tavo" << false;
+    QTest::newRow("a contact's room, data there") << "alice@demo.tavo"
+                                                  << "myroom-bob@rooms.demo.tavo" << false;
+}
+
+void TestTavoUrlHandler::onlyAPersonalRoomWaitsForTheRoomData()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, chat);
+    QFETCH(bool, waits);
+    Vyx::Sessions::SessionManagerBase* session = signIn(user);
+    QVERIFY(session);
+    Vyx::MyRoom::Controller* rooms = session->myroomController();
+    QVERIFY(rooms);
+    // bob's personal room, as his contact card tells it.
+    Vyx::Contacts::ContactPtr bob
+        = session->contactsManager()->getContactByAddress(QStringLiteral("bob@demo.tavo"), false, false);
+    QVERIFY(bob);
+    bob->setProperty(Vyx::Contacts::Properties::ConferenceChat, QStringLiteral("myroom-bob@rooms.demo.tavo"));
+    QCOMPARE(rooms->isMyRoomChat(chat), waits || chat.startsWith(QLatin1String("myroom-")));
+
+    auto* timer = new ManualTimer;
+    TavoUrlHandler handler(base64(QStringLiteral("chat=\"%1\"").arg(chat).toUtf8()), Utils::WindowContext(), timer);
+    QSignalSpy started(&handler, &TavoUrlHandler::createMyRoomSession);
+    handler.initialize(session);
+    QCOMPARE(started.size(), waits ? 0 : 1);
+    QCOMPARE(timer->isActive(), waits);
+    if (!waits)
+        return;
+    emit rooms->myRoomReady();
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().at(1).toString(), chat);
+    QVERIFY(!timer->isActive());
 }
 
 QTEST_MAIN(TestTavoUrlHandler)

@@ -190,11 +190,12 @@ void TavoUrlHandler::initialize(Vyx::Sessions::SessionManagerBase* manager)
         addSubsession(manager->sipSession(), &m_CallReady);
     if (!m_Chat.isEmpty() || !m_WebCollab.isEmpty())
         addSubsession(manager->xmppSession(), &m_ChatReady);
-    // The room data arrive with the session's my-room controller: wait
-    // for them when they are not there yet.
-    if (Vyx::MyRoom::Controller* rooms = manager->myroomController(); rooms && !rooms->isReady()) {
-        m_RoomReady = false;
+    // A personal meeting room's chat waits for the room data of the
+    // session's my-room controller when they are not there yet.
+    if (Vyx::MyRoom::Controller* rooms = manager->myroomController(); rooms && rooms->isMyRoomChat(m_Chat)) {
         m_Watched << QPointer<QObject>(rooms);
+        m_RoomReady = rooms->isReady();
+        LOG_INFO() << "is MyRoom: " << rooms->objectName() << " ready: " << m_RoomReady.toBool();
         connect(rooms, &Vyx::MyRoom::Controller::myRoomReady, this, &TavoUrlHandler::onMyRoomReady,
                 Qt::UniqueConnection);
     }
