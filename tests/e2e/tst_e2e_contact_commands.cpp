@@ -11,6 +11,7 @@
 #include "Widgets/group_name_input.h"
 #include "libqml/components/contactcard/contact_card.h"
 #include "Providers/Factory/factory.h"
+#include "Providers/menu_action_provider.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "demo_credentials.h"
@@ -839,6 +840,41 @@ private slots:
         QTRY_VERIFY(!elsewhere()->getContactByJid(address));
         QVERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
         Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), true);
+    }
+
+    // The application's Add Contact command opens an empty card, also while
+    // a directory person is selected (the main window's Add menu and
+    // Contacts > New Contact are the ones that take the selection).
+    void applicationsAddContactIgnoresTheSelection()
+    {
+        QAbstractItemModel* directory = m_Main->directoryModel();
+        QVERIFY(directory);
+        QTRY_COMPARE_WITH_TIMEOUT(directory->rowCount(), 10000, 20000);
+        PRESS(view(), "directoryButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("directoryView"));
+        PRESS(view(), "searchField");
+        QTest::keyClicks(view(), QStringLiteral("rosa"));
+        QTRY_VERIFY(model()->rowCount() > 1 && model()->rowCount() < 10001);
+        QTRY_VERIFY(TestSupport::findItem(view(), QStringLiteral("contactRow1")));
+        QVERIFY(TestSupport::clickItem(view(), QStringLiteral("contactRow1")).isEmpty());
+        QTRY_COMPARE(selection()->selection().size(), 1);
+        auto* person = qobject_cast<Vyx::Contacts::IContact*>(selection()->selection().first());
+        QVERIFY(person && person->isSearchResult());
+        QAction* addContact = m_App->menuActionProvider()->getAction(Providers::MenuActionProvider::AddContact);
+        QVERIFY(addContact);
+        addContact->trigger();
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = tallShownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QVERIFY(card->addMode());
+        QCOMPARE(card->windowTitle2(), QStringLiteral("Add Contact"));
+        QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                 QString());
+        card->close();
+        QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+        clearSearch();
+        PRESS(view(), "contactsButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("contactsView"));
     }
 
     // A directory person found in the Directory view by typing a name, then

@@ -217,13 +217,13 @@ void ApplicationCommands::help()
 
 void ApplicationCommands::addContact()
 {
-    // The main window's Add Contact: a card for the selected directory
-    // result, or for a new contact.
-    QML::MainWindow* main = m_Context.mainWindow().data();
+    // A card for a new contact (the main window's Add menu is the one that
+    // takes a selected directory result).
+    Providers::Factory* factory = m_Context.providersFactory();
     APP_LOG(EInfo, "cbActionAddContact") << "Add contact"
-                                         << (main ? ": contact card" : " (signed out: no contact list)");
-    if (main)
-        main->addContactTriggered();
+                                         << (factory ? ": new contact card" : " (signed out: no contact list)");
+    if (factory)
+        factory->showContactCard(false, nullptr, false);
 }
 
 void ApplicationCommands::activate()
@@ -430,7 +430,10 @@ void ApplicationCommands::showSessionDebugWindow()
     if (!m_SessionDebugWindow) {
         auto* window = new QML::SessionDebugWindow(m_Context.windowContext());
         if (!window->loadQml()) {
-            APP_LOG(EError, "showSessionDebugWindow") << "The session debug window did not load";
+            APP_LOG(EError, "showSessionDebugWindow")
+                << "m_SessionDebugWindow->loadQML(\"qrc:/windows/SessionDebugWindow/SessionDebugWindow.qml\")"
+                << " "
+                << "failed. Returning from failed assertion";
             delete window;
             return;
         }
