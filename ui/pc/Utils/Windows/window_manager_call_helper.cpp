@@ -609,15 +609,15 @@ Vyx::Contacts::ContactPtr WindowManagerCallHelper::getContact(const Call& call) 
     const QString transferred = UTQS(call->getTransferredUri());
     if (!transferred.isEmpty()) {
         if (Vyx::Contacts::ContactPtr contact = m_Contacts->getMatchingContact(transferred, false, true)) {
-            LOG_DEBUG() << "Utils::WindowManagerCallHelper::getContact Found contact!";
+            LOG_INFO() << "Utils::WindowManagerCallHelper::getContact Found contact!";
             return contact;
         }
     }
-    LOG_DEBUG() << "Utils::WindowManagerCallHelper::getContact No transferred URI lookup with normal from URI.";
+    LOG_INFO() << "Utils::WindowManagerCallHelper::getContact No transferred URI lookup with normal from URI.";
     const QString from = UTQS(call->getFromUri());
     if (!from.isEmpty()) {
         if (Vyx::Contacts::ContactPtr contact = m_Contacts->getMatchingContact(from, false, true)) {
-            LOG_DEBUG() << "Utils::WindowManagerCallHelper::getContact Found contact!";
+            LOG_INFO() << "Utils::WindowManagerCallHelper::getContact Found contact!";
             return contact;
         }
     }
@@ -630,7 +630,8 @@ Vyx::Contacts::ContactPtr WindowManagerCallHelper::getContact(const Call& call) 
             continue;
         const QString decoded = BTQS(Hyl::Sip::UrlDecode(QSTB(address)));
         // The session's own temporary contact carries the bare address
-        // as its name: it never names the caller.
+        // as its name: it never names the caller (taken, every caller
+        // would read as a bare address, "Unknown" and display names lost).
         if (Vyx::Contacts::ContactPtr contact
             = m_Contacts->getMatchingContact(m_UriParser.matchableUri(decoded), false, true))
             return contact;
