@@ -16,6 +16,7 @@
 #include "libqml/components/communicationswindow/share_windows.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/items/view_share_brev.h"
+#include "libqml/style/qml_style.h"
 
 #include <BrevClient/Desktop.h>
 #include <BrevClient/ScrapingObject.h>
@@ -252,6 +253,18 @@ private slots:
         }
         QCOMPARE(matching, samples.size());
 
+        // Around the picture, the theme's dark background; a new colour
+        // theme repaints it while she watches.
+        QML::Style* theme = QML::Style::instance();
+        QVERIFY(theme);
+        const QColor dark = theme->color(QStringLiteral("darkBackground"));
+        QVERIFY(dark.isValid());
+        QCOMPARE(viewer->backgroundColor(), dark);
+        theme->setColor(QStringLiteral("darkBackground"), QColor(0x12, 0x34, 0x56));
+        QTRY_COMPARE(viewer->backgroundColor(), QColor(0x12, 0x34, 0x56));
+        theme->setColor(QStringLiteral("darkBackground"), dark);
+        QTRY_COMPARE(viewer->backgroundColor(), dark);
+
         // Bob pauses: the viewer goes; he resumes: it comes back; he stops.
         shareOf(atBob)->stopShare();
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Joined));
@@ -352,20 +365,18 @@ private slots:
         QTRY_VERIFY(selector.isNull());
         QCOMPARE(windows->windowsForScraping(), (QList<qint64>{drawing}));
         QCOMPARE(shareOf(mine)->currentScraper(), windows->windowScraper());
-        // On a desktop of painted pictures the window's picture reaches bob
-        // (an X server has no picture of an application the service made up).
-        if (!BrevClient::Desktop::listsXWindows()) {
-            QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
-            QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
-            QSignalSpy frames(shareOf(atBob), &WebcollabBase::frameChanged);
-            QVERIFY(frames.wait(5000));
-            const std::optional<QImage> picture = BrevClient::ScrapingObjectManager::getWindowImage(drawing);
-            QVERIFY(picture);
-            QCOMPARE(frames.last().first().value<QImage>().size(), picture->size());
-            QTRY_VERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
-            PRESS(window->share()->controlPanel(), "sharePanelStop");
-            QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
-        }
+        // The window's picture reaches bob (a window the service made up has
+        // a painted picture, on an X server's desktop too).
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        QSignalSpy frames(shareOf(atBob), &WebcollabBase::frameChanged);
+        QVERIFY(frames.wait(5000));
+        const std::optional<QImage> picture = BrevClient::ScrapingObjectManager::getWindowImage(drawing);
+        QVERIFY(picture);
+        QCOMPARE(frames.last().first().value<QImage>().size(), picture->size());
+        QTRY_VERIFY(window->share()->controlPanel() && window->share()->controlPanel()->isVisible());
+        PRESS(window->share()->controlPanel(), "sharePanelStop");
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
         // The next selector opens on the windows shared.
         PRESS(footer, "footerShareButton");
         QTRY_VERIFY(window->share()->selector() && window->share()->selector()->isVisible());

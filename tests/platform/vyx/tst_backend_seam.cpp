@@ -458,6 +458,8 @@ void TestBackendSeam::sessionAnswersWhatItOffers()
         QStringLiteral("local-chat:sip:dora@example.org"), QStringLiteral("sip:dora@example.org"),
         QStringLiteral("Dora"), false, Vyx::Contacts::ContactPtr(), manager->commsSessionController()));
     QCOMPARE(communication->getBrevHandler() != nullptr, offers.isSharingAvailable());
+    // The session's share controller the same.
+    QCOMPARE(manager->webcollabController() != nullptr, offers.isSharingAvailable());
 
     // A provider of the session's factory on a contact: chat always, the
     // calls only where the session carries them.

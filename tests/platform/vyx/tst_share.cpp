@@ -52,6 +52,7 @@ private slots:
     void cleanup();
 
     void everySessionHasAShareHandler();
+    void backgroundColourReachesEveryShare();
     void aliceSharesAndBobViews();
     void framesKeepToTheRate_data();
     void framesKeepToTheRate();
@@ -192,6 +193,40 @@ void TestShare::everySessionHasAShareHandler()
     QCOMPARE(mine->property("brevHandler").value<QObject*>(), static_cast<QObject*>(mine->getBrevHandler()));
     QVERIFY(!mine->getWebCollab());
     QVERIFY(mine->shareController());
+}
+
+// The colour a viewer paints around the shared picture: the session
+// manager's share controller hands it to every share, those made later too;
+// an invalid colour is not taken.
+void TestShare::backgroundColourReachesEveryShare()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    SessionManagerBase* alice = m_Clients.first()->currentSession();
+    Vyx::Webcollab::ShareController* shares = alice->webcollabController();
+    QVERIFY(shares);
+    QCOMPARE(shares, mine->shareController());
+    WebcollabBase* before = shares->ensureWebcollab(mine);
+    QVERIFY(!before->backgroundColor().isValid());
+    QSignalSpy changed(before, &WebcollabBase::backgroundColorChanged);
+    shares->setBackgroundColor(QColor(0x20, 0x30, 0x40));
+    QCOMPARE(before->backgroundColor(), QColor(0x20, 0x30, 0x40));
+    QCOMPARE(changed.size(), 1);
+    shares->setBackgroundColor(QColor(0x20, 0x30, 0x40));
+    QCOMPARE(changed.size(), 1);
+    shares->setBackgroundColor(QColor());
+    QCOMPARE(before->backgroundColor(), QColor(0x20, 0x30, 0x40));
+    QCOMPARE(shares->backgroundColor(), QColor(0x20, 0x30, 0x40));
+    // Bob's client was handed no colour: his share has none.
+    QVERIFY(!theirs->shareController()->ensureWebcollab(theirs)->backgroundColor().isValid());
+    // A session of alice's made afterwards: its share gets her colour.
+    comms(alice)->createCall(QStringLiteral("sip:carol@demo.tavo"));
+    idle();
+    QCOMPARE(comms(alice)->getSessions().size(), 2);
+    CommunicationSession* later = comms(alice)->getSessions().last();
+    QVERIFY(later != mine);
+    QCOMPARE(shares->ensureWebcollab(later)->backgroundColor(), QColor(0x20, 0x30, 0x40));
 }
 
 void TestShare::aliceSharesAndBobViews()

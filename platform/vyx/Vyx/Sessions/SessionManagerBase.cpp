@@ -318,6 +318,13 @@ Controllers::XmppChatController* SessionManagerBase::xmppChatController() const
     return m_CommsSessionController ? m_CommsSessionController->chatsController() : nullptr;
 }
 
+Webcollab::ShareController* SessionManagerBase::webcollabController() const
+{
+    return m_CommsSessionController && m_CommsSessionController->offersSharing()
+               ? m_CommsSessionController->shareController()
+               : nullptr;
+}
+
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const
 {
     return Vyx::Utils::SharedPointer<Contacts::Contacts>(m_Contacts);

@@ -28,6 +28,9 @@ namespace Dapi {
 class DapiCallback;
 class DapiCredentialsControl;
 } // namespace Dapi
+namespace Webcollab {
+class ShareController;
+}
 namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
@@ -237,6 +240,9 @@ public:
     Controllers::XmppChatController* xmppChatController() const;
     // The user's personal meeting room (area "my-room"); null until the session is open.
     MyRoom::Controller* myroomController() const { return m_MyRoom; }
+    // Screen sharing (area "share"); null until the session is open and
+    // where the session's service does not carry sharing.
+    Webcollab::ShareController* webcollabController() const;
     // The call-centre agent handler (its callCenterServiceAssigned shows the
     // Call Center command); null until the session is open.
     Services::CallCenter::AgentHandler* callCenterAgentHandler() const { return m_CallCenter; }

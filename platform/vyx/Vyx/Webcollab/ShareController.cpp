@@ -55,7 +55,24 @@ WebcollabBase* ShareController::ensureWebcollab(CommunicationSession* session)
         session);
     session->setWebCollab(share);
     applyAppWindows(share);
+    share->setBackgroundColor(m_Background);
     return share;
+}
+
+void ShareController::setBackgroundColor(const QColor& color)
+{
+    if (!color.isValid()) {
+        LOG_WARNING() << "Share: no background colour taken (invalid)";
+        return;
+    }
+    m_Background = color;
+    if (!m_Sessions)
+        return;
+    const QList<CommunicationSession*> sessions = m_Sessions->getSessions();
+    for (CommunicationSession* session : sessions) {
+        if (auto* share = qobject_cast<WebcollabBase*>(session ? session->getWebCollab() : nullptr))
+            share->setBackgroundColor(color);
+    }
 }
 
 bool ShareController::namesShare(const QString& text, const QString& shareId)

@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Channel.h>
 
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -30,6 +31,11 @@ public:
 
     // The session's web collaboration, made when it has none.
     WebcollabBase* ensureWebcollab(Controllers::CommunicationSession* session);
+    // What viewers paint around a shared picture (the theme's dark
+    // background): every web collaboration of the sessions gets it, those
+    // made later too. An invalid colour is not taken.
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return m_Background; }
     // Shares a display in the session (its web collaboration made first).
     static void startIn(Controllers::CommunicationSession* session, qint64 source);
     // A chat message the session received (one-to-one or in its room):
@@ -53,6 +59,7 @@ private:
     QPointer<Controllers::CommsSessionController> m_Sessions;
     QList<QPair<qint64, QString>> m_AppWindows;
     QList<QPair<qint64, bool>> m_DisplayChanges;
+    QColor m_Background;
 };
 
 } // namespace Webcollab

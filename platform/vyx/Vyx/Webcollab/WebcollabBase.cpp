@@ -226,6 +226,14 @@ void WebcollabBase::rejectParticipantSession()
     send(ShareWords::Verb::Decline);
 }
 
+void WebcollabBase::setBackgroundColor(const QColor& color)
+{
+    if (color == m_Background)
+        return;
+    m_Background = color;
+    emit backgroundColorChanged();
+}
+
 bool WebcollabBase::applyMismatchedTag(const QString& message)
 {
     if (WebcollabControllerBase::containsShareTags(message) == WebcollabControllerBase::NoShareTag)

@@ -3,6 +3,7 @@
 #include <BrevClient/BrevTypes.h>
 #include <Vyx/Backend/Vocabulary/Share.h>
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QVariantMap>
@@ -47,6 +48,9 @@ class WebcollabBase : public QObject
     // A chat message's share tag matched no share: the share cannot be
     // joined (the strip's notice offers only "OK").
     Q_PROPERTY(bool mismatchTags READ getMismatchedTags NOTIFY mismatchChanged)
+    // What a viewer paints around the shared picture: the theme's dark
+    // background, handed down by the share controller; invalid until then.
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY backgroundColorChanged)
 
 public:
     enum State {
@@ -147,6 +151,9 @@ public:
     // message has no share tag (nothing changes then).
     bool applyMismatchedTag(const QString& message);
 
+    QColor backgroundColor() const { return m_Background; }
+    void setBackgroundColor(const QColor& color);
+
     // Frames decoded and refused so far.
     quint64 framesShown() const { return m_FramesShown; }
     quint64 framesRefused() const { return m_FramesRefused; }
@@ -168,6 +175,7 @@ signals:
     void currentScraperChanged();
     void canStartChanged();
     void mismatchChanged();
+    void backgroundColorChanged();
 
 protected:
     // After every state change (the share session follows it).
@@ -195,6 +203,7 @@ private:
     bool m_Preparing = false;
     bool m_Muted = false;
     bool m_MismatchTags = false;
+    QColor m_Background;
     QImage m_LastFrame;
     quint64 m_FramesShown = 0;
     quint64 m_FramesRefused = 0;

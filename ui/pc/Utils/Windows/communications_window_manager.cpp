@@ -10,6 +10,7 @@
 #include "Utils/Windows/window_manager_chat_helper.h"
 #include "Utils/window_keep_clear.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/MyRoom/Controller.h>
@@ -21,6 +22,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Webcollab/ShareController.h>
 
 namespace Utils {
 
@@ -132,8 +134,13 @@ bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* 
     CONNECT4(sessionManager, &Vyx::Sessions::SessionManagerBase::callDiverted, this,
              &CommunicationsWindowManager::cbCallDiverted);
     buildVoiceMailContact();
-    // Screen sharing (and its colour) comes with the web-collaboration
-    // controller; the service has none yet.
+    // Shared pictures are painted on the theme's dark background, which
+    // follows the colour theme.
+    if (sessionManager->webcollabController()) {
+        if (QML::Style* style = m_WindowContext.theme())
+            CONNECT4(style, &QML::Style::colorsChanged, this, &CommunicationsWindowManager::onStyleChanged);
+        onStyleChanged();
+    }
     return true;
 }
 
@@ -253,7 +260,7 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
     auto* window
         = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, m_WindowContext, m_ApplicationActions);
     CONNECT4(window, &QObject::destroyed, this, &CommunicationsWindowManager::comWindowDestroyed);
-    // Placed and grown clear of the tray's icon, as the pop-ups are.
+    // Kept on screen and grown clear of the tray's icon, as the pop-ups are.
     Utils::WindowKeepClear::attach(window, [notifications = m_NotificationManager] {
         return notifications ? notifications->keepClearArea() : QRect();
     });
@@ -515,10 +522,16 @@ void CommunicationsWindowManager::destroyGuestNotification(CommunicationSession*
 
 void CommunicationsWindowManager::onStyleChanged()
 {
-    LOG_CAT_FN(4, "AppLogger", "Utils::CommunicationsWindowManager::onStyleChanged")
-        << "m_Session && m_Session->webcollabController()"
-        << " "
-        << "failed. Returning from failed assertion";
+    Vyx::Webcollab::ShareController* shares = m_Session ? m_Session->webcollabController() : nullptr;
+    if (!shares) {
+        LOG_CAT_FN(4, "AppLogger", "Utils::CommunicationsWindowManager::onStyleChanged")
+            << "m_Session && m_Session->webcollabController()"
+            << " "
+            << "failed. Returning from failed assertion";
+        return;
+    }
+    const QML::Style* style = m_WindowContext.theme();
+    shares->setBackgroundColor(style ? style->color(QStringLiteral("darkBackground")) : QColor());
 }
 
 void CommunicationsWindowManager::showCommsWindowsWithPendingAlert()

@@ -45,7 +45,8 @@ void ViewShareBrev::setWebCollab(QObject* webcollab)
 
 void ViewShareBrev::setBackgroundColor(const QColor& color)
 {
-    if (color == m_Background)
+    // No colour handed down yet (an invalid one): the one it has stays.
+    if (!color.isValid() || color == m_Background)
         return;
     m_Background = color;
     emit backgroundColorChanged();

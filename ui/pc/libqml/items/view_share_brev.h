@@ -63,7 +63,7 @@ private:
     QImage m_Frame;
     double m_AspectRatio = 1.0;
     bool m_Started = false;
-    QColor m_Background = Qt::green;
+    QColor m_Background = Qt::black;
 };
 
 // The viewer of the older share kind: the same painted frames (a Qt Quick 2

@@ -201,10 +201,11 @@ Rectangle {
                 objectName: "shareViewer"
                 anchors { fill: parent; margins: 10; topMargin: 10 + header.height }
                 clip: true
-                Component.onCompleted: {
-                    backgroundColor = tavoStyle.colors.darkBackground
-                    webcollab = pane.webcollab
-                }
+                // The share's background follows the theme through the
+                // share controller (the item keeps its colour while none is
+                // handed down).
+                backgroundColor: pane.webcollab ? pane.webcollab.backgroundColor : tavoStyle.colors.darkBackground
+                Component.onCompleted: webcollab = pane.webcollab
                 onShareStopped: rootWindow.handleShareChanged(false)
                 onShareStarted: {
                     if (rootWindow.fullScreen || rootWindow.maximized)
