@@ -42,6 +42,7 @@ quint16 freeSipPort()
 // in-dialog requests along their route.
 const char* const Routing = R"cfg(
 request_route {
+    xlog("L_INFO", "request $rm $ru from $si:$sp route [$hdr(Route)]\n");
     if (!mf_process_maxfwd_header("10")) {
         sl_send_reply("483", "Too Many Hops");
         exit;
@@ -60,6 +61,7 @@ request_route {
             }
             exit;
         }
+        xlog("L_NOTICE", "in-dialog $rm without a route from $si:$sp\n");
         sl_send_reply("404", "Not here");
         exit;
     }
@@ -178,6 +180,9 @@ bool KamailioFixture::writeConfiguration(QString* why) const
     conf += "modparam(\"usrloc\", \"db_mode\", 0)\n"
             "modparam(\"rr\", \"append_fromtag\", 1)\n"
             "modparam(\"registrar\", \"max_expires\", 3600)\n"
+            // No GRUU: the user agents' contacts stay their own addresses,
+            // which in-dialog requests reach without a lookup.
+            "modparam(\"registrar\", \"gruu_enabled\", 0)\n"
             "modparam(\"htable\", \"htable\", \"users=>size=4;\")\n";
     conf += "event_route[htable:mod-init] {\n" + users + "}\n";
     conf += Routing;
