@@ -5,7 +5,9 @@
 // cannot be reached; each side hears the calls area's events with the
 // reasons the windows show. A wrong password is a failed link with the
 // registrar's words, and a call is then refused. Display names from the
-// network arrive as plain text. Media goes to and from files (no sound card).
+// network arrive as plain text. Media goes to and from files (no sound card):
+// a tone one side plays is heard on the other. A registration lost with the
+// registrar comes back with it.
 
 #include "kamailio_fixture.h"
 
@@ -15,10 +17,14 @@
 #include <Vyx/Sip/SipCallsChannel.h>
 #include <Vyx/Sip/SipCore.h>
 
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
@@ -32,6 +38,79 @@ namespace {
 
 // How long a step of a call may take on a loaded machine.
 constexpr int StepMs = 15000;
+// The tone one side plays into a call.
+constexpr double ToneHz = 1000.0;
+
+// A WAV file of a sine tone: 16-bit mono PCM.
+bool writeTone(const QString& path, double hz, int rate, int seconds)
+{
+    QByteArray pcm;
+    QDataStream out(&pcm, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < rate * seconds; ++i)
+        out << qint16(12000 * std::sin(2 * M_PI * hz * i / rate));
+    QByteArray wave;
+    QDataStream header(&wave, QIODevice::WriteOnly);
+    header.setByteOrder(QDataStream::LittleEndian);
+    header.writeRawData("RIFF", 4);
+    header << quint32(36 + pcm.size());
+    header.writeRawData("WAVEfmt ", 8);
+    header << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
+           << quint16(16);
+    header.writeRawData("data", 4);
+    header << quint32(pcm.size());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wave + pcm) == wave.size() + pcm.size();
+}
+
+// The 16-bit samples of a WAV file (its first channel) and its rate.
+QVector<qint16> readWave(const QString& path, int* rate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return {};
+    int pos = 12;
+    quint16 channels = 1;
+    QVector<qint16> samples;
+    while (pos + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(pos, 4);
+        in.device()->seek(pos + 4);
+        quint32 size = 0;
+        in >> size;
+        if (id == "fmt ") {
+            quint16 format = 0;
+            quint32 sampleRate = 0;
+            in >> format >> channels >> sampleRate;
+            *rate = int(sampleRate);
+        } else if (id == "data") {
+            const int end = qMin(bytes.size(), pos + 8 + int(size));
+            for (int at = pos + 8; at + 2 * channels <= end; at += 2 * channels)
+                samples.append(qint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8)));
+            break;
+        }
+        pos += 8 + int(size);
+    }
+    return samples;
+}
+
+// The power of one frequency in the samples (Goertzel).
+double power(const QVector<qint16>& samples, int rate, double hz)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / rate);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (const qint16 sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+}
 
 // One account's back end and what it heard.
 struct Side
@@ -93,6 +172,7 @@ private slots:
     }
     void cleanup()
     {
+        m_PlayFile.clear();
         if (QTest::currentTestFailed())
             qWarning().noquote() << m_Registrar.logText().right(6000);
         m_Sides.clear();
@@ -267,6 +347,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_Bob->has(CallsWords::Event::Ended, incoming), StepMs);
     }
 
+    void aToneOnOneSideIsHeardOnTheOther()
+    {
+        const QString tone = QDir::home().filePath(QStringLiteral("tone.wav"));
+        QVERIFY(writeTone(tone, ToneHz, 16000, 4));
+        m_PlayFile = tone;
+        registerBoth();
+        if (QTest::currentTestFailed())
+            return;
+        QString outgoing;
+        QString incoming;
+        ring(&outgoing, &incoming);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_Bob->ask(CallsWords::Verb::Answer, incoming).success);
+        QTRY_VERIFY_WITH_TIMEOUT(isActive(*m_Bob, incoming), StepMs);
+        // Bob's side writes what it hears: at least a second of it at the
+        // highest rate a call has (48 kHz, two channels of 16 bits).
+        const QString heard = m_RecordFiles.value(QStringLiteral("bob"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(heard).size() > 44 + 48000 * 2 * 2, 2 * StepMs);
+        QVERIFY(m_Alice->ask(CallsWords::Verb::HangUp, outgoing).success);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Bob->has(CallsWords::Event::Ended, incoming), StepMs);
+        int rate = 0;
+        const QVector<qint16> samples = readWave(heard, &rate);
+        QVERIFY2(samples.size() > rate / 2, qPrintable(QString::number(samples.size())));
+        // The tone stands out of what was heard; a silent or garbled
+        // stream has no such peak.
+        const double atTone = power(samples, rate, ToneHz);
+        for (const double other : {300.0, 600.0, 1500.0, 2500.0})
+            QVERIFY2(
+                atTone > 20 * power(samples, rate, other),
+                qPrintable(
+                    QStringLiteral("%1 Hz: %2, tone: %3").arg(other).arg(power(samples, rate, other)).arg(atTone)));
+    }
+
     // Last: it stops and restarts the registrar.
     void aLostRegistrationComesBack()
     {
@@ -296,7 +410,9 @@ private:
         account.password = password;
         account.displayName = displayName;
         account.mediaFiles = true;
-        account.recordFile = QDir::home().filePath(user + QStringLiteral("-heard.wav"));
+        account.playFile = m_PlayFile;
+        account.recordFile = QDir::home().filePath(user + QString::number(m_Opened + 1) + QStringLiteral("-heard.wav"));
+        m_RecordFiles.insert(user, account.recordFile);
         account.dataFolder = QDir::home().filePath(QStringLiteral("sip-") + user + QString::number(++m_Opened));
         auto holder = std::make_unique<QObject>();
         Side* target = &side;
@@ -358,6 +474,8 @@ private:
     std::unique_ptr<Side> m_Bob;
     std::vector<std::unique_ptr<QObject>> m_Sides;
     int m_Opened = 0;
+    QString m_PlayFile;
+    QHash<QString, QString> m_RecordFiles;
 };
 
 QTEST_GUILESS_MAIN(TestSipBackend)
