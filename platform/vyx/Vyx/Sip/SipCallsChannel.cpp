@@ -22,13 +22,13 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     CHECK_RETURN(core);
     core->setParent(this);
     connect(core, &SipCore::incoming, this, [this](const QString& call, const QString& peer, const QString& name) {
-        QString from = peer;
+        QString from = QStringLiteral("sip:") + peer;
         if (!name.isEmpty()) {
             // The from-address in its name-addr form, as the embedded
             // service gives it.
             QString quoted = name;
             quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-            from = QStringLiteral("\"%1\" <%2>").arg(quoted, peer);
+            from = QStringLiteral("\"%1\" <sip:%2>").arg(quoted, peer);
         }
         tell(CallsWords::Event::Incoming, call,
              {{Backend::Keys::From, from}, {CallsWords::Field::Video, false}, {CallsWords::Field::Name, name}});
@@ -77,14 +77,19 @@ bool SipCallsChannel::offers(const QString& area, const QString& verb) const
     return carries(area) && offeredVerbs().contains(verb);
 }
 
+QString SipCallsChannel::peerOf(const QString& call) const
+{
+    return QStringLiteral("sip:") + m_Core->peerOf(call);
+}
+
 QString SipCallsChannel::sessionOf(const QString& peer)
 {
-    return QStringLiteral("sip-session:") + peer;
+    return QStringLiteral("sip-session:") + (peer.startsWith(QLatin1String("sip:")) ? peer.mid(4) : peer);
 }
 
 void SipCallsChannel::tell(const QString& kind, const QString& call, QVariantMap data)
 {
-    const QString peer = m_Core->peerOf(call);
+    const QString peer = peerOf(call);
     data.insert(Backend::Keys::Session, sessionOf(peer));
     data.insert(Backend::Keys::Peer, peer);
     receiveEvent(Backend::Event{CallsWords::Area, kind, call, data});
@@ -118,7 +123,7 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
             answerLater(request, false, why);
             return true;
         }
-        const QString peer = m_Core->peerOf(call);
+        const QString peer = peerOf(call);
         const quint64 id = request.id;
         // The reply names the call; its first event follows.
         QTimer::singleShot(0, this, [this, id, call, peer] {

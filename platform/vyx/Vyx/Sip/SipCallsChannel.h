@@ -34,6 +34,8 @@ public:
     static const QStringList& offeredVerbs();
     SipCore* core() const { return m_Core; }
 
+    // A call's party as the events name it: "sip:user@domain".
+    QString peerOf(const QString& call) const;
     // The session a call with `peer` belongs to.
     static QString sessionOf(const QString& peer);
 

@@ -5,7 +5,8 @@
 // back end with calls of its own, nothing is loaded and the session keeps
 // what its back end gives. Against kamailio (started by the test): a
 // session of a server without calls registers its SIP account and offers
-// only the call verbs the SIP back end performs.
+// only the call verbs the SIP back end performs, and two such sessions call
+// each other through their communications controllers.
 
 #include "fake_back_end.h"
 #include "kamailio_fixture.h"
@@ -17,6 +18,8 @@
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Sessions/SessionCalls.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
@@ -267,6 +270,70 @@ private slots:
         QVERIFY(channel->carries(QStringLiteral("chats")));
         QVERIFY(!channel->carries(QStringLiteral("files")));
         QVERIFY(session->commsSessionController());
+    }
+
+    // Nothing above the controllers knows SIP: a call placed through one
+    // session's communications controller rings in the other's, is
+    // answered and hung up through their calls, and both follow.
+    void aCallBetweenTwoSessionsGoesThroughTheirControllers()
+    {
+        using Vyx::MediaEngine::CallBasePtr;
+        TestSupport::KamailioFixture registrar;
+        registrar.setUsers(
+            {{QStringLiteral("alice"), QStringLiteral("secret")}, {QStringLiteral("bob"), QStringLiteral("secret")}});
+        QString why;
+        if (!registrar.start(&why))
+            QSKIP(qPrintable(why));
+        {
+            Vyx::Settings application(Vyx::Settings::Application);
+            application.setValue(QStringLiteral("sip/registrar"), registrar.host());
+            application.setValue(QStringLiteral("sip/port"), registrar.port());
+            application.setValue(QStringLiteral("sip/transport"), QStringLiteral("tcp"));
+        }
+        qputenv("TAVO_SIP_MEDIA_FILES", "1");
+        TestSupport::FakeBackEnd aliceBackEnd;
+        TestSupport::FakeBackEnd bobBackEnd;
+        for (TestSupport::FakeBackEnd* backEnd : {&aliceBackEnd, &bobBackEnd})
+            backEnd->carried
+                = QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+        Vyx::Client aliceClient(nullptr, nullptr, QString(), &aliceBackEnd);
+        Vyx::Client bobClient(nullptr, nullptr, QString(), &bobBackEnd);
+        QVERIFY(
+            aliceClient.signin(TestSupport::credentialsFor(QStringLiteral("alice@tavo.test"), QStringLiteral("secret")),
+                               nullptr, QString(), nullptr));
+        QVERIFY(bobClient.signin(TestSupport::credentialsFor(QStringLiteral("bob@tavo.test"), QStringLiteral("secret")),
+                                 nullptr, QString(), nullptr));
+        QTRY_VERIFY(aliceClient.currentSession() && aliceClient.currentSession()->commsSessionController());
+        QTRY_VERIFY(bobClient.currentSession() && bobClient.currentSession()->commsSessionController());
+        Vyx::Sessions::SessionManagerBase* alice = aliceClient.currentSession();
+        Vyx::Sessions::SessionManagerBase* bob = bobClient.currentSession();
+        QTRY_COMPARE_WITH_TIMEOUT(int(alice->sipSession()->getState()), int(SubSession::Connected), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(bob->sipSession()->getState()), int(SubSession::Connected), 15000);
+
+        const auto callOf = [](Vyx::Sessions::SessionManagerBase* session) {
+            for (Vyx::Controllers::CommunicationSession* one : session->commsSessionController()->getSessions())
+                if (one->getCall())
+                    return one->getCall();
+            return Vyx::MediaEngine::Call();
+        };
+        alice->commsSessionController()->createCall(QStringLiteral("bob@tavo.test"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(bob) && callOf(bob)->getCallState() == CallBasePtr::Incoming, 15000);
+        const Vyx::MediaEngine::Call outgoing = callOf(alice);
+        const Vyx::MediaEngine::Call incoming = callOf(bob);
+        QVERIFY(outgoing);
+        QCOMPARE(outgoing->getCallState(), CallBasePtr::Calling);
+        QVERIFY(!outgoing->isIncoming());
+        QVERIFY(incoming->isIncoming());
+
+        incoming->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(incoming->getCallState(), CallBasePtr::InACall, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(outgoing->getCallState(), CallBasePtr::InACall, 15000);
+
+        incoming->close();
+        QTRY_COMPARE_WITH_TIMEOUT(outgoing->getCallState(), CallBasePtr::NotInACall, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(incoming->getCallState(), CallBasePtr::NotInACall, 15000);
+        QCOMPARE(outgoing->getEndReason(), CallsWords::Value::Remote);
+        QCOMPARE(incoming->getEndReason(), CallsWords::Value::HungUp);
     }
 
     void withoutARegistrarTheSessionKeepsNoCalls()

@@ -342,7 +342,7 @@ private slots:
             return;
         const Event offer = m_Bob->of(CallsWords::Event::Incoming, incoming).first();
         QCOMPARE(offer.data.value(CallsWords::Field::Name).toString(), shown);
-        QCOMPARE(offer.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("alice@tavo.test"));
+        QCOMPARE(offer.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("sip:alice@tavo.test"));
         QVERIFY(m_Alice->ask(CallsWords::Verb::HangUp, outgoing).success);
         QTRY_VERIFY_WITH_TIMEOUT(m_Bob->has(CallsWords::Event::Ended, incoming), StepMs);
     }
@@ -446,16 +446,16 @@ private:
         *outgoing = placed.data.value(CallsWords::Field::Call).toString();
         QVERIFY(!outgoing->isEmpty());
         QCOMPARE(placed.data.value(Vyx::Backend::Keys::Session).toString(),
-                 SipCallsChannel::sessionOf(QStringLiteral("bob@tavo.test")));
+                 SipCallsChannel::sessionOf(QStringLiteral("sip:bob@tavo.test")));
         QTRY_VERIFY_WITH_TIMEOUT(m_Alice->has(CallsWords::Event::Outgoing, *outgoing), StepMs);
         const Event placedEvent = m_Alice->of(CallsWords::Event::Outgoing, *outgoing).first();
-        QCOMPARE(placedEvent.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("bob@tavo.test"));
+        QCOMPARE(placedEvent.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("sip:bob@tavo.test"));
         QTRY_VERIFY_WITH_TIMEOUT(m_Bob->has(CallsWords::Event::Incoming), StepMs);
         const Event offer = m_Bob->of(CallsWords::Event::Incoming).first();
         *incoming = offer.objectId;
-        QCOMPARE(offer.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("alice@tavo.test"));
+        QCOMPARE(offer.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("sip:alice@tavo.test"));
         QCOMPARE(offer.data.value(Vyx::Backend::Keys::Session).toString(),
-                 SipCallsChannel::sessionOf(QStringLiteral("alice@tavo.test")));
+                 SipCallsChannel::sessionOf(QStringLiteral("sip:alice@tavo.test")));
         QTRY_VERIFY_WITH_TIMEOUT(stateOf(*m_Alice, *outgoing) == CallsWords::Value::Ringing, StepMs);
     }
 
