@@ -426,16 +426,22 @@ QString SipCore::place(const QString& to, QString* why)
     return id;
 }
 
-bool SipCore::answer(const QString& call, QString* why)
+SipCore::CallRecord* SipCore::ringingHere(const QString& call, QString* why)
 {
     CallRecord* record = recordOf(call, why);
-    if (!record)
-        return false;
-    if (!record->incoming || record->connected) {
+    if (record && (!record->incoming || record->connected)) {
         if (why)
             *why = QStringLiteral("the call %1 is not ringing here").arg(call);
-        return false;
+        return nullptr;
     }
+    return record;
+}
+
+bool SipCore::answer(const QString& call, QString* why)
+{
+    CallRecord* record = ringingHere(call, why);
+    if (!record)
+        return false;
     const auto params = m_Core->createCallParams(record->call);
     params->enableVideo(false);
     if (record->call->acceptWithParams(params) != 0) {
@@ -448,14 +454,9 @@ bool SipCore::answer(const QString& call, QString* why)
 
 bool SipCore::decline(const QString& call, QString* why)
 {
-    CallRecord* record = recordOf(call, why);
+    CallRecord* record = ringingHere(call, why);
     if (!record)
         return false;
-    if (!record->incoming || record->connected) {
-        if (why)
-            *why = QStringLiteral("the call %1 is not ringing here").arg(call);
-        return false;
-    }
     record->endedBy = CallsWords::Value::Declined;
     record->call->decline(linphone::Reason::Declined);
     return true;

@@ -104,6 +104,8 @@ private:
     void onCallState(const std::shared_ptr<linphone::Call>& call, int state, const QString& message);
     QString idOf(const std::shared_ptr<linphone::Call>& call) const;
     CallRecord* recordOf(const QString& call, QString* why);
+    // The record of an incoming call that still rings, else null (why).
+    CallRecord* ringingHere(const QString& call, QString* why);
     QString reasonOf(const CallRecord& record) const;
 
     Backend::SipAccount m_Account;

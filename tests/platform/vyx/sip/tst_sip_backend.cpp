@@ -10,6 +10,7 @@
 // registrar comes back with it.
 
 #include "kamailio_fixture.h"
+#include "wave_writer.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
@@ -41,26 +42,15 @@ constexpr int StepMs = 15000;
 // The tone one side plays into a call.
 constexpr double ToneHz = 1000.0;
 
-// A WAV file of a sine tone: 16-bit mono PCM.
-bool writeTone(const QString& path, double hz, int rate, int seconds)
+// The samples of a sine tone at the sound tests' rate (16 kHz, 16-bit mono).
+QByteArray toneSamples(double hz, int seconds)
 {
     QByteArray pcm;
     QDataStream out(&pcm, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < rate * seconds; ++i)
-        out << qint16(12000 * std::sin(2 * M_PI * hz * i / rate));
-    QByteArray wave;
-    QDataStream header(&wave, QIODevice::WriteOnly);
-    header.setByteOrder(QDataStream::LittleEndian);
-    header.writeRawData("RIFF", 4);
-    header << quint32(36 + pcm.size());
-    header.writeRawData("WAVEfmt ", 8);
-    header << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
-           << quint16(16);
-    header.writeRawData("data", 4);
-    header << quint32(pcm.size());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wave + pcm) == wave.size() + pcm.size();
+    for (int i = 0; i < 16000 * seconds; ++i)
+        out << qint16(12000 * std::sin(2 * M_PI * hz * i / 16000));
+    return pcm;
 }
 
 // The 16-bit samples of a WAV file (its first channel) and its rate.
@@ -234,13 +224,9 @@ private slots:
     void aCallIsAnsweredAndHungUp()
     {
         QFETCH(bool, callerHangsUp);
-        registerBoth();
-        if (QTest::currentTestFailed())
-            return;
         QString outgoing;
         QString incoming;
-        ring(&outgoing, &incoming);
-        if (QTest::currentTestFailed())
+        if (!callRinging(&outgoing, &incoming))
             return;
 
         QVERIFY(m_Bob->ask(CallsWords::Verb::Answer, incoming).success);
@@ -261,13 +247,9 @@ private slots:
 
     void aCallIsDeclined()
     {
-        registerBoth();
-        if (QTest::currentTestFailed())
-            return;
         QString outgoing;
         QString incoming;
-        ring(&outgoing, &incoming);
-        if (QTest::currentTestFailed())
+        if (!callRinging(&outgoing, &incoming))
             return;
         QVERIFY(m_Bob->ask(CallsWords::Verb::Decline, incoming).success);
         QTRY_COMPARE_WITH_TIMEOUT(m_Bob->endReason(incoming), CallsWords::Value::Declined, StepMs);
@@ -277,13 +259,9 @@ private slots:
 
     void aCallGivenUpWhileItRingsEndsOnBothSides()
     {
-        registerBoth();
-        if (QTest::currentTestFailed())
-            return;
         QString outgoing;
         QString incoming;
-        ring(&outgoing, &incoming);
-        if (QTest::currentTestFailed())
+        if (!callRinging(&outgoing, &incoming))
             return;
         QVERIFY(m_Alice->ask(CallsWords::Verb::HangUp, outgoing).success);
         QTRY_COMPARE_WITH_TIMEOUT(m_Alice->endReason(outgoing), CallsWords::Value::HungUp, StepMs);
@@ -332,13 +310,9 @@ private slots:
         // The name the caller's own side sends is already plain; the
         // callee's side is checked with the same rule on what arrives.
         QCOMPARE(Vyx::Sip::SipCore::plainName(name), shown);
-        registerBoth(name);
-        if (QTest::currentTestFailed())
-            return;
         QString outgoing;
         QString incoming;
-        ring(&outgoing, &incoming);
-        if (QTest::currentTestFailed())
+        if (!callRinging(&outgoing, &incoming, name))
             return;
         const Event offer = m_Bob->of(CallsWords::Event::Incoming, incoming).first();
         QCOMPARE(offer.data.value(CallsWords::Field::Name).toString(), shown);
@@ -350,15 +324,11 @@ private slots:
     void aToneOnOneSideIsHeardOnTheOther()
     {
         const QString tone = QDir::home().filePath(QStringLiteral("tone.wav"));
-        QVERIFY(writeTone(tone, ToneHz, 16000, 4));
+        QVERIFY(!TestSupport::writePcmWave(tone, toneSamples(ToneHz, 4)).isEmpty());
         m_PlayFile = tone;
-        registerBoth();
-        if (QTest::currentTestFailed())
-            return;
         QString outgoing;
         QString incoming;
-        ring(&outgoing, &incoming);
-        if (QTest::currentTestFailed())
+        if (!callRinging(&outgoing, &incoming))
             return;
         QVERIFY(m_Bob->ask(CallsWords::Verb::Answer, incoming).success);
         QTRY_VERIFY_WITH_TIMEOUT(isActive(*m_Bob, incoming), StepMs);
@@ -436,6 +406,16 @@ private:
         open(*m_Bob, QStringLiteral("bob"), QStringLiteral("bob-secret"));
         QTRY_COMPARE_WITH_TIMEOUT(m_Alice->linkState(), int(Protocol::LinkConnected), StepMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_Bob->linkState(), int(Protocol::LinkConnected), StepMs);
+    }
+
+    // Both register and alice calls bob; false when that failed (the test
+    // has said why).
+    bool callRinging(QString* outgoing, QString* incoming, const QString& aliceName = QString())
+    {
+        registerBoth(aliceName);
+        if (!QTest::currentTestFailed())
+            ring(outgoing, incoming);
+        return !QTest::currentTestFailed();
     }
 
     // Alice calls bob; both sides hear of the call, and it rings at alice's.
