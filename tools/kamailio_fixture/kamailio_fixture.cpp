@@ -3,10 +3,12 @@
 #include "server_process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QThread>
 #include <QUdpSocket>
 
 namespace TestSupport {
@@ -15,11 +17,7 @@ namespace {
 
 QString program()
 {
-    QString found = QStandardPaths::findExecutable(QStringLiteral("kamailio"));
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("kamailio"),
-                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return found;
+    return ServerProcess::findProgram(QStringLiteral("kamailio"));
 }
 
 // A port free on 127.0.0.1 for both TCP and UDP (0 when none is found).
@@ -262,8 +260,22 @@ bool KamailioFixture::restart(QString* why)
 
 void KamailioFixture::stop()
 {
+    if (!m_Process)
+        return;
     ServerProcess::stop(m_Process.get(), 5000);
     m_Process.reset();
+    // The main process ends before its workers, which hold the port a
+    // moment longer: stopped means the port refuses.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 5000) {
+        QTcpSocket probe;
+        probe.connectToHost(host(), m_Port);
+        if (!probe.waitForConnected(200))
+            break;
+        probe.abort();
+        QThread::msleep(50);
+    }
 }
 
 } // namespace TestSupport

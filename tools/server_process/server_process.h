@@ -18,6 +18,10 @@ protected:
     void setupChildProcess() override;
 };
 
+// Where the program `name` is installed: the PATH, then the system's own
+// folders (/usr/sbin, /sbin), where servers live; empty when nowhere.
+QString findProgram(const QString& name);
+
 // A port nobody listens on now on 127.0.0.1 (0 when none is found).
 quint16 freePort();
 

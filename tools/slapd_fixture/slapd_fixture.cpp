@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <csignal>
 
@@ -17,10 +16,7 @@ namespace {
 
 QString program(const QString& name)
 {
-    QString found = QStandardPaths::findExecutable(name);
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return found;
+    return ServerProcess::findProgram(name);
 }
 
 // A folder name in slapd.conf: quoted, its quotes and backslashes escaped.
