@@ -21,6 +21,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Sessions/SessionCalls.h>
+#include <Vyx/Sessions/SessionOffers.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Settings.h>
@@ -270,6 +271,12 @@ private slots:
         QVERIFY(channel->carries(QStringLiteral("chats")));
         QVERIFY(!channel->carries(QStringLiteral("files")));
         QVERIFY(session->commsSessionController());
+        // The windows offer calls, and not what the SIP back end lacks.
+        const Vyx::Sessions::SessionOffers offers(session);
+        QVERIFY(offers.isCallingAvailable());
+        QVERIFY(!offers.isVideoAvailable());
+        QVERIFY(!offers.isHistoryAvailable());
+        QVERIFY(!offers.isVoiceMailAvailable());
     }
 
     // Nothing above the controllers knows SIP: a call placed through one
@@ -345,6 +352,7 @@ private slots:
         QVERIFY(session);
         QVERIFY(!session->channel()->carries(CallsWords::Area));
         QVERIFY(!session->channel()->offers(CallsWords::Area, CallsWords::Verb::Place));
+        QVERIFY(!Vyx::Sessions::SessionOffers(session).isCallingAvailable());
         QVERIFY(session->sipSession());
         QVERIFY(!session->sipSession()->isEnabled());
         QCOMPARE(int(session->sipSession()->getState()), int(SubSession::Idle));
