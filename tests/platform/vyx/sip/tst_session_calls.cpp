@@ -10,6 +10,7 @@
 
 #include "fake_back_end.h"
 #include "kamailio_fixture.h"
+#include "log_capture.h"
 
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/RoutedChannel.h>
@@ -345,6 +346,7 @@ private slots:
 
     void withoutARegistrarTheSessionKeepsNoCalls()
     {
+        TestSupport::LogCapture log;
         TestSupport::FakeBackEnd backEnd;
         backEnd.carried = QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
         Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
@@ -356,6 +358,9 @@ private slots:
         QVERIFY(session->sipSession());
         QVERIFY(!session->sipSession()->isEnabled());
         QCOMPARE(int(session->sipSession()->getState()), int(SubSession::Idle));
+        // Nothing is said against the missing calls.
+        QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("SIP")), 0);
+        QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("calls")), 0);
     }
 };
 
