@@ -89,6 +89,24 @@ QVector<qint16> readWave(const QString& path, int* rate)
 }
 
 // The power of one frequency in the samples (Goertzel).
+double power(const QVector<qint16>& samples, int rate, double hz);
+
+// Whether a WAV file holds half a second or more in which `hz` stands far
+// out of other frequencies (a silent or garbled stream has no such peak).
+bool hasTone(const QString& path, double hz)
+{
+    int rate = 0;
+    const QVector<qint16> samples = readWave(path, &rate);
+    if (rate <= 0 || samples.size() < rate / 2)
+        return false;
+    const double atTone = power(samples, rate, hz);
+    for (const double other : {hz * 0.3, hz * 0.6, hz * 1.5, hz * 2.5})
+        if (!(atTone > 20 * power(samples, rate, other)))
+            return false;
+    return true;
+}
+
+// The power of one frequency in the samples (Goertzel).
 double power(const QVector<qint16>& samples, int rate, double hz)
 {
     const double coefficient = 2 * std::cos(2 * M_PI * hz / rate);
@@ -338,17 +356,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(heard).size() > 44 + 48000 * 2 * 2, 2 * StepMs);
         QVERIFY(m_Alice->ask(CallsWords::Verb::HangUp, outgoing).success);
         QTRY_VERIFY_WITH_TIMEOUT(m_Bob->has(CallsWords::Event::Ended, incoming), StepMs);
-        int rate = 0;
-        const QVector<qint16> samples = readWave(heard, &rate);
-        QVERIFY2(samples.size() > rate / 2, qPrintable(QString::number(samples.size())));
-        // The tone stands out of what was heard; a silent or garbled
-        // stream has no such peak.
-        const double atTone = power(samples, rate, ToneHz);
-        for (const double other : {300.0, 600.0, 1500.0, 2500.0})
-            QVERIFY2(
-                atTone > 20 * power(samples, rate, other),
-                qPrintable(
-                    QStringLiteral("%1 Hz: %2, tone: %3").arg(other).arg(power(samples, rate, other)).arg(atTone)));
+        // Half a second or more of it, with the tone standing out of it.
+        QVERIFY(hasTone(heard, ToneHz));
     }
 
     // Last: it stops and restarts the registrar.
