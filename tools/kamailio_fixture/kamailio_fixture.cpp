@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -195,25 +194,16 @@ bool KamailioFixture::writeConfiguration(QString* why) const
 bool KamailioFixture::launch(QString* why)
 {
     m_Process = std::make_unique<ServerProcess::ChildProcess>();
-    m_Process->setStandardOutputFile(path(QStringLiteral("kamailio.log")), QIODevice::Append);
-    m_Process->setStandardErrorFile(path(QStringLiteral("kamailio.log")), QIODevice::Append);
     // -DD: in the foreground with its worker processes; -E: the log to the
     // standard error; its run-time files in the folder, small memory pools.
-    m_Process->start(program(),
-                     {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"),
-                      path(QStringLiteral("kamailio.cfg")), QStringLiteral("-Y"), path(QStringLiteral("run")),
-                      QStringLiteral("-P"), path(QStringLiteral("run/kamailio.pid")), QStringLiteral("-w"), folder(),
-                      QStringLiteral("-m"), QStringLiteral("32"), QStringLiteral("-M"), QStringLiteral("4")});
-    if (!m_Process->waitForStarted(10000)) {
-        *why = QStringLiteral("kamailio cannot be started: %1").arg(m_Process->errorString());
+    if (!ServerProcess::launch(m_Process.get(), program(),
+                               {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"),
+                                path(QStringLiteral("kamailio.cfg")), QStringLiteral("-Y"), path(QStringLiteral("run")),
+                                QStringLiteral("-P"), path(QStringLiteral("run/kamailio.pid")), QStringLiteral("-w"),
+                                folder(), QStringLiteral("-m"), QStringLiteral("32"), QStringLiteral("-M"),
+                                QStringLiteral("4")},
+                               path(QStringLiteral("kamailio.log")), m_Port, why)) {
         m_Process.reset();
-        return false;
-    }
-    if (!ServerProcess::waitUntilListening(m_Process.get(), host(), m_Port, 20000)) {
-        *why = QStringLiteral("kamailio did not take connections on port %1:\n%2")
-                   .arg(m_Port)
-                   .arg(logText().right(1500));
-        stop();
         return false;
     }
     return true;
@@ -247,15 +237,13 @@ bool KamailioFixture::start(QString* why)
 
 bool KamailioFixture::restart(QString* why)
 {
-    QString ignored;
-    if (!why)
-        why = &ignored;
-    if (!m_Dir) {
-        *why = QStringLiteral("kamailio was never started");
-        return false;
+    if (m_Dir) {
+        stop();
+        return launch(why);
     }
-    stop();
-    return launch(why);
+    if (why)
+        *why = QStringLiteral("kamailio was never started");
+    return false;
 }
 
 void KamailioFixture::stop()
@@ -265,15 +253,13 @@ void KamailioFixture::stop()
     ServerProcess::stop(m_Process.get(), 5000);
     m_Process.reset();
     // The main process ends before its workers, which hold the port a
-    // moment longer: stopped means the port refuses.
+    // moment longer: stopped means the port is free again.
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < 5000) {
-        QTcpSocket probe;
-        probe.connectToHost(host(), m_Port);
-        if (!probe.waitForConnected(200))
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress(host()), m_Port))
             break;
-        probe.abort();
         QThread::msleep(50);
     }
 }

@@ -224,9 +224,9 @@ private slots:
         const quint16 port = m_Registrar.port();
         m_Registrar.stop();
         QVERIFY(!m_Registrar.isRunning());
-        QTcpSocket refused;
-        refused.connectToHost(m_Registrar.host(), port);
-        QVERIFY(!refused.waitForConnected(2000));
+        // Nothing answers a registration while it is stopped.
+        RawAgent early(m_Registrar, QStringLiteral("carol"), QStringLiteral("carol-secret"));
+        QCOMPARE(early.send("REGISTER", QStringLiteral("carol")), 0);
         QString why;
         QVERIFY2(m_Registrar.restart(&why), qPrintable(why));
         QCOMPARE(m_Registrar.port(), port);
