@@ -1,6 +1,9 @@
 #include "server_process.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -13,6 +16,14 @@ namespace ServerProcess {
 void ChildProcess::setupChildProcess()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+QString findProgram(const QString& name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return found;
 }
 
 quint16 freePort()
@@ -67,6 +78,33 @@ bool waitUntilListening(QProcess* process, const QString& host, quint16 port, in
         process->waitForFinished(100);
     }
     return false;
+}
+
+bool launch(QProcess* process, const QString& program, const QStringList& arguments, const QString& logFile,
+            quint16 port, QString* why)
+{
+    const QString name = QFileInfo(program).fileName();
+    process->setStandardOutputFile(logFile, QIODevice::Append);
+    process->setStandardErrorFile(logFile, QIODevice::Append);
+    process->start(program, arguments);
+    if (!process->waitForStarted(10000)) {
+        if (why)
+            *why = QStringLiteral("%1 cannot be started: %2").arg(name, process->errorString());
+        return false;
+    }
+    if (!waitUntilListening(process, QStringLiteral("127.0.0.1"), port, 20000)) {
+        stop(process, 5000);
+        if (why) {
+            QFile log(logFile);
+            const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+            *why = QStringLiteral("%1 did not take connections on port %2:\n%3")
+                       .arg(name)
+                       .arg(port)
+                       .arg(text.right(1500));
+        }
+        return false;
+    }
+    return true;
 }
 
 void stop(QProcess* process, int graceMs)

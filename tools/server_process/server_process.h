@@ -18,6 +18,10 @@ protected:
     void setupChildProcess() override;
 };
 
+// Where the program `name` is installed: the PATH, then the system's own
+// folders (/usr/sbin, /sbin), where servers live; empty when nowhere.
+QString findProgram(const QString& name);
+
 // A port nobody listens on now on 127.0.0.1 (0 when none is found).
 quint16 freePort();
 
@@ -28,6 +32,13 @@ bool run(const QString& program, const QStringList& arguments, QString* why, int
 // Whether `process` runs and accepts connections on host:port within
 // `timeoutMs`.
 bool waitUntilListening(QProcess* process, const QString& host, quint16 port, int timeoutMs);
+
+// Starts `process` as `program`, its output and errors appended to
+// `logFile`, and waits until it accepts connections on 127.0.0.1:port;
+// false, with the reason and the log's end in `why`, when it does not
+// start or does not listen within 20 s (it is then stopped).
+bool launch(QProcess* process, const QString& program, const QStringList& arguments, const QString& logFile,
+            quint16 port, QString* why);
 
 // Stops `process` (SIGTERM to its id, then SIGKILL after `graceMs`) and waits for it.
 void stop(QProcess* process, int graceMs);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <csignal>
 
@@ -17,10 +16,7 @@ namespace {
 
 QString program(const QString& name)
 {
-    QString found = QStandardPaths::findExecutable(name);
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return found;
+    return ServerProcess::findProgram(name);
 }
 
 // A folder name in slapd.conf: quoted, its quotes and backslashes escaped.
@@ -177,21 +173,13 @@ bool SlapdFixture::launch(QString* why)
 {
     m_Process = std::make_unique<ServerProcess::ChildProcess>();
     // -d keeps it in the foreground, writing its log to the standard error.
-    m_Process->setStandardOutputFile(path(QStringLiteral("slapd.log")), QIODevice::Append);
-    m_Process->setStandardErrorFile(path(QStringLiteral("slapd.log")), QIODevice::Append);
-    m_Process->start(
-        program(QStringLiteral("slapd")),
-        {QStringLiteral("-d"), QStringLiteral("stats"), QStringLiteral("-f"), path(QStringLiteral("slapd.conf")),
-         QStringLiteral("-h"),
-         m_TlsPort ? url() + QStringLiteral("/ ") + tlsUrl() + QLatin1Char('/') : url() + QLatin1Char('/')});
-    if (!m_Process->waitForStarted(10000)) {
-        *why = QStringLiteral("slapd cannot be started: %1").arg(m_Process->errorString());
+    if (!ServerProcess::launch(
+            m_Process.get(), program(QStringLiteral("slapd")),
+            {QStringLiteral("-d"), QStringLiteral("stats"), QStringLiteral("-f"), path(QStringLiteral("slapd.conf")),
+             QStringLiteral("-h"),
+             m_TlsPort ? url() + QStringLiteral("/ ") + tlsUrl() + QLatin1Char('/') : url() + QLatin1Char('/')},
+            path(QStringLiteral("slapd.log")), m_Port, why)) {
         m_Process.reset();
-        return false;
-    }
-    if (!waitUntilListening(20000)) {
-        *why = QStringLiteral("slapd did not accept clients on port %1:\n%2").arg(m_Port).arg(logText().right(1500));
-        stop();
         return false;
     }
     return true;

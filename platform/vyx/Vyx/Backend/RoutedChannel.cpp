@@ -21,9 +21,23 @@ void RoutedChannel::route(const QStringList& areas, Channel* channel)
         m_Routes.insert(area, channel);
 }
 
+void RoutedChannel::setFallback(Channel* channel)
+{
+    CHECK_RETURN(channel);
+    CHECK_RETURN(channel != this && !m_Fallback);
+    m_Fallback = channel;
+    channel->setParent(this);
+    connect(channel, &Channel::eventReceived, this, [this](const Event& event) { receiveEvent(event); });
+    if (auto* routed = qobject_cast<RoutedChannel*>(channel)) {
+        setTellsTraffic(routed->tellsTraffic());
+        connect(routed, &RoutedChannel::traffic, this, &RoutedChannel::traffic);
+    }
+}
+
 Channel* RoutedChannel::channelOf(const QString& area) const
 {
-    return m_Routes.value(area).data();
+    const auto it = m_Routes.constFind(area);
+    return it != m_Routes.constEnd() ? it->data() : m_Fallback.data();
 }
 
 bool RoutedChannel::carries(const QString& area) const

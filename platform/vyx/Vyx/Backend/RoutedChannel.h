@@ -26,6 +26,12 @@ public:
     // `channel` carries `areas` from now on; this channel owns it. An area
     // routed before goes to the new channel.
     void route(const QStringList& areas, Channel* channel);
+    // Every area no route names goes to `channel` (this channel owns it),
+    // whose events reach this channel's controllers, and whose links'
+    // traffic this channel tells: a link beside a session's own channel
+    // (calls over SIP beside an XMPP server's channel).
+    void setFallback(Channel* channel);
+    Channel* fallback() const { return m_Fallback.data(); }
     Channel* channelOf(const QString& area) const;
     QStringList areas() const { return m_Routes.keys(); }
 
@@ -51,6 +57,7 @@ protected:
 
 private:
     QHash<QString, QPointer<Channel>> m_Routes;
+    QPointer<Channel> m_Fallback;
     bool m_TellsTraffic = false;
 };
 

@@ -33,6 +33,7 @@
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Contacts/SearchType.h>
 #include <Vyx/Ldap/SessionDirectory.h>
+#include <Vyx/Sessions/SessionCalls.h>
 #include <Vyx/Settings.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -223,6 +224,16 @@ void SessionManagerBase::onOpened()
         return;
     m_Channel = m_Connection->createChannel(this);
     CHECK_RETURN(m_Channel);
+    // Calls over SIP beside a server that has no calls of its own, where
+    // the settings name a registrar; the registration is the SIP link.
+    QPointer<SessionManagerBase> self(this);
+    m_Channel = SessionCalls::serve(
+        m_Channel, Settings(Settings::Application), m_Connection->signIn(), m_Connection->subSessionTypes(),
+        [self](int state, const QString&) {
+            if (self)
+                self->onSubSessionStateChanged(SubSession::Sip, state);
+        },
+        this);
     m_Channel = Ldap::SessionDirectory::serve(m_Channel, Settings(Settings::Application), m_Connection->signIn(), this);
     // Directory credentials changed in the preferences serve the next query.
     if (m_CredentialsControl)
@@ -377,7 +388,9 @@ void SessionManagerBase::onConfigurationReady()
     // The sub-sessions of the account's services (made once; a service the
     // account does not use stays disabled and idle).
     if (m_SubSessions.isEmpty()) {
-        const QList<int> used = m_Connection->subSessionTypes();
+        QList<int> used = m_Connection->subSessionTypes();
+        if (SessionCalls::serves(Settings(Settings::Application), used))
+            used.append(SubSession::Sip);
         for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi}) {
             auto* sub = new SubSession(type, used.contains(type), this);
             QPointer<Backend::Session> connection = m_Connection;

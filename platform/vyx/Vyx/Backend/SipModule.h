@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QtPlugin>
+
+#include <functional>
+
+class QObject;
+
+namespace Vyx {
+namespace Backend {
+
+class Channel;
+
+// The SIP account a session's calls go through, as the application settings
+// ("sip/*") and the sign-in give it.
+struct SipAccount
+{
+    // The registrar's host (a name or an address), and its port (0: the
+    // transport's own, 5060 or 5061).
+    QString registrar;
+    int port = 0;
+    // "udp", "tcp" or "tls".
+    QString transport = QStringLiteral("udp");
+    // An outbound proxy every request goes through ("host" or "host:port";
+    // empty: straight to the registrar), and a STUN server ("host[:port]").
+    QString proxy;
+    QString stun;
+    // "none" or "srtp".
+    QString mediaEncryption = QStringLiteral("none");
+    // The account: "user@domain" (the domain of the SIP address), its
+    // password; the digest user name is the part before the '@'.
+    QString address;
+    QString password;
+    // The name the calls carry beside the address (empty: none).
+    QString displayName;
+    // Where the SIP library keeps its files (its configuration, call log
+    // and keys); made when missing.
+    QString dataFolder;
+    // Media from and to files in place of the sound devices: the sound
+    // played into calls (a WAV file; empty: silence) and where the far
+    // side's sound is written (empty: nowhere). The back end also turns
+    // this on by itself where its environment says so (see SipCore).
+    bool mediaFiles = false;
+    QString playFile;
+    QString recordFile;
+};
+
+// The back end of calls over SIP lives in a library of its own ("vyxsip",
+// with the SIP library behind it), loaded with the first session whose
+// settings name a registrar, so that none of it is loaded otherwise. The
+// library's plug-in object implements this.
+class SipModule
+{
+public:
+    // The registration's state as a link's (Protocol::LinkState), with the
+    // registrar's words when it failed.
+    using LinkStateSink = std::function<void(int state, const QString& reason)>;
+
+    virtual ~SipModule() = default;
+    // A channel carrying the calls area for `account`, registering at once;
+    // owned by `parent`. Its registration's states go to `linkState`.
+    virtual Channel* createCallsChannel(const SipAccount& account, LinkStateSink linkState, QObject* parent) = 0;
+};
+
+} // namespace Backend
+} // namespace Vyx
+
+#define VYX_SIP_MODULE_IID "tavo.Vyx.Backend.SipModule/1.0"
+Q_DECLARE_INTERFACE(Vyx::Backend::SipModule, VYX_SIP_MODULE_IID)

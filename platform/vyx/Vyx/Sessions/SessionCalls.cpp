@@ -1,0 +1,101 @@
+#include "SessionCalls.h"
+
+#include <Vyx/Backend/AddressKey.h>
+#include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/RoutedChannel.h>
+#include <Vyx/Backend/Session.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Utils/ModuleLoader.h>
+#include <Vyx/Utils/Path.h>
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QSettings>
+#include <QUrl>
+
+namespace Vyx {
+namespace Sessions {
+
+namespace {
+
+QString valueOf(const QSettings& settings, const char* key)
+{
+    return settings.value(QLatin1String(key)).toString().trimmed();
+}
+
+} // namespace
+
+bool SessionCalls::isNamed(const QSettings& settings)
+{
+    return !valueOf(settings, "sip/registrar").isEmpty();
+}
+
+bool SessionCalls::serves(const QSettings& settings, const QList<int>& links)
+{
+    return isNamed(settings) && !links.contains(Backend::Protocol::Sip);
+}
+
+Backend::SipAccount SessionCalls::accountOf(const QSettings& settings, const Backend::SignIn& signIn)
+{
+    Backend::SipAccount account;
+    account.registrar = valueOf(settings, "sip/registrar");
+    const QString transport = valueOf(settings, "sip/transport").toLower();
+    if (!transport.isEmpty())
+        account.transport = transport;
+    bool given = false;
+    const int port = settings.value(QStringLiteral("sip/port")).toInt(&given);
+    if (given && port > 0 && port < 65536)
+        account.port = port;
+    account.proxy = valueOf(settings, "sip/proxy");
+    account.stun = valueOf(settings, "sip/stun");
+    const QString encryption = valueOf(settings, "sip/media-encryption").toLower();
+    if (!encryption.isEmpty())
+        account.mediaEncryption = encryption;
+    // A user name without a domain is of the registrar's.
+    QString address = signIn.user.trimmed();
+    if (address.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
+        address = address.mid(4);
+    if (!address.contains(QLatin1Char('@')))
+        address += QLatin1Char('@') + account.registrar;
+    account.address = address;
+    account.password = signIn.password;
+    // The SIP library's files of this account, in the user's data folder.
+    account.dataFolder = Utils::Path::writableDataPath() + QStringLiteral("/sip/")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(Backend::addressKey(address)));
+    return account;
+}
+
+Backend::SipModule* SessionCalls::loadModule()
+{
+#ifdef VYX_SIP_MODULE_NAME
+    static Backend::SipModule* const module
+        = Utils::loadModule<Backend::SipModule>(QStringLiteral(VYX_SIP_MODULE_NAME), QStringLiteral("Calls over SIP"));
+    return module;
+#else
+    LOG_WARNING() << "Calls over SIP are not available: this program was built without the SIP library";
+    return nullptr;
+#endif
+}
+
+Backend::Channel* SessionCalls::serve(Backend::Channel* inner, const QSettings& settings, const Backend::SignIn& signIn,
+                                      const QList<int>& links, Backend::SipModule::LinkStateSink linkState,
+                                      QObject* parent, ModuleSource module)
+{
+    if (!inner || !serves(settings, links))
+        return inner;
+    Backend::SipModule* sip = module ? module() : loadModule();
+    if (!sip)
+        return inner;
+    const Backend::SipAccount account = accountOf(settings, signIn);
+    LOG_INFO() << "Calls of " << account.address.left(256) << " over SIP through " << account.registrar.left(256)
+               << " (" << account.transport.left(8) << ")";
+    auto* routed = new Backend::RoutedChannel(parent);
+    routed->setFallback(inner);
+    // The route takes the channel (and its events) as its own.
+    if (Backend::Channel* calls = sip->createCallsChannel(account, std::move(linkState), nullptr))
+        routed->route({Backend::Vocabulary::Calls::Area}, calls);
+    return routed;
+}
+
+} // namespace Sessions
+} // namespace Vyx

@@ -1,0 +1,148 @@
+#include "SipCallsChannel.h"
+
+#include "SipCore.h"
+
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QTimer>
+
+namespace Vyx {
+namespace Sip {
+
+namespace CallsWords = Backend::Vocabulary::Calls;
+
+SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
+    : Channel(parent)
+    , m_Core(core)
+{
+    CHECK_RETURN(core);
+    core->setParent(this);
+    connect(core, &SipCore::incoming, this, [this](const QString& call, const QString& peer, const QString& name) {
+        QString from = QStringLiteral("sip:") + peer;
+        if (!name.isEmpty()) {
+            // The from-address in its name-addr form, as the embedded
+            // service gives it.
+            QString quoted = name;
+            quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+            from = QStringLiteral("\"%1\" <sip:%2>").arg(quoted, peer);
+        }
+        tell(CallsWords::Event::Incoming, call,
+             {{Backend::Keys::From, from}, {CallsWords::Field::Video, false}, {CallsWords::Field::Name, name}});
+    });
+    connect(core, &SipCore::ringing, this, [this](const QString& call) {
+        tell(CallsWords::Event::State, call, {{CallsWords::Field::State, CallsWords::Value::Ringing}});
+    });
+    connect(core, &SipCore::connected, this, [this](const QString& call) {
+        tell(CallsWords::Event::State, call, {{CallsWords::Field::State, CallsWords::Value::Active}});
+    });
+    connect(core, &SipCore::ended, this, [this](const QString& call, const QString& reason) {
+        tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
+    });
+}
+
+SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backend::SipModule::LinkStateSink linkState,
+                                       QObject* parent)
+{
+    auto* core = new SipCore(account);
+    auto* channel = new SipCallsChannel(core, parent);
+    if (linkState)
+        connect(core, &SipCore::linkStateChanged, channel, linkState);
+    QString why;
+    if (!core->start(&why)) {
+        LOG_WARNING() << "SIP: calls of " << account.address.left(256) << " are not available: " << why;
+        if (linkState)
+            QTimer::singleShot(0, channel, [linkState, why] { linkState(Backend::Protocol::LinkFailed, why); });
+    }
+    return channel;
+}
+
+const QStringList& SipCallsChannel::offeredVerbs()
+{
+    static const QStringList verbs{CallsWords::Verb::Place, CallsWords::Verb::Answer, CallsWords::Verb::Decline,
+                                   CallsWords::Verb::HangUp};
+    return verbs;
+}
+
+bool SipCallsChannel::carries(const QString& area) const
+{
+    return area == CallsWords::Area;
+}
+
+bool SipCallsChannel::offers(const QString& area, const QString& verb) const
+{
+    return carries(area) && offeredVerbs().contains(verb);
+}
+
+QString SipCallsChannel::peerOf(const QString& call) const
+{
+    return QStringLiteral("sip:") + m_Core->peerOf(call);
+}
+
+QString SipCallsChannel::sessionOf(const QString& peer)
+{
+    return QStringLiteral("sip-session:") + (peer.startsWith(QLatin1String("sip:")) ? peer.mid(4) : peer);
+}
+
+void SipCallsChannel::tell(const QString& kind, const QString& call, QVariantMap data)
+{
+    const QString peer = peerOf(call);
+    data.insert(Backend::Keys::Session, sessionOf(peer));
+    data.insert(Backend::Keys::Peer, peer);
+    receiveEvent(Backend::Event{CallsWords::Area, kind, call, data});
+}
+
+void SipCallsChannel::answerLater(const Backend::Request& request, bool success, const QString& error,
+                                  const QVariantMap& data)
+{
+    const quint64 id = request.id;
+    if (!success)
+        LOG_WARNING() << "SIP: " << request.verb << " " << request.target.left(64) << " refused: " << error;
+    QTimer::singleShot(0, this, [this, id, success, error, data] {
+        receiveReply(Backend::Reply{id, success, error, data});
+    });
+}
+
+bool SipCallsChannel::transmit(const Backend::Request& request)
+{
+    if (!offers(request.area, request.verb)) {
+        answerLater(request, false, QStringLiteral("%1 is not offered over SIP").arg(request.verb.left(64)));
+        return true;
+    }
+    QString why;
+    if (request.verb == CallsWords::Verb::Place) {
+        if (!m_Core->isRegistered()) {
+            answerLater(request, false, QStringLiteral("not registered with the SIP registrar"));
+            return true;
+        }
+        const QString call = m_Core->place(request.arguments.value(CallsWords::Field::To).toString(), &why);
+        if (call.isEmpty()) {
+            answerLater(request, false, why);
+            return true;
+        }
+        const QString peer = peerOf(call);
+        const quint64 id = request.id;
+        // The reply names the call; its first event follows.
+        QTimer::singleShot(0, this, [this, id, call, peer] {
+            receiveReply(Backend::Reply{
+                id, true, QString(), {{CallsWords::Field::Call, call}, {Backend::Keys::Session, sessionOf(peer)}}});
+            tell(CallsWords::Event::Outgoing, call, {{CallsWords::Field::To, peer}, {CallsWords::Field::Video, false}});
+        });
+        return true;
+    }
+    bool done = false;
+    if (request.verb == CallsWords::Verb::Answer)
+        done = m_Core->answer(request.target, &why);
+    else if (request.verb == CallsWords::Verb::Decline)
+        done = m_Core->decline(request.target, &why);
+    else if (request.verb == CallsWords::Verb::HangUp)
+        done = m_Core->hangUp(request.target, &why);
+    answerLater(request, done, done ? QString() : why);
+    return true;
+}
+
+} // namespace Sip
+} // namespace Vyx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/SipModule.h>
+
+#include <QStringList>
+
+namespace Vyx {
+namespace Sip {
+
+class SipCore;
+
+// The calls area over SIP: the area's verbs become the SIP core's calls,
+// and what happens to them its events, in the envelope the embedded service
+// uses (see platform/vyx/README.md, "Calls over SIP"). It carries the calls
+// area alone and offers only the verbs it performs (offeredVerbs()), so the
+// windows leave out the entries of the others. Replies come from the event
+// loop, each before the events its request causes.
+class SipCallsChannel : public Backend::Channel
+{
+    Q_OBJECT
+
+public:
+    // Takes `core` (this channel owns it from now on).
+    explicit SipCallsChannel(SipCore* core, QObject* parent = nullptr);
+    // The channel of `account`'s calls, its registration started and its
+    // states told to `linkState`; a core that cannot start is told as a
+    // failed link (and logged), and the channel refuses to place calls.
+    static SipCallsChannel* open(const Backend::SipAccount& account, Backend::SipModule::LinkStateSink linkState,
+                                 QObject* parent);
+
+    bool carries(const QString& area) const override;
+    bool offers(const QString& area, const QString& verb) const override;
+    static const QStringList& offeredVerbs();
+    SipCore* core() const { return m_Core; }
+
+    // A call's party as the events name it: "sip:user@domain".
+    QString peerOf(const QString& call) const;
+    // The session a call with `peer` belongs to.
+    static QString sessionOf(const QString& peer);
+
+protected:
+    bool transmit(const Backend::Request& request) override;
+
+private:
+    void answerLater(const Backend::Request& request, bool success, const QString& error,
+                     const QVariantMap& data = QVariantMap());
+    void tell(const QString& kind, const QString& call, QVariantMap data);
+
+    SipCore* m_Core;
+};
+
+} // namespace Sip
+} // namespace Vyx
