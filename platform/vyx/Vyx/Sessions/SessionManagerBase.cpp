@@ -33,7 +33,7 @@
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Contacts/SearchType.h>
 #include <Vyx/Ldap/SessionDirectory.h>
-#include <Vyx/Sessions/SessionCalls.h>
+#include <Vyx/Sessions/SessionRoutes.h>
 #include <Vyx/Settings.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -224,27 +224,9 @@ void SessionManagerBase::onOpened()
         return;
     m_Channel = m_Connection->createChannel(this);
     CHECK_RETURN(m_Channel);
-    // Calls over SIP beside a server that has no calls of its own, where
-    // the settings name a registrar; the registration is the SIP link.
-    QPointer<SessionManagerBase> self(this);
-    m_Channel = SessionCalls::serve(
-        m_Channel, Settings(Settings::Application), m_Connection->signIn(), m_Connection->subSessionTypes(),
-        [self](int state, const QString&) {
-            if (self)
-                self->onSubSessionStateChanged(SubSession::Sip, state);
-        },
-        this);
-    m_Channel = Ldap::SessionDirectory::serve(m_Channel, Settings(Settings::Application), m_Connection->signIn(), this);
-    // Directory credentials changed in the preferences serve the next query.
-    if (m_CredentialsControl)
-        connect(m_CredentialsControl, &Dapi::DapiCredentialsControl::credentialsChanged, m_Channel, [this](int type) {
-            Utils::Credentials::CredentialsData directory;
-            if (type != Utils::Credentials::Ldap || !m_Credentials
-                || !m_Credentials->getCurrentCredentials(Utils::Credentials::Ldap, directory))
-                return;
-            Ldap::SessionDirectory::useCredentials(m_Channel, Settings(Settings::Application),
-                                                   directory.getUsername().trimmed(), directory.getPassword());
-        });
+    m_Channel = SessionRoutes::route(
+        m_Channel, *m_Connection, [this](int state) { onSubSessionStateChanged(SubSession::Sip, state); }, this);
+    SessionRoutes::followDirectoryCredentials(m_CredentialsControl, m_Credentials, m_Channel);
     m_Contacts = new Contacts::Contacts(this);
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);
@@ -387,20 +369,8 @@ void SessionManagerBase::onConfigurationReady()
 
     // The sub-sessions of the account's services (made once; a service the
     // account does not use stays disabled and idle).
-    if (m_SubSessions.isEmpty()) {
-        QList<int> used = m_Connection->subSessionTypes();
-        if (SessionCalls::serves(Settings(Settings::Application), used))
-            used.append(SubSession::Sip);
-        for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi}) {
-            auto* sub = new SubSession(type, used.contains(type), this);
-            QPointer<Backend::Session> connection = m_Connection;
-            sub->setStarter([connection](int kind, bool started) {
-                return connection && connection->setLinkStarted(kind, started);
-            });
-            sub->setCurrentHost(m_Connection->serviceAddress());
-            m_SubSessions.append(sub);
-        }
-    }
+    if (m_SubSessions.isEmpty())
+        m_SubSessions = SessionRoutes::subSessions(m_Connection, this);
     emit accountChanged();
     if (m_SecurityClassification)
         m_SecurityClassification->reload(m_Config);
