@@ -7,10 +7,10 @@
 #include "Utils/Windows/incoming_chat_pacer.h"
 #include "Utils/Windows/window_manager_call_helper.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+#include "Utils/Windows/share_background.h"
 #include "Utils/Windows/window_manager_chat_helper.h"
 #include "Utils/window_keep_clear.h"
 #include "libqml/components/communicationswindow/communications_window.h"
-#include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/MyRoom/Controller.h>
@@ -22,7 +22,6 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
-#include <Vyx/Webcollab/ShareController.h>
 
 namespace Utils {
 
@@ -60,6 +59,7 @@ CommunicationsWindowManager::CommunicationsWindowManager(NotificationManager* no
               return !comms || comms->getSessions().contains(const_cast<CommunicationSession*>(session));
           },
           this))
+    , m_ShareBackground(new ShareBackground(windows.theme(), this))
 {
     CONNECT4(m_ChatPacer, &IncomingChatPacer::windowDue, this,
              [this](CommunicationSession* session) { makeWaitingWindow(session, false); });
@@ -134,13 +134,7 @@ bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* 
     CONNECT4(sessionManager, &Vyx::Sessions::SessionManagerBase::callDiverted, this,
              &CommunicationsWindowManager::cbCallDiverted);
     buildVoiceMailContact();
-    // Shared pictures are painted on the theme's dark background, which
-    // follows the colour theme.
-    if (sessionManager->webcollabController()) {
-        if (QML::Style* style = m_WindowContext.theme())
-            CONNECT4(style, &QML::Style::colorsChanged, this, &CommunicationsWindowManager::onStyleChanged);
-        onStyleChanged();
-    }
+    m_ShareBackground->follow(sessionManager->webcollabController());
     return true;
 }
 
@@ -522,16 +516,7 @@ void CommunicationsWindowManager::destroyGuestNotification(CommunicationSession*
 
 void CommunicationsWindowManager::onStyleChanged()
 {
-    Vyx::Webcollab::ShareController* shares = m_Session ? m_Session->webcollabController() : nullptr;
-    if (!shares) {
-        LOG_CAT_FN(4, "AppLogger", "Utils::CommunicationsWindowManager::onStyleChanged")
-            << "m_Session && m_Session->webcollabController()"
-            << " "
-            << "failed. Returning from failed assertion";
-        return;
-    }
-    const QML::Style* style = m_WindowContext.theme();
-    shares->setBackgroundColor(style ? style->color(QStringLiteral("darkBackground")) : QColor());
+    m_ShareBackground->apply();
 }
 
 void CommunicationsWindowManager::showCommsWindowsWithPendingAlert()

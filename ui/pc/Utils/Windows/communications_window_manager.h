@@ -44,6 +44,7 @@ class SessionManagerBase;
 } // namespace Vyx
 
 namespace Utils {
+class ShareBackground;
 
 class IncomingChatPacer;
 class WindowManagerCallHelper;
@@ -155,6 +156,7 @@ private:
     WindowManagerChatHelper* m_ChatHelper;
     WindowManagerCallHelper* m_CallHelper;
     IncomingChatPacer* m_ChatPacer;
+    ShareBackground* m_ShareBackground;
     Vyx::Actions::Provider* m_VoiceMailProvider = nullptr;
 };
 
