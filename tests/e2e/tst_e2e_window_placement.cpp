@@ -616,8 +616,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // The user drags the window beside the main window, against the
         // screen's left edge.
-        const QRect mainArea = main->frameGeometry();
-        window->move(area.left(), mainArea.top());
+        // (Under load the window manager's answer to the window's first
+        // placement can come after the move, and the window reads the old
+        // place for a moment: its side is where the user put it.)
+        const QPoint target(area.left(), main->frameGeometry().top());
+        window->move(target);
+        QTRY_COMPARE(window->frameGeometry().topLeft(), target);
         QTRY_VERIFY(!window->frameGeometry().intersects(main->frameGeometry()));
         QVERIFY(TestSupport::activate(lookingAtIt ? static_cast<QWidget*>(window.data()) : main.data()));
         const QRect before = window->frameGeometry();
@@ -641,7 +645,7 @@ private slots:
         // screen, covering the main window only where the screen is too
         // narrow for it beside it: then it stands against the far edge.
         const QRect mainFrame = main->frameGeometry();
-        const bool onTheRight = before.center().x() > mainFrame.center().x();
+        const bool onTheRight = target.x() > mainFrame.center().x();
         const auto grownAway = [&] {
             const QRect now = window->frameGeometry();
             if (!area.contains(now) || (now.center().x() > mainFrame.center().x()) != onTheRight)
