@@ -1233,6 +1233,7 @@ private slots:
                                       << QStringList{QStringLiteral("forced sign-out"),
                                                      QStringLiteral("session"),
                                                      QStringLiteral("external service verification"),
+                                                     QStringLiteral("manual room numbers"),
                                                      QStringLiteral("media engine configurator"),
                                                      QStringLiteral("screen size"),
                                                      QStringLiteral("communications window manager"),

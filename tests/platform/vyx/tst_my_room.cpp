@@ -1,8 +1,11 @@
 // The my-room area against the embedded service: the personal room's data on
 // the room contact at session opening, the "guest-link" verb with the guest
 // handler's answer, the scenario commands for meet-me errors, kicks and guest
-// links, and hostile demo data and names carried whole or refused.
+// links, hostile demo data and names carried whole or refused, and the
+// own room's typed numbers dropped where the account's rooms use the
+// service's bridge.
 
+#include "demo_session.h"
 #include "demo_world.h"
 
 #include <Vyx/Backend/Vocabulary/MyRoom.h>
@@ -21,6 +24,7 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -60,6 +64,8 @@ private slots:
 
     void startingARoomJoinsItsSession_data();
     void startingARoomJoinsItsSession();
+    void typedNumbersGoWhereRoomsUseTheServiceBridge_data();
+    void typedNumbersGoWhereRoomsUseTheServiceBridge();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -505,6 +511,63 @@ void TestMyRoom::startingARoomJoinsItsSession()
     m_Service->scheduler()->runUntilIdle();
     QTRY_COMPARE(started.size(), 2);
     QCOMPARE(comms->commsList().size(), 1);
+}
+
+void TestMyRoom::typedNumbersGoWhereRoomsUseTheServiceBridge_data()
+{
+    // The server's value 61 for the account (invalid: not sent) and whether
+    // the numbers typed for the own room go.
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("true") << QVariant(QStringLiteral("true")) << true;
+    QTest::newRow("1") << QVariant(QStringLiteral("1")) << true;
+    QTest::newRow("yes, padded and in capitals") << QVariant(QStringLiteral("  YES \t")) << true;
+    QTest::newRow("a number") << QVariant(1) << true;
+    QTest::newRow("false") << QVariant(QStringLiteral("false")) << false;
+    QTest::newRow("0") << QVariant(QStringLiteral("0")) << false;
+    QTest::newRow("empty") << QVariant(QString()) << false;
+    QTest::newRow("not sent") << QVariant() << false;
+    QTest::newRow("markup around true") << QVariant(QStringLiteral("<b>true</b>")) << false;
+    QTest::newRow("true on two lines") << QVariant(QStringLiteral("true\ntrue")) << false;
+    QTest::newRow("a long run of ones") << QVariant(QString(100000, QLatin1Char('1'))) << false;
+    // The configuration drops what its text cannot carry: "true" is left.
+    QTest::newRow("a nul in the middle") << QVariant(QStringLiteral("tr") + QChar(0) + QStringLiteral("ue")) << true;
+}
+
+void TestMyRoom::typedNumbersGoWhereRoomsUseTheServiceBridge()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, cleared);
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    if (value.isValid())
+        data.configuration[61] = value;
+    QObject owner;
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"), data);
+    QVERIFY(demo.session);
+    const QStringList typed{QStringLiteral("security/myRoomDialInNumber"), QStringLiteral("security/myRoomHostPin"),
+                            QStringLiteral("security/myRoomPin1"), QStringLiteral("security/myRoomPin2")};
+    const QString other = QStringLiteral("security/keepMe");
+    {
+        Vyx::Settings user(Vyx::Settings::User);
+        for (const QString& key : typed)
+            user.setValue(key, QStringLiteral("+1 555 <b>0100</b>"));
+        user.setValue(other, QStringLiteral("kept"));
+    }
+    demo.session->clearManualMyRoomConfigIfZelt();
+    {
+        Vyx::Settings user(Vyx::Settings::User);
+        for (const QString& key : typed) {
+            QCOMPARE(user.contains(key), !cleared);
+            if (!cleared)
+                QCOMPARE(user.value(key).toString(), QStringLiteral("+1 555 <b>0100</b>"));
+        }
+        QCOMPARE(user.value(other).toString(), QStringLiteral("kept"));
+        for (const QString& key : typed)
+            user.remove(key);
+        user.remove(other);
+    }
+    delete demo.client;
+    delete demo.service;
 }
 
 QTEST_GUILESS_MAIN(TestMyRoom)

@@ -223,6 +223,10 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     m_Session = &session;
     step("external service verification");
     emit externalServiceVerificationNeeded();
+    // Where the account's rooms use the service's bridge, the numbers the
+    // user typed for the own room no longer apply.
+    step("manual room numbers");
+    session.clearManualMyRoomConfigIfZelt();
     // Not when the user switched click-to-call off in the preferences.
     const bool clickToCallDeclined
         = Vyx::Settings(Vyx::Settings::User).value(QString(Vyx::SettingsKey::ClickToCallDeclined), false).toBool();

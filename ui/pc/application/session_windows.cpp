@@ -15,7 +15,10 @@
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
+#include <Vyx/MyRoom/ConferenceInfo.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 
 #include <QAction>
@@ -124,10 +127,26 @@ QML::MainWindow* SessionWindows::makeMainWindow(SessionManagerBase& session, Pro
     if (Vyx::Dapi::DapiCredentialsControl* credentials = session.credentialsControl())
         CONNECT4(credentials, &Vyx::Dapi::DapiCredentialsControl::credentialsUpdateNeeded, this,
                  &SessionWindows::passwordUpdateRequested);
-    if (m_Preferences)
-        CONNECT4(m_Preferences, &Preferences::Watcher::preferencesChanged, &session,
-                 &SessionManagerBase::preferencesChanged);
+    connectSavedPreferences(session);
     return main;
+}
+
+void SessionWindows::connectSavedPreferences(SessionManagerBase& session)
+{
+    // Saved preferences reach the session's own room, its communications,
+    // the session itself and its receiver of preferences, in that order.
+    Preferences::Watcher* saved = m_Preferences;
+    if (!saved)
+        return;
+    using Changed = void (Preferences::Watcher::*)();
+    const Changed changed = &Preferences::Watcher::preferencesChanged;
+    if (Vyx::MyRoom::Controller* rooms = session.myroomController())
+        CONNECT4(saved, changed, rooms, &Vyx::MyRoom::Controller::preferencesChanged);
+    if (Vyx::Controllers::CommsSessionController* comms = session.commsSessionController())
+        CONNECT4(saved, changed, comms, &Vyx::Controllers::CommsSessionController::preferencesChanged);
+    CONNECT4(saved, changed, &session, &SessionManagerBase::preferencesChanged);
+    if (Vyx::MyRoom::ConferenceInfo* receiver = session.preferencesReceiver())
+        CONNECT4(saved, changed, receiver, &Vyx::MyRoom::ConferenceInfo::preferencesChanged);
 }
 
 void SessionWindows::prepareShownMainWindow(SessionManagerBase& session, QML::MainWindow* main)

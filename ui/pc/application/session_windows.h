@@ -100,6 +100,7 @@ signals:
 
 private:
     QAction* menuAction(int id) const;
+    void connectSavedPreferences(Vyx::Sessions::SessionManagerBase& session);
 
     Vyx::Client* m_Client;
     Providers::MenuActionProvider* m_Menus;

@@ -168,6 +168,8 @@ public:
     bool handleAction(int kind, CommunicationSession* session, CommunicationSession* other);
 
 signals:
+    // The user's preferences were saved (relayed from the program's watcher).
+    void preferencesChanged();
     void parkedCallsChanged();
     void sessionCreated(Vyx::Controllers::CommunicationSession* session, bool incoming);
     void sessionReady(Vyx::Controllers::CommunicationSession* session);

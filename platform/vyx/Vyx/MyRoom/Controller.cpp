@@ -5,6 +5,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/AddressKey.h>
 #include <Vyx/Backend/Vocabulary/MyRoom.h>
+#include <Vyx/MyRoom/ConferenceInfo.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 
 namespace MyRoomWords = Vyx::Backend::Vocabulary::MyRoom;
@@ -17,7 +18,17 @@ Controller::Controller(Vyx::Utils::SharedPointer<Contacts::Contacts> contacts,
     : Backend::AreaController(MyRoomWords::Area, parent)
     , m_Contacts(contacts)
     , m_GuestHandler(guestHandler)
+    , m_ConferenceNumber(ConferenceInfo::dialInNumberGiven())
 {}
+
+void Controller::preferencesChanged()
+{
+    const bool given = ConferenceInfo::dialInNumberGiven();
+    if (given == m_ConferenceNumber)
+        return;
+    m_ConferenceNumber = given;
+    emit conferenceInfoChanged();
+}
 
 bool Controller::isMyRoomChat(const QString& address) const
 {

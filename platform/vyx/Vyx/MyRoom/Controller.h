@@ -27,12 +27,17 @@ class Controller : public Backend::AreaController
 {
     Q_OBJECT
     Q_PROPERTY(bool ready READ isReady NOTIFY myRoomReady)
+    Q_PROPERTY(bool conferenceNumberDefined READ conferenceNumberDefined NOTIFY conferenceInfoChanged)
 
 public:
     Controller(Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, Services::Xmpp::XmppGuestHandler* guestHandler,
                QObject* parent = nullptr);
 
     Q_INVOKABLE bool isReady() const { return m_Ready; }
+    // Whether the user gave the own room's audio conference information
+    // (the dial-in number of the preferences), as read at the last
+    // preferencesChanged() (or when the controller was made).
+    bool conferenceNumberDefined() const { return m_ConferenceNumber; }
     // Whether `address` is the chat of a personal meeting room the user
     // knows of: the own room's (once the room data are there) or that of
     // a contact of the list.
@@ -60,8 +65,14 @@ public:
 
     void handleEvent(const Backend::Event& event) override;
 
+public slots:
+    // The user's preferences were saved: the own room's conference
+    // information is read again (conferenceInfoChanged() when it differs).
+    void preferencesChanged();
+
 signals:
     void myRoomReady();
+    void conferenceInfoChanged();
     // A moderator operation of the session failed (kind 0 dismiss, 1 lock,
     // 2 unlock, 3 mute, 4 unmute a participant).
     void meetMeErrorReceived(const QString& session, int kind);
@@ -82,6 +93,7 @@ private:
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
     QPointer<Services::Xmpp::XmppGuestHandler> m_GuestHandler;
     bool m_Ready = false;
+    bool m_ConferenceNumber = false;
     // The waiting guests by room.
     QHash<QString, QStringList> m_Waiting;
 };

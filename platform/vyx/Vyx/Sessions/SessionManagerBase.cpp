@@ -286,7 +286,7 @@ void SessionManagerBase::onOpened()
     if (carried(Backend::Vocabulary::MyRoom::Area)) {
         m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
         m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
-        new MyRoom::ConferenceInfo(this, m_CommsSessionController);
+        m_ConferenceInfo = new MyRoom::ConferenceInfo(this, m_CommsSessionController);
         m_Channel->addController(m_MyRoom);
         // A room the my-room area started is entered as a session of its own.
         connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
@@ -404,6 +404,11 @@ void SessionManagerBase::onFailed(int state, int error)
 void SessionManagerBase::onFinished()
 {
     m_Finished = true;
+}
+
+void SessionManagerBase::clearManualMyRoomConfigIfZelt()
+{
+    MyRoom::ConferenceInfo::clearManualConfigIfZelt(getConfig());
 }
 
 QObject* SessionManagerBase::messageSource() const

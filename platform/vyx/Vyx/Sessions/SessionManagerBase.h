@@ -50,8 +50,9 @@ namespace Models {
 class Timeline;
 }
 namespace MyRoom {
+class ConferenceInfo;
 class Controller;
-}
+} // namespace MyRoom
 namespace Presence {
 class PresenceController;
 class PresenceOnDemandHandler;
@@ -240,6 +241,14 @@ public:
     Controllers::XmppChatController* xmppChatController() const;
     // The user's personal meeting room (area "my-room"); null until the session is open.
     MyRoom::Controller* myroomController() const { return m_MyRoom; }
+    // Where the account's rooms use the service's conference bridge
+    // (configuration value 61), the numbers the user typed for the own room
+    // are dropped from the user's settings.
+    void clearManualMyRoomConfigIfZelt();
+    // The session's receiver of saved preferences (slot preferencesChanged()):
+    // the own room's conference information on its sessions; null where the
+    // session has no my-room area.
+    MyRoom::ConferenceInfo* preferencesReceiver() const { return m_ConferenceInfo; }
     // Screen sharing (area "share"); null until the session is open and
     // where the session's service does not carry sharing.
     Webcollab::ShareController* webcollabController() const;
@@ -360,6 +369,7 @@ private:
     Controllers::Search::SearchController* m_SearchController = nullptr;
     Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
     MyRoom::Controller* m_MyRoom = nullptr;
+    MyRoom::ConferenceInfo* m_ConferenceInfo = nullptr;
     Services::CallCenter::AgentHandler* m_CallCenter = nullptr;
     Controllers::DapiSupplementaryServicesController2* m_CallServices = nullptr;
     Dapi::DapiCredentialsControl* m_CredentialsControl = nullptr;

@@ -3,9 +3,12 @@
 // Preferences; the main window's requests leave as signals, Always on Top
 // is connected once however often a session shows; the call-settings
 // window signs out when it goes, but not when the session closes it; the
-// presence-request window is made anew and goes with the session.
+// presence-request window is made anew and goes with the session; saved
+// preferences reach the session's own room, its communications, the session
+// and its receiver of preferences.
 #include "application/session_windows.h"
 
+#include "Preferences/preferences_watcher.h"
 #include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
@@ -19,6 +22,11 @@
 #include "demo_session.h"
 
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +34,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Providers::MenuActionProvider;
@@ -37,18 +46,31 @@ namespace {
 // Alice's session with its factory, and the main window made for it.
 struct MainWindowFixture
 {
-    explicit MainWindowFixture(const Utils::WindowContext& windows)
+    // `beforeMaking` runs on the open session before the windows are made.
+    explicit MainWindowFixture(const Utils::WindowContext& windows, Preferences::Watcher* preferences = nullptr,
+                               const std::function<void(TestSupport::DemoSignIn&)>& beforeMaking = {})
     {
         demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
         if (!demo.session)
             return;
+        if (beforeMaking)
+            beforeMaking(demo);
         factory = std::make_unique<Providers::Factory>(demo.session, demo.session->contactsManager(), nullptr, nullptr,
                                                        windows);
-        made = std::make_unique<SessionWindows>(demo.client, &menus, nullptr, nullptr, windows, nullptr);
+        made = std::make_unique<SessionWindows>(demo.client, &menus, preferences, nullptr, windows, nullptr);
         main = made->makeMainWindow(*demo.session, factory.get(), nullptr, nullptr, false,
                                     [this](const char* name) { steps << QLatin1String(name); });
     }
-    ~MainWindowFixture() { delete main.data(); }
+    // The service goes with the fixture: its clock does, and work it still
+    // has scheduled must not run in a later test.
+    ~MainWindowFixture()
+    {
+        delete main.data();
+        made.reset();
+        factory.reset();
+        delete demo.client;
+        delete demo.service;
+    }
 
     QObject owner;
     TestSupport::DemoSignIn demo;
@@ -73,6 +95,8 @@ private slots:
     void callSettingsWindowSignsOutWhenItGoes_data();
     void callSettingsWindowSignsOutWhenItGoes();
     void presenceRequestWindow();
+    void savedPreferencesReachTheSessionsReceivers_data();
+    void savedPreferencesReachTheSessionsReceivers();
 
 private:
     Utils::WindowContext windows() const { return Utils::WindowContext(nullptr, m_Theme); }
@@ -90,8 +114,9 @@ void TestSessionWindows::initTestCase()
 
 void TestSessionWindows::loginWindowRequestsLeave()
 {
-    QObject owner;
-    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
+    // The clock lives as long as the test: the service outlives the test
+    // function, and its scheduled work reads the clock.
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(demo.client);
     MenuActionProvider menus(nullptr);
     SessionWindows made(demo.client, &menus, nullptr, nullptr, windows(), nullptr);
@@ -157,8 +182,9 @@ void TestSessionWindows::callSettingsWindowSignsOutWhenItGoes_data()
 void TestSessionWindows::callSettingsWindowSignsOutWhenItGoes()
 {
     QFETCH(bool, closedBySession);
-    QObject owner;
-    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("carol@demo.tavo"));
+    // The clock lives as long as the test: the service outlives the test
+    // function, and its scheduled work reads the clock.
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("carol@demo.tavo"));
     QVERIFY(demo.session);
     MenuActionProvider menus(nullptr);
     SessionWindows made(demo.client, &menus, nullptr, nullptr, windows(), nullptr);
@@ -187,8 +213,9 @@ void TestSessionWindows::callSettingsWindowSignsOutWhenItGoes()
 
 void TestSessionWindows::presenceRequestWindow()
 {
-    QObject owner;
-    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
+    // The clock lives as long as the test: the service outlives the test
+    // function, and its scheduled work reads the clock.
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(demo.session);
     auto made = std::make_unique<SessionWindows>(demo.client, nullptr, nullptr, nullptr, windows(), nullptr);
     QCOMPARE(made->presenceRequestDialog(), nullptr);
@@ -207,6 +234,77 @@ void TestSessionWindows::presenceRequestWindow()
     QPointer<QML::PresenceRequestDialog> third = made->presenceRequestDialog();
     made.reset();
     QVERIFY(!third);
+}
+
+void TestSessionWindows::savedPreferencesReachTheSessionsReceivers_data()
+{
+    // The dial-in number the user saves for the own room (invalid: none
+    // stored) and whether the room then has its conference information.
+    QTest::addColumn<QVariant>("dialIn");
+    QTest::addColumn<bool>("defined");
+    QTest::newRow("a number") << QVariant(QStringLiteral("+1 555 0100")) << true;
+    QTest::newRow("blank") << QVariant(QStringLiteral("  \t ")) << false;
+    QTest::newRow("removed") << QVariant() << false;
+    QTest::newRow("long, with markup and a line break")
+        << QVariant(QString(4000, QLatin1Char('9')) + QStringLiteral("\n<b>x</b>")) << true;
+}
+
+void TestSessionWindows::savedPreferencesReachTheSessionsReceivers()
+{
+    QFETCH(QVariant, dialIn);
+    QFETCH(bool, defined);
+    const QString dialInKey = QStringLiteral("security/myRoomDialInNumber");
+    const auto store = [&dialInKey](const QVariant& value) {
+        Vyx::Settings user(Vyx::Settings::User);
+        if (value.isValid())
+            user.setValue(dialInKey, value);
+        else
+            user.remove(dialInKey);
+    };
+    QObject owner;
+    Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
+    QPointer<Vyx::Controllers::CommunicationSession> ownRoom;
+    // Alice is in her own room when the main window is made; the room's
+    // numbers start the other way round.
+    MainWindowFixture f(windows(), watcher, [&](TestSupport::DemoSignIn& demo) {
+        store(defined ? QVariant() : QVariant(QStringLiteral("+1 555 0199")));
+        if (Vyx::MyRoom::Controller* own = demo.session->myroomController())
+            own->startMyRoom();
+        demo.service->scheduler()->runUntilIdle();
+    });
+    QVERIFY(f.main);
+    Vyx::Sessions::SessionManagerBase* session = f.demo.session;
+    Vyx::MyRoom::Controller* rooms = session->myroomController();
+    Vyx::Controllers::CommsSessionController* comms = session->commsSessionController();
+    QVERIFY(rooms && comms && session->preferencesReceiver());
+    QTRY_COMPARE(comms->commsList().size(), 1);
+    ownRoom = comms->commsList().first();
+    QVERIFY(ownRoom->isOwnMyRoomSession());
+
+    QSignalSpy roomInfo(rooms, &Vyx::MyRoom::Controller::conferenceInfoChanged);
+    QSignalSpy commsTold(comms, &Vyx::Controllers::CommsSessionController::preferencesChanged);
+    QSignalSpy sessionTold(session, &Vyx::Sessions::SessionManagerBase::preferencesChanged);
+    watcher->changed();
+    QTRY_COMPARE(sessionTold.size(), 1);
+    QCOMPARE(rooms->conferenceNumberDefined(), !defined);
+    QVERIFY(ownRoom);
+    QCOMPARE(ownRoom->myRoomConfNumberDefined(), !defined);
+    roomInfo.clear();
+    commsTold.clear();
+    sessionTold.clear();
+
+    store(dialIn);
+    watcher->changed();
+    QTRY_COMPARE(sessionTold.size(), 1);
+    // The own room's controller reads the number again and tells it.
+    QCOMPARE(roomInfo.size(), 1);
+    QCOMPARE(rooms->conferenceNumberDefined(), defined);
+    // The communications are told.
+    QCOMPARE(commsTold.size(), 1);
+    // The receiver of preferences marks the open session of the own room.
+    QVERIFY(ownRoom);
+    QCOMPARE(ownRoom->myRoomConfNumberDefined(), defined);
+    store(QVariant());
 }
 
 QTEST_MAIN(TestSessionWindows)
