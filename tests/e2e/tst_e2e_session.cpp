@@ -1235,6 +1235,7 @@ private slots:
                                                      QStringLiteral("external service verification"),
                                                      QStringLiteral("manual room numbers"),
                                                      QStringLiteral("media engine configurator"),
+                                                     QStringLiteral("emoticon model"),
                                                      QStringLiteral("screen size"),
                                                      QStringLiteral("communications window manager"),
                                                      QStringLiteral("contact presence sound"),

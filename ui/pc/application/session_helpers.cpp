@@ -15,6 +15,7 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
@@ -57,6 +58,19 @@ void SessionHelpers::createMediaEngineConfigurator(SessionManagerBase& session, 
     m_MediaEngineConfigurator = new MediaEngineConfigurator(m_Preferences, audio, video, m_ConfiguratorOwner);
 }
 
+Vyx::Models::SmileysPtr* SessionHelpers::smileys() const
+{
+    return m_Smileys.data();
+}
+
+void SessionHelpers::createEmoticonModel(const Step& step)
+{
+    step("emoticon model");
+    if (m_Smileys)
+        m_Smileys->deleteLater();
+    m_Smileys = new Vyx::Models::SmileysPtr(m_ConfiguratorOwner);
+}
+
 void SessionHelpers::open(SessionManagerBase& session, NotificationManager* notifications,
                           std::function<QWidget*()> mainWindow, const Step& step)
 {
@@ -95,7 +109,7 @@ void SessionHelpers::open(SessionManagerBase& session, NotificationManager* noti
     }
     createDefaultCallProvider(session);
     step("communications windows initialised");
-    m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
+    m_CommsWindowManager->Initialize(&session, m_ProvidersFactory, m_Smileys.data());
 }
 
 void SessionHelpers::createDefaultCallProvider(SessionManagerBase& session)

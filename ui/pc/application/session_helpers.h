@@ -27,6 +27,9 @@ class ContactOnlinePlayer;
 class CommunicationsWindowManager;
 } // namespace Utils
 namespace Vyx {
+namespace Models {
+class SmileysPtr;
+}
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -54,6 +57,10 @@ public:
     // the session lives; without the preferences watcher or either media
     // handler there is nothing to configure.
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session, const Step& step);
+    // The emoticon model of the session's chats, a child of the
+    // configurator's owner; the one of an earlier session goes from the
+    // event loop (its windows are gone by then).
+    void createEmoticonModel(const Step& step);
     // The communications windows (over `notifications`, may be null; their
     // owner window given by `mainWindow`), the contact sound, the factory,
     // the session's menu actions and its default call choices.
@@ -76,6 +83,7 @@ public:
     Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
     MediaEngineConfigurator* mediaEngineConfigurator() const;
     Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const { return m_ContactOnlinePlayer; }
+    Vyx::Models::SmileysPtr* smileys() const;
 
 signals:
     // The communications windows ask for a preferences page.
@@ -98,4 +106,5 @@ private:
     // A child of the configurator's owner; deleted when the session closes.
     QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
     Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
+    QPointer<Vyx::Models::SmileysPtr> m_Smileys;
 };

@@ -7,6 +7,7 @@
 #include "Dialogs/configure_room.h"
 #include "Dialogs/delete_room_dialog.h"
 #include "Dialogs/message_window.h"
+#include "Models/Chat/message_model.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/Factory/factory.h"
 #include "Utils/Windows/chat_room_actions.h"
@@ -15,6 +16,7 @@
 #include "Widgets/Conference/xmpp_password_dialog.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "application/ApplicationInfo.h"
+#include "libqml/components/communicationswindow/communications_chat_pane.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
@@ -28,6 +30,7 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
 #include <Vyx/MediaEngine/Sound.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -41,6 +44,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -134,10 +138,12 @@ private slots:
     void roomMenuSlotsNeedAnAction();
     void roomMenuChoicesReachTheRoom_data();
     void roomMenuChoicesReachTheRoom();
+    void emoticonModelReachesTheChats_data();
+    void emoticonModelReachesTheChats();
 
 private:
     SessionManagerBase* signIn(const QString& user);
-    void makeManager(SessionManagerBase* session);
+    void makeManager(SessionManagerBase* session, Vyx::Models::SmileysPtr* smileys = nullptr);
     void settle()
     {
         m_Service->scheduler()->runUntilIdle();
@@ -216,7 +222,7 @@ SessionManagerBase* TestWindowManagerChatHelper::signIn(const QString& user)
     return session && session->isSignedIn() ? session : nullptr;
 }
 
-void TestWindowManagerChatHelper::makeManager(SessionManagerBase* session)
+void TestWindowManagerChatHelper::makeManager(SessionManagerBase* session, Vyx::Models::SmileysPtr* smileys)
 {
     // After the sign-in, whose client brings the media engine of its own:
     // the sounds are counted here.
@@ -225,7 +231,7 @@ void TestWindowManagerChatHelper::makeManager(SessionManagerBase* session)
                                                 Utils::WindowContext(nullptr, m_Style));
     m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr,
                                        Utils::WindowContext(nullptr, m_Style));
-    QVERIFY(m_Manager->Initialize(session, m_Factory));
+    QVERIFY(m_Manager->Initialize(session, m_Factory, smileys));
 }
 
 void TestWindowManagerChatHelper::roomJoinErrorKinds_data()
@@ -605,6 +611,37 @@ void TestWindowManagerChatHelper::failedToAddContactsBox()
     QCOMPARE(boxes.first()->text(),
              QStringLiteral("Unable to add the following people to the session because they have no IM "
                             "address:\nAnn <b>\nBo"));
+}
+
+void TestWindowManagerChatHelper::emoticonModelReachesTheChats_data()
+{
+    // Whether the session's set-up hands an emoticon model over.
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("handed over") << true;
+    QTest::newRow("none") << false;
+}
+
+void TestWindowManagerChatHelper::emoticonModelReachesTheChats()
+{
+    QFETCH(bool, handed);
+    Vyx::Models::SmileysPtr smileys;
+    QAbstractItemModelTester tester(&smileys, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice, handed ? &smileys : nullptr);
+    Vyx::Models::SmileysPtr* expected = handed ? &smileys : nullptr;
+    QCOMPARE(helper()->smileys(), expected);
+    QVERIFY(chats(alice)->joinRoom(QStringLiteral("lobby@conference.demo.tavo")));
+    settle();
+    CommunicationSession* session = alice->commsSessionController()->getSessions().first();
+    QML::CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(window);
+    QVERIFY(helper()->setupChat(window, session));
+    // The chat line's selector and the transcript's pictures use the
+    // handed model; the helper makes none of its own.
+    QCOMPARE(window->chatPane()->smileys(), static_cast<QAbstractItemModel*>(expected));
+    QVERIFY(window->chatPane()->model());
+    QCOMPARE(window->chatPane()->model()->smileys(), expected);
 }
 
 QTEST_MAIN(TestWindowManagerChatHelper)

@@ -12,12 +12,15 @@
 #include "Tray/tray.h"
 #include "Utils/presence_helper.h"
 #include "Utils/Windows/communications_window_manager.h"
+#include "Utils/Windows/window_manager_chat_helper.h"
 
 #include "demo_session.h"
 
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/Models/Smileys.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -40,6 +43,8 @@ private slots:
     void sessionShown();
     void noConfiguratorWithoutPreferences();
     void screenSize();
+    void emoticonModelMadeAndHandedOver_data();
+    void emoticonModelMadeAndHandedOver();
 };
 
 void TestSessionHelpers::cleanup()
@@ -190,6 +195,47 @@ void TestSessionHelpers::screenSize()
     calls->setScreenResolution(1, 1);
     SessionHelpers::handScreenSize(demo.session);
     QCOMPARE(calls->screenResolution(), QGuiApplication::primaryScreen()->geometry().size());
+}
+
+void TestSessionHelpers::emoticonModelMadeAndHandedOver_data()
+{
+    // How many sessions open, one after the other.
+    QTest::addColumn<int>("openings");
+    QTest::newRow("one session") << 1;
+    QTest::newRow("three sessions") << 3;
+}
+
+void TestSessionHelpers::emoticonModelMadeAndHandedOver()
+{
+    QFETCH(int, openings);
+    QObject owner;
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(demo.session);
+    SessionHelpers helpers(nullptr, nullptr, Utils::WindowContext(), &owner, nullptr);
+    QCOMPARE(helpers.smileys(), nullptr);
+    QPointer<Vyx::Models::SmileysPtr> earlier;
+    for (int opening = 1; opening <= openings; ++opening) {
+        QStringList steps;
+        helpers.createEmoticonModel([&steps](const char* name) { steps << QLatin1String(name); });
+        QCOMPARE(steps, QStringList{QStringLiteral("emoticon model")});
+        QPointer<Vyx::Models::SmileysPtr> made = helpers.smileys();
+        QVERIFY(made);
+        QVERIFY(made != earlier);
+        QCOMPARE(made->parent(), &owner);
+        QAbstractItemModelTester tester(made.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The communications windows' chats get it.
+        helpers.open(*demo.session, nullptr, {}, [](const char*) {});
+        QCOMPARE(helpers.commsWindowManager()->chatHelper()->smileys(), made.data());
+        helpers.close();
+        // The earlier session's model goes from the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!earlier);
+        earlier = made;
+    }
+    QVERIFY(earlier);
+    // The service goes with its clock: nothing it scheduled runs later.
+    delete demo.client;
+    delete demo.service;
 }
 
 QTEST_MAIN(TestSessionHelpers)

@@ -89,15 +89,14 @@ CommunicationsWindowManager::~CommunicationsWindowManager()
 }
 
 bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* sessionManager,
-                                             Providers::Factory* factory, QObject* smileys)
+                                             Providers::Factory* factory, Vyx::Models::SmileysPtr* smileys)
 {
-    Q_UNUSED(smileys);
     LOG_CAT_FN(2, "AppLogger", "Utils::CommunicationsWindowManager::Initialize") << "Initialising";
     m_Session = sessionManager;
     m_Factory = factory;
     if (!sessionManager)
         return false;
-    m_ChatHelper->Initialize(m_Contacts, sessionManager, factory);
+    m_ChatHelper->Initialize(m_Contacts, sessionManager, factory, smileys);
     m_CallHelper->Initialize(m_Contacts, sessionManager, factory, this, m_NotificationManager);
 
     CONNECT4(m_ChatHelper, &WindowManagerChatHelper::chatAccepted, this, &CommunicationsWindowManager::showCommsWindow);

@@ -38,6 +38,9 @@ namespace Controllers {
 class ChatInterface;
 class CommunicationSession;
 } // namespace Controllers
+namespace Models {
+class SmileysPtr;
+}
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -85,9 +88,9 @@ public:
     ~CommunicationsWindowManager() override;
 
     // False (and nothing done) without a session manager. `smileys` is the
-    // emoticon model for chats (none yet).
+    // emoticon model of the chats (not owned; may be null).
     bool Initialize(Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,
-                    QObject* smileys = nullptr);
+                    Vyx::Models::SmileysPtr* smileys = nullptr);
 
     WindowManagerCallHelper* callHelper() const { return m_CallHelper; }
     WindowManagerChatHelper* chatHelper() const { return m_ChatHelper; }

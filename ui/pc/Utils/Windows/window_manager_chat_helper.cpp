@@ -50,9 +50,13 @@ WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificati
     , m_NotificationManager(notificationManager)
     , m_Windows(windows)
     , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
-    , m_Smileys(new Vyx::Models::SmileysPtr(this))
 {
     qRegisterMetaType<Vyx::Controllers::DataForm>();
+}
+
+Vyx::Models::SmileysPtr* WindowManagerChatHelper::smileys() const
+{
+    return m_Smileys.data();
 }
 
 XmppChatController* WindowManagerChatHelper::chatController() const
@@ -61,8 +65,10 @@ XmppChatController* WindowManagerChatHelper::chatController() const
 }
 
 bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                         Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory)
+                                         Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,
+                                         Vyx::Models::SmileysPtr* smileys)
 {
+    m_Smileys = smileys;
     m_Contacts = contacts;
     m_SessionManager = sessionManager;
     m_Factory = factory;

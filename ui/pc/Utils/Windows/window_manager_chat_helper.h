@@ -62,8 +62,12 @@ public:
     // `windows`: the context of the dialogs the helper opens.
     WindowManagerChatHelper(NotificationManager* notificationManager, const WindowContext& windows, QObject* parent);
 
+    // `smileys`: the emoticon model of the session's chats (not owned; none:
+    // the codes stay text and the chat line offers no selector).
     bool Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                    Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory);
+                    Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,
+                    Vyx::Models::SmileysPtr* smileys = nullptr);
+    Vyx::Models::SmileysPtr* smileys() const;
 
     // Gives the window its transcript model bound to the session's chat;
     // once per window (a window with a model is left as it is). False
@@ -116,7 +120,7 @@ private:
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     Sounds::IncomingMessagePlayer* m_MessagePlayer;
     // The smiley set every transcript shares.
-    Vyx::Models::SmileysPtr* m_Smileys;
+    QPointer<Vyx::Models::SmileysPtr> m_Smileys;
     QPointer<Providers::Factory> m_Factory;
     // The chats controller whose signals are connected (once).
     QPointer<QObject> m_ConnectedController;
