@@ -5,7 +5,9 @@
 // session, and in which order, is checked where it shows.
 
 #include "Dialogs/message_window.h"
+#include "Providers/Factory/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/presence_helper.h"
 #include "application/application.h"
 #include "Dialogs/preferences_window.h"
 #include "application/application_commands.h"
@@ -30,6 +32,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/Presence/LocationService.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
@@ -1234,6 +1237,7 @@ private slots:
                                                      QStringLiteral("session"),
                                                      QStringLiteral("external service verification"),
                                                      QStringLiteral("manual room numbers"),
+                                                     QStringLiteral("location service"),
                                                      QStringLiteral("media engine configurator"),
                                                      QStringLiteral("emoticon model"),
                                                      QStringLiteral("screen size"),
@@ -1299,6 +1303,15 @@ private slots:
         QCOMPARE(LiveObjects::countOf("Utils::ContactNotification::ContactOnlinePlayer"), 1);
         QCOMPARE(LiveObjects::countOf("Providers::Factory"), 1);
         QCOMPARE(LiveObjects::countOf("QML::PresenceRequestDialog"), 1);
+        // The session's location service runs, and hears of the own
+        // locations the availability helper publishes.
+        QPointer<Vyx::Presence::LocationService> location = m_App->session()->locationService();
+        QVERIFY(location);
+        QVERIFY(location->isInitialized());
+        QSignalSpy locationEnded(location.data(), &Vyx::Presence::LocationService::uninitialized);
+        const int published = location->ownLocationChanges();
+        emit m_App->providersFactory()->getPresenceHelper()->ownLocationChanged();
+        QCOMPARE(location->ownLocationChanges(), published + 1);
         // The login window gave way to the main window, which is on screen.
         QTRY_COMPARE(LiveObjects::countOf("QML::LoginWindow"), 0);
         QVERIFY(main->isVisible());
@@ -1331,6 +1344,8 @@ private slots:
 
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
+        // The location service ended with the session.
+        QCOMPARE(locationEnded.count(), 1);
         QVERIFY(readyLoginWindow());
         QTRY_COMPARE(popups(), 0);
     }

@@ -20,6 +20,7 @@
 #include <Hyl/Core/Logging/TraceScope.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Presence/LocationService.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/ConfigurationIds.h>
@@ -227,6 +228,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     // user typed for the own room no longer apply.
     step("manual room numbers");
     session.clearManualMyRoomConfigIfZelt();
+    // The location service ends with the session.
+    if (Vyx::Presence::LocationService* location = session.locationService()) {
+        step("location service");
+        CONNECT4(m_Client, &Vyx::Client::sessionClosed, location, &Vyx::Presence::LocationService::uninitialize);
+    }
     // Not when the user switched click-to-call off in the preferences.
     const bool clickToCallDeclined
         = Vyx::Settings(Vyx::Settings::User).value(QString(Vyx::SettingsKey::ClickToCallDeclined), false).toBool();

@@ -106,11 +106,6 @@ Utils::Location::Info PresenceController::locationFromMap(const QVariantMap& map
     return info;
 }
 
-void PresenceController::ownLocationChanged()
-{
-    LOG_DEBUG() << "The own location was published";
-}
-
 void PresenceController::publishState(int state, bool manual)
 {
     request(PresenceWords::Verb::Publish, QString(),

@@ -49,10 +49,6 @@ signals:
     // The location last published for the user (here or on another device).
     void pubsubLocationReceived(const Vyx::Utils::Location::Info& info);
 
-public slots:
-    // The program published a location of its own.
-    void ownLocationChanged();
-
 private:
     QPointer<Contacts::Contacts> m_Contacts;
     Utils::Location::Info m_SoapAction;

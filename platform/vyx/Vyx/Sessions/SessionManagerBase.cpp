@@ -39,6 +39,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Presence/LocationService.h>
 #include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Presence/PresenceOnDemandHandler.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -231,6 +232,7 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);
     m_Channel->addController(m_PresenceController);
+    m_LocationService = new Presence::LocationService(m_PresenceController, this);
     m_PresenceOnDemand = new Presence::PresenceOnDemandHandler(m_Channel, this);
     m_SecurityClassification = new Controllers::SecurityClassificationController(m_Config, this);
     m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);

@@ -54,6 +54,7 @@ class ConferenceInfo;
 class Controller;
 } // namespace MyRoom
 namespace Presence {
+class LocationService;
 class PresenceController;
 class PresenceOnDemandHandler;
 } // namespace Presence
@@ -281,7 +282,9 @@ public:
     // outlookFeatureChanged()); not owned.
     void setErrorInfoHandler(QObject* handler);
     QObject* errorInfoHandler() const { return m_ErrorInfoHandler.data(); }
-    QObject* locationService() const { return nullptr; }
+    // The location service (slots ownLocationChanged() and uninitialize());
+    // null until the session is open.
+    Presence::LocationService* locationService() const { return m_LocationService; }
     // The two sources of the own location (soapActionLocationReceived,
     // pubsubLocationReceived): the presence controller; null until the
     // session is open.
@@ -356,6 +359,7 @@ private:
     Contacts::Contacts* m_Contacts = nullptr;
     Presence::PresenceController* m_PresenceController = nullptr;
     Presence::PresenceOnDemandHandler* m_PresenceOnDemand = nullptr;
+    Presence::LocationService* m_LocationService = nullptr;
     Controllers::XmppDebugStream* m_XmppDebugStream = nullptr;
     SubSessionsModel* m_SubSessionsModel = nullptr;
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;

@@ -21,6 +21,7 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Controllers/SupplementaryServicesController.h>
+#include <Vyx/Presence/LocationService.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
@@ -106,6 +107,8 @@ private slots:
     void syncStoresHostileTextAsText_data();
     void syncStoresHostileTextAsText();
     void setAlwaysOnTopReachesTheLocationDialog();
+    void ownLocationsReachTheLocationService_data();
+    void ownLocationsReachTheLocationService();
     void cardMenuBarEntries_data();
     void cardMenuBarEntries();
 
@@ -651,6 +654,38 @@ void TestProviderFactory::setAlwaysOnTopReachesTheLocationDialog()
         QVERIFY(dialog->isVisible());
     }
     dialog->close();
+}
+
+void TestProviderFactory::ownLocationsReachTheLocationService_data()
+{
+    // How many own locations the availability helper publishes, and
+    // whether the location service has ended before.
+    QTest::addColumn<int>("published");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("one") << 1 << false;
+    QTest::newRow("three") << 3 << false;
+    QTest::newRow("after the service's end") << 2 << true;
+}
+
+void TestProviderFactory::ownLocationsReachTheLocationService()
+{
+    QFETCH(int, published);
+    QFETCH(bool, ended);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Presence::LocationService* service = alice->locationService();
+    QVERIFY(service);
+    Providers::Factory* factory = makeFactory(alice);
+    Utils::PresenceHelper* presence = factory->getPresenceHelper();
+    QVERIFY(presence);
+    // What the sources told at the opening may have been published already.
+    const int before = service->ownLocationChanges();
+    if (ended)
+        service->uninitialize();
+    for (int i = 0; i < published; ++i)
+        emit presence->ownLocationChanged();
+    QCOMPARE(service->ownLocationChanges(), before + (ended ? 0 : published));
 }
 
 void TestProviderFactory::cardMenuBarEntries_data()

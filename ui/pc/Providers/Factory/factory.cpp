@@ -5,6 +5,7 @@
 #include "Dialogs/message_window.h"
 #include "Utils/functor.h"
 #include "Widgets/group_name_input.h"
+#include <Vyx/Presence/LocationService.h>
 #include <Vyx/Presence/PresenceController.h>
 
 #include <Vyx/Actions/SourceComposite.h>
@@ -112,19 +113,27 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
     }
 }
 
-// The two sources of the own location; what they told before the helper
-// existed is handed over at once (the published one first, so that the
-// first decision knows it).
+// With the session's location service: the two sources of the own
+// location, and the locations the helper publishes told to the service.
+// What the sources told before the helper existed is handed over at once
+// (the published one first, so that the first decision knows it).
 void Factory::connectLocationSource(Vyx::Sessions::SessionManagerBase* session)
 {
+    Vyx::Presence::LocationService* service = session->locationService();
+    if (!service)
+        return;
     Vyx::Presence::PresenceController* source = session->locationSource();
+    using Source = Vyx::Presence::PresenceController;
+    if (source) {
+        CONNECT4(source, &Source::soapActionLocationReceived, m_PresenceHelper,
+                 &Utils::PresenceHelper::cbSoapActionLocationReceived);
+        CONNECT4(source, &Source::pubsubLocationReceived, m_PresenceHelper,
+                 &Utils::PresenceHelper::cbXmppLocationReceived);
+    }
+    CONNECT4(m_PresenceHelper, &Utils::PresenceHelper::ownLocationChanged, service,
+             &Vyx::Presence::LocationService::ownLocationChanged);
     if (!source)
         return;
-    using Source = Vyx::Presence::PresenceController;
-    CONNECT4(source, &Source::soapActionLocationReceived, m_PresenceHelper,
-             &Utils::PresenceHelper::cbSoapActionLocationReceived);
-    CONNECT4(source, &Source::pubsubLocationReceived, m_PresenceHelper, &Utils::PresenceHelper::cbXmppLocationReceived);
-    CONNECT4(m_PresenceHelper, &Utils::PresenceHelper::ownLocationChanged, source, &Source::ownLocationChanged);
     if (source->hasPubsubLocation())
         m_PresenceHelper->cbXmppLocationReceived(source->pubsubLocation());
     if (source->hasSoapActionLocation())
