@@ -1239,6 +1239,7 @@ private slots:
                                                      QStringLiteral("manual room numbers"),
                                                      QStringLiteral("location service"),
                                                      QStringLiteral("media engine configurator"),
+                                                     QStringLiteral("communications database"),
                                                      QStringLiteral("emoticon model"),
                                                      QStringLiteral("screen size"),
                                                      QStringLiteral("communications window manager"),

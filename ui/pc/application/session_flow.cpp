@@ -240,6 +240,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                                                    && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
 
     m_Helpers->createMediaEngineConfigurator(session, [this](const char* name) { step(name); });
+    SessionHelpers::openCommsDatabase(session, m_UserSettingsDir.path(), [this](const char* name) { step(name); });
     m_Helpers->createEmoticonModel([this](const char* name) { step(name); });
 
     step("screen size");

@@ -63,6 +63,17 @@ Vyx::Models::SmileysPtr* SessionHelpers::smileys() const
     return m_Smileys.data();
 }
 
+void SessionHelpers::openCommsDatabase(SessionManagerBase& session, const QString& folder, const Step& step)
+{
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    constexpr int CommsDatabaseValue = 129;
+    if (!configuration || !configuration->isSet(CommsDatabaseValue))
+        return;
+    step("communications database");
+    session.initCommsDb(folder + QStringLiteral("/comms_encrypted.db"), folder + QStringLiteral("/comms.db"),
+                        QString());
+}
+
 void SessionHelpers::createEmoticonModel(const Step& step)
 {
     step("emoticon model");

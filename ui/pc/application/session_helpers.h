@@ -57,6 +57,9 @@ public:
     // the session lives; without the preferences watcher or either media
     // handler there is nothing to configure.
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session, const Step& step);
+    // Configuration value 129: the session opens its local communications
+    // database in the account's settings folder `folder`.
+    static void openCommsDatabase(Vyx::Sessions::SessionManagerBase& session, const QString& folder, const Step& step);
     // The emoticon model of the session's chats, a child of the
     // configurator's owner; the one of an earlier session goes from the
     // event loop (its windows are gone by then).

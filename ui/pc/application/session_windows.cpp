@@ -94,7 +94,7 @@ QML::MainWindow* SessionWindows::makeMainWindow(SessionManagerBase& session, Pro
 {
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     step("main window");
-    auto* main = new QML::MainWindow(m_Client, factory, m_Menus, nullptr, comms, onTop, m_Windows);
+    auto* main = new QML::MainWindow(m_Client, factory, m_Menus, session.commsDatabase(), comms, onTop, m_Windows);
     step("main window wiring");
     CONNECT4(main, &QML::MainWindow::tavoLinkClicked, this, &SessionWindows::tavoLinkClicked);
     if (defaultCall) {

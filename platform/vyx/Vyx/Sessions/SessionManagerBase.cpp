@@ -39,6 +39,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Databases/Comms.h>
 #include <Vyx/Presence/LocationService.h>
 #include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Presence/PresenceOnDemandHandler.h>
@@ -406,6 +407,22 @@ void SessionManagerBase::onFailed(int state, int error)
 void SessionManagerBase::onFinished()
 {
     m_Finished = true;
+}
+
+void SessionManagerBase::initCommsDb(const QString& encryptedPath, const QString& plainPath, const QString& key)
+{
+    delete m_CommsDatabase.data();
+    if (!Databases::Comms::usablePaths(encryptedPath, plainPath)) {
+        LOG_WARNING() << "No local communications database: its files cannot be \"" << encryptedPath.left(300)
+                      << "\" and \"" << plainPath.left(300) << "\"";
+        return;
+    }
+    m_CommsDatabase = new Databases::Comms(encryptedPath, plainPath, key, this);
+}
+
+Databases::Comms* SessionManagerBase::commsDatabase() const
+{
+    return m_CommsDatabase.data();
 }
 
 void SessionManagerBase::clearManualMyRoomConfigIfZelt()

@@ -24,6 +24,9 @@ namespace MediaEngine {
 class CallControllerBase;
 class MediaDevices;
 } // namespace MediaEngine
+namespace Databases {
+class Comms;
+}
 namespace Dapi {
 class DapiCallback;
 class DapiCredentialsControl;
@@ -242,6 +245,12 @@ public:
     Controllers::XmppChatController* xmppChatController() const;
     // The user's personal meeting room (area "my-room"); null until the session is open.
     MyRoom::Controller* myroomController() const { return m_MyRoom; }
+    // Opens the local communications database over its two files (the
+    // encrypted one used when `key` is given, else the plain one); a
+    // database opened before is replaced. Unusable paths open none (logged).
+    void initCommsDb(const QString& encryptedPath, const QString& plainPath, const QString& key);
+    // Null until initCommsDb() opened it.
+    Databases::Comms* commsDatabase() const;
     // Where the account's rooms use the service's conference bridge
     // (configuration value 61), the numbers the user typed for the own room
     // are dropped from the user's settings.
@@ -374,6 +383,7 @@ private:
     Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
     MyRoom::Controller* m_MyRoom = nullptr;
     MyRoom::ConferenceInfo* m_ConferenceInfo = nullptr;
+    QPointer<Databases::Comms> m_CommsDatabase;
     Services::CallCenter::AgentHandler* m_CallCenter = nullptr;
     Controllers::DapiSupplementaryServicesController2* m_CallServices = nullptr;
     Dapi::DapiCredentialsControl* m_CredentialsControl = nullptr;

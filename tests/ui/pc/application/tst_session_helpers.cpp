@@ -17,6 +17,7 @@
 #include "demo_session.h"
 
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Databases/Comms.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Models/Smileys.h>
 
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Vyx::Sessions::SessionManagerBase;
@@ -43,6 +45,8 @@ private slots:
     void sessionShown();
     void noConfiguratorWithoutPreferences();
     void screenSize();
+    void commsDatabaseFollowsTheConfiguration_data();
+    void commsDatabaseFollowsTheConfiguration();
     void emoticonModelMadeAndHandedOver_data();
     void emoticonModelMadeAndHandedOver();
 };
@@ -195,6 +199,52 @@ void TestSessionHelpers::screenSize()
     calls->setScreenResolution(1, 1);
     SessionHelpers::handScreenSize(demo.session);
     QCOMPARE(calls->screenResolution(), QGuiApplication::primaryScreen()->geometry().size());
+}
+
+void TestSessionHelpers::commsDatabaseFollowsTheConfiguration_data()
+{
+    // The server's value 129 for the account (invalid: not sent) and
+    // whether the session opens its local communications database.
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("true") << QVariant(QStringLiteral("true")) << true;
+    QTest::newRow("1, padded") << QVariant(QStringLiteral(" 1 ")) << true;
+    QTest::newRow("false") << QVariant(QStringLiteral("false")) << false;
+    QTest::newRow("not sent") << QVariant() << false;
+    QTest::newRow("empty") << QVariant(QString()) << false;
+    QTest::newRow("markup around true") << QVariant(QStringLiteral("<b>true</b>")) << false;
+    QTest::newRow("a long run of ones") << QVariant(QString(100000, QLatin1Char('1'))) << false;
+}
+
+void TestSessionHelpers::commsDatabaseFollowsTheConfiguration()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, opened);
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    // The demo service sends it for every account unless told otherwise.
+    if (value.isValid())
+        data.configuration[129] = value;
+    else
+        data.configuration.remove(129);
+    QObject owner;
+    TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(&owner, QStringLiteral("alice@demo.tavo"), data);
+    QVERIFY(demo.session);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList steps;
+    SessionHelpers::openCommsDatabase(*demo.session, folder.path(),
+                                      [&steps](const char* name) { steps << QLatin1String(name); });
+    Vyx::Databases::Comms* database = demo.session->commsDatabase();
+    QCOMPARE(database != nullptr, opened);
+    QCOMPARE(steps, opened ? QStringList{QStringLiteral("communications database")} : QStringList());
+    if (database) {
+        // The account's two files in its settings folder; no key.
+        QCOMPARE(database->encryptedPath(), folder.path() + QStringLiteral("/comms_encrypted.db"));
+        QCOMPARE(database->plainPath(), folder.path() + QStringLiteral("/comms.db"));
+        QVERIFY(!database->isEncrypted());
+    }
+    delete demo.client;
+    delete demo.service;
 }
 
 void TestSessionHelpers::emoticonModelMadeAndHandedOver_data()

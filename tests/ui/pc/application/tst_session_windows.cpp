@@ -24,6 +24,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Databases/Comms.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Settings.h>
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -95,6 +97,8 @@ private slots:
     void callSettingsWindowSignsOutWhenItGoes_data();
     void callSettingsWindowSignsOutWhenItGoes();
     void presenceRequestWindow();
+    void mainWindowGetsTheCommsDatabase_data();
+    void mainWindowGetsTheCommsDatabase();
     void savedPreferencesReachTheSessionsReceivers_data();
     void savedPreferencesReachTheSessionsReceivers();
 
@@ -234,6 +238,29 @@ void TestSessionWindows::presenceRequestWindow()
     QPointer<QML::PresenceRequestDialog> third = made->presenceRequestDialog();
     made.reset();
     QVERIFY(!third);
+}
+
+void TestSessionWindows::mainWindowGetsTheCommsDatabase_data()
+{
+    // Whether the session opened its local communications database.
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("opened") << true;
+    QTest::newRow("none") << false;
+}
+
+void TestSessionWindows::mainWindowGetsTheCommsDatabase()
+{
+    QFETCH(bool, opened);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    MainWindowFixture f(windows(), nullptr, [&](TestSupport::DemoSignIn& demo) {
+        if (opened)
+            demo.session->initCommsDb(folder.filePath(QStringLiteral("comms_encrypted.db")),
+                                      folder.filePath(QStringLiteral("comms.db")), QString());
+    });
+    QVERIFY(f.main);
+    QCOMPARE(f.demo.session->commsDatabase() != nullptr, opened);
+    QCOMPARE(f.main->commsDatabase(), f.demo.session->commsDatabase());
 }
 
 void TestSessionWindows::savedPreferencesReachTheSessionsReceivers_data()
