@@ -80,6 +80,8 @@ private slots:
     void randomizeAll();
     void setDefaults();
     void qmlBindingsFollowChanges();
+    void qmlColourReadsAreLookUps_data();
+    void qmlColourReadsAreLookUps();
     void documentMetrics_data();
     void documentMetrics();
     void qmlReadsMetrics_data();
@@ -637,6 +639,67 @@ void TestQmlStyle::qmlBindingsFollowChanges()
     QCOMPARE(style.colors().value("darkText"), QVariant(QStringLiteral("#abcdef")));
     QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#abcdef")));
     QCOMPARE(item->property("text").value<QColor>(), QColor("#abcdef"));
+}
+
+// Why `colors` is a property map and not a plain map of the table: every
+// read gives back the one object, where a plain map would give a new script
+// object of the whole table at each read (a window's document reads colours
+// some hundreds of times while it loads); a name the table lacks reads as
+// undefined.
+void TestQmlStyle::qmlColourReadsAreLookUps_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // empty: undefined
+
+    QTest::newRow("darkText") << "darkText"
+                              << "#333333";
+    QTest::newRow("transparentBackground") << "transparentBackground"
+                                           << "transparent";
+    QTest::newRow("group6_color_active_hover") << "group6_color_active_hover"
+                                               << "#efefef";
+    QTest::newRow("unknown name") << "noSuchColour" << QString();
+    QTest::newRow("empty name") << QString() << QString();
+    QTest::newRow("markup") << "<b>darkText</b>" << QString();
+    QTest::newRow("object member") << "toString" << QString();
+    QTest::newRow("signal name") << "valueChanged" << QString();
+}
+
+void TestQmlStyle::qmlColourReadsAreLookUps()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    Style style;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "Item {\n"
+                      "  property bool sameObject: tavoStyle.colors === tavoStyle.colors\n"
+                      "  property var first: null\n"
+                      "  Component.onCompleted: first = tavoStyle.colors\n"
+                      "  function sameAsFirst() { return first === tavoStyle.colors }\n"
+                      "  function read(name) {\n"
+                      "    var v = tavoStyle.colors[name]\n"
+                      "    return typeof v === 'string' ? v : undefined\n"
+                      "  }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/ColourReads.qml")));
+    QScopedPointer<QObject> item(component.create());
+    QVERIFY2(item, qPrintable(component.errorString()));
+    QVERIFY(item->property("sameObject").toBool());
+    // Still the same object after the table changed.
+    style.setColor(QStringLiteral("darkText"), QStringLiteral("#010203"));
+    style.setDefaults();
+    QVariant same;
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "sameAsFirst", Q_RETURN_ARG(QVariant, same)));
+    QVERIFY(same.toBool());
+
+    QVariant read;
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "read", Q_RETURN_ARG(QVariant, read), Q_ARG(QVariant, name)));
+    QCOMPARE(read.isValid(), !expected.isEmpty());
+    if (!expected.isEmpty())
+        QCOMPARE(read.toString(), expected);
 }
 
 // Every size a program document takes from the theme object
