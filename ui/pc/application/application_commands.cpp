@@ -1,5 +1,7 @@
 #include "application/application_commands.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
 #include "Dialogs/preferences_window.h"
@@ -411,8 +413,8 @@ void ApplicationCommands::requestProxyCredentials(bool error, const QString& use
               .arg(protocol);
     auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, m_Context.windowContext());
     // By signature: the caller and its callback are known only at run time.
-    if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
-                          callback.toLatin1().constData())) {
+    if (!CONNECTION4(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
+                     callback.toLatin1().constData())) {
         APP_LOG(EError, "onRequestProxyCredentials") << "The caller cannot take the answer " << callback;
         delete dialog;
         return;

@@ -29,6 +29,9 @@ public:
     // Values in the form the program's log writes them.
     virtual QString logText(const void* pointer) const = 0;
     virtual QString logText(bool value) const = 0;
+    // "Class::function" out of the compiler's pretty function name, as the
+    // program's log names functions.
+    virtual const char* functionName(const char* prettyFunction) const = 0;
 
     // A new cookie jar of the core library that keeps its cookies in the
     // named file across runs.

@@ -37,6 +37,11 @@ public:
         return text.text();
     }
 
+    const char* functionName(const char* prettyFunction) const override
+    {
+        return Hyl::Core::Logging::qualifiedFunctionName(prettyFunction);
+    }
+
     QNetworkCookieJar* createPermanentCookieJar(const QString& fileName, QObject* parent) const override
     {
         return new Vyx::Utils::PermanentCookieJar(fileName, parent);
