@@ -80,6 +80,20 @@ QStringList rowsOf(const QComboBoxQmlAdapter& combo)
     return rows;
 }
 
+// A document shown in the view, its root item under the view's own; null,
+// with the reason in `error`, when it does not load.
+std::unique_ptr<QObject> documentInView(QQuickView& view, const QByteArray& qml, const QString& name, QString* error)
+{
+    QQmlComponent component(view.engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/") + name));
+    std::unique_ptr<QObject> root(component.create());
+    if (auto* rootItem = qobject_cast<QQuickItem*>(root.get()))
+        rootItem->setParentItem(view.contentItem());
+    else
+        *error = component.errorString();
+    return root;
+}
+
 } // namespace
 
 class TestQmlItems : public QObject
@@ -523,18 +537,17 @@ void TestQmlItems::comboFocusProperty()
 
     QQuickView view;
     view.resize(300, 200);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick 2.15\nimport Kavrel 1.0\n"
-                      "Item { width: 300; height: 200\n"
-                      "  property bool comboFocus: combo.focus\n"
-                      "  function writeFocus(value) { combo.focus = value }\n"
-                      "  LoginComboBox { id: combo; objectName: 'combo'; width: 150; height: 24 }\n"
-                      "  Item { objectName: 'other'; y: 50; width: 10; height: 10 } }",
-                      QUrl(QStringLiteral("qrc:/test/combo_focus.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
-    rootItem->setParentItem(view.contentItem());
+    QString error;
+    std::unique_ptr<QObject> root
+        = documentInView(view,
+                         "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                         "Item { width: 300; height: 200\n"
+                         "  property bool comboFocus: combo.focus\n"
+                         "  function writeFocus(value) { combo.focus = value }\n"
+                         "  LoginComboBox { id: combo; objectName: 'combo'; width: 150; height: 24 }\n"
+                         "  Item { objectName: 'other'; y: 50; width: 10; height: 10 } }",
+                         QStringLiteral("combo_focus.qml"), &error);
+    QVERIFY2(root, qPrintable(error));
     view.show();
     view.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -719,15 +732,13 @@ void TestQmlItems::comboSkinInADocument()
 {
     QQuickView view;
     view.resize(300, 200);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick 2.15\nimport Kavrel 1.0\n"
-                      "Item { width: 300; height: 200\n"
-                      "  FilterComboBox { objectName: 'combo'; width: 150; height: 24 } }",
-                      QUrl(QStringLiteral("qrc:/test/combo.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
-    rootItem->setParentItem(view.contentItem());
+    QString error;
+    std::unique_ptr<QObject> root = documentInView(view,
+                                                   "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                                                   "Item { width: 300; height: 200\n"
+                                                   "  FilterComboBox { objectName: 'combo'; width: 150; height: 24 } }",
+                                                   QStringLiteral("combo.qml"), &error);
+    QVERIFY2(root, qPrintable(error));
     auto* combo = root->findChild<QFilterComboBoxQmlAdapter*>(QStringLiteral("combo"));
     QVERIFY(combo);
     auto* skin = combo->findChild<QQuickItem*>(QStringLiteral("filterCombo"));

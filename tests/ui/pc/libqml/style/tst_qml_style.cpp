@@ -51,6 +51,19 @@ QMap<QString, QString> textTable(const Style& style)
     return table;
 }
 
+// A document run with the theme as "tavoStyle", as a view runs it; null,
+// with the reason in `error`, when it does not load.
+QObject* themedDocument(QQmlEngine& engine, Style& style, const QByteArray& qml, const QString& name, QString* error)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/") + name));
+    QObject* document = component.create();
+    if (!document)
+        *error = component.errorString();
+    return document;
+}
+
 } // namespace
 
 class TestQmlStyle : public QObject
@@ -601,19 +614,18 @@ void TestQmlStyle::qmlBindingsFollowChanges()
 {
     Style style;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "Item {\n"
-                      "  property color text: tavoStyle.colors.darkText\n"
-                      "  property color byKey: tavoStyle.colors['whiteText']\n"
-                      "  property string font: tavoStyle.fontFamily\n"
-                      "  property int names: tavoStyle.colorNames.length\n"
-                      "  function write(name, value) { tavoStyle.colors[name] = value }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/StyleTest.qml")));
-    QScopedPointer<QObject> item(component.create());
-    QVERIFY2(item, qPrintable(component.errorString()));
+    QString error;
+    QScopedPointer<QObject> item(themedDocument(engine, style,
+                                                "import QtQuick 2.15\n"
+                                                "Item {\n"
+                                                "  property color text: tavoStyle.colors.darkText\n"
+                                                "  property color byKey: tavoStyle.colors['whiteText']\n"
+                                                "  property string font: tavoStyle.fontFamily\n"
+                                                "  property int names: tavoStyle.colorNames.length\n"
+                                                "  function write(name, value) { tavoStyle.colors[name] = value }\n"
+                                                "}\n",
+                                                QStringLiteral("StyleTest.qml"), &error));
+    QVERIFY2(item, qPrintable(error));
 
     QCOMPARE(item->property("text").value<QColor>(), QColor("#333333"));
     QCOMPARE(item->property("byKey").value<QColor>(), QColor("#ffffff"));
@@ -671,22 +683,21 @@ void TestQmlStyle::qmlColourReadsAreLookUps()
 
     Style style;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "Item {\n"
-                      "  property bool sameObject: tavoStyle.colors === tavoStyle.colors\n"
-                      "  property var first: null\n"
-                      "  Component.onCompleted: first = tavoStyle.colors\n"
-                      "  function sameAsFirst() { return first === tavoStyle.colors }\n"
-                      "  function read(name) {\n"
-                      "    var v = tavoStyle.colors[name]\n"
-                      "    return typeof v === 'string' ? v : undefined\n"
-                      "  }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/ColourReads.qml")));
-    QScopedPointer<QObject> item(component.create());
-    QVERIFY2(item, qPrintable(component.errorString()));
+    QString error;
+    QScopedPointer<QObject> item(themedDocument(engine, style,
+                                                "import QtQuick 2.15\n"
+                                                "Item {\n"
+                                                "  property bool sameObject: tavoStyle.colors === tavoStyle.colors\n"
+                                                "  property var first: null\n"
+                                                "  Component.onCompleted: first = tavoStyle.colors\n"
+                                                "  function sameAsFirst() { return first === tavoStyle.colors }\n"
+                                                "  function read(name) {\n"
+                                                "    var v = tavoStyle.colors[name]\n"
+                                                "    return typeof v === 'string' ? v : undefined\n"
+                                                "  }\n"
+                                                "}\n",
+                                                QStringLiteral("ColourReads.qml"), &error));
+    QVERIFY2(item, qPrintable(error));
     QVERIFY(item->property("sameObject").toBool());
     // Still the same object after the table changed.
     style.setColor(QStringLiteral("darkText"), QStringLiteral("#010203"));
@@ -757,21 +768,20 @@ void TestQmlStyle::qmlReadsMetrics()
 
     Style style;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "Item {\n"
-                      "  property int byName: tavoStyle.metrics.buttonHeight\n"
-                      "  property bool sameObject: tavoStyle.metrics === tavoStyle.metrics\n"
-                      "  function read(name) {\n"
-                      "    var v = tavoStyle.metrics[name]\n"
-                      "    return typeof v === 'number' ? v : undefined\n"
-                      "  }\n"
-                      "  function write(name, value) { tavoStyle.metrics[name] = value }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/MetricsTest.qml")));
-    QScopedPointer<QObject> item(component.create());
-    QVERIFY2(item, qPrintable(component.errorString()));
+    QString error;
+    QScopedPointer<QObject> item(themedDocument(engine, style,
+                                                "import QtQuick 2.15\n"
+                                                "Item {\n"
+                                                "  property int byName: tavoStyle.metrics.buttonHeight\n"
+                                                "  property bool sameObject: tavoStyle.metrics === tavoStyle.metrics\n"
+                                                "  function read(name) {\n"
+                                                "    var v = tavoStyle.metrics[name]\n"
+                                                "    return typeof v === 'number' ? v : undefined\n"
+                                                "  }\n"
+                                                "  function write(name, value) { tavoStyle.metrics[name] = value }\n"
+                                                "}\n",
+                                                QStringLiteral("MetricsTest.qml"), &error));
+    QVERIFY2(item, qPrintable(error));
 
     QCOMPARE(item->property("byName").toInt(), 28);
     QVERIFY(item->property("sameObject").toBool());
