@@ -17,10 +17,11 @@ namespace Utils {
 
 // `check` is the text of the failed connection ("___connect4_check___").
 inline QMetaObject::Connection keptConnection(const QMetaObject::Connection& connection, const char* check,
-                                              const char* file, int line, const char* function)
+                                              const char* file, int line, const char* function,
+                                              bool alreadyThere = false)
 {
     using Hyl::Core::Logging::ApacheLogger;
-    if (!connection && ApacheLogger::isEnabled(ApacheLogger::EError))
+    if (!connection && !alreadyThere && ApacheLogger::isEnabled(ApacheLogger::EError))
         ApacheLogger(file, line, function, ApacheLogger::EError, "AppLogger").stream() << check << " failed";
     return connection;
 }
@@ -35,6 +36,9 @@ inline QMetaObject::Connection keptConnection(const QMetaObject::Connection& con
     ::Utils::keptConnection(QObject::connect((sender), signal, (receiver), slot), "___connect4_check___", __FILE__,    \
                             __LINE__, TAVO_LOG_FUNCTION)
 
+// A unique connection asked for again is there already: kept as not made,
+// without a record.
 #define CONNECTION5(sender, signal, receiver, slot, type)                                                              \
     ::Utils::keptConnection(QObject::connect((sender), signal, (receiver), slot, (type)), "___connect5_check___",      \
-                            __FILE__, __LINE__, TAVO_LOG_FUNCTION)
+                            __FILE__, __LINE__, TAVO_LOG_FUNCTION,                                                     \
+                            !::Hyl::Core::Logging::isRefusedConnection(false, (type), (sender), (receiver)))

@@ -43,7 +43,8 @@ void TestKeptConnection::connections_data()
     QTest::newRow("by name") << "4 by name" << true << QString();
     QTest::newRow("no such signal") << "4 missing" << false << "___connect4_check___ failed";
     QTest::newRow("no such slot, receiver is this") << "3 missing" << false << "___connect3_check___ failed";
-    QTest::newRow("unique, made twice") << "5 unique twice" << false << "___connect5_check___ failed";
+    // The second unique connection is there already: not a failure.
+    QTest::newRow("unique, made twice") << "5 unique twice" << false << QString();
 }
 
 void TestKeptConnection::connections()
