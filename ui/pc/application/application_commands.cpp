@@ -13,7 +13,6 @@
 #include "Utils/Windows/external_service_verification.h"
 #include "Utils/help_interface.h"
 #include "application/logging_setup.h"
-#include "application/settings_folders.h"
 #include "application/shell_log.h"
 #include "application/tls_report.h"
 #include "libqml/components/about/about.h"
@@ -48,7 +47,6 @@ ApplicationCommands::ApplicationCommands(ApplicationCommandsContext& context, Pr
     : QObject(parent)
     , m_Context(context)
     , m_Menus(menus)
-    , m_TlsReport(new TlsReport(&SettingsFolders::log_SSL_TLS_SupportedCiphers, this))
 {}
 
 ApplicationCommands::~ApplicationCommands()
@@ -144,7 +142,8 @@ void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::Session
 
     auto* verification = new Verification(m_Context.windowContext(), parent());
     m_ExternalServiceVerification = verification;
-    m_TlsReport->watch(verification->networkAccessManager());
+    if (TlsReport* report = m_Context.tlsReport())
+        report->watch(verification->networkAccessManager());
     verification->setUrl(configuration->getString(Verification::ServiceUrl));
     verification->setCredentials(credentials.getUsername(), credentials.getPassword());
     verification->setCredentialsInQuery(configuration->isSet(Verification::CredentialsInQuery));

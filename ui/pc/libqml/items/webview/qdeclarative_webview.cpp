@@ -1,6 +1,7 @@
 #include "qdeclarative_webview.h"
 
 #include "graphics_webview.h"
+#include "webkit_globals.h"
 #include "webview_log.h"
 #include "webview_plugin.h"
 
@@ -24,22 +25,6 @@
 namespace {
 
 const char* const CookieFileName = "cookies.dat";
-
-// What every web view shares, settled when the first one is made (and not
-// while the program starts: nothing of WebKit is touched before then).
-void prepareWebKit()
-{
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    QWebSettings* global = QWebSettings::globalSettings();
-    // Plug-ins on for every web view; each page narrows this to the
-    // program's own content (QDeclarativeWebPage::prepareFor()).
-    global->setAttribute(QWebSettings::PluginsEnabled, true);
-    // Pages render in software, also where there is no GPU.
-    global->setAttribute(QWebSettings::AcceleratedCompositingEnabled, false);
-}
 
 } // namespace
 
@@ -233,7 +218,7 @@ QDeclarativeWebView2::QDeclarativeWebView2(QQuickItem* parent)
     : QQuickItem(parent)
     , m_Settings(new QDeclarativeWebSettings)
 {
-    prepareWebKit();
+    QML::WebView::prepareWebKit();
     if (QWebSettings::iconDatabasePath().isEmpty() && QWebSettings::globalSettings()->localStoragePath().isEmpty()
         && QWebSettings::offlineStoragePath().isEmpty() && QWebSettings::offlineWebApplicationCachePath().isEmpty())
         QWebSettings::enablePersistentStorage();

@@ -47,6 +47,9 @@ public:
     // Registers the web view types in the module "Kavrel" 1.0 and keeps the
     // host for the items to use. Called once.
     virtual void registerTypes(const WebViewHost* host) = 0;
+    // Plug-ins on or off for every web view (WebKit's global attribute):
+    // applied when the first web view is made, or at once after that.
+    virtual void setPluginsEnabled(bool enabled) = 0;
 };
 
 // A page that runs scripts (the web view item), for the program's items
@@ -63,6 +66,6 @@ public:
 
 } // namespace QML
 
-#define TAVO_WEBVIEW_PLUGIN_IID "tavo.QML.WebViewPlugin/1.0"
+#define TAVO_WEBVIEW_PLUGIN_IID "tavo.QML.WebViewPlugin/1.1"
 Q_DECLARE_INTERFACE(QML::WebViewPlugin, TAVO_WEBVIEW_PLUGIN_IID)
 Q_DECLARE_INTERFACE(QML::PageScripts, "tavo.QML.PageScripts/1.0")
