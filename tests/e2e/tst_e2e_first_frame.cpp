@@ -1,7 +1,7 @@
 // The program's first frame in the running program: the work the start-up
-// leaves for after the login window's first frame runs one step per pass of
-// the event loop, so that the window answers input between the steps; and
-// it does not load the TLS back end, nor the XMPP library before its step.
+// leaves for after the login window's first frame (the add-ins' window)
+// runs in a pass of the event loop of its own after that frame; and the
+// start loads neither the TLS back end nor the XMPP library.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -29,7 +29,7 @@ private:
     Application* m_App;
 
 private slots:
-    void workAfterTheFirstFrameTakesOnePassPerStep()
+    void workAfterTheFirstFrameTakesAPassOfItsOwn()
     {
         QVERIFY(m_App->initialize());
         StartupSequence* startup = m_App->startupSequence();
@@ -44,19 +44,21 @@ private slots:
         ticker.setInterval(0);
         int passes = 0;
         bool framed = false;
+        int doneAtFirstFrame = -1;
         QByteArray mappedAtFirstFrame;
+        QSignalSpy done(startup, &StartupSequence::afterFirstFrameDone);
         connect(&ticker, &QTimer::timeout, this, [&passes] { ++passes; });
         connect(
             login->view(), &QML::View::firstFrameDrawn, this,
             [&] {
                 framed = true;
+                doneAtFirstFrame = done.count();
                 ticker.start();
                 QFile maps(QStringLiteral("/proc/self/maps"));
                 if (maps.open(QIODevice::ReadOnly))
                     mappedAtFirstFrame = maps.readAll();
             },
             Qt::DirectConnection);
-        QSignalSpy done(startup, &StartupSequence::afterFirstFrameDone);
         connect(startup, &StartupSequence::afterFirstFrameDone, this, [&ticker] { ticker.stop(); });
         QVERIFY(done.wait(10000));
         QVERIFY2(framed, "the work ran without the login window's first frame");
@@ -66,9 +68,10 @@ private slots:
         QVERIFY2(mappedAtFirstFrame.contains("libQt5Quick"), "the maps were not read");
         QVERIFY2(!mappedAtFirstFrame.contains("libqxmpp"), "the XMPP library was loaded before the first frame");
         QCOMPARE(done.count(), 1);
-        // The system report, the links' registration, the XMPP types and the
-        // add-in notice: a pass each, the window's input handled between them.
-        QVERIFY2(passes >= 3, qPrintable(QStringLiteral("the work took %1 passes").arg(passes)));
+        // The add-ins' window is not made in the pass that drew the frame,
+        // and takes one pass: the window's input is handled before and after.
+        QCOMPARE(doneAtFirstFrame, 0);
+        QVERIFY2(passes <= 1, qPrintable(QStringLiteral("the work took %1 passes").arg(passes)));
         // No encrypted connection was made: the TLS back end is not loaded.
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));

@@ -288,6 +288,8 @@ private slots:
         QTRY_VERIFY(window->share()->dismissedBox() && window->share()->dismissedBox()->isVisible());
         QPointer<QMessageBox> box = window->share()->dismissedBox();
         QCOMPARE(box->text(), QStringLiteral("You have been dismissed from share."));
+        // Clicked once it is on the screen, as a person would.
+        QVERIFY(QTest::qWaitForWindowExposed(box));
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         QTRY_VERIFY(box.isNull());
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));

@@ -287,8 +287,7 @@ private slots:
         QVERIFY2(run.output.contains(QStringLiteral("EXIT 0")), qPrintable(both));
         QVERIFY2(!run.output.contains(QStringLiteral("ROAD FAILED")), qPrintable(both));
         verifyNoQmlWarning(both);
-        // The room-link registration waits for the login window's first frame,
-        // or for the end of a run that quits before it.
+        // The room links were registered while the program started.
         QVERIFY(QFile::exists(run.home + QStringLiteral("/data/applications/tavo-tavo-handler.desktop")));
     }
 

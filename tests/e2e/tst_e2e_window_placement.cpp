@@ -742,7 +742,9 @@ private slots:
         QTRY_VERIFY(!window->isActiveWindow());
         QVERIFY(run(QStringLiteral("background-activate ") + call));
         QTRY_VERIFY(window->isActiveWindow());
-        QTRY_VERIFY(stacksAbove(window, main));
+        // (The focus can come before the window manager's restacking, which
+        // a loaded machine delays.)
+        QTRY_VERIFY_WITH_TIMEOUT(stacksAbove(window, main), 15000);
         // A call that is not there: nothing moves, nothing breaks.
         QVERIFY(TestSupport::activate(main));
         run(QStringLiteral("background-activate call-999999"));

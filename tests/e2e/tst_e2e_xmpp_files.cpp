@@ -291,7 +291,10 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((output += cleo.readAll()).contains("fetched 120000"), output.constData(), 30000);
         QCOMPARE(readFile(fetched), content);
         QTRY_COMPARE_WITH_TIMEOUT(lastTransferStatus(pane), QStringLiteral("File sent"), 10000);
-        QVERIFY2(cleo.waitForFinished(20000), output.constData());
+        // Its client leaves once it has the file, often while the status
+        // is still awaited (a process already ended has nothing to wait for).
+        QTRY_COMPARE_WITH_TIMEOUT(cleo.state(), QProcess::NotRunning, 20000);
+        QVERIFY2(cleo.exitStatus() == QProcess::NormalExit, output.constData());
     }
 
     void hostileLinkFails_data()

@@ -57,6 +57,8 @@ set(TAVO_LAYER_shell
 set(TAVO_LAYER_BUILT_APART
   libqml/items/webview/graphics_webview.h
   libqml/items/webview/graphics_webview.cpp
+  libqml/items/webview/webkit_globals.h
+  libqml/items/webview/webkit_globals.cpp
   libqml/items/webview/qdeclarative_webview.h
   libqml/items/webview/qdeclarative_webview.cpp
   libqml/items/webview/webview_log.h

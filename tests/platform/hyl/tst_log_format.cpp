@@ -410,6 +410,38 @@ private slots:
         QVERIFY(capture.records().isEmpty());
     }
 
+    // A unique connection asked for again is there already; one without a
+    // sender is refused, unique or not.
+    void uniqueConnectionAskedForAgain_data()
+    {
+        QTest::addColumn<bool>("withSender");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("records");
+        QTest::newRow("unique, twice") << true << int(Qt::UniqueConnection) << 0;
+        QTest::newRow("unique and queued, twice") << true << int(Qt::UniqueConnection | Qt::QueuedConnection) << 0;
+        QTest::newRow("unique, no sender") << false << int(Qt::UniqueConnection) << 2;
+        QTest::newRow("direct, no sender") << false << int(Qt::DirectConnection) << 2;
+    }
+
+    void uniqueConnectionAskedForAgain()
+    {
+        QFETCH(bool, withSender);
+        QFETCH(int, type);
+        QFETCH(int, records);
+        QObject object;
+        QObject* sender = withSender ? &object : nullptr;
+        if (!withSender)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QObject::connect")));
+        if (!withSender)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QObject::connect")));
+        TestSupport::LogCapture capture;
+        for (int i = 0; i < 2; ++i)
+            CONNECT5(sender, &QObject::objectNameChanged, &object, &QObject::deleteLater, Qt::ConnectionType(type));
+        QCOMPARE(capture.records().size(), records);
+        for (const Record& r : capture.records())
+            QCOMPARE(r.message, QStringLiteral("___connect5_check___ failed"));
+    }
+
 private:
     void connectThree(QObject* sender) { CONNECT3(sender, SIGNAL(noSuchSignal(int)), SLOT(deleteLater())); }
 };

@@ -48,13 +48,13 @@ void SettingsEditor::setContent(QWidget* content, int bottomSpacing)
         // By signature: any other page, whose optional signals are found by
         // name at run time.
         if (content->metaObject()->indexOfSignal("enableSave(bool)") >= 0)
-            connect(content, SIGNAL(enableSave(bool)), this, SLOT(enableSave(bool)));
+            CONNECT4(content, SIGNAL(enableSave(bool)), this, SLOT(enableSave(bool)));
         if (content->metaObject()->indexOfSignal("saveSettings()") >= 0)
-            connect(this, SIGNAL(saveSettings()), content, SIGNAL(saveSettings()));
+            CONNECT4(this, SIGNAL(saveSettings()), content, SIGNAL(saveSettings()));
         if (content->metaObject()->indexOfSignal("cancelSettings()") >= 0)
-            connect(this, SIGNAL(cancelSettings()), content, SIGNAL(cancelSettings()));
+            CONNECT4(this, SIGNAL(cancelSettings()), content, SIGNAL(cancelSettings()));
         if (content->metaObject()->indexOfSignal("qualityDetectionEnabled()") >= 0)
-            connect(content, SIGNAL(qualityDetectionEnabled()), this, SLOT(cbQualityDetectionEnabled()));
+            CONNECT4(content, SIGNAL(qualityDetectionEnabled()), this, SLOT(cbQualityDetectionEnabled()));
     }
     Widgets::PopupWindow::setContent(content, 0);
     // Below the content.

@@ -1,5 +1,6 @@
 #include "Models/active_comms_model.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
@@ -30,10 +31,10 @@ ActiveCommsModel::ActiveCommsModel(CommsSessionController* controller, QObject* 
         return;
     for (CommunicationSession* session : controller->getSessions())
         addSession(session);
-    connect(controller, &CommsSessionController::sessionCreated, this,
-            [this](CommunicationSession* session) { addSession(session); });
-    connect(controller, &CommsSessionController::sessionRemoved, this,
-            [this](CommunicationSession* session) { removeSession(session); });
+    CONNECT4(controller, &CommsSessionController::sessionCreated, this,
+             [this](CommunicationSession* session) { addSession(session); });
+    CONNECT4(controller, &CommsSessionController::sessionRemoved, this,
+             [this](CommunicationSession* session) { removeSession(session); });
     updateHasCall();
 }
 
@@ -84,13 +85,13 @@ void ActiveCommsModel::addSession(CommunicationSession* session)
     if (!session || m_Watched.contains(session))
         return;
     m_Watched.append(session);
-    connect(session, &CommunicationSession::stateChanged, this, [this, session] { sessionChanged(session); });
-    connect(session, &CommunicationSession::callChanged, this, [this, session] {
-        watchCall(session);
-        sessionChanged(session);
-    });
+    CONNECT4(session, &CommunicationSession::stateChanged, this, ([this, session] { sessionChanged(session); }));
+    CONNECT4(session, &CommunicationSession::callChanged, this, ([this, session] {
+                 watchCall(session);
+                 sessionChanged(session);
+             }));
     // A session the controller deletes without telling first.
-    connect(session, &QObject::destroyed, this, [this, session] { removeSession(session); });
+    CONNECT4(session, &QObject::destroyed, this, ([this, session] { removeSession(session); }));
     watchCall(session);
     sessionChanged(session);
 }
@@ -100,8 +101,8 @@ void ActiveCommsModel::watchCall(CommunicationSession* session)
     CallBasePtr* call = session->getCall().get();
     if (!call)
         return;
-    connect(
-        call, &CallBasePtr::stateChanged, this, [this, session] { sessionChanged(session); }, Qt::UniqueConnection);
+    CONNECT5(call, &CallBasePtr::stateChanged, this, ([this, session] { sessionChanged(session); }),
+             Qt::UniqueConnection);
 }
 
 bool ActiveCommsModel::isActive(const CommunicationSession* session)
@@ -174,10 +175,10 @@ ActiveCommsFilter::ActiveCommsFilter(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
     setDynamicSortFilter(true);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &ActiveCommsFilter::shownCountChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &ActiveCommsFilter::shownCountChanged);
-    connect(this, &QAbstractItemModel::modelReset, this, &ActiveCommsFilter::shownCountChanged);
-    connect(this, &QAbstractItemModel::layoutChanged, this, &ActiveCommsFilter::shownCountChanged);
+    CONNECT4(this, &QAbstractItemModel::rowsInserted, this, &ActiveCommsFilter::shownCountChanged);
+    CONNECT4(this, &QAbstractItemModel::rowsRemoved, this, &ActiveCommsFilter::shownCountChanged);
+    CONNECT4(this, &QAbstractItemModel::modelReset, this, &ActiveCommsFilter::shownCountChanged);
+    CONNECT4(this, &QAbstractItemModel::layoutChanged, this, &ActiveCommsFilter::shownCountChanged);
 }
 
 void ActiveCommsFilter::setOpen(bool open)

@@ -1,5 +1,7 @@
 #include "menu_action_provider.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/Shortcuts/keyboard_shortcuts.h"
 #include "libqml/window/qml_view.h"
@@ -433,7 +435,7 @@ void MenuActionProvider::setProfilePictureHelper(ProfilePictureHelper* helper)
         return;
     QAction* photos = getAction(ShowProfilePhotos);
     photos->setChecked(helper->showProfilePictures() != 0);
-    m_PictureSwitch = connect(photos, &QAction::triggered, helper, &ProfilePictureHelper::setShowProfilePictures);
+    m_PictureSwitch = CONNECTION4(photos, &QAction::triggered, helper, &ProfilePictureHelper::setShowProfilePictures);
 }
 
 } // namespace Providers

@@ -294,7 +294,7 @@ QAction* ActionsHelper::groupCommand(const QString& text, Vyx::Contacts::IGroup*
     action->setData(group->getId());
     // By signature: the target, the factory of a layer above this one, is
     // asked by name whether it carries the command out.
-    connect(action, SIGNAL(triggered()), target, slot);
+    CONNECT4(action, SIGNAL(triggered()), target, slot);
     return action;
 }
 

@@ -84,8 +84,8 @@ void CommsSessionState::showTitle()
 void CommsSessionState::connectCall()
 {
     if (m_Session && m_Session->getCall())
-        connect(m_Session->getCall().get(), &CallBasePtr::stateChanged, this, &CommsSessionState::sessionUpdated,
-                Qt::UniqueConnection);
+        CONNECT5(m_Session->getCall().get(), &CallBasePtr::stateChanged, this, &CommsSessionState::sessionUpdated,
+                 Qt::UniqueConnection);
 }
 
 // ---------------------------------------------------------------------------
@@ -145,8 +145,8 @@ void CommsSessionState::activateChat()
         return;
     if (Vyx::Controllers::ChatInterface* chat = m_Session->getChat()) {
         if (chat->isGroupChat())
-            connect(chat, &Vyx::Controllers::ChatInterface::subjectChanged, this, &CommsSessionState::setRoomTitle,
-                    Qt::UniqueConnection);
+            CONNECT5(chat, &Vyx::Controllers::ChatInterface::subjectChanged, this, &CommsSessionState::setRoomTitle,
+                     Qt::UniqueConnection);
     }
 }
 
@@ -339,8 +339,8 @@ void CommsSessionState::contactChanged()
         return;
     const Vyx::Contacts::ContactPtr contact = m_Session->getContact();
     if (contact) {
-        connect(contact.data(), &Vyx::Contacts::IContact::nameChanged, this,
-                &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
+        CONNECT5(contact.data(), &Vyx::Contacts::IContact::nameChanged, this,
+                 &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
         if (!m_Session->isGroup() && contact->getPresence())
             setSessionContactToPresenceController(true);
     }
@@ -374,8 +374,8 @@ void CommsSessionState::setSessionContactToPresenceController(bool track)
         return;
     }
     if (track)
-        connect(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
-                &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
+        CONNECT5(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
+                 &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
     else
         disconnect(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
                    &CommsSessionState::contactNameOrPresenceChanged);

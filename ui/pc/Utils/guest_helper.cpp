@@ -1,5 +1,6 @@
 #include "Utils/guest_helper.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/MyRoom/Controller.h>
 
 namespace Utils {
@@ -10,15 +11,15 @@ GuestHelper::GuestHelper(Vyx::MyRoom::Controller* controller, QObject* parent)
 {
     if (!controller)
         return;
-    connect(controller, &Vyx::MyRoom::Controller::guestWaiting, this, [this](const QString& room, const QString&) {
+    CONNECT4(controller, &Vyx::MyRoom::Controller::guestWaiting, this, [this](const QString& room, const QString&) {
         m_Rooms.insert(room);
         recount();
     });
-    connect(controller, &Vyx::MyRoom::Controller::guestAnswered, this,
-            [this](const QString& room, const QString&, bool) {
-                m_Rooms.insert(room);
-                recount();
-            });
+    CONNECT4(controller, &Vyx::MyRoom::Controller::guestAnswered, this,
+             [this](const QString& room, const QString&, bool) {
+                 m_Rooms.insert(room);
+                 recount();
+             });
 }
 
 void GuestHelper::recount()

@@ -1,4 +1,6 @@
 #include "Utils/my_room_helper.h"
+
+#include "Utils/kept_connection.h"
 #include "Utils/my_room_config_ids.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -346,10 +348,7 @@ bool MyRoomHelper::requestGuestLink(void (MyRoomHelper::*answer)(const QString&,
     if (!controller || !guests)
         return false;
     disconnect(m_GuestConnection);
-    m_GuestConnection = connect(guests, &Vyx::Services::Xmpp::XmppGuestHandler::invitationGenerated, this, answer);
-    if (!m_GuestConnection)
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
+    m_GuestConnection = CONNECTION4(guests, &Vyx::Services::Xmpp::XmppGuestHandler::invitationGenerated, this, answer);
     controller->copyInvitation();
     return true;
 }

@@ -103,6 +103,11 @@ QMap<int, QTranslator*> Application::translators() const
     return m_Startup ? m_Startup->translators() : QMap<int, QTranslator*>();
 }
 
+TlsReport* Application::tlsReport() const
+{
+    return m_Startup ? m_Startup->tlsReport() : nullptr;
+}
+
 // --- accessors ---------------------------------------------------------------
 
 Vyx::Client* Application::client() const

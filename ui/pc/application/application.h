@@ -223,6 +223,7 @@ private:
     Preferences::Watcher* preferencesWatcher() const override;
     Vyx::ApiProvider::Controller* apiController() const override;
     QMap<int, QTranslator*> translators() const override;
+    TlsReport* tlsReport() const override;
     Utils::ApplicationShell* shell() override { return this; }
 
     SessionFlow* sessionFlow() const;

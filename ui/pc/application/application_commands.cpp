@@ -1,5 +1,7 @@
 #include "application/application_commands.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
 #include "Dialogs/preferences_window.h"
@@ -11,7 +13,6 @@
 #include "Utils/Windows/external_service_verification.h"
 #include "Utils/help_interface.h"
 #include "application/logging_setup.h"
-#include "application/settings_folders.h"
 #include "application/shell_log.h"
 #include "application/tls_report.h"
 #include "libqml/components/about/about.h"
@@ -46,7 +47,6 @@ ApplicationCommands::ApplicationCommands(ApplicationCommandsContext& context, Pr
     : QObject(parent)
     , m_Context(context)
     , m_Menus(menus)
-    , m_TlsReport(new TlsReport(&SettingsFolders::log_SSL_TLS_SupportedCiphers, this))
 {}
 
 ApplicationCommands::~ApplicationCommands()
@@ -142,7 +142,8 @@ void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::Session
 
     auto* verification = new Verification(m_Context.windowContext(), parent());
     m_ExternalServiceVerification = verification;
-    m_TlsReport->watch(verification->networkAccessManager());
+    if (TlsReport* report = m_Context.tlsReport())
+        report->watch(verification->networkAccessManager());
     verification->setUrl(configuration->getString(Verification::ServiceUrl));
     verification->setCredentials(credentials.getUsername(), credentials.getPassword());
     verification->setCredentialsInQuery(configuration->isSet(Verification::CredentialsInQuery));
@@ -411,8 +412,8 @@ void ApplicationCommands::requestProxyCredentials(bool error, const QString& use
               .arg(protocol);
     auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, m_Context.windowContext());
     // By signature: the caller and its callback are known only at run time.
-    if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
-                          callback.toLatin1().constData())) {
+    if (!CONNECTION4(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
+                     callback.toLatin1().constData())) {
         APP_LOG(EError, "onRequestProxyCredentials") << "The caller cannot take the answer " << callback;
         delete dialog;
         return;

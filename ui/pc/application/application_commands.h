@@ -11,6 +11,7 @@
 #include <QUrl>
 
 class QTranslator;
+class TlsReport;
 
 namespace Dialogs {
 class PasswordChangeNotification;
@@ -64,6 +65,8 @@ public:
     virtual Preferences::Watcher* preferencesWatcher() const = 0;
     virtual Vyx::ApiProvider::Controller* apiController() const = 0;
     virtual QMap<int, QTranslator*> translators() const = 0;
+    // The cipher list's report, waiting for the first encrypted connection.
+    virtual TlsReport* tlsReport() const = 0;
     // The shell the windows opened by the commands are handed.
     virtual Utils::ApplicationShell* shell() = 0;
     // The context the windows opened by the commands are made in.
@@ -76,7 +79,6 @@ protected:
 // The application's menu commands, its dialogs and the logging switches.
 // Commands whose windows do not exist yet only say in the log that they
 // were asked for.
-class TlsReport;
 
 class ApplicationCommands : public QObject
 {
@@ -162,8 +164,6 @@ private:
     QPointer<QML::StyleView> m_StyleView;
     QPointer<QML::SessionDebugWindow> m_SessionDebugWindow;
     QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
-    // The cipher list, at the first encrypted connection of the verification.
-    TlsReport* m_TlsReport;
     QPointer<Dialogs::PasswordChangeNotification> m_PasswordChangeNotification;
     QPointer<Dialogs::PreferencesWindow> m_PreferencesWindow;
     int m_LastPreferencesPage = -1;

@@ -1,5 +1,7 @@
 #include "application/session_addins.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Providers/menu_action_provider.h"
 #include "Utils/Windows/communications_window_manager.h"
 #include "application/shell_log.h"
@@ -51,7 +53,7 @@ void SessionAddins::openConnectorNotification()
         m_ConnectorNotification = new QML::ConnectorNotification(pending, m_Windows);
     } else if (!m_AddinsWaiting) {
         // Made in the pass after the list changed, not inside its change.
-        m_AddinsWaiting = connect(
+        m_AddinsWaiting = CONNECTION5(
             pending, &QAbstractItemModel::rowsInserted, this, [this] { openConnectorNotification(); },
             Qt::QueuedConnection);
     }

@@ -1,5 +1,7 @@
 #include "application/session_notices.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Dialogs/message_window.h"
 #include "Utils/Services/window_manager.h"
 #include "application/session_error_text.h"
@@ -66,10 +68,10 @@ void SessionNotices::afterSessionClosed(void (SessionNotices::*notice)())
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_Client, &Vyx::Client::sessionClosed, this, [this, notice, connection] {
-        QObject::disconnect(*connection);
-        QMetaObject::invokeMethod(this, notice, Qt::QueuedConnection);
-    });
+    *connection = CONNECTION4(m_Client, &Vyx::Client::sessionClosed, this, ([this, notice, connection] {
+                                  QObject::disconnect(*connection);
+                                  QMetaObject::invokeMethod(this, notice, Qt::QueuedConnection);
+                              }));
 }
 
 void SessionNotices::forcedLogout()

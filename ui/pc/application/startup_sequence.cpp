@@ -15,10 +15,12 @@
 #include "application/shell_log.h"
 #include "application/storage_notice.h"
 #include "application/theme_packages.h"
+#include "application/tls_report.h"
 #include "application/url_protocols.h"
 #include "i18n/i18n.h"
 #include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
+#include "libqml/items/webview/webview_types.h"
 #include <Vyx/Sessions/BackEndRouter.h>
 #include "libqml/qml_types.h"
 #include "libqml/window/qml_view.h"
@@ -57,6 +59,13 @@ bool fail(const Utils::WindowContext& windows, const QString& title, const QStri
     return false;
 }
 
+// One record per step, in the order the steps run: a start that stops or
+// takes long shows where.
+void logStep(const char* name)
+{
+    APP_LOG(EDebug, "initialize") << "Start-up step: " << name;
+}
+
 } // namespace
 
 StartupSequence::StartupSequence(StartupHost& host, Providers::MenuActionProvider* menus,
@@ -69,11 +78,6 @@ StartupSequence::StartupSequence(StartupHost& host, Providers::MenuActionProvide
 StartupSequence::~StartupSequence()
 {
     const bool hadClient = m_Client != nullptr;
-    // A program that ends before its first frame (or before that work is
-    // through) still registers its links.
-    if (m_AfterFirstFramePending || m_AfterFirstFrameSteps)
-        registerLinks();
-    m_AfterFirstFramePending = false;
 
     for (const QPointer<QTranslator>& translator : qAsConst(m_Translators))
         QCoreApplication::removeTranslator(translator.data());
@@ -114,8 +118,11 @@ bool StartupSequence::run()
     createTrayAndNotifications();
     loadLanguage();
     wireClientRequests();
+    registerLinks();
+    showLoginWindow();
     listenToLaterStarts();
     scheduleAfterFirstFrame();
+    logStep("complete");
     APP_LOG(EInfo, "initialize") << "Application initialization is complete. User agent is: "
                                  << Vyx::Utils::userAgent();
     return true;
@@ -124,11 +131,15 @@ bool StartupSequence::run()
 // The program's name, the data and log folders, logging, crash reporting.
 void StartupSequence::nameFoldersAndStartLogging()
 {
+    logStep("application name");
     SettingsFolders::readApplicationName(m_ProgramFolder);
     // The menu actions were made before the name was known ("About %1").
     m_Menus->retranslate();
+    logStep("data folder");
     m_DataFolder = Vyx::Utils::Path::writableDataPath();
+    logStep("log folder");
     const QString logFolderProblem = LoggingSetup::prepareLogFolder(m_DataFolder, m_ProgramFolder);
+    logStep("logging");
     LoggingSetup::setupLogging();
     // Unusable log and data folders are told to the user, once.
     auto* storageNotice = new StorageNotice(m_Host.windowContext(), &m_Host.runOwner());
@@ -136,6 +147,7 @@ void StartupSequence::nameFoldersAndStartLogging()
         storageNotice->reportLogFolder(LoggingSetup::logFolder(m_DataFolder), logFolderProblem);
     storageNotice->checkDataFolder(m_DataFolder);
     applyLogLevels();
+    logStep("crash reporting");
     const bool breakpad = !LoggingSetup::isBreakpadDisabled(QCoreApplication::arguments());
     LoggingSetup::setupBreakpad(&m_Host.runOwner(), m_ProgramFolder, QCoreApplication::arguments(), breakpad);
     APP_LOG(EInfo, "initialize") << "Starting " << QCoreApplication::applicationName() << " "
@@ -146,14 +158,18 @@ void StartupSequence::nameFoldersAndStartLogging()
 // environment value that tells add-ins where the program is.
 void StartupSequence::prepareCipherAndEnvironment()
 {
+    logStep("quit only on request");
     QApplication::setQuitOnLastWindowClosed(false);
+    logStep("cipher");
     m_Blowfish.Initialize(Hyl::Bytes::fromByteArray(ApplicationInfo::configurationKey()), 2);
     Vyx::Configuration::Config::setFileCipher(&m_Blowfish);
+    logStep("program path");
     UrlProtocols::updateClientPathEnvironment();
 }
 
 bool StartupSequence::prepareSettingsFolders()
 {
+    logStep("settings folders");
     if (SettingsFolders::setupSettingsFolders(m_ProgramFolder, m_DataFolder))
         return true;
     const QString text = QCoreApplication::translate("Application", "Couldn't find UI settings file");
@@ -164,12 +180,17 @@ bool StartupSequence::prepareSettingsFolders()
 // stores, then the core client itself.
 bool StartupSequence::createClient()
 {
+    logStep("configuration container");
     auto* configContainer = new Vyx::ConfigContainer(&m_Host.runOwner());
+    logStep("configuration files");
     const QList<QFileInfo> configFiles = SettingsFolders::searchConfigFiles(m_DataFolder, m_ProgramFolder, m_Blowfish);
     APP_LOG(EInfo, "initialize") << "Configuration files found: " << configFiles.size();
+    reportSystem();
+    logStep("credential stores");
     const QString credentialsDatabase = SettingsFolders::credentialsDatabasePath(m_DataFolder);
     const QString credentialsFile = SettingsFolders::credentialsFilePath(m_DataFolder);
 
+    logStep("client");
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
     // The one place where the program joins the client to its back end: the
@@ -189,6 +210,7 @@ bool StartupSequence::createClient()
             return session ? session->callController() : nullptr;
         },
         m_Host.windowContext(), &m_Host.runOwner());
+    logStep("client initialisation");
     if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))
         return true;
     const QString text = QCoreApplication::translate("Application", "Initialization of the application failed!");
@@ -198,7 +220,9 @@ bool StartupSequence::createClient()
 // The preferences watcher, the theme package and the window icon.
 bool StartupSequence::loadTheme()
 {
+    logStep("preferences watcher");
     m_PreferencesWatcher = Preferences::Watcher::create(&m_Host.runOwner());
+    logStep("theme");
     Utils::ThemePackages themes(m_ProgramFolder, m_DataFolder);
     if (!themes.loadTheme()) {
         return fail(m_Host.windowContext(), QCoreApplication::translate("Application", "Theme Loading Error"),
@@ -207,22 +231,28 @@ bool StartupSequence::loadTheme()
                         .arg(themes.programFolder(), themes.defaultThemeName()),
                     QStringLiteral("Default theme not found."), false);
     }
+    logStep("window icon");
     QApplication::setWindowIcon(Utils::applicationIcon());
     return true;
 }
 
-// QML types and the configuration names. The web plug-in attribute is set
-// when the first web view is made (QML::ensureWebViewTypes()), so that
-// WebKit stays out of the start-up.
+// Plug-ins for every web view, the QML types and the configuration names.
+// The plug-ins' wish waits for the web view library, which is loaded when a
+// window first needs a web view: WebKit stays out of the start-up.
 void StartupSequence::registerTypes()
 {
+    logStep("web plug-ins");
+    QML::setWebPluginsEnabled(true);
+    logStep("QML types");
     registerQmlTypes();
+    logStep("configuration names");
     m_Client->getConfigContainer()->configNames();
 }
 
 // The client's session signals; the order fixes the order of the receivers.
 void StartupSequence::wireClient()
 {
+    logStep("client wiring");
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
     m_Host.connectClient(*m_Client);
@@ -235,6 +265,7 @@ void StartupSequence::wireClient()
 // and every session go through.
 void StartupSequence::createApiController()
 {
+    logStep("add-in controller");
     m_ApiController = new Vyx::ApiProvider::Controller(&m_Host.runOwner());
     m_ApiController->InitializeController();
     CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_ApiController,
@@ -246,6 +277,7 @@ void StartupSequence::createApiController()
 
 bool StartupSequence::openLoginWindow()
 {
+    logStep("login window");
     if (m_SessionFlow->openLoginWindow())
         return true;
     const QString text = QCoreApplication::translate("Application", "Unable to initialize login window!");
@@ -257,9 +289,11 @@ void StartupSequence::createTrayAndNotifications()
 {
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
+    logStep("tray");
     m_Tray = new Tray(signOut, m_ExitQuestion->action(), m_Menus->getAction(Providers::MenuActionProvider::About),
                       m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Host.runOwner());
     m_SessionFlow->setTray(m_Tray);
+    logStep("notification manager");
     // The pop-ups take the theme the login window, made just before, was given.
     QML::LoginWindow* login = m_SessionFlow->loginWindow();
     m_NotificationManager = new NotificationManager(login ? login->theme() : nullptr);
@@ -272,6 +306,7 @@ void StartupSequence::createTrayAndNotifications()
     CONNECT4(signOut, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(exitAction, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
     // Every screen's size change, with the screen's place in the list.
+    logStep("screen sizes");
     const auto watchScreen = [this](QScreen* screen) {
         CONNECT4(screen, &QScreen::geometryChanged, &m_Host.runOwner(),
                  ([this, screen] { m_Host.screenResized(QGuiApplication::screens().indexOf(screen)); }));
@@ -285,6 +320,7 @@ void StartupSequence::createTrayAndNotifications()
 // and its translators; missing translation files leave the English texts.
 void StartupSequence::loadLanguage()
 {
+    logStep("language");
     const QString language = I18N::chooseStartLanguage();
     const QString folder = I18N::translationFolder(m_ProgramFolder);
     loadTranslator(UserInterfaceTexts, QStringLiteral("ui_") + language, folder);
@@ -295,13 +331,21 @@ void StartupSequence::loadLanguage()
 // The client's questions to the user, and the password-expiry news.
 void StartupSequence::wireClientRequests()
 {
+    logStep("client requests");
     m_Host.connectClientRequests(*m_Client);
 }
 
-// The login window on screen, and the messages of later starts of the
-// program.
-void StartupSequence::listenToLaterStarts()
+// The room-link protocol: the desktop starts this program for "tavo:" links.
+void StartupSequence::registerLinks()
 {
+    logStep("room links");
+    UrlProtocols::registerTavoProtocol(true);
+}
+
+// The login window on screen (after the agreement, when one is needed).
+void StartupSequence::showLoginWindow()
+{
+    logStep("login window shown");
     if (QML::EulaDialog::isAgreementNeeded()) {
         // The agreement comes first; agreeing shows the login window.
         QML::EulaDialog* agreement = QML::EulaDialog::instance(m_Host.windowContext());
@@ -311,16 +355,20 @@ void StartupSequence::listenToLaterStarts()
     } else {
         m_SessionFlow->showLoginWindow(true);
     }
+}
+
+// The messages of later starts of the program.
+void StartupSequence::listenToLaterStarts()
+{
+    logStep("later starts");
     m_Host.listenToLaterStarts();
 }
 
-// What nothing reads before the login window is on screen waits for its
-// first frame: the system report, the room-link protocol's registration and
-// the add-ins' window (made once an add-in waits). The TLS
-// back end's cipher list waits for the first encrypted connection
-// (TlsReport), the QML type whose library brings QXmpp in for the XMPP
-// console (QML::ensureXmppTypes()). When no frame comes (the window hidden
-// or not drawn), a timer runs them.
+// The add-ins' window (made once an add-in waits) waits for the login
+// window's first frame; when no frame comes (the window hidden or not
+// drawn), a timer runs it. The TLS back end's cipher list waits for the
+// first encrypted connection (TlsReport), the QML type whose library brings
+// QXmpp in for the XMPP console (QML::ensureXmppTypes()).
 void StartupSequence::scheduleAfterFirstFrame()
 {
     static constexpr int LongestWait = 3000;
@@ -337,38 +385,20 @@ void StartupSequence::afterFirstFrame()
     if (!m_AfterFirstFramePending)
         return;
     m_AfterFirstFramePending = false;
-    // Each step is a few milliseconds at most; together they once held the
-    // window for one pass of 14 to 16 ms.
-    m_AfterFirstFrameSteps = new QTimer(this);
-    m_AfterFirstFrameSteps->setSingleShot(true);
-    m_AfterFirstFrameSteps->setInterval(0);
-    CONNECT4(m_AfterFirstFrameSteps, &QTimer::timeout, this, &StartupSequence::runAfterFirstFrameStep);
-    m_AfterFirstFrameSteps->start();
+    // Add-ins may ask to connect before anyone signs in.
+    if (m_SessionFlow)
+        m_SessionFlow->openConnectorNotification();
+    emit afterFirstFrameDone();
 }
 
-void StartupSequence::runAfterFirstFrameStep()
+// The system report: the system's data now; the TLS back end's cipher list
+// at the first encrypted connection, as loading the back end only to list
+// its ciphers would hold the start.
+void StartupSequence::reportSystem()
 {
-    switch (m_NextAfterFirstFrameStep++) {
-    case 0: Vyx::Utils::SystemInfo::logSystemData(); break;
-    case 1: registerLinks(); break;
-    default:
-        // Add-ins may ask to connect before anyone signs in.
-        if (m_SessionFlow)
-            m_SessionFlow->openConnectorNotification();
-        m_AfterFirstFrameSteps->deleteLater();
-        m_AfterFirstFrameSteps = nullptr;
-        emit afterFirstFrameDone();
-        return;
-    }
-    m_AfterFirstFrameSteps->start();
-}
-
-void StartupSequence::registerLinks()
-{
-    if (m_LinksRegistered)
-        return;
-    m_LinksRegistered = true;
-    UrlProtocols::registerTavoProtocol(true);
+    logStep("system report");
+    Vyx::Utils::SystemInfo::logSystemData();
+    m_TlsReport = new TlsReport(&SettingsFolders::log_SSL_TLS_SupportedCiphers, this);
 }
 
 void StartupSequence::applyLogLevels()

@@ -11,9 +11,9 @@
 
 class ExitQuestion;
 class NotificationManager;
-class QTimer;
 class QTranslator;
 class SessionFlow;
+class TlsReport;
 class Tray;
 
 namespace Preferences {
@@ -90,6 +90,9 @@ public:
     Preferences::Watcher* preferencesWatcher() const { return m_PreferencesWatcher; }
     // The user's Exit, which asks first while calls go on.
     ExitQuestion* exitQuestion() const { return m_ExitQuestion; }
+    // The cipher list of the TLS back end, written at the first encrypted
+    // connection of the network access managers it is told to watch.
+    TlsReport* tlsReport() const { return m_TlsReport; }
     // The loaded translators by kind (a TranslatorKind).
     QMap<int, QTranslator*> translators() const;
 
@@ -112,7 +115,7 @@ private:
     void nameFoldersAndStartLogging();
     void prepareCipherAndEnvironment();
     bool prepareSettingsFolders();
-    void findConfigurationFiles();
+    void reportSystem();
     bool createClient();
     bool loadTheme();
     void registerTypes();
@@ -122,11 +125,11 @@ private:
     void createTrayAndNotifications();
     void loadLanguage();
     void wireClientRequests();
+    void registerLinks();
+    void showLoginWindow();
     void listenToLaterStarts();
     void scheduleAfterFirstFrame();
     void afterFirstFrame();
-    void runAfterFirstFrameStep();
-    void registerLinks();
 
     static void applyLogLevels();
 
@@ -145,12 +148,7 @@ private:
     Tray* m_Tray = nullptr;
     ExitQuestion* m_ExitQuestion = nullptr;
     NotificationManager* m_NotificationManager = nullptr;
+    TlsReport* m_TlsReport = nullptr;
     QMap<int, QPointer<QTranslator>> m_Translators;
     bool m_AfterFirstFramePending = false;
-    // The work after the first frame, one step per pass of the event loop
-    // (a zero-time timer between steps), so that the window answers input
-    // between them.
-    QTimer* m_AfterFirstFrameSteps = nullptr;
-    int m_NextAfterFirstFrameStep = 0;
-    bool m_LinksRegistered = false;
 };

@@ -1,5 +1,7 @@
 #include "application/tls_report.h"
 
+#include <Hyl/Core/Logging/Log.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -14,7 +16,7 @@ void TlsReport::watch(QNetworkAccessManager* manager)
         return;
     // Not through the checked macro: a second watch of the same manager is
     // refused on purpose (Qt::UniqueConnection), which is no failure.
-    connect(manager, &QNetworkAccessManager::encrypted, this, &TlsReport::onEncrypted, Qt::UniqueConnection);
+    CONNECT5(manager, &QNetworkAccessManager::encrypted, this, &TlsReport::onEncrypted, Qt::UniqueConnection);
 }
 
 void TlsReport::onEncrypted()

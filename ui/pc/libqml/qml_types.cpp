@@ -35,10 +35,13 @@
 #include <Vyx/Services/PresenceRulesHandler.h>
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
+#include <Vyx/Controllers/CallServiceLocations.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/SecurityClassificationController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Data/Message.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ChatModel.h>
 #include <Vyx/Models/ChatRoomsModel.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Models/Timeline.h>
@@ -83,8 +86,10 @@ void registerQmlTypes()
 
     qRegisterMetaType<QAction*>();
 
-    // Types that documents create. Kept in this order; the ones whose classes
-    // are still to come are named where they belong.
+    // Types that documents create, in this order. Among them are the items of
+    // this program's own way of drawing long lists' rows (ListRowFace,
+    // ListRowLook, ParticipantRowFace) and of hosting the chat page
+    // (ChatPane, ChatPageBridge).
     creatable<QML::QmlSecurityClassMenu>(kKavrel, "SecurityClassificationMenu");
     creatable<QML::QmlMenu>(kKavrel, "Menu");
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
@@ -110,7 +115,7 @@ void registerQmlTypes()
     creatable<QML::ChatPane>(kKavrel, "ChatPane");
     creatable<QML::ViewShare>(kKavrel, "ViewShare");
     creatable<QML::ViewShareBrev>(kKavrel, "ViewShareBrev");
-    // Still to come: Location.
+    creatable<Vyx::Controllers::OVALocation>(kKavrel, "Location");
     // QXmppLogger comes with the QXmpp types library, when the XMPP console
     // is first made: QML::ensureXmppTypes().
     creatable<QML::VoiceMailVideo>(kHalcyra, "VoiceMailVideo");
@@ -125,12 +130,14 @@ void registerQmlTypes()
         kKavrel, "CommunicationsWindowMenuActions", "CommunicationsWindowMenuActions cannot be created from QML");
     uncreatable<QML::ContactCard>(kKavrel, "ContactCard", "ContactCard cannot be created from QML");
     uncreatable<Vyx::MediaEngine::CallBasePtr>(kKavrel, "Call", "Call cannot be created from QML");
-    // Still to come: MessageModel.
+    uncreatable<Vyx::Models::ChatModel>(kKavrel, "MessageModel", "MessageModel cannot be created from QML");
     uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");
     uncreatable<QML::ConfigXML>(kKavrel, "ConfigXML", "ConfigXML cannot be created from QML");
     uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
     uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
-    // Still to come: Message.
+    // The message's enums (its direction); there is no object to create.
+    qmlRegisterUncreatableMetaObject(Vyx::Data::Message::staticMetaObject, kKavrel, 1, 0, "Message",
+                                     QStringLiteral("Message cannot be created from QML"));
     uncreatable<DeclarativeMimeData>(kKavrel, "MimeData", "MimeData cannot be created from QML.");
     uncreatable<DeclarativeDragDropEvent>(kKavrel, "DragDropEvent", "DragDropEvent cannot be created from QML.");
     uncreatable<QML::QmlHelper>(kKavrel, "QmlHelper", "QmlHelper cannot be created from QML");

@@ -30,7 +30,9 @@ class OVALocation : public QObject
     Q_PROPERTY(bool criteriaActive READ getCriteriaActive WRITE setCriteriaActive NOTIFY locationChanged)
 
 public:
-    explicit OVALocation(OrvantaAnywhereController* controller);
+    // Without a controller (a `Location` a document makes) the location is a
+    // record of its own: switching it saves nothing.
+    explicit OVALocation(OrvantaAnywhereController* controller = nullptr);
 
     QString getDescription() const { return m_Record.value(QStringLiteral("description")).toString(); }
     QString getPhoneNumber() const { return m_Record.value(QStringLiteral("number")).toString(); }

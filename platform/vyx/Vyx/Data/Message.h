@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 namespace Vyx {
@@ -20,12 +21,16 @@ enum Value : int {
 } // namespace Comms
 
 namespace Message {
+// Documents name a message's direction as Message.Sent, Message.Received and
+// Message.System (the QML type `Message`, which they cannot create).
+Q_NAMESPACE
 
 enum Direction : int {
     Sent = 0,     // the user wrote it
     Received = 1, // a party wrote it
     System = 2,   // a line of the chat itself (a room's notice)
 };
+Q_ENUM_NS(Direction)
 
 // One chat message as the chat model holds it: its id (the service's, or
 // empty while a sent one waits for it), who wrote it, when, and its text.

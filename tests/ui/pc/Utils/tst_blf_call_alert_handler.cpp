@@ -29,6 +29,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "log_capture.h"
+
+using TestSupport::LogCapture;
+
 #include "demo_credentials.h"
 #include "ui_driver.h"
 
@@ -303,10 +307,17 @@ void TestBlfCallAlertHandler::alertSettings()
     BlfCallAlertHandler* handler = makeHandler();
     handler->preferencesChanged();
     QSignalSpy alert(handler, &BlfCallAlertHandler::blfAlert);
+    LogCapture log;
     run(QStringLiteral("line bob ringing"));
     QFETCH(bool, sounds);
     QCOMPARE(g_Calls.contains(QStringLiteral("start once")), sounds);
     QCOMPARE(handler->playAlertEnabled(), sounds);
+    // The check is logged with its flags as "yes" or "no".
+    const QString check = QStringLiteral("Contact id: %1, play alert enabled: %2, call ringer playing: no")
+                              .arg(contact(QStringLiteral("Bob"))->getId())
+                              .arg(sounds ? QStringLiteral("yes") : QStringLiteral("no"));
+    QCOMPARE(log.withMessage(check).size(), 1);
+    QCOMPARE(log.withMessage(check).first().level, quint16(Hyl::Core::Logging::ApacheLogger::EDebug));
     // The window hears of the ring either way.
     QCOMPARE(alert.count(), 1);
 }

@@ -1,5 +1,7 @@
 #include "Models/Chat/communications_chat_binding.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Models/Chat/message_model.h"
 #include "libqml/items/chat_page_bridge.h"
 #include "libqml/items/chat_pane.h"
@@ -49,7 +51,7 @@ void CommsChatBinding::setPane(ChatPane* pane)
     disconnect(m_PaneBridgeWatch);
     m_Pane = pane;
     if (pane)
-        m_PaneBridgeWatch = connect(pane, &ChatPane::bridgeChanged, this, &CommsChatBinding::bindBridge);
+        m_PaneBridgeWatch = CONNECTION4(pane, &ChatPane::bridgeChanged, this, &CommsChatBinding::bindBridge);
     bindPane();
     bindBridge();
 }
@@ -71,11 +73,11 @@ void CommsChatBinding::bindPane()
     ChatPane* pane = m_Pane.data();
     if (!model || !pane)
         return;
-    m_PaneConnections << connect(model, qOverload<const QString&, bool>(&MessageModel::messageAdded), pane,
-                                 &ChatPane::addMessage)
-                      << connect(model, &MessageModel::stateChanged, pane, &ChatPane::ftStateChanged)
-                      << connect(model, &MessageModel::progressChanged, pane, &ChatPane::ftProgressChanged)
-                      << connect(model, &MessageModel::contactNameChanged, pane, &ChatPane::contactNameChanged);
+    m_PaneConnections << CONNECTION4(model, (qOverload<const QString&, bool>(&MessageModel::messageAdded)), pane,
+                                     &ChatPane::addMessage)
+                      << CONNECTION4(model, &MessageModel::stateChanged, pane, &ChatPane::ftStateChanged)
+                      << CONNECTION4(model, &MessageModel::progressChanged, pane, &ChatPane::ftProgressChanged)
+                      << CONNECTION4(model, &MessageModel::contactNameChanged, pane, &ChatPane::contactNameChanged);
 }
 
 void CommsChatBinding::bindBridge()
@@ -88,11 +90,11 @@ void CommsChatBinding::bindBridge()
         return;
     // The model's slots take the id as it came from the page before; the
     // bridge gives it as text.
-    m_BridgeConnections << connect(bridge, &ChatPageBridge::accept, model, &MessageModel::acceptFtClicked)
-                        << connect(bridge, &ChatPageBridge::cancel, model, &MessageModel::cancelFtClicked)
-                        << connect(bridge, &ChatPageBridge::openFile, model, &MessageModel::openFileClicked)
-                        << connect(bridge, &ChatPageBridge::showInFolder, model,
-                                   &MessageModel::showFileInFolderClicked);
+    m_BridgeConnections << CONNECTION4(bridge, &ChatPageBridge::accept, model, &MessageModel::acceptFtClicked)
+                        << CONNECTION4(bridge, &ChatPageBridge::cancel, model, &MessageModel::cancelFtClicked)
+                        << CONNECTION4(bridge, &ChatPageBridge::openFile, model, &MessageModel::openFileClicked)
+                        << CONNECTION4(bridge, &ChatPageBridge::showInFolder, model,
+                                       &MessageModel::showFileInFolderClicked);
 }
 
 } // namespace QML

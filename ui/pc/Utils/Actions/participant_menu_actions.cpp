@@ -160,7 +160,7 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
         QAction* action = menu->addAction(dismissText(zelt || myRoom, false, false));
         action->setProperty(DismissAll, false);
         action->setEnabled(chatActive || zelt || myRoom);
-        connect(action, &QAction::triggered, this, &ParticipantMenuActions::dismissTriggered);
+        CONNECT4(action, &QAction::triggered, this, &ParticipantMenuActions::dismissTriggered);
         return true;
     };
     if (participants.size() == 1) {
@@ -177,17 +177,17 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
             QAction* action = nullptr;
             if (d <= Vyx::Data::CommsSessionParticipant::Member) {
                 action = menu->addAction(tr("Promote to Moderator"));
-                connect(action, &QAction::triggered, this, &ParticipantMenuActions::promoteTriggered);
+                CONNECT4(action, &QAction::triggered, this, &ParticipantMenuActions::promoteTriggered);
             } else if (d == Administrator) {
                 action = menu->addAction(tr("Demote from Moderator"));
-                connect(action, &QAction::triggered, this, &ParticipantMenuActions::demoteTriggered);
+                CONNECT4(action, &QAction::triggered, this, &ParticipantMenuActions::demoteTriggered);
             }
             if (action)
                 action->setEnabled(chatActive);
         }
         if (d != GuestPending && d != Vyx::Data::CommsSessionParticipant::Guest)
             addContactEntries(menu, participant, myRoom);
-        connect(participant, &QObject::destroyed, menu, &QObject::deleteLater);
+        CONNECT4(participant, &QObject::destroyed, menu, &QObject::deleteLater);
     } else {
         if (m_OwnAffiliation >= Administrator) {
             const bool dismiss = addDismiss(participants);
@@ -196,7 +196,7 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
         }
         QAction* privateGroupChat = menu->addAction(tr("Private Group Chat"));
         privateGroupChat->setEnabled(chatActive);
-        connect(privateGroupChat, &QAction::triggered, this, &ParticipantMenuActions::privateGroupChatTriggered);
+        CONNECT4(privateGroupChat, &QAction::triggered, this, &ParticipantMenuActions::privateGroupChatTriggered);
     }
     for (QAction* action : menu->actions()) {
         action->setProperty(RoomJid, room);
@@ -215,15 +215,15 @@ void ParticipantMenuActions::addMuteEntry(QMenu* menu, Participant* participant)
     // a state the service may have changed meanwhile.
     action->setProperty(MuteIntent, !participant->isMuted());
     setParticipantIds(action, {participant});
-    connect(action, &QAction::triggered, this, &ParticipantMenuActions::muteTriggered);
+    CONNECT4(action, &QAction::triggered, this, &ParticipantMenuActions::muteTriggered);
     // The participant's mute drives the action's own change, which re-reads the text.
-    connect(participant, &Participant::participantMuteChanged, action, [action]() { emit action->changed(); });
-    connect(action, &QAction::changed, this, &ParticipantMenuActions::participantMuteChanged);
+    CONNECT4(participant, &Participant::participantMuteChanged, action, [action]() { emit action->changed(); });
+    CONNECT4(action, &QAction::changed, this, &ParticipantMenuActions::participantMuteChanged);
     // Out of the call, nothing to mute.
-    connect(participant, &Participant::stateChanged, action, [action, participant]() {
-        if (!(participant->getState() & InCall))
-            action->deleteLater();
-    });
+    CONNECT4(participant, &Participant::stateChanged, action, ([action, participant]() {
+                 if (!(participant->getState() & InCall))
+                     action->deleteLater();
+             }));
 }
 
 void ParticipantMenuActions::addContactEntries(QMenu* menu, Participant* participant, bool privateChat)
@@ -259,7 +259,7 @@ void ParticipantMenuActions::addContactEntries(QMenu* menu, Participant* partici
         menu->addSeparator();
         QAction* chat = menu->addAction(tr("Private Chat"));
         setParticipantIds(chat, {participant});
-        connect(chat, &QAction::triggered, this, &ParticipantMenuActions::privateChatTriggered);
+        CONNECT4(chat, &QAction::triggered, this, &ParticipantMenuActions::privateChatTriggered);
     }
     add(Vyx::Actions::Action::ViewProfile, true);
     add(Vyx::Actions::Action::EditProfile, false);
@@ -275,9 +275,9 @@ bool ParticipantMenuActions::addMuteAllEntries(QMenu* menu, const QList<Particip
     if (!anyInCall)
         return false;
     QAction* muteAll = menu->addAction(tr("Mute All"));
-    connect(muteAll, &QAction::triggered, this, &ParticipantMenuActions::muteAllTriggered);
+    CONNECT4(muteAll, &QAction::triggered, this, &ParticipantMenuActions::muteAllTriggered);
     QAction* unmuteAll = menu->addAction(tr("Unmute All"));
-    connect(unmuteAll, &QAction::triggered, this, &ParticipantMenuActions::unmuteAllTriggered);
+    CONNECT4(unmuteAll, &QAction::triggered, this, &ParticipantMenuActions::unmuteAllTriggered);
     return true;
 }
 
@@ -383,7 +383,7 @@ QAction* ParticipantMenuActions::addDismissAll(QMenu* menu, Vyx::Controllers::Co
     action->setProperty(DismissAll, true);
     action->setProperty(RoomJid, session->getPeerAddress());
     action->setEnabled(session->chatActive() || zelt || myRoom);
-    connect(action, &QAction::triggered, this, &ParticipantMenuActions::dismissTriggered);
+    CONNECT4(action, &QAction::triggered, this, &ParticipantMenuActions::dismissTriggered);
     return action;
 }
 
@@ -399,7 +399,7 @@ void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Cont
     if (!selectedText.isEmpty()) {
         QAction* copy = menu->addAction(tr("Copy"));
         copy->setProperty(MyRoomInfo, selectedText);
-        connect(copy, &QAction::triggered, this, &ParticipantMenuActions::copyMyRoomInfoTriggered);
+        CONNECT4(copy, &QAction::triggered, this, &ParticipantMenuActions::copyMyRoomInfoTriggered);
         menu->addSeparator();
     }
     // Value 70: the user runs the room's conference.
@@ -407,10 +407,10 @@ void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Cont
         if (session->meetMeConferenceStarted()) {
             if (session->meetMeConferenceLocked()) {
                 QAction* unlock = menu->addAction(tr("Unlock Audio Conference"));
-                connect(unlock, &QAction::triggered, this, &ParticipantMenuActions::unlockConferenceTriggered);
+                CONNECT4(unlock, &QAction::triggered, this, &ParticipantMenuActions::unlockConferenceTriggered);
             } else {
                 QAction* lock = menu->addAction(tr("Lock Audio Conference"));
-                connect(lock, &QAction::triggered, this, &ParticipantMenuActions::lockConferenceTriggered);
+                CONNECT4(lock, &QAction::triggered, this, &ParticipantMenuActions::lockConferenceTriggered);
             }
             menu->addSeparator();
         }
@@ -423,9 +423,9 @@ void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Cont
     }
     if (session->isMyRoomSession()) {
         QAction* copyInvitation = menu->addAction(tr("Copy My Room Invitation"));
-        connect(copyInvitation, &QAction::triggered, this, &ParticipantMenuActions::copyInvitationTriggered);
+        CONNECT4(copyInvitation, &QAction::triggered, this, &ParticipantMenuActions::copyInvitationTriggered);
         QAction* emailInvitation = menu->addAction(tr("Email My Room Invitation"));
-        connect(emailInvitation, &QAction::triggered, this, &ParticipantMenuActions::emailInvitationTriggered);
+        CONNECT4(emailInvitation, &QAction::triggered, this, &ParticipantMenuActions::emailInvitationTriggered);
         QAction* copyLink = m_ApplicationAction ? m_ApplicationAction(CopyGuestJoinLinkAction) : nullptr;
         QAction* resetLink = m_ApplicationAction ? m_ApplicationAction(ResetGuestJoinLinkAction) : nullptr;
         if (m_Manager && m_Manager->guestHandler() && copyLink && resetLink && copyLink->isVisible()) {
@@ -438,7 +438,7 @@ void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Cont
             menu->addSeparator();
             QAction* configure = menu->addAction(tr("Configure My Room"));
             QPointer<QAction> target(preferences);
-            connect(configure, &QAction::triggered, preferences, [target]() {
+            CONNECT4(configure, &QAction::triggered, preferences, [target]() {
                 if (!target)
                     return;
                 target->setProperty("tab", MyRoomPreferencesTab);

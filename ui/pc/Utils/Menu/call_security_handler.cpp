@@ -1,5 +1,7 @@
 #include "Utils/Menu/call_security_handler.h"
 
+#include "Utils/kept_connection.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
@@ -108,8 +110,8 @@ void CallClassificationsModel::onCallChanged()
     disconnect(m_CallConnection);
     Vyx::MediaEngine::CallBasePtr* call = m_Session ? m_Session->getCall().get() : nullptr;
     if (call)
-        m_CallConnection = connect(call, &Vyx::MediaEngine::CallBasePtr::inCallSecurityClassificationChanged, this,
-                                   &CallClassificationsModel::onClassificationChanged);
+        m_CallConnection = CONNECTION4(call, &Vyx::MediaEngine::CallBasePtr::inCallSecurityClassificationChanged, this,
+                                       &CallClassificationsModel::onClassificationChanged);
     onClassificationChanged();
 }
 

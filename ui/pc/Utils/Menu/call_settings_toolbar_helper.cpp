@@ -137,8 +137,8 @@ DapiServiceObject* CallSettingsToolbarHelper::service(int id) const
 
 void CallSettingsToolbarHelper::connectReady(DapiServiceObject* object)
 {
-    connect(object, &DapiServiceObject::ready, this, &CallSettingsToolbarHelper::serviceObjectReady,
-            Qt::UniqueConnection);
+    CONNECT5(object, &DapiServiceObject::ready, this, &CallSettingsToolbarHelper::serviceObjectReady,
+             Qt::UniqueConnection);
 }
 
 void CallSettingsToolbarHelper::getCreateAggregator(QAction* action, bool enabled, bool link)
@@ -196,8 +196,8 @@ void CallSettingsToolbarHelper::supplementaryServicesReady()
     // 2. Anywhere.
     if (m_AnywhereWanted) {
         if (OrvantaAnywhereController* anywhere = m_SessionManager->orvantaAnywhereController()) {
-            connect(anywhere, &OrvantaAnywhereController::serviceStatusReady, this,
-                    &CallSettingsToolbarHelper::rebuildOrvantaAnywhereMenu, Qt::UniqueConnection);
+            CONNECT5(anywhere, &OrvantaAnywhereController::serviceStatusReady, this,
+                     &CallSettingsToolbarHelper::rebuildOrvantaAnywhereMenu, Qt::UniqueConnection);
             rebuildOrvantaAnywhereMenu();
         }
     }
@@ -226,8 +226,8 @@ void CallSettingsToolbarHelper::supplementaryServicesReady()
     // 4. Simultaneous Ring.
     if (m_SimultaneousRingWanted) {
         if (SimultaneousRingController* ring = m_SessionManager->simultaneousRingController()) {
-            connect(ring, &SimultaneousRingController::serviceStatusReady, this,
-                    &CallSettingsToolbarHelper::rebuildSimultaneousRingingMenu, Qt::UniqueConnection);
+            CONNECT5(ring, &SimultaneousRingController::serviceStatusReady, this,
+                     &CallSettingsToolbarHelper::rebuildSimultaneousRingingMenu, Qt::UniqueConnection);
             rebuildSimultaneousRingingMenu();
         }
     }

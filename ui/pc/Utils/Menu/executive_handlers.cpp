@@ -50,7 +50,7 @@ void followExecutiveCall(CommunicationSession* session, QObject* context, const 
         qDeleteAll(state->children());
         auto* watch = new QObject(state);
         if (Vyx::MediaEngine::CallBasePtr* call = guarded ? guarded->getCall().get() : nullptr)
-            QObject::connect(call, &Vyx::MediaEngine::CallBasePtr::stateChanged, watch, [follow] { follow(); });
+            CONNECT4(call, &Vyx::MediaEngine::CallBasePtr::stateChanged, watch, [follow] { follow(); });
         follow();
     };
     CONNECT4(session, &CommunicationSession::callChanged, state, onCall);

@@ -1,5 +1,7 @@
 #include "Utils/Menu/menu_action_store.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Utils/Menu/comms_actions_handler.h"
 
 #include "Utils/presence_helper.h"
@@ -1129,7 +1131,7 @@ bool MenuActionStore::connectOwnWindowAction(QAction* action, MenuBar::ActionId:
         if (command.timelineFilterType >= 0)
             action->setProperty("timelineFilterType", command.timelineFilterType);
         const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
-        return QObject::connect(action, triggered, m_Window, meta->method(index)) != QMetaObject::Connection();
+        return bool(CONNECTION4(action, triggered, m_Window, meta->method(index)));
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "Utils/Menu/session_state_watcher_enabler.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Utils/Menu/aggregation_enabler.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -71,8 +73,8 @@ bool SessionStateWatcherEnabler::bindTo(AggregationEnabler* enabler)
     if (!enabler)
         return false;
     enabler->setEnabled(isSessionEnabled(), this);
-    return bool(connect(this, &SessionStateWatcherEnabler::sessionEnabled, enabler,
-                        qOverload<bool>(&AggregationEnabler::setEnabled)));
+    return bool(CONNECTION4(this, &SessionStateWatcherEnabler::sessionEnabled, enabler,
+                            qOverload<bool>(&AggregationEnabler::setEnabled)));
 }
 
 bool SessionStateWatcherEnabler::bindVisibility(QAction* action)
@@ -80,7 +82,7 @@ bool SessionStateWatcherEnabler::bindVisibility(QAction* action)
     if (!action)
         return false;
     action->setVisible(isSessionEnabled());
-    return bool(connect(this, &SessionStateWatcherEnabler::sessionEnabled, action, &QAction::setVisible));
+    return bool(CONNECTION4(this, &SessionStateWatcherEnabler::sessionEnabled, action, &QAction::setVisible));
 }
 
 bool SessionStateWatcherEnabler::bindTo(QWidget* widget, const char* slot)
@@ -89,7 +91,7 @@ bool SessionStateWatcherEnabler::bindTo(QWidget* widget, const char* slot)
         return false;
     if (!slot) {
         widget->setEnabled(isSessionEnabled());
-        return bool(connect(this, &SessionStateWatcherEnabler::sessionEnabled, widget, &QWidget::setEnabled));
+        return bool(CONNECTION4(this, &SessionStateWatcherEnabler::sessionEnabled, widget, &QWidget::setEnabled));
     }
     // Qt's SLOT() form: a code character, the name, the parameters.
     const QByteArray signature(slot);
@@ -97,7 +99,7 @@ bool SessionStateWatcherEnabler::bindTo(QWidget* widget, const char* slot)
     if (!name.isEmpty())
         QMetaObject::invokeMethod(widget, name.constData(), Q_ARG(bool, isSessionEnabled()));
     // By signature: the caller names the widget's slot.
-    return bool(connect(this, SIGNAL(sessionEnabled(bool)), widget, slot));
+    return bool(CONNECTION4(this, SIGNAL(sessionEnabled(bool)), widget, slot));
 }
 
 bool SessionStateWatcherEnabler::bindEnabled(QObject* object)
@@ -105,7 +107,7 @@ bool SessionStateWatcherEnabler::bindEnabled(QObject* object)
     if (!object)
         return false;
     // By signature: any object with a setEnabled(bool) slot, QML ones too.
-    return bool(connect(this, SIGNAL(sessionEnabled(bool)), object, SLOT(setEnabled(bool))));
+    return bool(CONNECTION4(this, SIGNAL(sessionEnabled(bool)), object, SLOT(setEnabled(bool))));
 }
 
 } // namespace Utils

@@ -3,6 +3,7 @@
 #include "Utils/Sounds/temporary_file_player.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Core/Logging/LogFormat.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Settings.h>
 
@@ -13,11 +14,6 @@ namespace Utils {
 namespace {
 
 constexpr int ContactRole = 327;
-
-const char* yesNo(bool value)
-{
-    return value ? "yes" : "no";
-}
 
 } // namespace
 
@@ -82,8 +78,8 @@ void BlfCallAlertHandler::logBlfContactStates() const
 
 void BlfCallAlertHandler::checkPlayingAlert(int contactId)
 {
-    LOG_DEBUG() << "Contact id: " << contactId << ", play alert enabled: " << yesNo(m_PlayAlertEnabled)
-                << ", call ringer playing: " << yesNo(m_CallRingerPlaying);
+    LOG_DEBUG() << "Contact id: " << contactId << ", play alert enabled: " << LogFormat::toString(m_PlayAlertEnabled)
+                << ", call ringer playing: " << LogFormat::toString(m_CallRingerPlaying);
     logBlfContactStates();
     bool due = !m_BlfStates.isEmpty() && m_PlayAlertEnabled && !m_CallRingerPlaying;
     if (due) {
@@ -132,7 +128,7 @@ void BlfCallAlertHandler::preferencesChanged()
         = settings.value(QStringLiteral("settings/playTeamTelephonyAlert"), true).toBool()
           && (settings.value(QStringLiteral("settings/showTeamTelephonyWindow"), true).toBool()
               || settings.value(QStringLiteral("settings/openTeamTelephonyWindowWhenLineRings"), true).toBool());
-    LOG_DEBUG() << "Play alert enabled: " << yesNo(m_PlayAlertEnabled);
+    LOG_DEBUG() << "Play alert enabled: " << LogFormat::toString(m_PlayAlertEnabled);
 }
 
 } // namespace Utils

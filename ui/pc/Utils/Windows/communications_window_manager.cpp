@@ -219,16 +219,16 @@ void CommunicationsWindowManager::sessionCreated(CommunicationSession* session, 
         return;
     // Plain, unique connections: the same pair may be bound again, and the refused
     // duplicate is expected, not the failure the checked macro would log.
-    connect(session, &CommunicationSession::sessionStateChanged, this,
-            &CommunicationsWindowManager::sessionStateChanged, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::showGuestNotification, this,
-            &CommunicationsWindowManager::displayGuestNotification, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::hideGuestNotification, this,
-            &CommunicationsWindowManager::destroyGuestNotification, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::sessionStateChanged, this,
+             &CommunicationsWindowManager::sessionStateChanged, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::showGuestNotification, this,
+             &CommunicationsWindowManager::displayGuestNotification, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::hideGuestNotification, this,
+             &CommunicationsWindowManager::destroyGuestNotification, Qt::UniqueConnection);
     const bool openAtOnce = configFlag(OpenWindowAtOnceId);
     if (!openAtOnce)
-        connect(session, &CommunicationSession::hasAssociatedFirstCallChanged, this,
-                &CommunicationsWindowManager::onAssociatedFirstCallChanged, Qt::UniqueConnection);
+        CONNECT5(session, &CommunicationSession::hasAssociatedFirstCallChanged, this,
+                 &CommunicationsWindowManager::onAssociatedFirstCallChanged, Qt::UniqueConnection);
     retireEndedWindowsOfParty(session);
     // A burst of incoming chats: this one's window comes on a later pass.
     if (incoming && !session->getCall() && !findWindow(session) && !m_ChatPacer->admit(session))

@@ -47,9 +47,8 @@ void IncomingCallRinger::ring(const Vyx::MediaEngine::Call& call)
     if (m_Playing && m_Call == call.get())
         return;
     m_Call = call.get();
-    if (!connect(call.get(), &CallBasePtr::closed, this, &IncomingCallRinger::callSettled)
-        || !connect(call.get(), &CallBasePtr::opened, this, &IncomingCallRinger::callSettled))
-        LOG_ERROR() << "Utils::IncomingCallRinger::ring ___connect4_check___ failed";
+    CONNECT4(call.get(), &CallBasePtr::closed, this, &IncomingCallRinger::callSettled);
+    CONNECT4(call.get(), &CallBasePtr::opened, this, &IncomingCallRinger::callSettled);
     // A listed caller rings with the ring signal chosen on their card.
     const Vyx::Contacts::ContactPtr caller = m_Caller ? m_Caller(call) : Vyx::Contacts::ContactPtr();
     m_Player->setCallerRinger(caller && !caller->isTemporary() ? Sounds::RingChoice::contactRinger(caller->getId())

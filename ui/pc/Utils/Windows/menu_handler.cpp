@@ -473,9 +473,9 @@ void MenuHandler::populateAddRemoveGroupMenus(Vyx::Contacts::Contacts* contacts,
             // By name: the receiver (the session factory, a layer above
             // this one's callers) takes the action as the sender.
             if (in)
-                connect(entry, SIGNAL(triggered()), receiver, SLOT(removeFromGroupTriggered()));
+                CONNECT4(entry, SIGNAL(triggered()), receiver, SLOT(removeFromGroupTriggered()));
             else
-                connect(entry, SIGNAL(triggered()), receiver, SLOT(addToGroupTriggered()));
+                CONNECT4(entry, SIGNAL(triggered()), receiver, SLOT(addToGroupTriggered()));
             disableWhenRemoved(contacts, entry);
         }
     }

@@ -173,8 +173,8 @@ void TavoUrlHandler::initialize(Vyx::Sessions::SessionManagerBase* manager)
             }
         }
         if (m_Chat.isEmpty() && !requestVCard() && m_XmppSession)
-            connect(m_XmppSession.data(), &Vyx::Sessions::SubSession::connected, this, &TavoUrlHandler::requestVCard,
-                    Qt::UniqueConnection);
+            CONNECT5(m_XmppSession.data(), &Vyx::Sessions::SubSession::connected, this, &TavoUrlHandler::requestVCard,
+                     Qt::UniqueConnection);
     } else {
         m_Chat = link.chat;
     }
@@ -196,8 +196,8 @@ void TavoUrlHandler::initialize(Vyx::Sessions::SessionManagerBase* manager)
         m_Watched << QPointer<QObject>(rooms);
         m_RoomReady = rooms->isReady();
         LOG_INFO() << "is MyRoom: " << rooms->objectName() << " ready: " << m_RoomReady.toBool();
-        connect(rooms, &Vyx::MyRoom::Controller::myRoomReady, this, &TavoUrlHandler::onMyRoomReady,
-                Qt::UniqueConnection);
+        CONNECT5(rooms, &Vyx::MyRoom::Controller::myRoomReady, this, &TavoUrlHandler::onMyRoomReady,
+                 Qt::UniqueConnection);
     }
     tryStart();
 }
@@ -210,8 +210,8 @@ void TavoUrlHandler::addSubsession(Vyx::Sessions::SubSession* subSession, QVaria
     *readiness = subSession->getState() == Vyx::Sessions::SubSession::Connected;
     LOG_INFO() << "Subsession included: " << subSession->getName() << " (" << subSession->getType()
                << ")  ready: " << readiness->toBool();
-    connect(subSession, &Vyx::Sessions::SubSession::stateChanged, this, &TavoUrlHandler::onStateChanged,
-            Qt::UniqueConnection);
+    CONNECT5(subSession, &Vyx::Sessions::SubSession::stateChanged, this, &TavoUrlHandler::onStateChanged,
+             Qt::UniqueConnection);
 }
 
 bool TavoUrlHandler::isReadyOrNotNeeded(const QVariant& readiness)
@@ -269,8 +269,8 @@ bool TavoUrlHandler::requestVCard()
     Vyx::Controllers::XmppChatController* service = m_Manager ? m_Manager->xmppChatController() : nullptr;
     if (!m_XmppSession || !service)
         return false;
-    connect(service, &Vyx::Controllers::XmppChatController::vCardReceived, this, &TavoUrlHandler::vCardReceived,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    CONNECT5(service, &Vyx::Controllers::XmppChatController::vCardReceived, this, &TavoUrlHandler::vCardReceived,
+             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     return service->requestVCard(m_ContactJid, false);
 }
 

@@ -124,18 +124,20 @@ void WindowManagerCallHelper::connectCallSignals(CommunicationSession* session)
         return;
     // Plain, unique connections: the same pair may be bound again, and the refused
     // duplicate is expected, not the failure the checked macro would log.
-    connect(session, &CommunicationSession::addVideoRequest, this, &WindowManagerCallHelper::addVideoRequest,
-            Qt::UniqueConnection);
-    connect(session, &CommunicationSession::ringing, this, &WindowManagerCallHelper::ringing, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::closed, m_RingbackStop, &QAction::trigger, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::closed, this, &WindowManagerCallHelper::cbCallClosed, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::opened, m_RingbackStop, &QAction::trigger, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::addVideoRequest, this, &WindowManagerCallHelper::addVideoRequest,
+             Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::ringing, this, &WindowManagerCallHelper::ringing, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::closed, m_RingbackStop, &QAction::trigger, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::closed, this, &WindowManagerCallHelper::cbCallClosed,
+             Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::opened, m_RingbackStop, &QAction::trigger, Qt::UniqueConnection);
     CONNECT4(session, &CommunicationSession::earlymediaReceived, m_RingbackStop, &QAction::trigger);
-    connect(session, &CommunicationSession::callStateChanged, this, &WindowManagerCallHelper::callStateChanged,
-            Qt::UniqueConnection);
-    connect(session, &CommunicationSession::videoStateChanged, this, &WindowManagerCallHelper::videoStateChanged,
-            Qt::UniqueConnection);
-    connect(session, &CommunicationSession::opened, this, &WindowManagerCallHelper::cbCallOpened, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::callStateChanged, this, &WindowManagerCallHelper::callStateChanged,
+             Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::videoStateChanged, this, &WindowManagerCallHelper::videoStateChanged,
+             Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::opened, this, &WindowManagerCallHelper::cbCallOpened,
+             Qt::UniqueConnection);
 }
 
 bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, CommunicationSession* session)
@@ -146,13 +148,13 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
     updateCallerName(session);
     // Plain, unique connections: the same pair may be bound again, and the refused
     // duplicate is expected, not the failure the checked macro would log.
-    connect(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
-            &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
-    connect(window, &QML::CommunicationsWindow::callNotificationIgnored, ringerStopAction(), &QAction::trigger,
-            Qt::UniqueConnection);
+    CONNECT5(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
+             &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
+    CONNECT5(window, &QML::CommunicationsWindow::callNotificationIgnored, ringerStopAction(), &QAction::trigger,
+             Qt::UniqueConnection);
     CONNECT4(session->getCall().get(), &CallBasePtr::closed, m_RingbackStop, &QAction::trigger);
-    connect(session, &CommunicationSession::transferFailed, this, &WindowManagerCallHelper::onTransferFailed,
-            Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::transferFailed, this, &WindowManagerCallHelper::onTransferFailed,
+             Qt::UniqueConnection);
     return true;
 }
 

@@ -157,12 +157,12 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
 
     // Plain, unique connections: the same pair may be bound again, and the refused
     // duplicate is expected, not the failure the checked macro would log.
-    connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
-            Qt::UniqueConnection);
-    connect(chat, &ChatInterface::messageSendingFailed, window, &QML::CommunicationsWindow::messageSendingFailed,
-            Qt::UniqueConnection);
-    connect(window, &QML::CommunicationsWindow::playIncomingMessageSound, m_MessagePlayer,
-            &Sounds::IncomingMessagePlayer::play, Qt::UniqueConnection);
+    CONNECT5(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
+             Qt::UniqueConnection);
+    CONNECT5(chat, &ChatInterface::messageSendingFailed, window, &QML::CommunicationsWindow::messageSendingFailed,
+             Qt::UniqueConnection);
+    CONNECT5(window, &QML::CommunicationsWindow::playIncomingMessageSound, m_MessagePlayer,
+             &Sounds::IncomingMessagePlayer::play, Qt::UniqueConnection);
 
     // A received message reaches the window through the model's
     // incomingMessage (counted, read or alerted there).
@@ -215,8 +215,8 @@ void WindowManagerChatHelper::showChatNotification(CommunicationSession* session
     CONNECT4(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
     CONNECT4(chat, &ChatInterface::closed, popup, &QWidget::close);
     // Once per chat, however many notifications it shows: one failure, one prompt.
-    connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
-            Qt::UniqueConnection);
+    CONNECT5(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
+             Qt::UniqueConnection);
 }
 
 void WindowManagerChatHelper::showGuestNotification(CommunicationSession* session, Vyx::Contacts::ContactPtr contact,

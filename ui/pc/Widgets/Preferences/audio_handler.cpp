@@ -147,9 +147,9 @@ void AudioHandler::onTestSignalLevel()
     m_Form->levelMicrophone->onSignalLimitAbsChanged(Vyx::MediaEngine::IMediaHandlerAudio::MaxMicrophoneLevel);
     // Not through the checked macro: a test started again is refused these
     // connections on purpose (Qt::UniqueConnection), which is no failure.
-    connect(this, &AudioHandler::signalLevelAbsChanged4Microphone, m_Form->levelMicrophone,
-            &Widgets::LevelIndicatorWidget::onSignalLevelAbsChanged, Qt::UniqueConnection);
-    connect(m_TestTimer, &QTimer::timeout, this, &AudioHandler::onSignalLevelData, Qt::UniqueConnection);
+    CONNECT5(this, &AudioHandler::signalLevelAbsChanged4Microphone, m_Form->levelMicrophone,
+             &Widgets::LevelIndicatorWidget::onSignalLevelAbsChanged, Qt::UniqueConnection);
+    CONNECT5(m_TestTimer, &QTimer::timeout, this, &AudioHandler::onSignalLevelData, Qt::UniqueConnection);
     m_Audio->startLevelMeasurement();
     m_TestTimer->start(TestInterval);
 }

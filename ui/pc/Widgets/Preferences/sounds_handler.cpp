@@ -160,9 +160,7 @@ void SoundsHandler::setRingerComponents(QComboBox* select, QStringList& files, i
     if (!team && (!read || offered == 0))
         m_Form->ringSignalBox->setEnabled(false);
 
-    if (!connect(select, qOverload<int>(&QComboBox::currentIndexChanged), this, &SoundsHandler::ringerChanged))
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
+    CONNECT4(select, qOverload<int>(&QComboBox::currentIndexChanged), this, &SoundsHandler::ringerChanged);
     CONNECT4(preview, &QPushButton::pressed, this, &SoundsHandler::playRingSignal);
     preview->setEnabled(!m_CallController || m_CallController->getCalls().isEmpty());
 }

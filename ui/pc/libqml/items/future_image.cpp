@@ -15,8 +15,8 @@ FutureImage::FutureImage(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setFlag(ItemHasContents, true);
-    connect(this, &FutureImage::loadingFailed, this, &FutureImage::imageLoadedChanged);
-    connect(this, &FutureImage::loadingSuccess, this, &FutureImage::imageLoadedChanged);
+    CONNECT4(this, &FutureImage::loadingFailed, this, &FutureImage::imageLoadedChanged);
+    CONNECT4(this, &FutureImage::loadingSuccess, this, &FutureImage::imageLoadedChanged);
     setReloadTimer(new SingleShotViewTimer);
 }
 
@@ -29,7 +29,7 @@ void FutureImage::setReloadTimer(ViewTimer* timer)
     delete m_Timer;
     m_Timer = timer;
     m_Timer->setParent(this);
-    connect(m_Timer, &ViewTimer::timeout, this, &FutureImage::reload);
+    CONNECT4(m_Timer, &ViewTimer::timeout, this, &FutureImage::reload);
 }
 
 bool FutureImage::imageLoaded() const
@@ -121,8 +121,8 @@ void FutureImage::setImage(const BrevClient::ImageFuturePointer& future)
     FutureBase* const from = future.data();
     // Connected before the state is read, so that a completion on the worker
     // in between is heard; a report of an earlier future is ignored.
-    connect(from, &FutureBase::success, this, [this, from]() { futureSucceeded(from); });
-    connect(from, &FutureBase::failure, this, [this, from]() { futureFailed(from); });
+    CONNECT4(from, &FutureBase::success, this, ([this, from]() { futureSucceeded(from); }));
+    CONNECT4(from, &FutureBase::failure, this, ([this, from]() { futureFailed(from); }));
     switch (future->getState()) {
     case FutureBase::Delivered:
         disconnect(from, nullptr, this, nullptr);

@@ -1,5 +1,7 @@
 #include "libqml/items/list_row_face.h"
 
+#include "Utils/kept_connection.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QFontMetricsF>
@@ -63,7 +65,7 @@ ListRowLook::ListRowLook(QObject* parent)
 {
     // First of all the look's listeners: the values are worked out again
     // before any row reads them.
-    connect(this, &ListRowLook::changed, this, [this]() { m_Dirty = true; });
+    CONNECT4(this, &ListRowLook::changed, this, [this]() { m_Dirty = true; });
 }
 
 void ListRowLook::setTheme(Style* theme)
@@ -74,8 +76,8 @@ void ListRowLook::setTheme(Style* theme)
     disconnect(m_FontConnection);
     m_Theme = theme;
     if (theme) {
-        m_ColorsConnection = connect(theme, &Style::colorsChanged, this, &ListRowLook::changed);
-        m_FontConnection = connect(theme, &Style::fontFamilyChanged, this, &ListRowLook::changed);
+        m_ColorsConnection = CONNECTION4(theme, &Style::colorsChanged, this, &ListRowLook::changed);
+        m_FontConnection = CONNECTION4(theme, &Style::fontFamilyChanged, this, &ListRowLook::changed);
     }
     emit changed();
 }
@@ -151,8 +153,8 @@ ListRowFace::ListRowFace(QQuickItem* parent)
     setFlag(ItemHasContents, true);
     // An opaque fill makes the row opaque: the list then draws it as a
     // plain copy, and nothing under it at all.
-    connect(this, &QQuickPaintedItem::fillColorChanged, this,
-            [this]() { setOpaquePainting(fillColor().isValid() && fillColor().alpha() == 255); });
+    CONNECT4(this, &QQuickPaintedItem::fillColorChanged, this,
+             [this]() { setOpaquePainting(fillColor().isValid() && fillColor().alpha() == 255); });
 }
 
 ListRowFace::~ListRowFace() = default;
@@ -196,7 +198,7 @@ void ListRowFace::setLook(ListRowLook* look)
     disconnect(m_LookConnection);
     m_Look = look;
     if (look) {
-        m_LookConnection = connect(look, &ListRowLook::changed, this, &ListRowFace::applyLook);
+        m_LookConnection = CONNECTION4(look, &ListRowLook::changed, this, &ListRowFace::applyLook);
         applyLook();
     }
     emit lookChanged();

@@ -1,5 +1,7 @@
 #include "libqml/items/participant_row_face.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Utils/selection_handler_base.h"
 
 #include <Vyx/Data/CommsSessionParticipant.h>
@@ -28,7 +30,7 @@ QMetaObject::Connection followProperty(QObject* object, const char* name, QObjec
     if (!notify.isValid())
         return {};
     const QMetaObject* target = receiver->metaObject();
-    return QObject::connect(object, notify, receiver, target->method(target->indexOfSlot(slot)));
+    return CONNECTION4(object, notify, receiver, target->method(target->indexOfSlot(slot)));
 }
 
 } // namespace
@@ -53,13 +55,13 @@ void ParticipantRowFace::setParticipant(QObject* object)
         m_Participant->disconnect(this);
     m_Participant = participant;
     if (participant) {
-        connect(participant, &Participant::contactChanged, this, &ParticipantRowFace::readContact);
-        connect(participant, &Participant::chatAffiliationChanged, this, &ParticipantRowFace::readState);
-        connect(participant, &Participant::stateChanged, this, &ParticipantRowFace::readState);
-        connect(participant, &Participant::participantMuteChanged, this, &ParticipantRowFace::readState);
-        connect(participant, &Participant::activeTalkerChanged, this, &ParticipantRowFace::readState);
+        CONNECT4(participant, &Participant::contactChanged, this, &ParticipantRowFace::readContact);
+        CONNECT4(participant, &Participant::chatAffiliationChanged, this, &ParticipantRowFace::readState);
+        CONNECT4(participant, &Participant::stateChanged, this, &ParticipantRowFace::readState);
+        CONNECT4(participant, &Participant::participantMuteChanged, this, &ParticipantRowFace::readState);
+        CONNECT4(participant, &Participant::activeTalkerChanged, this, &ParticipantRowFace::readState);
         // A participant that goes leaves the row without one.
-        connect(participant, &QObject::destroyed, this, [this]() {
+        CONNECT4(participant, &QObject::destroyed, this, [this]() {
             readContact();
             readState();
         });
@@ -86,8 +88,8 @@ void ParticipantRowFace::readContact()
             const int index = meta->indexOfProperty("uiName");
             const QMetaMethod notify = index >= 0 ? meta->property(index).notifySignal() : QMetaMethod();
             if (notify.isValid()) {
-                m_ContactNameConnection
-                    = connect(contact, notify, this, metaObject()->method(metaObject()->indexOfSlot("readContact()")));
+                m_ContactNameConnection = CONNECTION4(contact, notify, this,
+                                                      metaObject()->method(metaObject()->indexOfSlot("readContact()")));
             }
         }
     }
@@ -215,8 +217,8 @@ void ParticipantRowFace::readCommon()
         disconnect(m_SelectionConnection);
         m_Handler = handler;
         if (handler) {
-            m_SelectionConnection = connect(handler, &Utils::SelectionHandlerBase::selectionChanged, this,
-                                            &ParticipantRowFace::readSelected);
+            m_SelectionConnection = CONNECTION4(handler, &Utils::SelectionHandlerBase::selectionChanged, this,
+                                                &ParticipantRowFace::readSelected);
         }
     }
     readSelected();

@@ -1,5 +1,6 @@
 #include "libqml/items/qml_combo_box.h"
 
+#include "libqml/items/combo_box.h"
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -313,6 +314,7 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     : QQuickItem(parent)
     , m_InnerObjectName(objectName)
     , m_Editable(editable)
+    , m_Combo(new ComboBox(this))
     , m_OwnModel(new QStandardItemModel(this))
     , m_PopupModel(new ComboPopupModel(this))
 {
@@ -320,6 +322,13 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     setAcceptedMouseButtons(Qt::LeftButton);
     setImplicitSize(120, 22);
     attachModel(m_OwnModel);
+    CONNECT4(m_Combo, &ComboBox::focusIn, this, &QComboBoxQmlAdapter::onFocusIn);
+    CONNECT4(m_Combo, &ComboBox::focusOut, this, &QComboBoxQmlAdapter::onFocusOut);
+    // Tab and Back-tab close the list before the document moves the focus.
+    CONNECT4(m_Combo, &ComboBox::keyTab, this, &QComboBoxQmlAdapter::hidePopup);
+    CONNECT4(m_Combo, &ComboBox::keyTab, this, &QComboBoxQmlAdapter::keyTab);
+    CONNECT4(m_Combo, &ComboBox::keyBacktab, this, &QComboBoxQmlAdapter::hidePopup);
+    CONNECT4(m_Combo, &ComboBox::keyBacktab, this, &QComboBoxQmlAdapter::keyBacktab);
 
     QComboBoxQmlAdapter::loadCss();
     if (Style* style = comboTheme()) {
@@ -614,7 +623,15 @@ void QComboBoxQmlAdapter::onFocusIn()
 
 void QComboBoxQmlAdapter::onFocusOut()
 {
+    hidePopup();
     emit focusChanged(false);
+}
+
+void QComboBoxQmlAdapter::setComboFocus(bool focus)
+{
+    if (focus)
+        forceActiveFocus(Qt::OtherFocusReason);
+    emit focusChanged(focus);
 }
 
 void QComboBoxQmlAdapter::setMatching(MatchMode mode, Qt::CaseSensitivity cs)
@@ -750,18 +767,8 @@ void QComboBoxQmlAdapter::keyPressEvent(QKeyEvent* event)
     const bool alt = mods & Qt::AltModifier;
 
     // Tab and Back-tab never move the focus by themselves: the document decides.
-    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (mods & Qt::ShiftModifier))) {
-        hidePopup();
-        event->accept();
-        emit keyBacktab();
+    if (m_Combo->keyPress(event))
         return;
-    }
-    if (key == Qt::Key_Tab) {
-        hidePopup();
-        event->accept();
-        emit keyTab();
-        return;
-    }
 
     const QString typed = event->text();
     const bool printable
@@ -859,14 +866,9 @@ void QComboBoxQmlAdapter::mousePressEvent(QMouseEvent* event)
 void QComboBoxQmlAdapter::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemActiveFocusHasChanged) {
-        if (value.boolValue) {
-            onFocusIn();
-        } else {
-            hidePopup();
-            onFocusOut();
-        }
-    } else if (change == ItemVisibleHasChanged && !value.boolValue)
+    if (change == ItemActiveFocusHasChanged)
+        m_Combo->focusChange(value.boolValue);
+    else if (change == ItemVisibleHasChanged && !value.boolValue)
         hidePopup();
 }
 

@@ -13,6 +13,8 @@ class QStandardItemModel;
 
 namespace QML {
 
+class ComboBox;
+
 // The rows a combo box's pop-up list shows: every row of the combo's model,
 // or only the rows that match what the user typed. Each row carries the
 // source row it stands for.
@@ -55,6 +57,12 @@ class QComboBoxQmlAdapter : public QQuickItem
     Q_PROPERTY(int activatedIdx READ getSelectedIndex NOTIFY activatedIdxChanged)
     Q_PROPERTY(int currentIdx READ getSelectedIndex WRITE setCurrentIdx NOTIFY currentIdxChanged)
     Q_PROPERTY(bool editable READ isEditable WRITE setEditable NOTIFY editableChanged)
+    // Whether the combo has the keyboard focus. Writing true gives it the
+    // focus; writing true or false reports focusChanged with the value
+    // written, and false leaves the focus where it is. (Qt Quick's own
+    // `focus`, which this one stands in for on the combo, would take the
+    // focus away on false.)
+    Q_PROPERTY(bool focus READ hasComboFocus WRITE setComboFocus NOTIFY focusChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectedTextChanged)
     Q_PROPERTY(int count READ getCount NOTIFY countChanged)
     Q_PROPERTY(bool popupVisible READ isPopupVisible WRITE setPopupVisible NOTIFY popupVisibleChanged)
@@ -82,6 +90,10 @@ public:
     bool isEditable() const { return m_Editable; }
     void setEditable(bool editable);
     QString selectedText() const;
+    bool hasComboFocus() const { return hasActiveFocus(); }
+    void setComboFocus(bool focus);
+    // The combo's keyboard and focus side, whose signals become this item's.
+    ComboBox* combo() const { return m_Combo; }
     bool isPopupVisible() const { return m_PopupVisible; }
     void setPopupVisible(bool visible);
     int highlightedIndex() const { return m_HighlightedIndex; }
@@ -135,6 +147,10 @@ signals:
     void textChanged(QString text);
     void currentIdxChanged(int idx);
     void activatedIdxChanged(int idx);
+    // The combo gained (true) or lost (false) the keyboard focus, or a
+    // document wrote `focus`. It stands in for Qt Quick's signal of the same
+    // name, which tells of the item's focus within its scope.
+    void focusChanged(bool focus);
     void selectedTextChanged();
     void keyTab();
     void keyBacktab();
@@ -153,6 +169,7 @@ public slots:
     // changed).
     virtual void loadCss();
     // The combo gained or lost the keyboard focus: Qt Quick's focusChanged(bool).
+    // Losing it also closes the pop-up list.
     void onFocusIn();
     void onFocusOut();
 
@@ -219,6 +236,7 @@ private:
 
     QString m_InnerObjectName;
     bool m_Editable = false;
+    ComboBox* m_Combo = nullptr;
     QStandardItemModel* m_OwnModel = nullptr;
     QPointer<QAbstractItemModel> m_Model;
     QPersistentModelIndex m_Current;

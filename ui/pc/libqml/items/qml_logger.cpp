@@ -160,15 +160,10 @@ bool Logger::logQmlMessage(const QString& message, const QMessageLogContext* con
     if (!canDecode(message))
         return false;
 
-    bool complete = false;
-    Context record = decode(message, &complete);
-    if (!complete) {
-        // Not a record we can read: keep what QML printed, as a plain message.
-        writeRecord(context ? QByteArray(context->file) : QByteArray(), context ? context->line : 0,
-                    context ? QByteArray(context->function) : QByteArray(), EInfo, message);
-        return true;
-    }
-
+    // A record that does not parse, or lacks a key, is written with what it
+    // has: an unreadable one as an empty message at the info level, after
+    // the undefined-level check (see Context::getLevel).
+    Context record = decode(message);
     if (context)
         record.fill(context);
     writeRecord(record.getFile(), record.getLine(), record.getFunction(), record.getLevel(), record.getMessage());

@@ -34,7 +34,10 @@ public:
     {
     public:
         // The level; a stored EUndefined (or a number that is no log level)
-        // is reported and read as EInfo.
+        // is reported and read as EInfo. The second check is ours: a level
+        // from a document that is no log level (99, -1) would otherwise be
+        // written as "?", pass every minimum level and reach the terminal
+        // even when the echo is off.
         int getLevel() const;
         void setLevel(int level);
 
@@ -78,9 +81,11 @@ public:
 
     // The hook of the program's Qt message handler. A text without the marker
     // is left to the caller (false, nothing written). A marked text is written
-    // once under "QtLogger" (true): a complete record with its own level and
-    // position (missing parts taken from `context`); a damaged one as the
-    // plain text it is, at level 2 with the position of `context`.
+    // once under "QtLogger" (true) with the level, message and position it
+    // carries, the missing parts of the position taken from `context`. A
+    // record without a level, or one that does not parse, is written at
+    // level 2 after the failed check of its undefined level; one that does
+    // not parse or has no "Message" is written with an empty message.
     static bool logQmlMessage(const QString& message, const QMessageLogContext* context = nullptr);
 
     // Makes the type available to QML as `Logger` in the module "Halcyra" 1.0.

@@ -43,8 +43,8 @@ void QmlMenu::setModel(QAbstractItemModel* model)
 {
     if (model == m_Model)
         return;
-    if (m_Model)
-        disconnect(m_Model, &QAbstractItemModel::dataChanged, this, &QmlMenu::dataChanged);
+    // An earlier model stays connected: a change of it rebuilds the menu from
+    // the current model, which shows the same entries again.
     m_Model = model;
     emit modelChanged();
     if (m_Model) {

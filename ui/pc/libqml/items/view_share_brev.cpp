@@ -36,8 +36,8 @@ void ViewShareBrev::setWebCollab(QObject* webcollab)
         emit shareStopped();
         return;
     }
-    connect(m_WebCollab.data(), &Vyx::Webcollab::WebcollabBase::frameChanged, this, &ViewShareBrev::shareImageReady);
-    connect(m_WebCollab.data(), &Vyx::Webcollab::WebcollabBase::shareStopped, this, &ViewShareBrev::shareStopped);
+    CONNECT4(m_WebCollab.data(), &Vyx::Webcollab::WebcollabBase::frameChanged, this, &ViewShareBrev::shareImageReady);
+    CONNECT4(m_WebCollab.data(), &Vyx::Webcollab::WebcollabBase::shareStopped, this, &ViewShareBrev::shareStopped);
     // A share already viewed shows its last frame at once.
     if (!m_WebCollab->lastFrame().isNull())
         shareImageReady(m_WebCollab->lastFrame());

@@ -1,5 +1,6 @@
 #include "voice_mail_video.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/MediaEngine/LoadedMedia.h>
 #include <Vyx/MediaEngine/VideoSink.h>
 
@@ -16,10 +17,10 @@ VoiceMailVideo::VoiceMailVideo(QQuickItem* parent)
 {
     using Vyx::MediaEngine::VideoSink;
     setFillColor(Qt::black);
-    connect(m_Sink, &VideoSink::frameReady, this, [this] { update(); });
-    connect(m_Sink, &VideoSink::nativeSizeChanged, this, &VoiceMailVideo::videoSizeChanged);
-    connect(m_Sink, &VideoSink::exitFullScreen, this, &VoiceMailVideo::exitFullScreen);
-    connect(m_Sink, &VideoSink::spacePressed, this, &VoiceMailVideo::spacePressed);
+    CONNECT4(m_Sink, &VideoSink::frameReady, this, [this] { update(); });
+    CONNECT4(m_Sink, &VideoSink::nativeSizeChanged, this, &VoiceMailVideo::videoSizeChanged);
+    CONNECT4(m_Sink, &VideoSink::exitFullScreen, this, &VoiceMailVideo::exitFullScreen);
+    CONNECT4(m_Sink, &VideoSink::spacePressed, this, &VoiceMailVideo::spacePressed);
 }
 
 VoiceMailVideo::~VoiceMailVideo()

@@ -103,7 +103,7 @@ bool Window::loadQMLInPasses(const QString& source)
     if (m_Layout->indexOf(m_DeclarativeView) < 0)
         m_Layout->addWidget(m_DeclarativeView, 0);
     m_DeclarativeView->show();
-    connect(
+    CONNECT5(
         m_DeclarativeView, &View::documentLoaded, this, [this] { emit documentReady(adoptDocument()); },
         Qt::UniqueConnection);
     if (m_DeclarativeView->loadInPasses(QUrl(source, QUrl::TolerantMode)))

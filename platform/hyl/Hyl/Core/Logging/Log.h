@@ -10,6 +10,8 @@
 
 #include "ApacheLogger.h"
 
+#include <QObject>
+
 namespace Hyl {
 namespace Core {
 namespace Logging {
@@ -105,9 +107,23 @@ QByteArray parseQualifiedFunctionName(const QByteArray& prettyFunction);
                         << " failed";                                                                                  \
     } while (false)
 
+namespace Hyl::Core::Logging {
+
+// A connection not made is refused, except a unique one asked for again
+// between two live objects: that one is there already.
+inline bool isRefusedConnection(bool made, Qt::ConnectionType type, const QObject* sender, const QObject* receiver)
+{
+    return !made && !((type & Qt::UniqueConnection) && sender && receiver);
+}
+
+} // namespace Hyl::Core::Logging
+
 #define CONNECT5(sender, signal, receiver, slot, type)                                                                 \
     do {                                                                                                               \
-        if (!QObject::connect((sender), signal, (receiver), slot, (type)))                                             \
+        const auto tavoConnectionType_ = (type);                                                                       \
+        if (::Hyl::Core::Logging::isRefusedConnection(                                                                 \
+                QObject::connect((sender), signal, (receiver), slot, tavoConnectionType_), tavoConnectionType_,        \
+                (sender), (receiver)))                                                                                 \
             LOG_ERROR() << "___connect5_check___"                                                                      \
                         << " failed";                                                                                  \
     } while (false)

@@ -1,6 +1,7 @@
 // The combo box's keys, its list open and closed, editable and not: what
 // each key moves, opens, closes, chooses or leaves to the document.
 
+#include "libqml/items/combo_box.h"
 #include "libqml/items/qml_combo_box.h"
 
 #include <QAbstractItemModelTester>
@@ -245,6 +246,8 @@ void TestComboBoxKeys::tabs()
         combo.showPopup();
     QSignalSpy tab(&combo, &QComboBoxQmlAdapter::keyTab);
     QSignalSpy backtab(&combo, &QComboBoxQmlAdapter::keyBacktab);
+    QSignalSpy comboTab(combo.combo(), &ComboBox::keyTab);
+    QSignalSpy comboBacktab(combo.combo(), &ComboBox::keyBacktab);
 
     QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QCoreApplication::sendEvent(&combo, &event);
@@ -253,6 +256,9 @@ void TestComboBoxKeys::tabs()
     QVERIFY(!combo.isPopupVisible());
     QCOMPARE(tab.count(), forward ? 1 : 0);
     QCOMPARE(backtab.count(), forward ? 0 : 1);
+    // The combo's own signals are the ones the item passes on.
+    QCOMPARE(comboTab.count(), tab.count());
+    QCOMPARE(comboBacktab.count(), backtab.count());
     QCOMPARE(combo.getSelectedIndex(), Start);
 }
 

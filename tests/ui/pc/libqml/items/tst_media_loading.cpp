@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "log_capture.h"
+#include "mapped_libraries.h"
 
 #include <memory>
 
@@ -26,16 +27,7 @@ using Hyl::Core::Logging::ApacheLogger;
 using Vyx::MediaEngine::IMediaPlayer;
 using Vyx::MediaEngine::LoadedMedia;
 
-namespace {
-
-// Whether this process has a library whose file name contains `name` mapped.
-bool mapped(const QByteArray& name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
-
-} // namespace
+using TestSupport::mapped;
 
 class TestMediaLoading : public QObject
 {

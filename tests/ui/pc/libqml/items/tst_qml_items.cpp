@@ -5,6 +5,7 @@
 #include "qml_items_fixtures.h"
 
 #include "application/ApplicationInfo.h"
+#include "libqml/items/combo_box.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
@@ -79,6 +80,20 @@ QStringList rowsOf(const QComboBoxQmlAdapter& combo)
     return rows;
 }
 
+// A document shown in the view, its root item under the view's own; null,
+// with the reason in `error`, when it does not load.
+std::unique_ptr<QObject> documentInView(QQuickView& view, const QByteArray& qml, const QString& name, QString* error)
+{
+    QQmlComponent component(view.engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/") + name));
+    std::unique_ptr<QObject> root(component.create());
+    if (auto* rootItem = qobject_cast<QQuickItem*>(root.get()))
+        rootItem->setParentItem(view.contentItem());
+    else
+        *error = component.errorString();
+    return root;
+}
+
 } // namespace
 
 class TestQmlItems : public QObject
@@ -100,6 +115,8 @@ private slots:
     void comboStyleSheetHostile();
     void comboOtherDeclarationsLoggedOnce();
     void comboFocusChanged();
+    void comboFocusProperty_data();
+    void comboFocusProperty();
     void comboSetModelKeepsForeignRows();
     void comboModelGoesAway();
     void comboSeparatorOnForeignModel();
@@ -111,6 +128,8 @@ private slots:
     void menuWithoutActiveWindow();
     void menuObjectsGoAway();
     void menuContactRows();
+    void menuEarlierModel_data();
+    void menuEarlierModel();
 
     void pixmapCropPaintsTheMiddle();
     void pixmapStretches();
@@ -475,7 +494,7 @@ void TestQmlItems::comboFocusChanged()
     window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    QSignalSpy focus(&combo, &QQuickItem::focusChanged);
+    QSignalSpy focus(&combo, &QComboBoxQmlAdapter::focusChanged);
     combo.forceActiveFocus();
     QVERIFY(combo.hasActiveFocus());
     QVERIFY(focus.count() >= 1);
@@ -493,6 +512,65 @@ void TestQmlItems::comboFocusChanged()
     QCOMPARE(focus.count(), 2);
     QCOMPARE(focus.at(0).first().toBool(), true);
     QCOMPARE(focus.at(1).first().toBool(), false);
+}
+
+// The combo's `focus` as a document writes it: true gives the combo the
+// focus, false only reports itself and leaves the focus where it is; both
+// report the value written.
+void TestQmlItems::comboFocusProperty_data()
+{
+    QTest::addColumn<bool>("focusedBefore");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("focusedAfter");
+
+    QTest::newRow("true takes the focus") << false << true << true;
+    QTest::newRow("true while focused") << true << true << true;
+    QTest::newRow("false keeps the focus") << true << false << true;
+    QTest::newRow("false while elsewhere") << false << false << false;
+}
+
+void TestQmlItems::comboFocusProperty()
+{
+    QFETCH(bool, focusedBefore);
+    QFETCH(bool, written);
+    QFETCH(bool, focusedAfter);
+
+    QQuickView view;
+    view.resize(300, 200);
+    QString error;
+    std::unique_ptr<QObject> root
+        = documentInView(view,
+                         "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                         "Item { width: 300; height: 200\n"
+                         "  property bool comboFocus: combo.focus\n"
+                         "  function writeFocus(value) { combo.focus = value }\n"
+                         "  LoginComboBox { id: combo; objectName: 'combo'; width: 150; height: 24 }\n"
+                         "  Item { objectName: 'other'; y: 50; width: 10; height: 10 } }",
+                         QStringLiteral("combo_focus.qml"), &error);
+    QVERIFY2(root, qPrintable(error));
+    view.show();
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto* combo = root->findChild<QComboBoxQmlAdapter*>(QStringLiteral("combo"));
+    auto* other = root->findChild<QQuickItem*>(QStringLiteral("other"));
+    QVERIFY(combo && other);
+    if (focusedBefore)
+        combo->forceActiveFocus();
+    else
+        other->forceActiveFocus();
+    QCOMPARE(combo->hasActiveFocus(), focusedBefore);
+    QCOMPARE(combo->property("focus").toBool(), focusedBefore);
+
+    QSignalSpy focus(combo, &QComboBoxQmlAdapter::focusChanged);
+    QSignalSpy comboIn(combo->combo(), &ComboBox::focusIn);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "writeFocus", Q_ARG(QVariant, written)));
+    QCOMPARE(combo->hasActiveFocus(), focusedAfter);
+    QCOMPARE(other->hasActiveFocus(), !focusedAfter);
+    QCOMPARE(root->property("comboFocus").toBool(), focusedAfter);
+    QVERIFY(!focus.isEmpty());
+    QCOMPARE(focus.last().first().toBool(), written);
+    // The combo reports the focus it gains, and only then.
+    QCOMPARE(comboIn.count(), focusedAfter && !focusedBefore ? 1 : 0);
 }
 
 void TestQmlItems::comboSetModelKeepsForeignRows()
@@ -654,15 +732,13 @@ void TestQmlItems::comboSkinInADocument()
 {
     QQuickView view;
     view.resize(300, 200);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick 2.15\nimport Kavrel 1.0\n"
-                      "Item { width: 300; height: 200\n"
-                      "  FilterComboBox { objectName: 'combo'; width: 150; height: 24 } }",
-                      QUrl(QStringLiteral("qrc:/test/combo.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
-    rootItem->setParentItem(view.contentItem());
+    QString error;
+    std::unique_ptr<QObject> root = documentInView(view,
+                                                   "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                                                   "Item { width: 300; height: 200\n"
+                                                   "  FilterComboBox { objectName: 'combo'; width: 150; height: 24 } }",
+                                                   QStringLiteral("combo.qml"), &error);
+    QVERIFY2(root, qPrintable(error));
     auto* combo = root->findChild<QFilterComboBoxQmlAdapter*>(QStringLiteral("combo"));
     QVERIFY(combo);
     auto* skin = combo->findChild<QQuickItem*>(QStringLiteral("filterCombo"));
@@ -801,6 +877,68 @@ void TestQmlItems::menuContactRows()
     QmlSecurityClassMenu security;
     QCOMPARE(security.currentSuffix(), QStringLiteral("(Current Call)"));
     QCOMPARE(item.currentSuffix(), QString());
+}
+
+// An earlier model stays connected: its changes rebuild the menu, always from
+// the current model, so the entries a person sees stay the current model's,
+// each once; its deletion leaves the menu as it is.
+void TestQmlItems::menuEarlierModel_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("earlier model changes") << "change earlier" << true << QStringList{"c", "d"};
+    QTest::newRow("earlier model loses rows") << "remove from earlier" << false << QStringList{"c", "d"};
+    QTest::newRow("earlier model deleted") << "delete earlier" << false << QStringList{"c", "d"};
+    QTest::newRow("earlier model set again, then changes")
+        << "set earlier again" << true << QStringList{"changed", "b"};
+    QTest::newRow("current model changes") << "change current" << true << QStringList{"changed", "d"};
+}
+
+void TestQmlItems::menuEarlierModel()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, rebuilt);
+    QFETCH(QStringList, entries);
+
+    QmlMenu item;
+    QMenu menu;
+    auto* earlier = new QStringListModel({"a", "b"}, &item);
+    auto* current = new QStringListModel({"c", "d"}, &item);
+    for (QAbstractItemModel* model :
+         {static_cast<QAbstractItemModel*>(earlier), static_cast<QAbstractItemModel*>(current)})
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    QSignalSpy triggered(&item, &QmlMenu::triggered);
+    item.setMenu(&menu);
+    item.setModel(earlier);
+    item.setModel(current);
+    QCOMPARE(menu.actions().size(), 2);
+    QPointer<QAction> first = menu.actions().first();
+
+    if (step == "change earlier") {
+        earlier->setData(earlier->index(0), QStringLiteral("changed"));
+    } else if (step == "remove from earlier") {
+        earlier->removeRows(0, 1);
+    } else if (step == "delete earlier") {
+        delete earlier;
+    } else if (step == "set earlier again") {
+        item.setModel(earlier);
+        first = menu.actions().first();
+        earlier->setData(earlier->index(0), QStringLiteral("changed"));
+    } else {
+        current->setData(current->index(0), QStringLiteral("changed"));
+    }
+
+    QCOMPARE(first.isNull(), rebuilt);
+    QStringList shown;
+    for (QAction* action : menu.actions())
+        shown << action->text();
+    QCOMPARE(shown, entries);
+    // A choice is reported once, as the current model's entry.
+    menu.actions().at(1)->trigger();
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(triggered.first().first().value<QAction*>()->text(), entries.at(1));
 }
 
 void TestQmlItems::pixmapCropPaintsTheMiddle()

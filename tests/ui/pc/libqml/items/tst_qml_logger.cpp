@@ -221,34 +221,51 @@ void TestQmlLogger::logQmlMessage_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("line");
     QTest::addColumn<QByteArray>("function");
+    QTest::addColumn<QStringList>("checks"); // failed checks written before it
 
     const QByteArray qtFile("qrc:/Ctx.qml");
     const QByteArray qtFunction("ctxFunction");
+    const QStringList none;
 
-    QTest::newRow("plain text") << "hello" << true << false << -1 << "" << QByteArray() << 0 << QByteArray();
+    QTest::newRow("plain text") << "hello" << true << false << -1 << "" << QByteArray() << 0 << QByteArray() << none;
     QTest::newRow("marker in other case")
-        << "5skawx38bp{}" << true << false << -1 << "" << QByteArray() << 0 << QByteArray();
+        << "5skawx38bp{}" << true << false << -1 << "" << QByteArray() << 0 << QByteArray() << none;
     QTest::newRow("marker not at start") << " 5SKawX38bP{}" << true << false << -1 << "" << QByteArray() << 0
-                                         << QByteArray();
+                                         << QByteArray() << none;
     QTest::newRow("short record, context fills in")
-        << marked(R"({"Level":2,"Message":"x"})") << true << true << 2 << "x" << qtFile << 31 << qtFunction;
-    QTest::newRow("short record, no context")
-        << marked(R"({"Level":4,"Message":"x"})") << false << true << 4 << "x" << QByteArray() << 0 << QByteArray();
+        << marked(R"({"Level":2,"Message":"x"})") << true << true << 2 << "x" << qtFile << 31 << qtFunction << none;
+    QTest::newRow("short record, no context") << marked(R"({"Level":4,"Message":"x"})") << false << true << 4 << "x"
+                                              << QByteArray() << 0 << QByteArray() << none;
     QTest::newRow("own position wins") << marked(
         R"({"Level":3,"Message":"y","File":"own.qml","Line":5,"Function":"own"})")
-                                       << true << true << 3 << "y" << QByteArray("own.qml") << 5 << QByteArray("own");
+                                       << true << true << 3 << "y" << QByteArray("own.qml") << 5 << QByteArray("own")
+                                       << none;
     QTest::newRow("no level") << marked(R"({"Message":"z","Line":8,"Function":"f"})") << true << true << 2 << "z"
-                              << qtFile << 8 << QByteArray("f");
+                              << qtFile << 8 << QByteArray("f") << QStringList{AssertUndefined};
+    QTest::newRow("undefined level") << marked(R"({"Level":6,"Message":"u"})") << true << true << 2 << "u" << qtFile
+                                     << 31 << qtFunction << QStringList{AssertSetUndefined, AssertUndefined};
     QTest::newRow("fatal from QML") << marked(R"({"Level":5,"Message":"f"})") << true << true << 5 << "f" << qtFile
-                                    << 31 << qtFunction;
-    QTest::newRow("not json: kept as plain text")
-        << marked("{oops") << true << true << 2 << marked("{oops") << qtFile << 31 << qtFunction;
-    QTest::newRow("not json, no context")
-        << marked("{oops") << false << true << 2 << marked("{oops") << QByteArray() << 0 << QByteArray();
-    QTest::newRow("no message: kept as plain text")
-        << marked(R"({"Level":3})") << true << true << 2 << marked(R"({"Level":3})") << qtFile << 31 << qtFunction;
-    QTest::newRow("array: kept as plain text")
-        << marked("[]") << true << true << 2 << marked("[]") << qtFile << 31 << qtFunction;
+                                    << 31 << qtFunction << none;
+    // A number that is no log level is written at the info level.
+    QTest::newRow("level above fatal") << marked(R"({"Level":99,"Message":"h"})") << true << true << 2 << "h" << qtFile
+                                       << 31 << qtFunction << QStringList{AssertRange};
+    QTest::newRow("negative level") << marked(R"({"Level":-1,"Message":"n"})") << true << true << 2 << "n" << qtFile
+                                    << 31 << qtFunction << QStringList{AssertRange};
+    // What does not parse is an empty record: an empty message at the info
+    // level, after the check of its undefined level.
+    QTest::newRow("not json") << marked("{oops") << true << true << 2 << "" << qtFile << 31 << qtFunction
+                              << QStringList{AssertUndefined};
+    QTest::newRow("not json, no context") << marked("{oops") << false << true << 2 << "" << QByteArray() << 0
+                                          << QByteArray() << QStringList{AssertUndefined};
+    QTest::newRow("array") << marked("[]") << true << true << 2 << "" << qtFile << 31 << qtFunction
+                           << QStringList{AssertUndefined};
+    QTest::newRow("marker only") << marked("") << true << true << 2 << "" << qtFile << 31 << qtFunction
+                                 << QStringList{AssertUndefined};
+    // Without "Message" the rest of the record still counts.
+    QTest::newRow("no message") << marked(R"({"Level":3,"Line":5})") << true << true << 3 << "" << qtFile << 5
+                                << qtFunction << none;
+    QTest::newRow("no message, no level") << marked(R"({"Function":"g"})") << true << true << 2 << "" << qtFile << 31
+                                          << QByteArray("g") << QStringList{AssertUndefined};
 }
 
 void TestQmlLogger::logQmlMessage()
@@ -261,17 +278,27 @@ void TestQmlLogger::logQmlMessage()
     QFETCH(QByteArray, file);
     QFETCH(int, line);
     QFETCH(QByteArray, function);
+    QFETCH(QStringList, checks);
 
     const QMessageLogContext qt("qrc:/Ctx.qml", 31, "ctxFunction", "qml");
     LogCapture log;
     QCOMPARE(Logger::logQmlMessage(text, withContext ? &qt : nullptr), taken);
 
-    const QList<Record> records = log.inCategory("QtLogger");
     if (level < 0) {
         QCOMPARE(log.records().size(), 0);
         return;
     }
+    QStringList written;
+    for (const Record& r : log.records()) {
+        if (r.category == "QtLogger")
+            break;
+        QCOMPARE(r.level, quint16(ApacheLogger::EError));
+        written.append(r.message);
+    }
+    QCOMPARE(written, checks);
+    const QList<Record> records = log.inCategory("QtLogger");
     QCOMPARE(records.size(), 1);
+    QCOMPARE(log.records().size(), checks.size() + 1);
     const Record& r = records.first();
     QCOMPARE(int(r.level), level);
     QCOMPARE(r.message, message);

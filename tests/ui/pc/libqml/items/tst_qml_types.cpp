@@ -5,6 +5,9 @@
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/Controllers/CallServiceLocations.h>
+#include <Vyx/Data/Message.h>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -81,7 +84,10 @@ void TestQmlTypes::creatableItemLoads()
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\nimport Kavrel 1.0\nimport Halcyra 1.0\n"
                       "Item { property alias combo: combo\n"
+                      "  property alias location: location\n"
+                      "  property var directions: [Message.Sent, Message.Received, Message.System]\n"
                       "  LoginComboBox { id: combo }\n"
+                      "  Location { id: location; description: \"Desk\"; phoneNumber: \"+4930123\" }\n"
                       "  Menu {}\n  Pixmap {}\n  ToolTip {}\n  Logger {}\n}\n",
                       QUrl(QStringLiteral("qrc:/probe/Items.qml")));
     QScopedPointer<QObject> root(component.create());
@@ -89,6 +95,19 @@ void TestQmlTypes::creatableItemLoads()
     QObject* combo = root->property("combo").value<QObject*>();
     QVERIFY(combo);
     QCOMPARE(combo->metaObject()->className(), "QML::QLoginComboBoxQmlAdapter");
+
+    // A location of the document's own, and a message's direction by the
+    // names the core library gives them.
+    auto* location = root->property("location").value<Vyx::Controllers::OVALocation*>();
+    QVERIFY(location);
+    QCOMPARE(location->getDescription(), QStringLiteral("Desk"));
+    QCOMPARE(location->getPhoneNumber(), QStringLiteral("+4930123"));
+    // Without a controller switching it on saves nothing and changes nothing.
+    location->setActive(true);
+    QCOMPARE(location->getActive(), false);
+    QCOMPARE(root->property("directions").toList(),
+             (QVariantList{int(Vyx::Data::Message::Sent), int(Vyx::Data::Message::Received),
+                           int(Vyx::Data::Message::System)}));
 }
 
 QTEST_MAIN(TestQmlTypes)

@@ -51,6 +51,19 @@ QMap<QString, QString> textTable(const Style& style)
     return table;
 }
 
+// A document run with the theme as "tavoStyle", as a view runs it; null,
+// with the reason in `error`, when it does not load.
+QObject* themedDocument(QQmlEngine& engine, Style& style, const QByteArray& qml, const QString& name, QString* error)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/") + name));
+    QObject* document = component.create();
+    if (!document)
+        *error = component.errorString();
+    return document;
+}
+
 } // namespace
 
 class TestQmlStyle : public QObject
@@ -80,6 +93,8 @@ private slots:
     void randomizeAll();
     void setDefaults();
     void qmlBindingsFollowChanges();
+    void qmlColourReadsAreLookUps_data();
+    void qmlColourReadsAreLookUps();
     void documentMetrics_data();
     void documentMetrics();
     void qmlReadsMetrics_data();
@@ -599,19 +614,18 @@ void TestQmlStyle::qmlBindingsFollowChanges()
 {
     Style style;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "Item {\n"
-                      "  property color text: tavoStyle.colors.darkText\n"
-                      "  property color byKey: tavoStyle.colors['whiteText']\n"
-                      "  property string font: tavoStyle.fontFamily\n"
-                      "  property int names: tavoStyle.colorNames.length\n"
-                      "  function write(name, value) { tavoStyle.colors[name] = value }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/StyleTest.qml")));
-    QScopedPointer<QObject> item(component.create());
-    QVERIFY2(item, qPrintable(component.errorString()));
+    QString error;
+    QScopedPointer<QObject> item(themedDocument(engine, style,
+                                                "import QtQuick 2.15\n"
+                                                "Item {\n"
+                                                "  property color text: tavoStyle.colors.darkText\n"
+                                                "  property color byKey: tavoStyle.colors['whiteText']\n"
+                                                "  property string font: tavoStyle.fontFamily\n"
+                                                "  property int names: tavoStyle.colorNames.length\n"
+                                                "  function write(name, value) { tavoStyle.colors[name] = value }\n"
+                                                "}\n",
+                                                QStringLiteral("StyleTest.qml"), &error));
+    QVERIFY2(item, qPrintable(error));
 
     QCOMPARE(item->property("text").value<QColor>(), QColor("#333333"));
     QCOMPARE(item->property("byKey").value<QColor>(), QColor("#ffffff"));
@@ -637,6 +651,66 @@ void TestQmlStyle::qmlBindingsFollowChanges()
     QCOMPARE(style.colors().value("darkText"), QVariant(QStringLiteral("#abcdef")));
     QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#abcdef")));
     QCOMPARE(item->property("text").value<QColor>(), QColor("#abcdef"));
+}
+
+// Why `colors` is a property map and not a plain map of the table: every
+// read gives back the one object, where a plain map would give a new script
+// object of the whole table at each read (a window's document reads colours
+// some hundreds of times while it loads); a name the table lacks reads as
+// undefined.
+void TestQmlStyle::qmlColourReadsAreLookUps_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // empty: undefined
+
+    QTest::newRow("darkText") << "darkText"
+                              << "#333333";
+    QTest::newRow("transparentBackground") << "transparentBackground"
+                                           << "transparent";
+    QTest::newRow("group6_color_active_hover") << "group6_color_active_hover"
+                                               << "#efefef";
+    QTest::newRow("unknown name") << "noSuchColour" << QString();
+    QTest::newRow("empty name") << QString() << QString();
+    QTest::newRow("markup") << "<b>darkText</b>" << QString();
+    QTest::newRow("object member") << "toString" << QString();
+    QTest::newRow("signal name") << "valueChanged" << QString();
+}
+
+void TestQmlStyle::qmlColourReadsAreLookUps()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    Style style;
+    QQmlEngine engine;
+    QString error;
+    QScopedPointer<QObject> item(themedDocument(engine, style,
+                                                "import QtQuick 2.15\n"
+                                                "Item {\n"
+                                                "  property bool sameObject: tavoStyle.colors === tavoStyle.colors\n"
+                                                "  property var first: null\n"
+                                                "  Component.onCompleted: first = tavoStyle.colors\n"
+                                                "  function sameAsFirst() { return first === tavoStyle.colors }\n"
+                                                "  function read(name) {\n"
+                                                "    var v = tavoStyle.colors[name]\n"
+                                                "    return typeof v === 'string' ? v : undefined\n"
+                                                "  }\n"
+                                                "}\n",
+                                                QStringLiteral("ColourReads.qml"), &error));
+    QVERIFY2(item, qPrintable(error));
+    QVERIFY(item->property("sameObject").toBool());
+    // Still the same object after the table changed.
+    style.setColor(QStringLiteral("darkText"), QStringLiteral("#010203"));
+    style.setDefaults();
+    QVariant same;
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "sameAsFirst", Q_RETURN_ARG(QVariant, same)));
+    QVERIFY(same.toBool());
+
+    QVariant read;
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "read", Q_RETURN_ARG(QVariant, read), Q_ARG(QVariant, name)));
+    QCOMPARE(read.isValid(), !expected.isEmpty());
+    if (!expected.isEmpty())
+        QCOMPARE(read.toString(), expected);
 }
 
 // Every size a program document takes from the theme object
@@ -694,21 +768,20 @@ void TestQmlStyle::qmlReadsMetrics()
 
     Style style;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "Item {\n"
-                      "  property int byName: tavoStyle.metrics.buttonHeight\n"
-                      "  property bool sameObject: tavoStyle.metrics === tavoStyle.metrics\n"
-                      "  function read(name) {\n"
-                      "    var v = tavoStyle.metrics[name]\n"
-                      "    return typeof v === 'number' ? v : undefined\n"
-                      "  }\n"
-                      "  function write(name, value) { tavoStyle.metrics[name] = value }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/MetricsTest.qml")));
-    QScopedPointer<QObject> item(component.create());
-    QVERIFY2(item, qPrintable(component.errorString()));
+    QString error;
+    QScopedPointer<QObject> item(themedDocument(engine, style,
+                                                "import QtQuick 2.15\n"
+                                                "Item {\n"
+                                                "  property int byName: tavoStyle.metrics.buttonHeight\n"
+                                                "  property bool sameObject: tavoStyle.metrics === tavoStyle.metrics\n"
+                                                "  function read(name) {\n"
+                                                "    var v = tavoStyle.metrics[name]\n"
+                                                "    return typeof v === 'number' ? v : undefined\n"
+                                                "  }\n"
+                                                "  function write(name, value) { tavoStyle.metrics[name] = value }\n"
+                                                "}\n",
+                                                QStringLiteral("MetricsTest.qml"), &error));
+    QVERIFY2(item, qPrintable(error));
 
     QCOMPARE(item->property("byName").toInt(), 28);
     QVERIFY(item->property("sameObject").toBool());

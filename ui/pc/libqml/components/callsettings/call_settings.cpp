@@ -157,8 +157,7 @@ void CallSettings::loadQml()
         QQuickItem* root = view()->rootObject();
         // By signature: the document's root signals are known by name only.
         auto connectRoot = [root](const char* signal, QObject* receiver, const char* slot) {
-            if (!QObject::connect(root, signal, receiver, slot))
-                LOG_ERROR() << "Call settings: the connection of " << signal << " to " << slot << " failed";
+            CONNECT4(root, signal, receiver, slot);
         };
         connectRoot(SIGNAL(closeClicked()), this, SLOT(close()));
         if (Vyx::Controllers::OrvantaAnywhereController* controller = anywhere()) {
@@ -182,8 +181,7 @@ void CallSettings::loadQml()
                  &CallSettings::sessionStateChange);
     // By signature: the document's root signal is known by name only.
     if (QQuickItem* root = view()->rootObject())
-        if (!connect(root, SIGNAL(stateChanged(QString)), this, SLOT(pageChanged(QString))))
-            LOG_ERROR() << "Call settings: the page changes do not reach the window";
+        CONNECT4(root, SIGNAL(stateChanged(QString)), this, SLOT(pageChanged(QString)));
     Utils::WindowGeometry::centerWindow(this);
 }
 

@@ -72,11 +72,11 @@ void CommsChatPane::setModel(Models::Chat::MessageModel* model)
     }
     m_Binding->setModel(model);
     if (model) {
-        connect(model, &Models::Chat::MessageModel::incomingMessage, this, &CommsChatPane::incomingMessage,
-                Qt::UniqueConnection);
+        CONNECT5(model, &Models::Chat::MessageModel::incomingMessage, this, &CommsChatPane::incomingMessage,
+                 Qt::UniqueConnection);
         // A group's transcript names who is in it.
-        connect(model, &Models::Chat::MessageModel::htmlChanged, this, &CommsChatPane::transcriptChanged,
-                Qt::UniqueConnection);
+        CONNECT5(model, &Models::Chat::MessageModel::htmlChanged, this, &CommsChatPane::transcriptChanged,
+                 Qt::UniqueConnection);
     }
     emit modelChanged();
     if (model && m_Session && m_Session->getChat())

@@ -162,11 +162,11 @@ void CommsPaneViews::activate(QObject* uiHelper)
     // By signature: the documents' root signals are known by name only.
     if (QQuickItem* share = m_Share->rootObject()) {
         if (share->metaObject()->indexOfSignal("doubleClicked()") >= 0)
-            connect(share, SIGNAL(doubleClicked()), this, SIGNAL(fullScreenToggled()));
+            CONNECT4(share, SIGNAL(doubleClicked()), this, SIGNAL(fullScreenToggled()));
     }
     if (QQuickItem* chat = m_Chat->rootObject()) {
         if (chat->metaObject()->indexOfSignal("preferenceActivated()") >= 0)
-            connect(chat, SIGNAL(preferenceActivated()), this, SIGNAL(preferencesWanted()));
+            CONNECT4(chat, SIGNAL(preferenceActivated()), this, SIGNAL(preferencesWanted()));
     }
     // The strip works out whether it is needed once now (again whenever the
     // window shows or hides), and asks for a new layout when it shows.

@@ -221,9 +221,7 @@ void CommsParticipants::showOwnPopupMenu(const QString& selectedText)
         return;
     }
     m_OwnMenu = menu;
-    if (!connect(menu, &QObject::destroyed, this, &CommsParticipants::ownMenuVisibleChanged, Qt::QueuedConnection))
-        LOG_ERROR() << "___connect5_check___"
-                    << " failed";
+    CONNECT5(menu, &QObject::destroyed, this, &CommsParticipants::ownMenuVisibleChanged, Qt::QueuedConnection);
     emit ownMenuVisibleChanged();
     menu->popup(QCursor::pos());
 }

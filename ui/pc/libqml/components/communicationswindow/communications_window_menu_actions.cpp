@@ -233,21 +233,21 @@ void CommunicationsWindowMenuActions::activateCall()
     CommunicationSession* session = m_Session;
     if (!session)
         return;
-    connect(session, &CommunicationSession::callStateChanged, this,
-            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::videoStateChanged, this,
-            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::allowedToInviteChanged, this,
-            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::callRecordingStateChanged, this,
-            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::callChanged, this, &CommunicationsWindowMenuActions::activateCall,
-            Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::callStateChanged, this,
+             &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::videoStateChanged, this,
+             &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::allowedToInviteChanged, this,
+             &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::callRecordingStateChanged, this,
+             &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    CONNECT5(session, &CommunicationSession::callChanged, this, &CommunicationsWindowMenuActions::activateCall,
+             Qt::UniqueConnection);
     if (const Vyx::MediaEngine::Call call = session->getCall()) {
-        connect(call.get(), &CallBasePtr::microphoneMutedChanged, this,
-                &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
-        connect(call.get(), &CallBasePtr::sessionLostChanged, this,
-                &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+        CONNECT5(call.get(), &CallBasePtr::microphoneMutedChanged, this,
+                 &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+        CONNECT5(call.get(), &CallBasePtr::sessionLostChanged, this,
+                 &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
     }
     refreshCallSpecificActions();
 }

@@ -1,4 +1,6 @@
 #include "libqml/components/contactcard/contact_card.h"
+
+#include "Utils/kept_connection.h"
 #include "libqml/components/contactcard/contact_card_config_ids.h"
 
 #include "Dialogs/message_window.h"
@@ -237,8 +239,9 @@ void ContactCard::showContact(Vyx::Contacts::IContact* contact)
     disconnect(m_PropertiesConnection);
     m_Contact = Vyx::Contacts::ContactPtr(contact);
     if (contact) {
-        m_NameConnection = connect(contact, &Vyx::Contacts::IContact::nameChanged, this, &ContactCard::setWindowTitle);
-        m_PropertiesConnection = connect(contact, &Vyx::Contacts::IContact::propertiesChanged, this, [this] {
+        m_NameConnection
+            = CONNECTION4(contact, &Vyx::Contacts::IContact::nameChanged, this, &ContactCard::setWindowTitle);
+        m_PropertiesConnection = CONNECTION4(contact, &Vyx::Contacts::IContact::propertiesChanged, this, [this] {
             ++m_Revision;
             emit revisionChanged();
         });

@@ -1,5 +1,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Models/Banners/error_info_model.h"
 #include "Providers/Factory/factory.h"
 #include "Providers/media_volume_helper.h"
@@ -115,15 +117,15 @@ void MainWindow::connectCollaborators()
     CONNECT4(m_Relays, &MainWindowRelays::roomsListRequested, this, &MainWindow::showRoomsList);
     m_ContactList->relayTo(this);
     CONNECT4(m_ContactList, &MainWindowContactList::actionTriggered, this, &MainWindow::commActionTriggered);
-    connect(m_History, &MainWindowHistory::filterFlagChanged, this, &MainWindow::timelineFilterFlagChanged);
-    connect(m_History, &MainWindowHistory::fetchCallLogs, this, &MainWindow::fetchCallLogs);
+    CONNECT4(m_History, &MainWindowHistory::filterFlagChanged, this, &MainWindow::timelineFilterFlagChanged);
+    CONNECT4(m_History, &MainWindowHistory::fetchCallLogs, this, &MainWindow::fetchCallLogs);
     CONNECT4(m_Menus, &MainWindowMenus::openMenu, this, &MainWindow::openMenu);
     CONNECT4(m_Menus, &MainWindowMenus::startMyRoom, this, qOverload<>(&MainWindow::startMyRoom));
     CONNECT4(m_DialPad, &MainWindowDialPad::actionTriggered, this, &MainWindow::commActionTriggered);
     CONNECT4(m_WebButton, &MainWindowWebButton::tavoLinkClicked, this, &MainWindow::tavoLinkClicked);
-    connect(m_Active, &ActiveCommunications::activeCallChanged, this, &MainWindow::activeCallChanged);
+    CONNECT4(m_Active, &ActiveCommunications::activeCallChanged, this, &MainWindow::activeCallChanged);
     CONNECT4(m_Shortcuts, &MainWindowShortcuts::showSessionDebugWindow, this, &MainWindow::showSessionDebugWindow);
-    connect(m_Commands, &ContactListCommands::primarySortFieldChanged, this, &MainWindow::primarySortFieldChanged);
+    CONNECT4(m_Commands, &ContactListCommands::primarySortFieldChanged, this, &MainWindow::primarySortFieldChanged);
     m_Search->followSortOf(m_Commands);
     CONNECT4(m_Executives, &Utils::ExecutiveCallMenus::executiveCallContactChanged, this,
              &MainWindow::executiveCallContactChanged);
@@ -165,7 +167,7 @@ void MainWindow::finishActivation(bool loaded)
     bool connected = false;
     if (activeView) {
         m_ActiveView = activeView->state();
-        connected = connect(activeView, &QQuickItem::stateChanged, this, &MainWindow::activeViewChanged);
+        connected = CONNECTION4(activeView, &QQuickItem::stateChanged, this, &MainWindow::activeViewChanged);
     }
     step("geometry");
     Utils::WindowGeometry::restoreGeometry(this, MainWindowGeometry::savedGeometry());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/ActionData.h>
 
@@ -105,11 +106,11 @@ public:
     template <typename Window>
     void relayTo(Window* window)
     {
-        connect(this, &MainWindowContactList::searchingChanged, window, &Window::searchingChanged);
-        connect(this, &MainWindowContactList::showOfflineContactsChanged, window, &Window::showOfflineContactsChanged);
-        connect(this, &MainWindowContactList::showStatusChanged, window, &Window::showStatusChanged);
-        connect(this, &MainWindowContactList::onlineContactsCountChanged, window, &Window::onlineContactsCountChanged);
-        connect(this, &MainWindowContactList::contactCardRequested, window, &Window::contactCardRequested);
+        CONNECT4(this, &MainWindowContactList::searchingChanged, window, &Window::searchingChanged);
+        CONNECT4(this, &MainWindowContactList::showOfflineContactsChanged, window, &Window::showOfflineContactsChanged);
+        CONNECT4(this, &MainWindowContactList::showStatusChanged, window, &Window::showStatusChanged);
+        CONNECT4(this, &MainWindowContactList::onlineContactsCountChanged, window, &Window::onlineContactsCountChanged);
+        CONNECT4(this, &MainWindowContactList::contactCardRequested, window, &Window::contactCardRequested);
     }
 
 signals:

@@ -1,5 +1,7 @@
 #include "libqml/components/mainwindow/main_window_relays.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Utils/Windows/communications_window_manager.h"
 #include "Utils/Windows/window_manager_chat_helper.h"
 #include "libqml/window/qml_view.h"
@@ -27,8 +29,8 @@ MainWindowRelays::MainWindowRelays(Utils::CommunicationsWindowManager* commsMana
 {
     // A project room made in a chat shows in the rooms list.
     if (commsManager && commsManager->chatHelper())
-        connect(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
-                &MainWindowRelays::roomsListRequested, Qt::UniqueConnection);
+        CONNECT5(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
+                 &MainWindowRelays::roomsListRequested, Qt::UniqueConnection);
     if (messages)
         CONNECT4(messages, &Vyx::Sessions::MessageWaiting::messages, this, &MainWindowRelays::onMessages);
 }
@@ -45,8 +47,8 @@ bool MainWindowRelays::followBackgroundActivation(Vyx::Controllers::CommsSession
             LOG_DEBUG() << "handleBackgroundActivation";
             window->showAndActivate();
         });
-    return bool(connect(comms, &Vyx::Controllers::CommsSessionController::handleBackgroundActivationChange, this,
-                        &MainWindowRelays::backgroundActivationRequested));
+    return bool(CONNECTION4(comms, &Vyx::Controllers::CommsSessionController::handleBackgroundActivationChange, this,
+                            &MainWindowRelays::backgroundActivationRequested));
 }
 
 void MainWindowRelays::checkVoiceMails()

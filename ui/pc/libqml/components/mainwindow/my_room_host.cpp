@@ -40,7 +40,7 @@ MyRoomHost::MyRoomHost(Vyx::Client* client, Vyx::Sessions::SessionManagerBase* s
             if (QAction* action = menuBar ? menuBar->getAction(entry.first) : nullptr) {
                 action->setEnabled(true);
                 action->setVisible(true);
-                connect(action, &QAction::triggered, this, entry.second, Qt::UniqueConnection);
+                CONNECT5(action, &QAction::triggered, this, entry.second, Qt::UniqueConnection);
             }
         }
     }

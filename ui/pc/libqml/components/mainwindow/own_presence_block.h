@@ -2,6 +2,8 @@
 
 #include "Utils/window_context.h"
 
+#include <Hyl/Core/Logging/Log.h>
+
 #include <QObject>
 #include <QPointer>
 
@@ -60,10 +62,10 @@ public:
     template <typename Window>
     void relayTo(Window* window)
     {
-        connect(this, &OwnPresenceBlock::ownPresenceExpandedChanged, window, &Window::ownPresenceExpandedChanged);
-        connect(this, &OwnPresenceBlock::offlineModeChanged, window, &Window::offlineModeChanged);
-        connect(this, &OwnPresenceBlock::xmppConnectStateChanged, window, &Window::xmppConnectStateChanged);
-        connect(this, &OwnPresenceBlock::xmppRosterReceivedChanged, window, &Window::xmppRosterReceivedChanged);
+        CONNECT4(this, &OwnPresenceBlock::ownPresenceExpandedChanged, window, &Window::ownPresenceExpandedChanged);
+        CONNECT4(this, &OwnPresenceBlock::offlineModeChanged, window, &Window::offlineModeChanged);
+        CONNECT4(this, &OwnPresenceBlock::xmppConnectStateChanged, window, &Window::xmppConnectStateChanged);
+        CONNECT4(this, &OwnPresenceBlock::xmppRosterReceivedChanged, window, &Window::xmppRosterReceivedChanged);
     }
 
 signals:

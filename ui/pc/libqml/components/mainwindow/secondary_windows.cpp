@@ -81,8 +81,8 @@ void SecondaryWindows::presenceRulesEnabled()
     if (!helper)
         return;
     helper->createConfigureAction();
-    connect(helper, &Utils::PresenceHelper::configureActionTriggered, this, &SecondaryWindows::showPresenceRulesWindow,
-            Qt::UniqueConnection);
+    CONNECT5(helper, &Utils::PresenceHelper::configureActionTriggered, this, &SecondaryWindows::showPresenceRulesWindow,
+             Qt::UniqueConnection);
 }
 
 void SecondaryWindows::showPresenceRulesWindow()

@@ -73,7 +73,7 @@ void TeamTelephonyHost::createBlfWindow(bool available)
     if (QAction* action = m_MenuBar ? m_MenuBar->getAction(Utils::MenuBar::ActionId::ETeamTelephony) : nullptr) {
         action->setEnabled(true);
         action->setVisible(true);
-        connect(action, &QAction::triggered, this, &TeamTelephonyHost::showBlfWindow, Qt::UniqueConnection);
+        CONNECT5(action, &QAction::triggered, this, &TeamTelephonyHost::showBlfWindow, Qt::UniqueConnection);
     }
     // Its document is made over the next passes; it is placed and shown in
     // the pass after that, not in the one that finished the document.

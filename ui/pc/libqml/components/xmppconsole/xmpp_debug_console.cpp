@@ -1,5 +1,7 @@
 #include "libqml/components/xmppconsole/xmpp_debug_console.h"
 
+#include "Utils/kept_connection.h"
+
 #include "Dialogs/file_dialog.h"
 #include "libqml/items/xmpp/xmpp_types.h"
 #include "libqml/window/qml_view.h"
@@ -112,13 +114,13 @@ bool XmppDebugConsole::connectStream()
     if (!root || !stream)
         return false;
     // The document's own signals have no member-function pointers.
-    const bool ok = connect(root, SIGNAL(sendData(QString)), stream, SLOT(emulateSentData(QString)))
-                    && connect(root, SIGNAL(receiveData(QString)), stream, SLOT(emulateReceivedData(QString)))
-                    && connect(root, SIGNAL(scriptedData()), this, SLOT(openScript()))
-                    && connect(this, &XmppDebugConsole::runScritpData, stream,
-                               &Vyx::Controllers::XmppDebugStream::emulateScriptedData)
-                    && connect(stream, &Vyx::Controllers::XmppDebugStream::logMessage, this,
-                               &XmppDebugConsole::handleTrafficUpdate);
+    const bool ok = CONNECTION4(root, SIGNAL(sendData(QString)), stream, SLOT(emulateSentData(QString)))
+                    && CONNECTION4(root, SIGNAL(receiveData(QString)), stream, SLOT(emulateReceivedData(QString)))
+                    && CONNECTION4(root, SIGNAL(scriptedData()), this, SLOT(openScript()))
+                    && CONNECTION4(this, &XmppDebugConsole::runScritpData, stream,
+                                   &Vyx::Controllers::XmppDebugStream::emulateScriptedData)
+                    && CONNECTION4(stream, &Vyx::Controllers::XmppDebugStream::logMessage, this,
+                                   &XmppDebugConsole::handleTrafficUpdate);
     if (!ok) {
         LOG_ERROR() << "The XMPP console's document does not offer Send, Receive and Run script";
         return false;

@@ -1,5 +1,7 @@
 #include "graphics_webview.h"
 
+#include "webview_log.h"
+
 #include "qdeclarative_webview.h"
 
 #include <QApplication>
@@ -65,8 +67,8 @@ GraphicsWebView::GraphicsWebView(QDeclarativeWebView2* parent)
     setAcceptHoverEvents(true);
     setFlag(ItemAcceptsInputMethod, true);
     setTransformOrigin(TopLeft);
-    connect(this, &QQuickItem::scaleChanged, this, &GraphicsWebView::schedulePlacement);
-    connect(this, &QQuickItem::visibleChanged, this, &GraphicsWebView::schedulePlacement);
+    CONNECT4(this, &QQuickItem::scaleChanged, this, &GraphicsWebView::schedulePlacement);
+    CONNECT4(this, &QQuickItem::visibleChanged, this, &GraphicsWebView::schedulePlacement);
     watchAncestors();
 }
 
@@ -94,16 +96,16 @@ void GraphicsWebView::setPage(QWebPage* page)
     if (!page)
         return;
     page->setPalette(m_Palette);
-    m_PageConnections << connect(page, &QWebPage::repaintRequested, this, &GraphicsWebView::repaintPage);
-    m_PageConnections << connect(page, &QWebPage::scrollRequested, this,
-                                 [this] { repaintPage(QRect(0, 0, qCeil(width()), qCeil(height()))); });
-    m_PageConnections << connect(page->mainFrame(), &QWebFrame::contentsSizeChanged, this,
-                                 &GraphicsWebView::resizeToContents);
-    m_PageConnections << connect(page, &QWebPage::microFocusChanged, this, [this] {
+    m_PageConnections << CONNECTION4(page, &QWebPage::repaintRequested, this, &GraphicsWebView::repaintPage);
+    m_PageConnections << CONNECTION4(page, &QWebPage::scrollRequested, this,
+                                     [this] { repaintPage(QRect(0, 0, qCeil(width()), qCeil(height()))); });
+    m_PageConnections << CONNECTION4(page->mainFrame(), &QWebFrame::contentsSizeChanged, this,
+                                     &GraphicsWebView::resizeToContents);
+    m_PageConnections << CONNECTION4(page, &QWebPage::microFocusChanged, this, [this] {
         if (hasActiveFocus())
             QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     });
-    m_PageConnections << connect(page, &QWebPage::linkHovered, this, [this](const QString& link) {
+    m_PageConnections << CONNECTION4(page, &QWebPage::linkHovered, this, [this](const QString& link) {
         setCursor(link.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     });
     resizeToContents(page->mainFrame()->contentsSize());
@@ -167,18 +169,20 @@ void GraphicsWebView::watchAncestors()
         disconnect(c);
     m_AncestorConnections.clear();
     for (QQuickItem* item = parentItem(); item; item = item->parentItem()) {
-        m_AncestorConnections << connect(item, &QQuickItem::xChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::yChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::widthChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::heightChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::clipChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::scaleChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::rotationChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(item, &QQuickItem::parentChanged, this, &GraphicsWebView::watchAncestors);
+        m_AncestorConnections << CONNECTION4(item, &QQuickItem::xChanged, this, &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::yChanged, this, &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::widthChanged, this, &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::heightChanged, this,
+                                             &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::clipChanged, this, &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::scaleChanged, this, &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::rotationChanged, this,
+                                             &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(item, &QQuickItem::parentChanged, this, &GraphicsWebView::watchAncestors);
     }
     if (QQuickWindow* w = window()) {
-        m_AncestorConnections << connect(w, &QWindow::widthChanged, this, &GraphicsWebView::schedulePlacement)
-                              << connect(w, &QWindow::heightChanged, this, &GraphicsWebView::schedulePlacement);
+        m_AncestorConnections << CONNECTION4(w, &QWindow::widthChanged, this, &GraphicsWebView::schedulePlacement)
+                              << CONNECTION4(w, &QWindow::heightChanged, this, &GraphicsWebView::schedulePlacement);
     }
     schedulePlacement();
 }

@@ -1,6 +1,7 @@
 #include "qdeclarative_webview.h"
 
 #include "graphics_webview.h"
+#include "webkit_globals.h"
 #include "webview_log.h"
 #include "webview_plugin.h"
 
@@ -25,22 +26,6 @@ namespace {
 
 const char* const CookieFileName = "cookies.dat";
 
-// What every web view shares, settled when the first one is made (and not
-// while the program starts: nothing of WebKit is touched before then).
-void prepareWebKit()
-{
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    QWebSettings* global = QWebSettings::globalSettings();
-    // Plug-ins on for every web view; each page narrows this to the
-    // program's own content (QDeclarativeWebPage::prepareFor()).
-    global->setAttribute(QWebSettings::PluginsEnabled, true);
-    // Pages render in software, also where there is no GPU.
-    global->setAttribute(QWebSettings::AcceleratedCompositingEnabled, false);
-}
-
 } // namespace
 
 // --- QDeclarativeWebPage ---------------------------------------------------
@@ -49,7 +34,7 @@ QDeclarativeWebPage::QDeclarativeWebPage(QDeclarativeWebView2* parent)
     : QWebPage(parent)
 {
     setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-    connect(this, &QWebPage::linkClicked, this, &QDeclarativeWebPage::linkClicked);
+    CONNECT4(this, &QWebPage::linkClicked, this, &QDeclarativeWebPage::linkClicked);
     QWebSettings* own = settings();
     own->setAttribute(QWebSettings::AcceleratedCompositingEnabled, false);
     // No page reads local files; the program's own pages come from its resources.
@@ -233,7 +218,7 @@ QDeclarativeWebView2::QDeclarativeWebView2(QQuickItem* parent)
     : QQuickItem(parent)
     , m_Settings(new QDeclarativeWebSettings)
 {
-    prepareWebKit();
+    QML::WebView::prepareWebKit();
     if (QWebSettings::iconDatabasePath().isEmpty() && QWebSettings::globalSettings()->localStoragePath().isEmpty()
         && QWebSettings::offlineStoragePath().isEmpty() && QWebSettings::offlineWebApplicationCachePath().isEmpty())
         QWebSettings::enablePersistentStorage();
@@ -253,16 +238,16 @@ QDeclarativeWebView2::QDeclarativeWebView2(QQuickItem* parent)
     QWebFrame* frame = m_Page->mainFrame();
     frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
     frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
-    connect(frame, &QWebFrame::urlChanged, this, &QDeclarativeWebView2::pageUrlChanged);
-    connect(frame, &QWebFrame::titleChanged, this, &QDeclarativeWebView2::titleChanged);
-    connect(frame, &QWebFrame::iconChanged, this, &QDeclarativeWebView2::iconChanged);
-    connect(frame, &QWebFrame::initialLayoutCompleted, this, &QDeclarativeWebView2::initialLayout);
-    connect(frame, &QWebFrame::contentsSizeChanged, this, &QDeclarativeWebView2::contentsSizeChanged);
-    connect(m_Page, &QWebPage::loadStarted, this, &QDeclarativeWebView2::doLoadStarted);
-    connect(m_Page, &QWebPage::loadProgress, this, &QDeclarativeWebView2::doLoadProgress);
-    connect(m_Page, &QWebPage::loadFinished, this, &QDeclarativeWebView2::doLoadFinished);
-    connect(m_Page, &QWebPage::statusBarMessage, this, &QDeclarativeWebView2::setStatusText);
-    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, &QDeclarativeWebView2::windowObjectCleared);
+    CONNECT4(frame, &QWebFrame::urlChanged, this, &QDeclarativeWebView2::pageUrlChanged);
+    CONNECT4(frame, &QWebFrame::titleChanged, this, &QDeclarativeWebView2::titleChanged);
+    CONNECT4(frame, &QWebFrame::iconChanged, this, &QDeclarativeWebView2::iconChanged);
+    CONNECT4(frame, &QWebFrame::initialLayoutCompleted, this, &QDeclarativeWebView2::initialLayout);
+    CONNECT4(frame, &QWebFrame::contentsSizeChanged, this, &QDeclarativeWebView2::contentsSizeChanged);
+    CONNECT4(m_Page, &QWebPage::loadStarted, this, &QDeclarativeWebView2::doLoadStarted);
+    CONNECT4(m_Page, &QWebPage::loadProgress, this, &QDeclarativeWebView2::doLoadProgress);
+    CONNECT4(m_Page, &QWebPage::loadFinished, this, &QDeclarativeWebView2::doLoadFinished);
+    CONNECT4(m_Page, &QWebPage::statusBarMessage, this, &QDeclarativeWebView2::setStatusText);
+    CONNECT4(frame, &QWebFrame::javaScriptWindowObjectCleared, this, &QDeclarativeWebView2::windowObjectCleared);
     m_Page->settings()->setAttribute(QWebSettings::TiledBackingStoreEnabled, true);
 
     if (m_PreferredWidth == 0)
@@ -270,14 +255,14 @@ QDeclarativeWebView2::QDeclarativeWebView2(QQuickItem* parent)
     if (m_PreferredHeight == 0)
         m_PreferredHeight = GraphicsWebView::defaultPreferredSize().height();
 
-    connect(m_View, qOverload<>(&GraphicsWebView::geometryChanged), this,
-            &QDeclarativeWebView2::updateDeclarativeWebViewSize);
-    connect(m_View, &QQuickItem::scaleChanged, this, &QDeclarativeWebView2::contentsScaleChanged);
-    connect(m_View, &GraphicsWebView::doubleClick, this, &QDeclarativeWebView2::doubleClick);
-    connect(m_View, &GraphicsWebView::wheel, this, &QDeclarativeWebView2::wheel);
-    connect(m_View, &GraphicsWebView::mouseMoved, this, &QDeclarativeWebView2::mouseMoved);
-    connect(m_View, &GraphicsWebView::mousePressed, this, &QDeclarativeWebView2::mousePressed);
-    connect(m_View, &GraphicsWebView::mouseReleased, this, &QDeclarativeWebView2::mouseReleased);
+    CONNECT4(m_View, qOverload<>(&GraphicsWebView::geometryChanged), this,
+             &QDeclarativeWebView2::updateDeclarativeWebViewSize);
+    CONNECT4(m_View, &QQuickItem::scaleChanged, this, &QDeclarativeWebView2::contentsScaleChanged);
+    CONNECT4(m_View, &GraphicsWebView::doubleClick, this, &QDeclarativeWebView2::doubleClick);
+    CONNECT4(m_View, &GraphicsWebView::wheel, this, &QDeclarativeWebView2::wheel);
+    CONNECT4(m_View, &GraphicsWebView::mouseMoved, this, &QDeclarativeWebView2::mouseMoved);
+    CONNECT4(m_View, &GraphicsWebView::mousePressed, this, &QDeclarativeWebView2::mousePressed);
+    CONNECT4(m_View, &GraphicsWebView::mouseReleased, this, &QDeclarativeWebView2::mouseReleased);
 }
 
 QDeclarativeWebView2::~QDeclarativeWebView2()
@@ -573,8 +558,8 @@ void QDeclarativeWebView2::componentComplete()
         m_Page->setNetworkAccessManager(manager);
         if (m_UseCookieJar && m_CookieJar && manager->cookieJar() != m_CookieJar)
             manager->setCookieJar(m_CookieJar);
-        connect(manager, &QNetworkAccessManager::finished, this, &QDeclarativeWebView2::onFinished,
-                Qt::UniqueConnection);
+        CONNECT5(manager, &QNetworkAccessManager::finished, this, &QDeclarativeWebView2::onFinished,
+                 Qt::UniqueConnection);
     }
     switch (m_Pending) {
     case PendingUrl: setUrl(m_PendingUrl); break;
@@ -762,7 +747,7 @@ void QDeclarativeWebView2::showMenu()
 {
     auto* menu = new QMenu;
     QAction* refreshAction = menu->addAction(tr("Refresh"));
-    connect(refreshAction, &QAction::triggered, this, &QDeclarativeWebView2::refresh);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    CONNECT4(refreshAction, &QAction::triggered, this, &QDeclarativeWebView2::refresh);
+    CONNECT4(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->popup(QCursor::pos());
 }

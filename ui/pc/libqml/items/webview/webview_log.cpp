@@ -62,6 +62,14 @@ LogRecord& LogRecord::operator<<(bool value)
     return *this;
 }
 
+QMetaObject::Connection checkedConnection(const QMetaObject::Connection& connection, const char* check,
+                                          const char* file, int line, const char* prettyFunction)
+{
+    if (!connection)
+        LogRecord(file, line, g_Host ? g_Host->functionName(prettyFunction) : prettyFunction, 4) << check << " failed";
+    return connection;
+}
+
 LogRecord& LogRecord::operator<<(const void* pointer)
 {
     m_Text += g_Host ? g_Host->logText(pointer) : QString::number(quintptr(pointer), 16);

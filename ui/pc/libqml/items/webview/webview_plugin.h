@@ -29,6 +29,9 @@ public:
     // Values in the form the program's log writes them.
     virtual QString logText(const void* pointer) const = 0;
     virtual QString logText(bool value) const = 0;
+    // "Class::function" out of the compiler's pretty function name, as the
+    // program's log names functions.
+    virtual const char* functionName(const char* prettyFunction) const = 0;
 
     // A new cookie jar of the core library that keeps its cookies in the
     // named file across runs.
@@ -44,6 +47,9 @@ public:
     // Registers the web view types in the module "Kavrel" 1.0 and keeps the
     // host for the items to use. Called once.
     virtual void registerTypes(const WebViewHost* host) = 0;
+    // Plug-ins on or off for every web view (WebKit's global attribute):
+    // applied when the first web view is made, or at once after that.
+    virtual void setPluginsEnabled(bool enabled) = 0;
 };
 
 // A page that runs scripts (the web view item), for the program's items
@@ -60,6 +66,6 @@ public:
 
 } // namespace QML
 
-#define TAVO_WEBVIEW_PLUGIN_IID "tavo.QML.WebViewPlugin/1.0"
+#define TAVO_WEBVIEW_PLUGIN_IID "tavo.QML.WebViewPlugin/1.1"
 Q_DECLARE_INTERFACE(QML::WebViewPlugin, TAVO_WEBVIEW_PLUGIN_IID)
 Q_DECLARE_INTERFACE(QML::PageScripts, "tavo.QML.PageScripts/1.0")

@@ -37,11 +37,30 @@ public:
         return text.text();
     }
 
+    const char* functionName(const char* prettyFunction) const override
+    {
+        return Hyl::Core::Logging::qualifiedFunctionName(prettyFunction);
+    }
+
     QNetworkCookieJar* createPermanentCookieJar(const QString& fileName, QObject* parent) const override
     {
         return new Vyx::Utils::PermanentCookieJar(fileName, parent);
     }
 };
+
+// The library once loaded (its types registered), and what the program
+// asked of every web view before or since.
+struct LoadedLibrary
+{
+    QML::WebViewPlugin* plugin = nullptr;
+    bool pluginsEnabled = false;
+};
+
+LoadedLibrary& loadedLibrary()
+{
+    static LoadedLibrary library;
+    return library;
+}
 
 } // namespace
 
@@ -49,8 +68,8 @@ namespace QML {
 
 bool ensureWebViewTypes()
 {
-    static bool registered = false;
-    if (registered)
+    LoadedLibrary& library = loadedLibrary();
+    if (library.plugin)
         return true;
 
     auto* plugin
@@ -59,8 +78,22 @@ bool ensureWebViewTypes()
         return false;
     static const ProgramWebViewHost host;
     plugin->registerTypes(&host);
-    registered = true;
+    plugin->setPluginsEnabled(library.pluginsEnabled);
+    library.plugin = plugin;
     return true;
+}
+
+void setWebPluginsEnabled(bool enabled)
+{
+    LoadedLibrary& library = loadedLibrary();
+    library.pluginsEnabled = enabled;
+    if (library.plugin)
+        library.plugin->setPluginsEnabled(enabled);
+}
+
+bool webPluginsEnabled()
+{
+    return loadedLibrary().pluginsEnabled;
 }
 
 } // namespace QML

@@ -14,4 +14,12 @@ namespace QML {
 // a later call tries again.
 bool ensureWebViewTypes();
 
+// Plug-ins on or off for every web view, as the start-up asks. Loads
+// nothing: the wish is kept and handed to the web view library when it
+// loads, or at once when it is loaded already; the library applies it to
+// WebKit when its first web view is made.
+void setWebPluginsEnabled(bool enabled);
+// The last wish; false until one is made.
+bool webPluginsEnabled();
+
 } // namespace QML

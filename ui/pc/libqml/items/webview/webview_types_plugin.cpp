@@ -2,6 +2,7 @@
 // the program first asks for it (QML::ensureWebViewTypes()).
 
 #include "qdeclarative_webview.h"
+#include "webkit_globals.h"
 #include "webview_log.h"
 #include "webview_plugin.h"
 
@@ -23,6 +24,8 @@ public:
         qmlRegisterType<QDeclarativeWebView2>("Kavrel", 1, 0, "WebView2");
         qmlRegisterAnonymousType<QDeclarativeWebSettings>("Kavrel", 1);
     }
+
+    void setPluginsEnabled(bool enabled) override { QML::WebView::setPluginsEnabled(enabled); }
 };
 
 #include "webview_types_plugin.moc"

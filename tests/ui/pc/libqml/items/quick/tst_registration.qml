@@ -77,10 +77,7 @@ Item {
 
     // Types whose classes are still to come. Take a name off as soon as its
     // type is registered.
-    readonly property var stillToCome: [
-        "Location",
-        "MessageModel", "Message",
-    ]
+    readonly property var stillToCome: []
 
     TestCase {
         name: "Registration"

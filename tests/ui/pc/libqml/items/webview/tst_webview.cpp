@@ -110,6 +110,8 @@ private slots:
     void statusTextAndHistoryActions();
     void settingsReachThePage();
     void webKitSettingsOfEveryView();
+    void pluginsAsTheProgramAsks_data();
+    void pluginsAsTheProgramAsks();
     void pluginsOnlyForOwnPages_data();
     void pluginsOnlyForOwnPages();
     void networkPagesCannotReachLocalFiles_data();
@@ -636,6 +638,32 @@ void TestWebView::webKitSettingsOfEveryView()
     QVERIFY(!page->settings()->testAttribute(QWebSettings::ErrorPageEnabled));
     QCOMPARE(page->linkDelegationPolicy(), QWebPage::DelegateAllLinks);
     QCOMPARE(page->mainFrame()->scrollBarPolicy(Qt::Vertical), Qt::ScrollBarAlwaysOff);
+}
+
+void TestWebView::pluginsAsTheProgramAsks_data()
+{
+    QTest::addColumn<QList<bool>>("wishes");
+    QTest::newRow("off") << QList<bool>{false};
+    QTest::newRow("on") << QList<bool>{true};
+    QTest::newRow("off, then on again") << QList<bool>{false, true};
+    QTest::newRow("on twice") << QList<bool>{true, true};
+}
+
+void TestWebView::pluginsAsTheProgramAsks()
+{
+    QFETCH(QList<bool>, wishes);
+    // With the library loaded and a web view made, a wish reaches WebKit at once.
+    Harness h(HtmlPage, withHtml(QStringLiteral("<p>plug-ins</p>")));
+    QVERIFY(h.waitForLoad());
+    for (const bool wish : wishes) {
+        QML::setWebPluginsEnabled(wish);
+        QCOMPARE(QML::webPluginsEnabled(), wish);
+        QCOMPARE(QWebSettings::globalSettings()->testAttribute(QWebSettings::PluginsEnabled), wish);
+    }
+    // Loading again changes nothing: the library is loaded once.
+    QVERIFY(QML::ensureWebViewTypes());
+    QCOMPARE(QWebSettings::globalSettings()->testAttribute(QWebSettings::PluginsEnabled), wishes.last());
+    QML::setWebPluginsEnabled(true);
 }
 
 void TestWebView::pluginsOnlyForOwnPages_data()

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "log_capture.h"
+#include "mapped_libraries.h"
 
 #ifndef TAVO_WEBVIEW_FOLDER
 #error TAVO_WEBVIEW_FOLDER must name the folder of the web view library
@@ -25,14 +26,9 @@
 
 using Hyl::Core::Logging::ApacheLogger;
 
-namespace {
+using TestSupport::mapped;
 
-// Whether this process has a library whose file name contains `name` mapped.
-bool mapped(const QByteArray& name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
+namespace {
 
 QString createWebView(QQmlEngine* engine)
 {
@@ -51,6 +47,9 @@ class TestWebViewLoading : public QObject
 
 private slots:
     void programDoesNotLinkWebKit();
+    // Runs before the library is loaded.
+    void askingForPlugInsLoadsNothing_data();
+    void askingForPlugInsLoadsNothing();
     void typesWaitForTheFirstWebView();
 };
 
@@ -62,6 +61,24 @@ void TestWebViewLoading::programDoesNotLinkWebKit()
     const QByteArray libraries = ldd.readAllStandardOutput();
     QVERIFY2(libraries.contains("libQt5Quick"), libraries.constData());
     QVERIFY2(!libraries.contains("WebKit"), libraries.constData());
+}
+
+void TestWebViewLoading::askingForPlugInsLoadsNothing_data()
+{
+    QTest::addColumn<bool>("wish");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+    QTest::newRow("on again") << true;
+}
+
+void TestWebViewLoading::askingForPlugInsLoadsNothing()
+{
+    QFETCH(bool, wish);
+    TestSupport::LogCapture log;
+    QML::setWebPluginsEnabled(wish);
+    QCOMPARE(QML::webPluginsEnabled(), wish);
+    QVERIFY(!mapped("libQt5WebKit"));
+    QCOMPARE(log.records().size(), 0);
 }
 
 void TestWebViewLoading::typesWaitForTheFirstWebView()

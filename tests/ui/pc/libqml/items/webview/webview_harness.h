@@ -34,7 +34,8 @@
 
 namespace WebViewTest {
 
-// Loads the web view library and registers the program's QML types (once).
+// Loads the web view library and registers the program's QML types (once),
+// with plug-ins asked for as the program's start-up asks.
 inline bool prepareTypes();
 
 // Runs `act` on the first pop-up menu that opens (from the event loop, so
@@ -90,6 +91,7 @@ inline bool prepareTypes()
 {
     QCoreApplication::addLibraryPath(QStringLiteral(TAVO_WEBVIEW_FOLDER));
     registerQmlTypes();
+    QML::setWebPluginsEnabled(true);
     return QML::ensureWebViewTypes();
 }
 

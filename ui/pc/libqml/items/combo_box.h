@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QKeyEvent;
+
+namespace QML {
+
+// The combo a combo box item shows, as the keyboard and the focus see it:
+// Tab and Back-tab become keyTab() and keyBacktab() and move no focus by
+// themselves (the document decides where the focus goes); gaining and
+// losing the keyboard focus become focusIn() and focusOut(). The item
+// (QML::QComboBoxQmlAdapter) hands it its key presses and focus changes
+// and turns the four signals into its own.
+class ComboBox : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ComboBox(QObject* parent = nullptr);
+
+    // True when the key is Tab or Back-tab (Shift+Tab): the signal is
+    // emitted and the key is used up. Any other key is left to the item.
+    bool keyPress(QKeyEvent* event);
+    // The item gained (true) or lost (false) the keyboard focus.
+    void focusChange(bool in);
+
+signals:
+    void focusIn();
+    void focusOut();
+    void keyTab();
+    void keyBacktab();
+};
+
+} // namespace QML
