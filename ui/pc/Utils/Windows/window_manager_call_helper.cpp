@@ -122,8 +122,8 @@ void WindowManagerCallHelper::connectCallSignals(CommunicationSession* session)
 {
     if (!session)
         return;
-    // Plain, unique connections: the same pair may be bound again, and the refused
-    // duplicate is expected, not the failure the checked macro would log.
+    // Unique connections: the same pair may be bound again, and a duplicate
+    // is there already (no failed-connection record).
     CONNECT5(session, &CommunicationSession::addVideoRequest, this, &WindowManagerCallHelper::addVideoRequest,
              Qt::UniqueConnection);
     CONNECT5(session, &CommunicationSession::ringing, this, &WindowManagerCallHelper::ringing, Qt::UniqueConnection);
@@ -146,8 +146,8 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
         return true;
     window->note(QStringLiteral("attach call"));
     updateCallerName(session);
-    // Plain, unique connections: the same pair may be bound again, and the refused
-    // duplicate is expected, not the failure the checked macro would log.
+    // Unique connections: the same pair may be bound again, and a duplicate
+    // is there already (no failed-connection record).
     CONNECT5(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
              &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
     CONNECT5(window, &QML::CommunicationsWindow::callNotificationIgnored, ringerStopAction(), &QAction::trigger,
