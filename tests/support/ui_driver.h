@@ -160,7 +160,8 @@ inline bool activate(QWidget* window)
 {
     window->raise();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    // (A loaded machine's window manager can take longer than the default.)
+    return QTest::qWaitForWindowActive(window, 15000);
 }
 
 // Drags `mime` onto the item `name` of `view` and lets it go, as Qt delivers

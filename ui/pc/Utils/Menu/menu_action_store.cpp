@@ -1,11 +1,5 @@
 #include "Utils/Menu/menu_action_store.h"
 
-#include "Utils/kept_connection.h"
-
-#include "Utils/Menu/comms_actions_handler.h"
-
-#include "Utils/presence_helper.h"
-
 #include "Providers/default_call_action_provider.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
@@ -20,6 +14,9 @@
 #include "Utils/action_texts.h"
 #include "Utils/actions_helper.h"
 #include "Utils/help_interface.h"
+#include "Utils/kept_connection.h"
+#include "Utils/Menu/comms_actions_handler.h"
+#include "Utils/presence_helper.h"
 #include "libqml/window/qml_window.h"
 
 #include <Hyl/Core/Logging/Log.h>

@@ -217,8 +217,8 @@ void CommunicationsWindowManager::sessionCreated(CommunicationSession* session, 
         << "Session " << (session ? session->getId() : QString()) << (incoming ? " (incoming)" : " (outgoing)");
     if (!session)
         return;
-    // Plain, unique connections: the same pair may be bound again, and the refused
-    // duplicate is expected, not the failure the checked macro would log.
+    // Unique connections: the same pair may be bound again, and a duplicate
+    // is there already (no failed-connection record).
     CONNECT5(session, &CommunicationSession::sessionStateChanged, this,
              &CommunicationsWindowManager::sessionStateChanged, Qt::UniqueConnection);
     CONNECT5(session, &CommunicationSession::showGuestNotification, this,

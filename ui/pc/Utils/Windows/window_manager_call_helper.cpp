@@ -122,8 +122,7 @@ void WindowManagerCallHelper::connectCallSignals(CommunicationSession* session)
 {
     if (!session)
         return;
-    // Plain, unique connections: the same pair may be bound again, and the refused
-    // duplicate is expected, not the failure the checked macro would log.
+    // Unique: the same pair may be bound again (a duplicate logs nothing).
     CONNECT5(session, &CommunicationSession::addVideoRequest, this, &WindowManagerCallHelper::addVideoRequest,
              Qt::UniqueConnection);
     CONNECT5(session, &CommunicationSession::ringing, this, &WindowManagerCallHelper::ringing, Qt::UniqueConnection);
@@ -146,8 +145,7 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
         return true;
     window->note(QStringLiteral("attach call"));
     updateCallerName(session);
-    // Plain, unique connections: the same pair may be bound again, and the refused
-    // duplicate is expected, not the failure the checked macro would log.
+    // Unique: the same pair may be bound again (a duplicate logs nothing).
     CONNECT5(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
              &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
     CONNECT5(window, &QML::CommunicationsWindow::callNotificationIgnored, ringerStopAction(), &QAction::trigger,
@@ -631,9 +629,8 @@ Vyx::Contacts::ContactPtr WindowManagerCallHelper::getContact(const Call& call) 
         if (address.isEmpty())
             continue;
         const QString decoded = BTQS(Hyl::Sip::UrlDecode(QSTB(address)));
-        // The session's own temporary contact carries the bare address
-        // as its name: it never names the caller (taken, every caller
-        // would read as a bare address, "Unknown" and display names lost).
+        // The session's own temporary contact, named with the bare address,
+        // never names the caller (else "Unknown" and display names are lost).
         if (Vyx::Contacts::ContactPtr contact
             = m_Contacts->getMatchingContact(m_UriParser.matchableUri(decoded), false, true))
             return contact;

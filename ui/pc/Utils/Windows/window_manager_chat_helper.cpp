@@ -155,8 +155,8 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     window->chatPane()->setModel(model);
     window->chatPane()->setSmileys(m_Smileys);
 
-    // Plain, unique connections: the same pair may be bound again, and the refused
-    // duplicate is expected, not the failure the checked macro would log.
+    // Unique connections: the same pair may be bound again, and a duplicate
+    // is there already (no failed-connection record).
     CONNECT5(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
              Qt::UniqueConnection);
     CONNECT5(chat, &ChatInterface::messageSendingFailed, window, &QML::CommunicationsWindow::messageSendingFailed,

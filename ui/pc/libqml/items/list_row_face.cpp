@@ -1,7 +1,6 @@
 #include "libqml/items/list_row_face.h"
 
 #include "Utils/kept_connection.h"
-
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QFontMetricsF>
@@ -21,8 +20,7 @@ namespace QML {
 
 namespace {
 
-// A line of the row is one line: line breaks and other controls are shown
-// as spaces, never as layout.
+// A line of the row is one line: line breaks and other controls show as spaces.
 QString oneLine(const QString& text)
 {
     QString out = text;

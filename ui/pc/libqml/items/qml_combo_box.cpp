@@ -1,6 +1,5 @@
 #include "libqml/items/qml_combo_box.h"
 
-#include "libqml/items/combo_box.h"
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -322,13 +321,6 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     setAcceptedMouseButtons(Qt::LeftButton);
     setImplicitSize(120, 22);
     attachModel(m_OwnModel);
-    CONNECT4(m_Combo, &ComboBox::focusIn, this, &QComboBoxQmlAdapter::onFocusIn);
-    CONNECT4(m_Combo, &ComboBox::focusOut, this, &QComboBoxQmlAdapter::onFocusOut);
-    // Tab and Back-tab close the list before the document moves the focus.
-    CONNECT4(m_Combo, &ComboBox::keyTab, this, &QComboBoxQmlAdapter::hidePopup);
-    CONNECT4(m_Combo, &ComboBox::keyTab, this, &QComboBoxQmlAdapter::keyTab);
-    CONNECT4(m_Combo, &ComboBox::keyBacktab, this, &QComboBoxQmlAdapter::hidePopup);
-    CONNECT4(m_Combo, &ComboBox::keyBacktab, this, &QComboBoxQmlAdapter::keyBacktab);
 
     QComboBoxQmlAdapter::loadCss();
     if (Style* style = comboTheme()) {
@@ -625,13 +617,6 @@ void QComboBoxQmlAdapter::onFocusOut()
 {
     hidePopup();
     emit focusChanged(false);
-}
-
-void QComboBoxQmlAdapter::setComboFocus(bool focus)
-{
-    if (focus)
-        forceActiveFocus(Qt::OtherFocusReason);
-    emit focusChanged(focus);
 }
 
 void QComboBoxQmlAdapter::setMatching(MatchMode mode, Qt::CaseSensitivity cs)

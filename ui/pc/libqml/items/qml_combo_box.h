@@ -9,11 +9,11 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "libqml/items/combo_box.h"
+
 class QStandardItemModel;
 
 namespace QML {
-
-class ComboBox;
 
 // The rows a combo box's pop-up list shows: every row of the combo's model,
 // or only the rows that match what the user typed. Each row carries the
@@ -57,11 +57,7 @@ class QComboBoxQmlAdapter : public QQuickItem
     Q_PROPERTY(int activatedIdx READ getSelectedIndex NOTIFY activatedIdxChanged)
     Q_PROPERTY(int currentIdx READ getSelectedIndex WRITE setCurrentIdx NOTIFY currentIdxChanged)
     Q_PROPERTY(bool editable READ isEditable WRITE setEditable NOTIFY editableChanged)
-    // Whether the combo has the keyboard focus. Writing true gives it the
-    // focus; writing true or false reports focusChanged with the value
-    // written, and false leaves the focus where it is. (Qt Quick's own
-    // `focus`, which this one stands in for on the combo, would take the
-    // focus away on false.)
+    // Stands in for Qt Quick's own (see ComboBox::writeFocus): false leaves the focus where it is.
     Q_PROPERTY(bool focus READ hasComboFocus WRITE setComboFocus NOTIFY focusChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectedTextChanged)
     Q_PROPERTY(int count READ getCount NOTIFY countChanged)
@@ -91,7 +87,7 @@ public:
     void setEditable(bool editable);
     QString selectedText() const;
     bool hasComboFocus() const { return hasActiveFocus(); }
-    void setComboFocus(bool focus);
+    void setComboFocus(bool focus) { m_Combo->writeFocus(focus); }
     // The combo's keyboard and focus side, whose signals become this item's.
     ComboBox* combo() const { return m_Combo; }
     bool isPopupVisible() const { return m_PopupVisible; }
@@ -147,9 +143,7 @@ signals:
     void textChanged(QString text);
     void currentIdxChanged(int idx);
     void activatedIdxChanged(int idx);
-    // The combo gained (true) or lost (false) the keyboard focus, or a
-    // document wrote `focus`. It stands in for Qt Quick's signal of the same
-    // name, which tells of the item's focus within its scope.
+    // The keyboard focus gained or lost, or `focus` written (not Qt Quick's own).
     void focusChanged(bool focus);
     void selectedTextChanged();
     void keyTab();

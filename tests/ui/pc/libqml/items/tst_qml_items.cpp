@@ -523,10 +523,15 @@ void TestQmlItems::comboFocusProperty_data()
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("focusedAfter");
 
-    QTest::newRow("true takes the focus") << false << true << true;
-    QTest::newRow("true while focused") << true << true << true;
-    QTest::newRow("false keeps the focus") << true << false << true;
-    QTest::newRow("false while elsewhere") << false << false << false;
+    QTest::addColumn<bool>("byTheCombo"); // the item's ComboBox written to, not the document's property
+
+    for (const bool byTheCombo : {false, true}) {
+        const char* by = byTheCombo ? ", by the combo" : "";
+        QTest::addRow("true takes the focus%s", by) << false << true << true << byTheCombo;
+        QTest::addRow("true while focused%s", by) << true << true << true << byTheCombo;
+        QTest::addRow("false keeps the focus%s", by) << true << false << true << byTheCombo;
+        QTest::addRow("false while elsewhere%s", by) << false << false << false << byTheCombo;
+    }
 }
 
 void TestQmlItems::comboFocusProperty()
@@ -534,6 +539,7 @@ void TestQmlItems::comboFocusProperty()
     QFETCH(bool, focusedBefore);
     QFETCH(bool, written);
     QFETCH(bool, focusedAfter);
+    QFETCH(bool, byTheCombo);
 
     QQuickView view;
     view.resize(300, 200);
@@ -563,7 +569,10 @@ void TestQmlItems::comboFocusProperty()
 
     QSignalSpy focus(combo, &QComboBoxQmlAdapter::focusChanged);
     QSignalSpy comboIn(combo->combo(), &ComboBox::focusIn);
-    QVERIFY(QMetaObject::invokeMethod(root.get(), "writeFocus", Q_ARG(QVariant, written)));
+    if (byTheCombo)
+        combo->combo()->writeFocus(written);
+    else
+        QVERIFY(QMetaObject::invokeMethod(root.get(), "writeFocus", Q_ARG(QVariant, written)));
     QCOMPARE(combo->hasActiveFocus(), focusedAfter);
     QCOMPARE(other->hasActiveFocus(), !focusedAfter);
     QCOMPARE(root->property("comboFocus").toBool(), focusedAfter);

@@ -2,7 +2,6 @@
 
 #include "Utils/kept_connection.h"
 #include "libqml/components/contactcard/contact_card_config_ids.h"
-
 #include "Dialogs/message_window.h"
 #include "Models/contact_card_fields_model.h"
 #include "Models/ringer_model.h"
@@ -104,8 +103,7 @@ ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contact
             showContact(listed.data());
             matchNow = !listed->isTemporary() && !listed->isSearchResult();
         } else {
-            // A contact of the card's own: new, or a copy of the one given,
-            // which belongs to someone else (a search's store, the session).
+            // The card's own contact: new, or a copy of one a store or the session owns.
             auto* made = new Vyx::Contacts::IContact(-1, nullptr);
             made->setTemporary(true);
             if (contact) {
@@ -419,8 +417,7 @@ void ContactCard::triggerAddContact()
         if (id > 0) {
             emit card->contactAdded();
             if (card->automaticDirectoryMode()) {
-                // The card stays and shows the contact that joined the list,
-                // once the list has it (the answer may come first).
+                // The card stays and shows the contact once the list has it (the answer may come first).
                 card->setAddMode(false);
                 card->showAddedContact(id);
                 return;
