@@ -1,59 +1,29 @@
-#include <Vyx/Sessions/SubSessionsModel.h>
-#include <Vyx/Controllers/XmppDebugStream.h>
-#include <Vyx/Models/Timeline.h>
-#include <Vyx/Webcollab/ShareController.h>
-#include <Vyx/Sessions/MessageWaiting.h>
-#include <Vyx/MyRoom/ConferenceInfo.h>
-#include <Vyx/MyRoom/Controller.h>
-#include <Vyx/Services/WebButtonHandler.h>
-#include <Vyx/Services/CallCenter/AgentHandler.h>
-#include <Vyx/Services/Xmpp/XmppGuestHandler.h>
-#include <Vyx/MediaEngine/CallControllerBase.h>
-#include <Vyx/MediaEngine/MediaDevices.h>
-#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include "SessionManagerBase.h"
 
-#include <Vyx/Backend/Vocabulary/Blf.h>
-#include <Vyx/Backend/Vocabulary/CallCenter.h>
-#include <Vyx/Backend/Vocabulary/CallServices.h>
-#include <Vyx/Backend/Vocabulary/Files.h>
-#include <Vyx/Backend/Vocabulary/Media.h>
-#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
-#include <Vyx/Backend/Vocabulary/MyRoom.h>
-#include <Vyx/Backend/Vocabulary/Search.h>
-#include <Vyx/Backend/Vocabulary/Timeline.h>
-#include <Vyx/Backend/Vocabulary/WebLinks.h>
-
-#include <Vyx/Controllers/SecurityClassificationController.h>
-#include <Vyx/Controllers/FileTransferController.h>
-#include <Vyx/Controllers/CallServiceLocations.h>
-#include <Vyx/Controllers/DapiSupplementaryServicesController2.h>
-
-#include <Vyx/Controllers/XmppChatController.h>
-#include <Vyx/Controllers/Search/SearchController.h>
-#include <Vyx/Contacts/SearchType.h>
-#include <Vyx/Ldap/SessionDirectory.h>
-#include <Vyx/Sessions/SessionRoutes.h>
-#include <Vyx/Settings.h>
-
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Dapi/DapiCredentialsControl.h>
-#include <Vyx/Configuration/Config.h>
-#include <Vyx/Databases/Comms.h>
-#include <Vyx/Presence/LocationService.h>
-#include <Vyx/Presence/PresenceController.h>
-#include <Vyx/Presence/PresenceOnDemandHandler.h>
-#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Session.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CallServiceLocations.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/DapiSupplementaryServicesController2.h>
+#include <Vyx/Controllers/Search/SearchController.h>
+#include <Vyx/Controllers/SecurityClassificationController.h>
+#include <Vyx/Controllers/XmppDebugStream.h>
+#include <Vyx/Contacts/SearchType.h>
+#include <Vyx/Dapi/DapiCredentialsControl.h>
+#include <Vyx/Databases/Comms.h>
+#include <Vyx/MyRoom/ConferenceInfo.h>
+#include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/Sessions/SessionConfiguration.h>
 #include <Vyx/Sessions/SessionModel.h>
+#include <Vyx/Sessions/SessionRoutes.h>
+#include <Vyx/Sessions/SubSessionsModel.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
+#include <Vyx/Webcollab/ShareController.h>
 
 #include <QMetaEnum>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QXmlStreamWriter>
 
 namespace Vyx {
 namespace Sessions {
@@ -63,40 +33,6 @@ static_assert(int(SessionManagerBase::SignedIn) == int(Backend::Protocol::Signed
 static_assert(int(SessionManagerBase::SignedOut) == int(Backend::Protocol::SignedOut), "sign-in steps differ");
 static_assert(int(SessionManagerBase::SessionBusy) == int(Backend::Protocol::SessionBusy), "errors differ");
 static_assert(int(SubSession::Failed) == int(Backend::Protocol::LinkFailed), "link states differ");
-
-namespace {
-
-QString valueText(const QVariant& value)
-{
-    if (value.type() == QVariant::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    // A list (value 72's language and number pairs) travels as JSON text.
-    if (value.type() == QVariant::List)
-        return QString::fromUtf8(
-            QJsonDocument(QJsonArray::fromVariantList(value.toList())).toJson(QJsonDocument::Compact));
-    return value.toString();
-}
-
-QByteArray configurationXml(const QString& name, const QMap<int, QVariant>& values)
-{
-    QByteArray xml;
-    QXmlStreamWriter writer(&xml);
-    writer.writeStartDocument();
-    writer.writeStartElement(QStringLiteral("configuration"));
-    writer.writeAttribute(QStringLiteral("name"), name);
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        writer.writeStartElement(QStringLiteral("value"));
-        writer.writeAttribute(QStringLiteral("id"), QString::number(it.key()));
-        writer.writeCharacters(valueText(it.value()));
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    return xml;
-}
-
-} // namespace
 
 SessionManagerBase::SessionManagerBase(Utils::Credentials::CredentialsManager* credentials, QObject* parent)
     : QObject(parent)
@@ -215,7 +151,8 @@ void SessionManagerBase::attach(Backend::Session* connection, const Configuratio
         m_CredentialsControl = new Dapi::DapiCredentialsControl(m_Credentials.data(), this);
     connect(connection, &Session::passwordExpiring, m_CredentialsControl,
             &Dapi::DapiCredentialsControl::setDaysToPasswordExpiry);
-    connect(connection, &Session::outlookAvailabilityChanged, this, &SessionManagerBase::onOutlookAvailability);
+    connect(connection, &Session::outlookAvailabilityChanged, this,
+            [this](bool available) { m_Problems.outlookAvailabilityChanged(available); });
 }
 
 // The areas are made when the session opens, before the service sends
@@ -229,101 +166,34 @@ void SessionManagerBase::onOpened()
     m_Channel = SessionRoutes::route(
         m_Channel, *m_Connection, [this](int state) { onSubSessionStateChanged(SubSession::Sip, state); }, this);
     SessionRoutes::followDirectoryCredentials(m_CredentialsControl, m_Credentials, m_Channel);
-    m_Contacts = new Contacts::Contacts(this);
-    m_Channel->addController(m_Contacts);
-    m_PresenceController = new Presence::PresenceController(m_Contacts, this);
-    m_Channel->addController(m_PresenceController);
-    m_LocationService = new Presence::LocationService(m_PresenceController, this);
-    m_PresenceOnDemand = new Presence::PresenceOnDemandHandler(m_Channel, this);
-    m_SecurityClassification = new Controllers::SecurityClassificationController(m_Config, this);
-    m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);
-    m_Channel->addController(m_CommsSessionController);
-    m_Channel->addController(m_CommsSessionController->chatsController());
-    m_Channel->addController(m_CommsSessionController->shareController());
-    // The areas the session's server may not carry: each controller is
-    // made only when the channel carries its area, so the accessor of an
-    // area the server lacks stays null (the windows hide what needs it).
-    const auto carried = [this](const QString& area) { return m_Channel->carries(area); };
-    if (carried(Backend::Vocabulary::Timeline::Area) || carried(Backend::Vocabulary::Timeline::HistoryArea)) {
-        m_Timeline = new Models::Timeline(this);
-        m_Timeline->attach(m_Channel);
-    }
-    if (carried(Backend::Vocabulary::MessageWaiting::Area)) {
-        m_MessageWaiting = new MessageWaiting(this);
-        m_Channel->addController(m_MessageWaiting);
-    }
-    if (carried(Backend::Vocabulary::WebLinks::Area)) {
-        m_WebButtonHandler = new Services::WebButtonHandler(this);
-        m_Channel->addController(m_WebButtonHandler);
-    }
-    if (carried(Backend::Vocabulary::Files::Area)) {
-        m_FileTransfers = new Controllers::FileTransferController(this);
-        m_FileTransfers->setForbiddenTypesSource([this] {
-            const Configuration::Config* config = getConfig();
-            return config ? config->value(Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString();
-        });
-        m_Channel->addController(m_FileTransfers);
-    }
-    if (carried(Backend::Vocabulary::Media::Area)) {
-        m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(),
-                                                       callController()->GetMediaHandlerAudio(), this);
-        m_Channel->addController(m_MediaDevices);
-    }
-    if (carried(Backend::Vocabulary::Blf::Area)) {
-        m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
-        m_Channel->addController(m_BlfServiceHolder);
-    }
-    if (carried(Backend::Vocabulary::Search::Area)) {
-        m_SearchController = new Controllers::Search::SearchController(m_Config, this);
-        m_Channel->addController(m_SearchController);
-        connect(m_SearchController, &Controllers::Search::SearchController::queryFailed, this,
-                [this](int type, int code) {
-                    if (type == Contacts::Search::Ldap)
-                        onDirectoryQuery(code);
-                });
-        connect(m_SearchController, &Controllers::Search::SearchController::queryAnswered, this, [this](int type) {
+    m_Areas.open(this, m_Channel);
+    if (Controllers::Search::SearchController* search = m_Areas.search) {
+        using Controllers::Search::SearchController;
+        connect(search, &SearchController::queryFailed, this, [this](int type, int code) {
             if (type == Contacts::Search::Ldap)
-                onDirectoryQuery(0);
+                m_Problems.directoryQueryEnded(code);
+        });
+        connect(search, &SearchController::queryAnswered, this, [this](int type) {
+            if (type == Contacts::Search::Ldap)
+                m_Problems.directoryQueryEnded(0);
         });
     }
-    if (carried(Backend::Vocabulary::MyRoom::Area)) {
-        m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
-        m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
-        m_ConferenceInfo = new MyRoom::ConferenceInfo(this, m_CommsSessionController);
-        m_Channel->addController(m_MyRoom);
-        // A room the my-room area started is entered as a session of its own.
-        connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
-            if (Controllers::XmppChatController* chats = xmppChatController())
-                chats->joinMyRoom(room, own);
-        });
-    }
-    if (carried(Backend::Vocabulary::CallCenter::Area)) {
-        m_CallCenter = new Services::CallCenter::AgentHandler(this);
-        m_Channel->addController(m_CallCenter);
-    }
-    if (carried(Backend::Vocabulary::CallServices::Area)) {
-        m_CallServices = new Controllers::DapiSupplementaryServicesController2(this);
-        m_Channel->addController(m_CallServices);
-    }
-
     emit presenceOnDemandFeatureEnabled();
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const
 {
-    return m_CommsSessionController ? m_CommsSessionController->chatsController() : nullptr;
+    return m_Areas.comms ? m_Areas.comms->chatsController() : nullptr;
 }
 
 Webcollab::ShareController* SessionManagerBase::webcollabController() const
 {
-    return m_CommsSessionController && m_CommsSessionController->offersSharing()
-               ? m_CommsSessionController->shareController()
-               : nullptr;
+    return m_Areas.comms && m_Areas.comms->offersSharing() ? m_Areas.comms->shareController() : nullptr;
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const
 {
-    return Vyx::Utils::SharedPointer<Contacts::Contacts>(m_Contacts);
+    return Vyx::Utils::SharedPointer<Contacts::Contacts>(m_Areas.contacts);
 }
 
 void SessionManagerBase::refuse(Error error)
@@ -348,26 +218,9 @@ void SessionManagerBase::setState(State state)
 void SessionManagerBase::onConfigurationReady()
 {
     CHECK_RETURN(m_Connection);
-    QMap<int, QVariant> values;
-    QString name;
-    QString path;
-    if (const Configuration::Config* chosen = m_ChosenConfiguration.data()) {
-        for (int id : chosen->ids())
-            values.insert(id, chosen->getValue(id));
-        name = chosen->getName();
-        path = chosen->getPath();
-    }
-    const QMap<int, QVariant> server = m_Connection->configuration();
-    for (auto it = server.begin(); it != server.end(); ++it)
-        values.insert(it.key(), it.value());
-    if (name.isEmpty())
-        name = m_Connection->serviceAddress();
-    Ldap::SessionDirectory::offerIn(Settings(Settings::Application), &values);
-
     delete m_Config;
-    m_Config = new Configuration::Config(configurationXml(name, values), path, this);
-    if (!m_Config->isValid())
-        LOG_ERROR() << "The session's configuration does not parse: " << m_Config->errorString();
+    m_Config = SessionConfiguration::merged(m_ChosenConfiguration.data(), m_Connection->configuration(),
+                                            m_Connection->serviceAddress(), this);
     m_SessionType = m_Connection->sessionType();
 
     // The sub-sessions of the account's services (made once; a service the
@@ -375,8 +228,8 @@ void SessionManagerBase::onConfigurationReady()
     if (m_SubSessions.isEmpty())
         m_SubSessions = SessionRoutes::subSessions(m_Connection, this);
     emit accountChanged();
-    if (m_SecurityClassification)
-        m_SecurityClassification->reload(m_Config);
+    if (m_Areas.securityClassification)
+        m_Areas.securityClassification->reload(m_Config);
     emit configurationChanged();
 }
 
@@ -432,83 +285,37 @@ void SessionManagerBase::clearManualMyRoomConfigIfZelt()
 
 QObject* SessionManagerBase::messageSource() const
 {
-    return m_MessageWaiting;
+    return m_Areas.messageWaiting;
 }
-
-} // namespace Sessions
-} // namespace Vyx
-
-namespace Vyx {
-namespace Sessions {
 
 Controllers::SupplementaryServicesController* SessionManagerBase::supplementaryServicesController() const
 {
-    return m_CommsSessionController ? m_CommsSessionController->supplementaryServices() : nullptr;
+    return m_Areas.comms ? m_Areas.comms->supplementaryServices() : nullptr;
 }
 
 Controllers::OrvantaAnywhereController* SessionManagerBase::orvantaAnywhereController() const
 {
-    return m_CallServices ? m_CallServices->orvantaAnywhereController() : nullptr;
+    return m_Areas.callServices ? m_Areas.callServices->orvantaAnywhereController() : nullptr;
 }
 
 Controllers::SimultaneousRingController* SessionManagerBase::simultaneousRingController() const
 {
-    return m_CallServices ? m_CallServices->simultaneousRingController() : nullptr;
+    return m_Areas.callServices ? m_Areas.callServices->simultaneousRingController() : nullptr;
 }
 
 MediaEngine::CallControllerBase* SessionManagerBase::callController() const
 {
-    return m_CommsSessionController ? m_CommsSessionController->callController() : nullptr;
+    return m_Areas.comms ? m_Areas.comms->callController() : nullptr;
 }
 
 Dapi::DapiCallback* SessionManagerBase::getDapiCallObject() const
 {
-    return m_CommsSessionController ? m_CommsSessionController->dapiCallback() : nullptr;
+    return m_Areas.comms ? m_Areas.comms->dapiCallback() : nullptr;
 }
 
 Controllers::ExecutiveHandler* SessionManagerBase::getExecutiveHandler() const
 {
-    return m_CommsSessionController ? m_CommsSessionController->executiveHandler() : nullptr;
-}
-
-bool SessionManagerBase::isLdapAuthenticated(bool& loginFailed) const
-{
-    loginFailed = m_LdapLoginFailed;
-    return !m_LdapLoginFailed;
-}
-
-void SessionManagerBase::setErrorInfoHandler(QObject* handler)
-{
-    m_ErrorInfoHandler = handler;
-}
-
-void SessionManagerBase::tellErrorInfoHandler(const char* slot)
-{
-    if (QObject* handler = m_ErrorInfoHandler.data()) {
-        if (!QMetaObject::invokeMethod(handler, slot))
-            LOG_WARNING() << "The error-info handler has no slot " << slot;
-    }
-}
-
-// A query of the corporate directory: 401, it refused the user's
-// credentials; any answer after that says they work again.
-void SessionManagerBase::onDirectoryQuery(int code)
-{
-    if (code == 401) {
-        m_LdapLoginFailed = true;
-        tellErrorInfoHandler("ldapQueryAuthenticationFailed");
-    } else if (code == 0 && m_LdapLoginFailed) {
-        m_LdapLoginFailed = false;
-        tellErrorInfoHandler("ldapQueryAuthenticationFixed");
-    }
-}
-
-void SessionManagerBase::onOutlookAvailability(bool available)
-{
-    if (m_OutlookAvailable == available)
-        return;
-    m_OutlookAvailable = available;
-    tellErrorInfoHandler("outlookFeatureChanged");
+    return m_Areas.comms ? m_Areas.comms->executiveHandler() : nullptr;
 }
 
 SubSessionsModel* SessionManagerBase::subSessionsModel()

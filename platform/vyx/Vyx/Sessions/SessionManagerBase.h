@@ -1,6 +1,8 @@
 #pragma once
 
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Sessions/SessionAreas.h>
+#include <Vyx/Sessions/SessionProblems.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Utils/SharedPointer.h>
 
@@ -12,18 +14,15 @@
 #include <QVariant>
 
 namespace Vyx {
-class Client;
 namespace Backend {
-class Channel;
 class Session;
-} // namespace Backend
+}
 namespace Configuration {
 class Config;
 }
 namespace MediaEngine {
 class CallControllerBase;
-class MediaDevices;
-} // namespace MediaEngine
+}
 namespace Databases {
 class Comms;
 }
@@ -36,48 +35,12 @@ class ShareController;
 }
 namespace Controllers {
 class ExecutiveHandler;
-class CommsSessionController;
 class SupplementaryServicesController;
-class DapiSupplementaryServicesController2;
 class OrvantaAnywhereController;
 class SimultaneousRingController;
-class SecurityClassificationController;
 class XmppChatController;
 class XmppDebugStream;
-class FileTransferController;
-namespace Search {
-class SearchController;
-}
 } // namespace Controllers
-namespace Models {
-class Timeline;
-}
-namespace MyRoom {
-class ConferenceInfo;
-class Controller;
-} // namespace MyRoom
-namespace Presence {
-class LocationService;
-class PresenceController;
-class PresenceOnDemandHandler;
-} // namespace Presence
-namespace Sessions {
-class SubSessionsModel;
-namespace Sip {
-namespace Utils {
-class IServiceHolder;
-}
-} // namespace Sip
-} // namespace Sessions
-namespace Services {
-class WebButtonHandler;
-namespace Xmpp {
-class XmppGuestHandler;
-}
-namespace CallCenter {
-class AgentHandler;
-}
-} // namespace Services
 namespace Utils {
 namespace Credentials {
 class CredentialsManager;
@@ -86,8 +49,8 @@ class CredentialsManager;
 
 namespace Sessions {
 
-class MessageWaiting;
 class SessionModel;
+class SubSessionsModel;
 
 // One sign-in and the session that follows it. The client makes a new
 // manager for every sign-in and reports it with each of its signals
@@ -205,10 +168,10 @@ public:
     // The areas of the session. Each is null (empty) until its area exists
     // and the session is open; callers check.
     Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const;
-    Presence::PresenceController* presenceController() const { return m_PresenceController; }
+    Presence::PresenceController* presenceController() const { return m_Areas.presence; }
     // Presence of the directory people shown in search results (outside the
     // roster); null until the session is open.
-    Presence::PresenceOnDemandHandler* presenceOnDemandHandler() const { return m_PresenceOnDemand; }
+    Presence::PresenceOnDemandHandler* presenceOnDemandHandler() const { return m_Areas.presenceOnDemand; }
     // The XMPP traffic of the chats and presence areas for the debug
     // console, made on first use while the session is open (null before);
     // one for the session's life.
@@ -216,7 +179,7 @@ public:
     MediaEngine::CallControllerBase* callController() const;
     Dapi::DapiCallback* getDapiCallObject() const;
     Controllers::ExecutiveHandler* getExecutiveHandler() const;
-    Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
+    Controllers::CommsSessionController* commsSessionController() const { return m_Areas.comms; }
     // The account's supplementary call services (the calls area's).
     Controllers::SupplementaryServicesController* supplementaryServicesController() const;
     // The account's call services (area "call-services": forwarding, do
@@ -224,7 +187,7 @@ public:
     // simultaneous-ring locations; null until the session is open.
     Controllers::DapiSupplementaryServicesController2* supplementaryServicesController2() const
     {
-        return m_CallServices;
+        return m_Areas.callServices;
     }
     Controllers::OrvantaAnywhereController* orvantaAnywhereController() const;
     Controllers::SimultaneousRingController* simultaneousRingController() const;
@@ -232,19 +195,19 @@ public:
     // session opened.
     Controllers::SecurityClassificationController* securityClassificationController() const
     {
-        return m_SecurityClassification;
+        return m_Areas.securityClassification;
     }
     // The count of new communications (area "timeline") and the waiting
     // voice and video messages (area "message-waiting"); null before the
     // session opened.
-    Models::Timeline* timeline() const { return m_Timeline; }
-    MessageWaiting* messageWaiting() const { return m_MessageWaiting; }
+    Models::Timeline* timeline() const { return m_Areas.timeline; }
+    MessageWaiting* messageWaiting() const { return m_Areas.messageWaiting; }
     // The account's web button (area "web-links"); null before the session opened.
-    Services::WebButtonHandler* webButtonHandler() const { return m_WebButtonHandler; }
+    Services::WebButtonHandler* webButtonHandler() const { return m_Areas.webButton; }
     // The chats (one-to-one and rooms); null until the session is open.
     Controllers::XmppChatController* xmppChatController() const;
     // The user's personal meeting room (area "my-room"); null until the session is open.
-    MyRoom::Controller* myroomController() const { return m_MyRoom; }
+    MyRoom::Controller* myroomController() const { return m_Areas.myRoom; }
     // Opens the local communications database over its two files (the
     // encrypted one used when `key` is given, else the plain one); a
     // database opened before is replaced. Unusable paths open none (logged).
@@ -258,49 +221,49 @@ public:
     // The session's receiver of saved preferences (slot preferencesChanged()):
     // the own room's conference information on its sessions; null where the
     // session has no my-room area.
-    MyRoom::ConferenceInfo* preferencesReceiver() const { return m_ConferenceInfo; }
+    MyRoom::ConferenceInfo* preferencesReceiver() const { return m_Areas.conferenceInfo; }
     // Screen sharing (area "share"); null until the session is open and
     // where the session's service does not carry sharing.
     Webcollab::ShareController* webcollabController() const;
     // The call-centre agent handler (its callCenterServiceAssigned shows the
     // Call Center command); null until the session is open.
-    Services::CallCenter::AgentHandler* callCenterAgentHandler() const { return m_CallCenter; }
-    Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
+    Services::CallCenter::AgentHandler* callCenterAgentHandler() const { return m_Areas.callCenter; }
+    Controllers::FileTransferController* fileTransferController() const { return m_Areas.fileTransfers; }
     // Team telephony's watched lines (null before the session is open).
-    Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
+    Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_Areas.blf; }
     // The team-telephony controller (the same object): remote callers of
     // ringing lines and their pickup.
-    Sip::Utils::IServiceHolder* getBlfController() const { return m_BlfServiceHolder; }
+    Sip::Utils::IServiceHolder* getBlfController() const { return m_Areas.blf; }
     // The directory search and the contact synchronisation (null before
     // the session is open).
-    Controllers::Search::SearchController* searchController() const { return m_SearchController; }
+    Controllers::Search::SearchController* searchController() const { return m_Areas.search; }
     // The account's web-services credentials: the days the password has
     // left (made when the sign-in starts).
     Dapi::DapiCredentialsControl* credentialsControl() const { return m_CredentialsControl; }
     // The call history (fetch answered or refused); null until the session is open.
-    Models::Timeline* dapiCallHistoryController() const { return m_Timeline; }
+    Models::Timeline* dapiCallHistoryController() const { return m_Areas.timeline; }
     // The corporate directory accepted the user's credentials: false once a
     // query was refused for them (401) until one is answered again; then
     // `loginFailed` is true (false: no credentials at all).
-    bool isLdapAuthenticated(bool& loginFailed) const;
+    bool isLdapAuthenticated(bool& loginFailed) const { return m_Problems.isLdapAuthenticated(loginFailed); }
     // The desktop's mail and calendar program can be reached (always on this
     // desktop; a scenario may say otherwise).
-    bool isOutlookAvailable() const { return m_OutlookAvailable; }
+    bool isOutlookAvailable() const { return m_Problems.isOutlookAvailable(); }
     // The object told of service problems that have no signal of their own
     // (slots ldapQueryAuthenticationFailed(), ldapQueryAuthenticationFixed(),
     // outlookFeatureChanged()); not owned.
-    void setErrorInfoHandler(QObject* handler);
-    QObject* errorInfoHandler() const { return m_ErrorInfoHandler.data(); }
+    void setErrorInfoHandler(QObject* handler) { m_Problems.setHandler(handler); }
+    QObject* errorInfoHandler() const { return m_Problems.handler(); }
     // The location service (slots ownLocationChanged() and uninitialize());
     // null until the session is open.
-    Presence::LocationService* locationService() const { return m_LocationService; }
+    Presence::LocationService* locationService() const { return m_Areas.location; }
     // The two sources of the own location (soapActionLocationReceived,
     // pubsubLocationReceived): the presence controller; null until the
     // session is open.
-    Presence::PresenceController* locationSource() const { return m_PresenceController; }
+    Presence::PresenceController* locationSource() const { return m_Areas.presence; }
     // The guest join link of the user's room (answers the my-room
     // controller's copyInvitation); null until the session is open.
-    Services::Xmpp::XmppGuestHandler* guestHandler() const { return m_GuestHandler; }
+    Services::Xmpp::XmppGuestHandler* guestHandler() const { return m_Areas.guests; }
     // The message-waiting object (signal messages(QVariant voice, QVariant video)).
     QObject* messageSource() const;
 
@@ -354,9 +317,6 @@ private:
     void onFailed(int state, int error);
     void onFinished();
     void onOpened();
-    void onDirectoryQuery(int code);
-    void onOutlookAvailability(bool available);
-    void tellErrorInfoHandler(const char* slot);
 
     QPointer<Utils::Credentials::CredentialsManager> m_Credentials;
     QPointer<Backend::Session> m_Connection;
@@ -365,31 +325,12 @@ private:
     QList<SubSession*> m_SubSessions;
     SessionModel* m_Model = nullptr;
     Backend::Channel* m_Channel = nullptr;
-    Contacts::Contacts* m_Contacts = nullptr;
-    Presence::PresenceController* m_PresenceController = nullptr;
-    Presence::PresenceOnDemandHandler* m_PresenceOnDemand = nullptr;
-    Presence::LocationService* m_LocationService = nullptr;
+    SessionAreas m_Areas;
+    SessionProblems m_Problems;
     Controllers::XmppDebugStream* m_XmppDebugStream = nullptr;
     SubSessionsModel* m_SubSessionsModel = nullptr;
-    Controllers::CommsSessionController* m_CommsSessionController = nullptr;
-    Controllers::SecurityClassificationController* m_SecurityClassification = nullptr;
-    Models::Timeline* m_Timeline = nullptr;
-    MessageWaiting* m_MessageWaiting = nullptr;
-    Services::WebButtonHandler* m_WebButtonHandler = nullptr;
-    Controllers::FileTransferController* m_FileTransfers = nullptr;
-    MediaEngine::MediaDevices* m_MediaDevices = nullptr;
-    Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;
-    Controllers::Search::SearchController* m_SearchController = nullptr;
-    Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
-    MyRoom::Controller* m_MyRoom = nullptr;
-    MyRoom::ConferenceInfo* m_ConferenceInfo = nullptr;
     QPointer<Databases::Comms> m_CommsDatabase;
-    Services::CallCenter::AgentHandler* m_CallCenter = nullptr;
-    Controllers::DapiSupplementaryServicesController2* m_CallServices = nullptr;
     Dapi::DapiCredentialsControl* m_CredentialsControl = nullptr;
-    QPointer<QObject> m_ErrorInfoHandler;
-    bool m_LdapLoginFailed = false;
-    bool m_OutlookAvailable = true;
     State m_State = Idle;
     bool m_WebCollabAuthorizationFailed = false;
     Error m_Error = NoError;
