@@ -8,6 +8,7 @@
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/items/qml_tool_tip.h"
 #include "Widgets/Notifications/communication_notification.h"
 
 #include <Vyx/Client.h>
@@ -202,9 +203,21 @@ private slots:
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
         QTest::keyClicks(chat, QStringLiteral("Hi "));
 
-        // By mouse: the third smiley is the wink.
+        // By mouse: the third smiley is the wink. Resting on it shows its
+        // codes in the tool tip.
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("emoticonsButton")).isEmpty());
         QTRY_COMPARE(selector->opacity(), 1.0);
+        auto* tip = qobject_cast<QML::QmlToolTip*>(TestSupport::findItem(chat, QStringLiteral("smileyToolTip")));
+        QVERIFY(tip);
+        QQuickItem* wink = TestSupport::findItem(chat, QStringLiteral("smiley2"));
+        QVERIFY(wink);
+        // The pointer comes to rest on it (a move with no button held).
+        const QPoint over = wink->mapToScene(QPointF(wink->width() / 2, wink->height() / 2)).toPoint();
+        QMouseEvent move(QEvent::MouseMove, over, chat->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chat, &move);
+        QTRY_VERIFY(tip->view()->isVisible());
+        QCOMPARE(tip->view()->text(), wink->property("codes").toString());
+        QVERIFY(tip->view()->text().startsWith(QStringLiteral(";-)")));
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("smiley2")).isEmpty());
         QCOMPARE(input->property("text").toString(), QStringLiteral("Hi ;-)"));
         QTRY_VERIFY(!selector->isVisible());

@@ -17,7 +17,9 @@ Rectangle {
 
     function takeFocus() { grid.forceActiveFocus() }
 
-    ToolTip { id: toolTip; objectName: "smileyToolTip" }
+    // Not named "toolTip": inside the delegate that name is the model's
+    // tool-tip role (the codes), which hides an item of the same name.
+    ToolTip { id: codesTip; objectName: "smileyToolTip" }
 
     GridView {
         id: grid
@@ -30,7 +32,7 @@ Rectangle {
         model: rootWindow.smileys
         delegate: SmileyDelegate {
             onChosen: selector.chosen(codes)
-            onHovered: on ? toolTip.showToolTip(codes) : toolTip.hideToolTip()
+            onHovered: on ? codesTip.showToolTip(codes) : codesTip.hideToolTip()
         }
         Keys.onPressed: {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
