@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/Windows/caller_names.h"
 #include "Utils/Windows/incoming_call_ringer.h"
 #include "Utils/window_context.h"
 
@@ -10,7 +11,6 @@
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Utils/SharedPointer.h>
-#include <Vyx/Utils/SipUriParser.h>
 
 #include <QList>
 #include <QObject>
@@ -76,7 +76,7 @@ public:
     void showCallNotification(Vyx::Controllers::CommunicationSession* session);
     void startIncomingRinger(const Vyx::MediaEngine::Call& call);
 
-    // The caller's name and contact.
+    // The caller's name and contact (see CallerNames).
     QString getDisplayName(const Vyx::MediaEngine::Call& call, bool& anonymousCaller) const;
     Vyx::Utils::SharedPointer<Vyx::Contacts::IContact> getContact(const Vyx::MediaEngine::Call& call) const;
     void addExecutiveInfo(QString& name, const Vyx::MediaEngine::Call& call) const;
@@ -137,9 +137,8 @@ private:
     void playRingback();
     void stopRingback();
 
-    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
-    Vyx::Utils::SipUriParser m_UriParser;
+    CallerNames m_Names;
     Sounds::TemporaryFilePlayer* m_Ringback;
     QAction* m_RingbackPlay;
     QAction* m_RingbackStop;
