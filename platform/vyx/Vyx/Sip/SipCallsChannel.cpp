@@ -37,6 +37,12 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     connect(core, &SipCore::stateChanged, this, [this](const QString& call, const QString& state) {
         tell(CallsWords::Event::State, call, {{CallsWords::Field::State, state}});
     });
+    connect(core, &SipCore::transferred, this, [this](const QString& call, const QString& to, bool remote) {
+        QVariantMap data{{CallsWords::Field::To, to}};
+        if (remote)
+            data.insert(CallsWords::Field::Remote, true);
+        tell(CallsWords::Event::Transferred, call, data);
+    });
     connect(core, &SipCore::ended, this, [this](const QString& call, const QString& reason) {
         tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
     });
@@ -60,9 +66,10 @@ SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backe
 
 const QStringList& SipCallsChannel::offeredVerbs()
 {
-    static const QStringList verbs{CallsWords::Verb::Place,  CallsWords::Verb::Answer, CallsWords::Verb::Decline,
-                                   CallsWords::Verb::HangUp, CallsWords::Verb::Hold,   CallsWords::Verb::Resume,
-                                   CallsWords::Verb::Mute,   CallsWords::Verb::Unmute, CallsWords::Verb::Dtmf};
+    static const QStringList verbs{CallsWords::Verb::Place,   CallsWords::Verb::Answer, CallsWords::Verb::Decline,
+                                   CallsWords::Verb::HangUp,  CallsWords::Verb::Hold,   CallsWords::Verb::Resume,
+                                   CallsWords::Verb::Mute,    CallsWords::Verb::Unmute, CallsWords::Verb::Dtmf,
+                                   CallsWords::Verb::Transfer};
     return verbs;
 }
 
@@ -157,7 +164,10 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
             done = m_Core->sendTones(request.target, tones, &why);
         else
             why = QStringLiteral("no tones to send (%1 characters)").arg(tones.size());
-    } else if (request.verb == CallsWords::Verb::Hold)
+    } else if (request.verb == CallsWords::Verb::Transfer)
+        done = m_Core->transfer(request.target, request.arguments.value(CallsWords::Field::To).toString().trimmed(),
+                                &why);
+    else if (request.verb == CallsWords::Verb::Hold)
         done = m_Core->hold(request.target, &why);
     else if (request.verb == CallsWords::Verb::Resume)
         done = m_Core->resume(request.target, &why);

@@ -1,5 +1,6 @@
 #include "SipCore.h"
 
+#include "SipListener.h"
 #include "SipSetup.h"
 #include "SipText.h"
 
@@ -31,49 +32,6 @@ QString text(const std::string& value)
 }
 
 } // namespace
-
-// Hands the library's callbacks, which come from inside Core::iterate(), to
-// the core while it lives.
-class SipCore::Listener : public linphone::CoreListener
-{
-public:
-    explicit Listener(SipCore* owner)
-        : m_Owner(owner)
-    {}
-    void detach() { m_Owner = nullptr; }
-
-    void onAccountRegistrationStateChanged(const std::shared_ptr<linphone::Core>&,
-                                           const std::shared_ptr<linphone::Account>& account,
-                                           linphone::RegistrationState state, const std::string& message) override
-    {
-        if (!m_Owner)
-            return;
-        const linphone::Reason error = account ? account->getError() : linphone::Reason::None;
-        // The words a person understands for a refused password.
-        if (state == linphone::RegistrationState::Failed
-            && (error == linphone::Reason::Unauthorized || error == linphone::Reason::Forbidden))
-            m_Owner->onRegistration(int(state),
-                                    QStringLiteral("the registrar refused the user name or the password (%1)")
-                                        .arg(text(message).left(128)));
-        else
-            m_Owner->onRegistration(int(state), text(message));
-    }
-    void onCallStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>& call,
-                            linphone::Call::State state, const std::string& message) override
-    {
-        if (m_Owner)
-            m_Owner->onCallState(call, int(state), text(message));
-    }
-    void onDtmfReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>& call,
-                        int dtmf) override
-    {
-        if (m_Owner)
-            m_Owner->onTone(call, dtmf);
-    }
-
-private:
-    SipCore* m_Owner;
-};
 
 SipCore::SipCore(const Backend::SipAccount& account, QObject* parent)
     : QObject(parent)
@@ -126,7 +84,7 @@ bool SipCore::start(QString* why)
     if (!made.core)
         return false;
     m_Core = made.core;
-    m_Listener = std::make_shared<Listener>(this);
+    m_Listener = std::make_shared<SipCoreListener>(this);
     m_Core->addListener(m_Listener);
     if (m_Core->addAccount(made.account) != 0) {
         *why = QStringLiteral("the SIP library refused the account %1").arg(m_Account.address.left(256));
@@ -238,6 +196,10 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
 {
     QString id = idOf(call);
     const auto callState = linphone::Call::State(state);
+    if (id.isEmpty() && callState == linphone::Call::State::OutgoingInit) {
+        takeReferredCall(call);
+        return;
+    }
     if (id.isEmpty()) {
         if (callState != linphone::Call::State::IncomingReceived)
             return;
@@ -266,7 +228,11 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
     }
     switch (callState) {
     case linphone::Call::State::OutgoingRinging:
-    case linphone::Call::State::OutgoingEarlyMedia: setState(id, record, CallsWords::Value::Ringing); break;
+    case linphone::Call::State::OutgoingEarlyMedia:
+        // A transferred call rings at its target while it goes on here.
+        if (!record.connected)
+            setState(id, record, CallsWords::Value::Ringing);
+        break;
     case linphone::Call::State::Pausing:
     case linphone::Call::State::Resuming:
     case linphone::Call::State::Updating:
@@ -301,6 +267,45 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
     }
     case linphone::Call::State::Released: m_Calls.remove(id); break;
     default: break;
+    }
+}
+
+void SipCore::takeReferredCall(const std::shared_ptr<linphone::Call>& call)
+{
+    // The far party transferred this side's call: the library calls the
+    // target in a call of its own, which goes on under the transferred
+    // call's id, active again (the transferor held it).
+    const auto transferer = call->getTransfererCall();
+    const QString id = transferer ? idOf(transferer) : QString();
+    CallRecord* record = id.isEmpty() ? nullptr : recordOf(id, nullptr);
+    if (!record)
+        return;
+    const auto target = call->getRemoteAddress();
+    const QString to = QStringLiteral("sip:")
+                       + SipText::addressOf(target ? text(target->asStringUriOnly()) : QString(),
+                                            m_Account.address.section(QLatin1Char('@'), 1));
+    record->call = call;
+    record->changing = false;
+    LOG_INFO() << "SIP: call " << id << " transferred by the far side to " << to.left(256);
+    emit transferred(id, to, true);
+    setState(id, *record, CallsWords::Value::Active);
+}
+
+void SipCore::onTransferState(const std::shared_ptr<linphone::Call>& call, int state)
+{
+    const QString id = idOf(call);
+    CallRecord* record = id.isEmpty() ? nullptr : recordOf(id, nullptr);
+    if (!record || record->transferTo.isEmpty())
+        return;
+    const auto transferState = linphone::Call::State(state);
+    if (transferState == linphone::Call::State::Connected) {
+        // The target took the call; the library ends this one.
+        LOG_INFO() << "SIP: call " << id << " transferred to " << record->transferTo.left(256);
+        record->endedBy = CallsWords::Value::TransferredAway;
+        emit transferred(id, record->transferTo, false);
+    } else if (transferState == linphone::Call::State::Error) {
+        LOG_WARNING() << "SIP: the transfer of call " << id << " to " << record->transferTo.left(256) << " failed";
+        record->transferTo.clear();
     }
 }
 
@@ -462,6 +467,33 @@ bool SipCore::setMuted(const QString& call, bool muted, QString* why)
     record->muted = muted;
     record->call->setMicrophoneMuted(muted);
     LOG_INFO() << "SIP: call " << call << (muted ? " muted" : " unmuted");
+    return true;
+}
+
+bool SipCore::transfer(const QString& call, const QString& to, QString* why)
+{
+    CallRecord* record = recordOf(call, why);
+    if (!record)
+        return false;
+    const QString address = SipText::addressOf(to, m_Account.address.section(QLatin1Char('@'), 1));
+    const auto target = address.isEmpty() || to.size() > 1024
+                            ? nullptr
+                            : linphone::Factory::get()->createAddress(text(QStringLiteral("sip:") + address));
+    QString refused;
+    if (!target)
+        refused = QStringLiteral("\"%1\" is no address to transfer to").arg(to.left(64));
+    else if (!record->connected)
+        refused = QStringLiteral("the call %1 is not connected").arg(call.left(64));
+    else if (!record->transferTo.isEmpty())
+        refused = QStringLiteral("the call %1 is being transferred").arg(call.left(64));
+    else if (record->call->transferTo(target) != 0)
+        refused = QStringLiteral("the call %1 could not be transferred now").arg(call.left(64));
+    if (!refused.isEmpty()) {
+        if (why)
+            *why = refused;
+        return false;
+    }
+    record->transferTo = QStringLiteral("sip:") + address;
     return true;
 }
 

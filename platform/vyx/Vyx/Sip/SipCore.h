@@ -18,6 +18,8 @@ class Core;
 namespace Vyx {
 namespace Sip {
 
+class SipCoreListener;
+
 // One SIP account's core of the SIP library: registers with digest
 // credentials, places and takes audio calls, and tells what happens to
 // them. The library is driven from the thread this object lives in alone:
@@ -75,6 +77,9 @@ public:
     // file played in place of the microphone (mediaFiles) is mixed in after
     // the microphone's gain, so it goes on sounding.
     bool setMuted(const QString& call, bool muted, QString* why);
+    // Transfers a connected call to `to` (a REFER: the far party calls
+    // `to`); the call ends "transferred" when the target has taken it.
+    bool transfer(const QString& call, const QString& to, QString* why);
     // Whether the library holds the call's microphone muted.
     bool isMuted(const QString& call) const;
     // Sends telephone events (RFC 4733 unless the core was told to use SIP
@@ -97,6 +102,9 @@ signals:
     // The call's state changed (Vocabulary::Calls::Value: ringing when the
     // far side rings, active when connected or resumed, held, held-by-peer).
     void stateChanged(const QString& call, const QString& state);
+    // The call was transferred to `to` ("sip:user@domain"): by this side
+    // (it ends next) or, `remote`, by the far party (it goes on with `to`).
+    void transferred(const QString& call, const QString& to, bool remote);
     // A telephone event arrived in the call (the calls area has no event
     // for it: logged, and kept in receivedTones).
     void toneReceived(const QString& call, QChar tone);
@@ -105,8 +113,7 @@ signals:
     void ended(const QString& call, const QString& reason);
 
 private:
-    class Listener;
-    friend class Listener;
+    friend class SipCoreListener;
 
     struct CallRecord
     {
@@ -118,6 +125,8 @@ private:
         // A hold or resume of either side is under way.
         bool changing = false;
         bool muted = false;
+        // Where this side transfers the call ("sip:user@domain").
+        QString transferTo;
         QString state;
         QString tones;
         // What the user did to end it (empty: the far side or the network).
@@ -127,6 +136,8 @@ private:
     void onRegistration(int state, const QString& message);
     void onCallState(const std::shared_ptr<linphone::Call>& call, int state, const QString& message);
     void onTone(const std::shared_ptr<linphone::Call>& call, int tone);
+    void onTransferState(const std::shared_ptr<linphone::Call>& call, int state);
+    void takeReferredCall(const std::shared_ptr<linphone::Call>& call);
     void setState(const QString& id, CallRecord& record, const QString& state);
     // Pauses (on) or resumes a call through the library.
     bool pause(const QString& call, bool on, QString* why);
@@ -140,7 +151,7 @@ private:
 
     Backend::SipAccount m_Account;
     std::shared_ptr<linphone::Core> m_Core;
-    std::shared_ptr<Listener> m_Listener;
+    std::shared_ptr<SipCoreListener> m_Listener;
     QTimer* m_Iterate = nullptr;
     QTimer* m_Retry = nullptr;
     int m_RetryMs = RetryFirstMs;

@@ -34,12 +34,13 @@ private slots:
         // Only what the back end performs is offered.
         QVERIFY(m_P.alice->channel->carries(CallsWords::Area));
         QVERIFY(!m_P.alice->channel->carries(QStringLiteral("chats")));
-        for (const QString& verb : {CallsWords::Verb::Place, CallsWords::Verb::Answer, CallsWords::Verb::Decline,
-                                    CallsWords::Verb::HangUp, CallsWords::Verb::Hold, CallsWords::Verb::Resume,
-                                    CallsWords::Verb::Mute, CallsWords::Verb::Unmute, CallsWords::Verb::Dtmf})
+        for (const QString& verb :
+             {CallsWords::Verb::Place, CallsWords::Verb::Answer, CallsWords::Verb::Decline, CallsWords::Verb::HangUp,
+              CallsWords::Verb::Hold, CallsWords::Verb::Resume, CallsWords::Verb::Mute, CallsWords::Verb::Unmute,
+              CallsWords::Verb::Dtmf, CallsWords::Verb::Transfer})
             QVERIFY2(m_P.alice->channel->offers(CallsWords::Area, verb), qPrintable(verb));
-        for (const QString& verb : {CallsWords::Verb::Transfer, CallsWords::Verb::Join, CallsWords::Verb::Park,
-                                    CallsWords::Verb::Record, CallsWords::Verb::Consult})
+        for (const QString& verb : {CallsWords::Verb::Join, CallsWords::Verb::Park, CallsWords::Verb::Record,
+                                    CallsWords::Verb::Consult, CallsWords::Verb::TransferToThis})
             QVERIFY2(!m_P.alice->channel->offers(CallsWords::Area, verb), qPrintable(verb));
         const Reply refused = m_P.alice->ask(CallsWords::Verb::Park, QStringLiteral("sip-call-1"));
         QVERIFY(!refused.success);

@@ -6,7 +6,8 @@
 // row leaves both sides agreeing. The microphone is muted and unmuted, and
 // telephone events travel in their order, hostile tone requests refused. A
 // resumed call carries sound again (a tone alice plays is in what bob
-// records after the resume).
+// records after the resume). A blind transfer hands a call on to a third
+// party.
 
 #include "sip_parties.h"
 
@@ -246,6 +247,50 @@ private slots:
         QVERIFY(m_P.alice->ask(CallsWords::Verb::Hold, outgoing).success);
         QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->stateOf(outgoing), CallsWords::Value::Held, StepMs);
         QVERIFY(!m_P.alice->ask(CallsWords::Verb::Dtmf, outgoing, {{CallsWords::Field::Tones, "1"}}).success);
+    }
+
+    // Alice transfers her call with bob to carol (a REFER): bob calls carol,
+    // carol answers, alice's call ends "transferred" and bob's goes on with
+    // carol.
+    void aBlindTransferHandsTheCallOn()
+    {
+        QString outgoing;
+        QString incoming;
+        if (!m_P.callConnected(&outgoing, &incoming))
+            return;
+        m_P.openRegistered(*m_P.carol, QStringLiteral("carol"));
+        for (const QString& nowhere : {QString(), QString(2000, QLatin1Char('x'))}) {
+            const Reply refused
+                = m_P.alice->ask(CallsWords::Verb::Transfer, outgoing, {{CallsWords::Field::To, nowhere}});
+            QVERIFY(!refused.success);
+            QVERIFY2(refused.error.contains(QStringLiteral("no address")), qPrintable(refused.error));
+        }
+        const Reply transfer = m_P.alice->ask(CallsWords::Verb::Transfer, outgoing, {{CallsWords::Field::To, "carol"}});
+        QVERIFY2(transfer.success, qPrintable(transfer.error));
+        QVERIFY(!m_P.alice->ask(CallsWords::Verb::Transfer, outgoing, {{CallsWords::Field::To, "carol"}}).success);
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.carol->has(CallsWords::Event::Incoming), StepMs);
+        const Event offer = m_P.carol->of(CallsWords::Event::Incoming).first();
+        QCOMPARE(offer.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("sip:bob@tavo.test"));
+        const Reply answered = m_P.carol->ask(CallsWords::Verb::Answer, offer.objectId);
+        QVERIFY2(answered.success, qPrintable(answered.error));
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.carol->isActive(offer.objectId), StepMs);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->endReason(outgoing), CallsWords::Value::TransferredAway, StepMs);
+        const QList<Event> told = m_P.alice->of(CallsWords::Event::Transferred, outgoing);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().data.value(CallsWords::Field::To).toString(), QStringLiteral("sip:carol@tavo.test"));
+        QVERIFY(!told.first().data.contains(CallsWords::Field::Remote));
+        const QList<Event> heard = m_P.bob->of(CallsWords::Event::Transferred, incoming);
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().data.value(CallsWords::Field::To).toString(), QStringLiteral("sip:carol@tavo.test"));
+        QCOMPARE(heard.first().data.value(CallsWords::Field::Remote), true);
+        // Bob's call goes on, now with carol, and ends when she hangs up.
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->isActive(incoming), StepMs);
+        QVERIFY(!m_P.bob->has(CallsWords::Event::Ended, incoming));
+        for (const Event& state : m_P.bob->of(CallsWords::Event::State, incoming))
+            QVERIFY(state.data.value(CallsWords::Field::State) != CallsWords::Value::Ringing);
+        QVERIFY(m_P.carol->ask(CallsWords::Verb::HangUp, offer.objectId).success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.bob->endReason(incoming), CallsWords::Value::Remote, StepMs);
     }
 
 private:
