@@ -1,6 +1,7 @@
 #include "SipCallsChannel.h"
 
 #include "SipCore.h"
+#include "SipText.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
@@ -33,11 +34,14 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
         tell(CallsWords::Event::Incoming, call,
              {{Backend::Keys::From, from}, {CallsWords::Field::Video, false}, {CallsWords::Field::Name, name}});
     });
-    connect(core, &SipCore::ringing, this, [this](const QString& call) {
-        tell(CallsWords::Event::State, call, {{CallsWords::Field::State, CallsWords::Value::Ringing}});
+    connect(core, &SipCore::stateChanged, this, [this](const QString& call, const QString& state) {
+        tell(CallsWords::Event::State, call, {{CallsWords::Field::State, state}});
     });
-    connect(core, &SipCore::connected, this, [this](const QString& call) {
-        tell(CallsWords::Event::State, call, {{CallsWords::Field::State, CallsWords::Value::Active}});
+    connect(core, &SipCore::transferred, this, [this](const QString& call, const QString& to, bool remote) {
+        QVariantMap data{{CallsWords::Field::To, to}};
+        if (remote)
+            data.insert(CallsWords::Field::Remote, true);
+        tell(CallsWords::Event::Transferred, call, data);
     });
     connect(core, &SipCore::ended, this, [this](const QString& call, const QString& reason) {
         tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
@@ -62,8 +66,10 @@ SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backe
 
 const QStringList& SipCallsChannel::offeredVerbs()
 {
-    static const QStringList verbs{CallsWords::Verb::Place, CallsWords::Verb::Answer, CallsWords::Verb::Decline,
-                                   CallsWords::Verb::HangUp};
+    static const QStringList verbs{CallsWords::Verb::Place,   CallsWords::Verb::Answer, CallsWords::Verb::Decline,
+                                   CallsWords::Verb::HangUp,  CallsWords::Verb::Hold,   CallsWords::Verb::Resume,
+                                   CallsWords::Verb::Mute,    CallsWords::Verb::Unmute, CallsWords::Verb::Dtmf,
+                                   CallsWords::Verb::Transfer};
     return verbs;
 }
 
@@ -133,8 +139,39 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
         });
         return true;
     }
+    if (request.verb == CallsWords::Verb::Mute || request.verb == CallsWords::Verb::Unmute) {
+        const bool on = request.verb == CallsWords::Verb::Mute;
+        if (!m_Core->setMuted(request.target, on, &why)) {
+            answerLater(request, false, why);
+            return true;
+        }
+        // The far side hears silence and is told nothing (SIP has no word
+        // for it), so only this side's call says "muted".
+        const quint64 id = request.id;
+        const QString call = request.target;
+        QTimer::singleShot(0, this, [this, id, call, on] {
+            receiveReply(Backend::Reply{id, true, QString(), {}});
+            tell(CallsWords::Event::Muted, call, {{CallsWords::Field::On, on}});
+        });
+        return true;
+    }
     bool done = false;
-    if (request.verb == CallsWords::Verb::Answer)
+    if (request.verb == CallsWords::Verb::Dtmf) {
+        const QString tones = request.arguments.value(CallsWords::Field::Tones).toString();
+        // What the embedded service refuses is refused here too (and
+        // logged with the refusal).
+        if (SipText::isToneRequest(tones))
+            done = m_Core->sendTones(request.target, tones, &why);
+        else
+            why = QStringLiteral("no tones to send (%1 characters)").arg(tones.size());
+    } else if (request.verb == CallsWords::Verb::Transfer)
+        done = m_Core->transfer(request.target, request.arguments.value(CallsWords::Field::To).toString().trimmed(),
+                                &why);
+    else if (request.verb == CallsWords::Verb::Hold)
+        done = m_Core->hold(request.target, &why);
+    else if (request.verb == CallsWords::Verb::Resume)
+        done = m_Core->resume(request.target, &why);
+    else if (request.verb == CallsWords::Verb::Answer)
         done = m_Core->answer(request.target, &why);
     else if (request.verb == CallsWords::Verb::Decline)
         done = m_Core->decline(request.target, &why);

@@ -1,12 +1,14 @@
 #include "SipCore.h"
 
+#include "SipListener.h"
+#include "SipSetup.h"
+#include "SipText.h"
+
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
-#include <QDir>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <linphone++/linphone.hh>
@@ -19,9 +21,6 @@ namespace Protocol = Backend::Protocol;
 
 namespace {
 
-// The library's "pick a free port" for a transport or a media stream.
-constexpr int RandomPort = -1;
-
 std::string text(const QString& value)
 {
     return value.toStdString();
@@ -33,43 +32,6 @@ QString text(const std::string& value)
 }
 
 } // namespace
-
-// Hands the library's callbacks, which come from inside Core::iterate(), to
-// the core while it lives.
-class SipCore::Listener : public linphone::CoreListener
-{
-public:
-    explicit Listener(SipCore* owner)
-        : m_Owner(owner)
-    {}
-    void detach() { m_Owner = nullptr; }
-
-    void onAccountRegistrationStateChanged(const std::shared_ptr<linphone::Core>&,
-                                           const std::shared_ptr<linphone::Account>& account,
-                                           linphone::RegistrationState state, const std::string& message) override
-    {
-        if (!m_Owner)
-            return;
-        const linphone::Reason error = account ? account->getError() : linphone::Reason::None;
-        // The words a person understands for a refused password.
-        if (state == linphone::RegistrationState::Failed
-            && (error == linphone::Reason::Unauthorized || error == linphone::Reason::Forbidden))
-            m_Owner->onRegistration(int(state),
-                                    QStringLiteral("the registrar refused the user name or the password (%1)")
-                                        .arg(text(message).left(128)));
-        else
-            m_Owner->onRegistration(int(state), text(message));
-    }
-    void onCallStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>& call,
-                            linphone::Call::State state, const std::string& message) override
-    {
-        if (m_Owner)
-            m_Owner->onCallState(call, int(state), text(message));
-    }
-
-private:
-    SipCore* m_Owner;
-};
 
 SipCore::SipCore(const Backend::SipAccount& account, QObject* parent)
     : QObject(parent)
@@ -109,38 +71,6 @@ SipCore::~SipCore()
     }
 }
 
-QString SipCore::plainName(const QString& name)
-{
-    QString plain;
-    plain.reserve(qMin(name.size(), MaxNameLength));
-    for (const QChar c : name) {
-        if (plain.size() >= MaxNameLength)
-            break;
-        const ushort u = c.unicode();
-        // Control characters, and the marks that embed, override or isolate
-        // a direction (they would turn the text around it).
-        if (c.category() == QChar::Other_Control || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
-            || u == 0x200E || u == 0x200F || u == 0x061C)
-            continue;
-        plain.append(c);
-    }
-    return plain.trimmed();
-}
-
-QString SipCore::addressOf(const QString& text, const QString& domain)
-{
-    QString address = text.trimmed();
-    const int open = address.indexOf(QLatin1Char('<'));
-    if (open >= 0)
-        address = address.mid(open + 1).section(QLatin1Char('>'), 0, 0);
-    static const QRegularExpression scheme(QStringLiteral("^sips?:"), QRegularExpression::CaseInsensitiveOption);
-    address.remove(scheme);
-    address = address.section(QLatin1Char(';'), 0, 0).section(QLatin1Char('?'), 0, 0).trimmed();
-    if (!address.isEmpty() && !address.contains(QLatin1Char('@')) && !domain.isEmpty())
-        address += QLatin1Char('@') + domain;
-    return address;
-}
-
 bool SipCore::start(QString* why)
 {
     QString ignored;
@@ -150,115 +80,24 @@ bool SipCore::start(QString* why)
         *why = QStringLiteral("already started");
         return false;
     }
-    const QString transport = m_Account.transport.trimmed().toLower();
-    if (transport != QLatin1String("udp") && transport != QLatin1String("tcp") && transport != QLatin1String("tls")) {
-        *why = QStringLiteral("the transport \"%1\" is none of udp, tcp and tls").arg(m_Account.transport.left(16));
+    const SipSetup::Made made = SipSetup::makeCore(m_Account, why);
+    if (!made.core)
         return false;
-    }
-    const QString domain = m_Account.address.section(QLatin1Char('@'), 1);
-    const QString user = m_Account.address.section(QLatin1Char('@'), 0, 0);
-    if (user.isEmpty() || domain.isEmpty() || m_Account.registrar.trimmed().isEmpty()) {
-        *why = QStringLiteral("the account needs an address user@domain and a registrar");
-        return false;
-    }
-    linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
-    std::shared_ptr<linphone::Factory> factory = linphone::Factory::get();
-    const auto identity = factory->createAddress(text(QStringLiteral("sip:") + m_Account.address));
-    QString server = QStringLiteral("sip:") + m_Account.registrar.trimmed();
-    if (m_Account.port > 0)
-        server += QLatin1Char(':') + QString::number(m_Account.port);
-    server += QStringLiteral(";transport=") + transport;
-    const auto serverAddress = factory->createAddress(text(server));
-    if (!identity || !serverAddress) {
-        *why = QStringLiteral("the address \"%1\" or the registrar \"%2\" is no SIP address")
-                   .arg(m_Account.address.left(256), server.left(256));
-        return false;
-    }
-
-    if (!m_Account.displayName.isEmpty())
-        identity->setDisplayName(text(plainName(m_Account.displayName)));
-
-    // The library's files in the account's folder (the factory's folders
-    // are read when a core is made).
-    if (m_Account.dataFolder.isEmpty() || !QDir().mkpath(m_Account.dataFolder)) {
-        *why = QStringLiteral("no folder for the SIP library's files (\"%1\")").arg(m_Account.dataFolder.left(256));
-        return false;
-    }
-    factory->setDataDir(text(m_Account.dataFolder));
-    factory->setConfigDir(text(m_Account.dataFolder));
-    m_Core = factory->createCore(text(QDir(m_Account.dataFolder).filePath(QStringLiteral("sip.conf"))), "", nullptr);
-    if (!m_Core) {
-        *why = QStringLiteral("the SIP library made no core");
-        return false;
-    }
-    m_Core->setUserAgent("Tavo", "1");
-    m_Core->enableIpv6(false);
-    // Only the account's transport, on a port of the system's choice.
-    const auto transports = factory->createTransports();
-    transports->setUdpPort(transport == QLatin1String("udp") ? RandomPort : 0);
-    transports->setTcpPort(transport == QLatin1String("tcp") ? RandomPort : 0);
-    transports->setTlsPort(transport == QLatin1String("tls") ? RandomPort : 0);
-    m_Core->setTransports(transports);
-    m_Core->setAudioPort(RandomPort);
-    // Audio calls only, for now.
-    m_Core->enableVideoCapture(false);
-    m_Core->enableVideoDisplay(false);
-    const auto video = factory->createVideoActivationPolicy();
-    video->setAutomaticallyInitiate(false);
-    video->setAutomaticallyAccept(false);
-    m_Core->setVideoActivationPolicy(video);
-    if (m_Account.mediaFiles) {
-        m_Core->setUseFiles(true);
-        m_Core->setPlayFile(text(m_Account.playFile));
-        m_Core->setRecordFile(text(m_Account.recordFile));
-        m_Core->setRing("");
-        m_Core->setRingback("");
-    }
-    if (!m_Account.stun.trimmed().isEmpty()) {
-        const auto nat = m_Core->createNatPolicy();
-        nat->setStunServer(text(m_Account.stun.trimmed()));
-        nat->enableStun(true);
-        m_Core->setNatPolicy(nat);
-    }
-    if (m_Account.mediaEncryption.trimmed().toLower() == QLatin1String("srtp")) {
-        m_Core->setMediaEncryption(linphone::MediaEncryption::SRTP);
-        m_Core->setMediaEncryptionMandatory(true);
-    }
-
-    const auto params = m_Core->createAccountParams();
-    params->setIdentityAddress(identity);
-    params->setServerAddress(serverAddress);
-    if (!m_Account.proxy.trimmed().isEmpty()) {
-        const auto route = factory->createAddress(
-            text(QStringLiteral("sip:%1;transport=%2;lr").arg(m_Account.proxy.trimmed(), transport)));
-        if (!route) {
-            *why = QStringLiteral("the outbound proxy \"%1\" is no SIP address").arg(m_Account.proxy.left(256));
-            m_Core.reset();
-            return false;
-        }
-        params->setRoutesAddresses({route});
-    } else {
-        // Every request goes through the registrar, whatever its address's
-        // domain (which need not resolve).
-        params->enableOutboundProxy(true);
-    }
-    params->enableRegister(true);
-    m_Core->addAuthInfo(factory->createAuthInfo(text(user), "", text(m_Account.password), "", "", text(domain)));
-    const auto account = m_Core->createAccount(params);
-    m_Listener = std::make_shared<Listener>(this);
+    m_Core = made.core;
+    m_Listener = std::make_shared<SipCoreListener>(this);
     m_Core->addListener(m_Listener);
-    if (m_Core->addAccount(account) != 0) {
+    if (m_Core->addAccount(made.account) != 0) {
         *why = QStringLiteral("the SIP library refused the account %1").arg(m_Account.address.left(256));
         m_Core.reset();
         return false;
     }
-    m_Core->setDefaultAccount(account);
+    m_Core->setDefaultAccount(made.account);
     if (m_Core->start() != 0) {
         *why = QStringLiteral("the SIP library's core did not start");
         m_Core.reset();
         return false;
     }
-    LOG_INFO() << "SIP: " << m_Account.address.left(256) << " registers at " << server.left(256);
+    LOG_INFO() << "SIP: " << m_Account.address.left(256) << " registers at " << made.server.left(256);
     m_Iterate->start();
     return true;
 }
@@ -326,10 +165,41 @@ QString SipCore::peerOf(const QString& call) const
     return m_Calls.value(call).peer;
 }
 
+QString SipCore::stateOf(const QString& call) const
+{
+    return m_Calls.value(call).state;
+}
+
+QString SipCore::receivedTones(const QString& call) const
+{
+    return m_Calls.value(call).tones;
+}
+
+SipCore::CallRecord* SipCore::recordIn(const QString& call, const QString& state, QString* why)
+{
+    CallRecord* record = recordOf(call, why);
+    if (record && record->state != state) {
+        if (why)
+            *why = QStringLiteral("the call %1 is not %2").arg(call.left(64), state);
+        return nullptr;
+    }
+    // A re-INVITE of either side is under way: its answer decides.
+    if (record && record->changing) {
+        if (why)
+            *why = QStringLiteral("the call %1 is changing (a hold or resume under way)").arg(call.left(64));
+        return nullptr;
+    }
+    return record;
+}
+
 void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state, const QString& message)
 {
     QString id = idOf(call);
     const auto callState = linphone::Call::State(state);
+    if (id.isEmpty() && callState == linphone::Call::State::OutgoingInit) {
+        takeReferredCall(call);
+        return;
+    }
     if (id.isEmpty()) {
         if (callState != linphone::Call::State::IncomingReceived)
             return;
@@ -338,10 +208,10 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
         record.call = call;
         record.incoming = true;
         const auto remote = call->getRemoteAddress();
-        record.peer = addressOf(remote ? text(remote->asStringUriOnly()) : QString(),
-                                m_Account.address.section(QLatin1Char('@'), 1));
+        record.peer = SipText::addressOf(remote ? text(remote->asStringUriOnly()) : QString(),
+                                         m_Account.address.section(QLatin1Char('@'), 1));
         const QString name = remote ? text(remote->getDisplayName()) : QString();
-        const QString plain = plainName(name);
+        const QString plain = SipText::plainName(name);
         if (plain != name)
             LOG_WARNING() << "SIP: the display name of a call from " << record.peer.left(256)
                           << " was cut to plain text (" << name.size() << " characters)";
@@ -351,28 +221,120 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
         return;
     }
     CallRecord& record = m_Calls[id];
+    if (record.ended) {
+        if (callState == linphone::Call::State::Released)
+            m_Calls.remove(id);
+        return;
+    }
     switch (callState) {
     case linphone::Call::State::OutgoingRinging:
-    case linphone::Call::State::OutgoingEarlyMedia: emit ringing(id); break;
+    case linphone::Call::State::OutgoingEarlyMedia:
+        // A transferred call rings at its target while it goes on here.
+        if (!record.connected)
+            setState(id, record, CallsWords::Value::Ringing);
+        break;
+    case linphone::Call::State::Pausing:
+    case linphone::Call::State::Resuming:
+    case linphone::Call::State::Updating:
+    case linphone::Call::State::UpdatedByRemote: record.changing = true; break;
     case linphone::Call::State::Connected:
     case linphone::Call::State::StreamsRunning:
-        if (!record.connected && !record.ended) {
-            record.connected = true;
-            emit connected(id);
-        }
+        // Connected, or running again after a pause on either side; the
+        // streams are new, and take the microphone's mute again.
+        record.connected = true;
+        record.changing = false;
+        if (callState == linphone::Call::State::StreamsRunning && record.muted)
+            call->setMicrophoneMuted(true);
+        setState(id, record, CallsWords::Value::Active);
+        break;
+    case linphone::Call::State::Paused:
+        record.changing = false;
+        setState(id, record, CallsWords::Value::Held);
+        break;
+    case linphone::Call::State::PausedByRemote:
+        record.changing = false;
+        // A call this side holds stays held when the far side pauses too.
+        if (record.state != CallsWords::Value::Held)
+            setState(id, record, CallsWords::Value::HeldByPeer);
         break;
     case linphone::Call::State::Error:
-    case linphone::Call::State::End:
-        if (!record.ended) {
-            record.ended = true;
-            const QString reason = reasonOf(record);
-            LOG_INFO() << "SIP: call " << id << " ended: " << reason << " (" << message.left(256) << ")";
-            emit ended(id, reason);
-        }
+    case linphone::Call::State::End: {
+        record.ended = true;
+        const QString reason = reasonOf(record);
+        LOG_INFO() << "SIP: call " << id << " ended: " << reason << " (" << message.left(256) << ")";
+        emit ended(id, reason);
         break;
+    }
     case linphone::Call::State::Released: m_Calls.remove(id); break;
     default: break;
     }
+}
+
+void SipCore::takeReferredCall(const std::shared_ptr<linphone::Call>& call)
+{
+    // The far party transferred this side's call: the library calls the
+    // target in a call of its own, which goes on under the transferred
+    // call's id, active again (the transferor held it).
+    const auto transferer = call->getTransfererCall();
+    const QString id = transferer ? idOf(transferer) : QString();
+    CallRecord* record = id.isEmpty() ? nullptr : recordOf(id, nullptr);
+    if (!record)
+        return;
+    const auto target = call->getRemoteAddress();
+    const QString to = QStringLiteral("sip:")
+                       + SipText::addressOf(target ? text(target->asStringUriOnly()) : QString(),
+                                            m_Account.address.section(QLatin1Char('@'), 1));
+    record->call = call;
+    record->changing = false;
+    LOG_INFO() << "SIP: call " << id << " transferred by the far side to " << to.left(256);
+    emit transferred(id, to, true);
+    setState(id, *record, CallsWords::Value::Active);
+}
+
+void SipCore::onTransferState(const std::shared_ptr<linphone::Call>& call, int state)
+{
+    const QString id = idOf(call);
+    CallRecord* record = id.isEmpty() ? nullptr : recordOf(id, nullptr);
+    if (!record || record->transferTo.isEmpty())
+        return;
+    const auto transferState = linphone::Call::State(state);
+    if (transferState == linphone::Call::State::Connected) {
+        // The target took the call; the library ends this one.
+        LOG_INFO() << "SIP: call " << id << " transferred to " << record->transferTo.left(256);
+        record->endedBy = CallsWords::Value::TransferredAway;
+        emit transferred(id, record->transferTo, false);
+    } else if (transferState == linphone::Call::State::Error) {
+        LOG_WARNING() << "SIP: the transfer of call " << id << " to " << record->transferTo.left(256) << " failed";
+        record->transferTo.clear();
+    }
+}
+
+void SipCore::setState(const QString& id, CallRecord& record, const QString& state)
+{
+    if (record.state == state)
+        return;
+    record.state = state;
+    if (state != CallsWords::Value::Ringing)
+        LOG_INFO() << "SIP: call " << id << " is " << state;
+    emit stateChanged(id, state);
+}
+
+void SipCore::onTone(const std::shared_ptr<linphone::Call>& call, int tone)
+{
+    const QString id = call ? idOf(call) : QString();
+    CallRecord* record = id.isEmpty() ? nullptr : recordOf(id, nullptr);
+    if (!record)
+        return;
+    if (!SipText::isTelephoneEvent(tone)) {
+        LOG_WARNING() << "SIP: call " << id << " received a tone that is no telephone event (" << tone << ")";
+        return;
+    }
+    const QChar key = QLatin1Char(char(tone));
+    record->tones.append(key);
+    if (record->tones.size() > MaxReceivedTones)
+        record->tones.remove(0, record->tones.size() - MaxReceivedTones);
+    LOG_INFO() << "SIP: call " << id << " received the tone " << QString(key);
+    emit toneReceived(id, key);
 }
 
 QString SipCore::reasonOf(const CallRecord& record) const
@@ -403,7 +365,7 @@ QString SipCore::place(const QString& to, QString* why)
         *why = QStringLiteral("calls are not started");
         return QString();
     }
-    const QString address = addressOf(to, m_Account.address.section(QLatin1Char('@'), 1));
+    const QString address = SipText::addressOf(to, m_Account.address.section(QLatin1Char('@'), 1));
     const auto remote
         = address.isEmpty() ? nullptr : linphone::Factory::get()->createAddress(text(QStringLiteral("sip:") + address));
     if (!remote) {
@@ -469,6 +431,93 @@ bool SipCore::hangUp(const QString& call, QString* why)
         return false;
     record->endedBy = CallsWords::Value::HungUp;
     record->call->terminate();
+    return true;
+}
+
+bool SipCore::hold(const QString& call, QString* why)
+{
+    return pause(call, true, why);
+}
+
+bool SipCore::resume(const QString& call, QString* why)
+{
+    return pause(call, false, why);
+}
+
+bool SipCore::pause(const QString& call, bool on, QString* why)
+{
+    CallRecord* record = recordIn(call, on ? CallsWords::Value::Active : CallsWords::Value::Held, why);
+    if (!record)
+        return false;
+    if ((on ? record->call->pause() : record->call->resume()) != 0) {
+        if (why)
+            *why = QStringLiteral("the call %1 could not be %2 now")
+                       .arg(call.left(64), on ? QStringLiteral("held") : QStringLiteral("resumed"));
+        return false;
+    }
+    record->changing = true;
+    return true;
+}
+
+bool SipCore::setMuted(const QString& call, bool muted, QString* why)
+{
+    CallRecord* record = recordOf(call, why);
+    if (!record)
+        return false;
+    record->muted = muted;
+    record->call->setMicrophoneMuted(muted);
+    LOG_INFO() << "SIP: call " << call << (muted ? " muted" : " unmuted");
+    return true;
+}
+
+bool SipCore::transfer(const QString& call, const QString& to, QString* why)
+{
+    CallRecord* record = recordOf(call, why);
+    if (!record)
+        return false;
+    const QString address = SipText::addressOf(to, m_Account.address.section(QLatin1Char('@'), 1));
+    const auto target = address.isEmpty() || to.size() > 1024
+                            ? nullptr
+                            : linphone::Factory::get()->createAddress(text(QStringLiteral("sip:") + address));
+    QString refused;
+    if (!target)
+        refused = QStringLiteral("\"%1\" is no address to transfer to").arg(to.left(64));
+    else if (!record->connected)
+        refused = QStringLiteral("the call %1 is not connected").arg(call.left(64));
+    else if (!record->transferTo.isEmpty())
+        refused = QStringLiteral("the call %1 is being transferred").arg(call.left(64));
+    else if (record->call->transferTo(target) != 0)
+        refused = QStringLiteral("the call %1 could not be transferred now").arg(call.left(64));
+    if (!refused.isEmpty()) {
+        if (why)
+            *why = refused;
+        return false;
+    }
+    record->transferTo = QStringLiteral("sip:") + address;
+    return true;
+}
+
+bool SipCore::isMuted(const QString& call) const
+{
+    const auto it = m_Calls.find(call);
+    return it != m_Calls.end() && it->call && it->call->getMicrophoneMuted();
+}
+
+bool SipCore::sendTones(const QString& call, const QString& tones, QString* why)
+{
+    CallRecord* record = recordIn(call, CallsWords::Value::Active, why);
+    if (!record)
+        return false;
+    const QString events = SipText::telephoneEvents(tones);
+    if (events.size() != tones.size())
+        LOG_INFO() << "SIP: call " << call << ": \"+\" and \",\" carry no tone, " << (tones.size() - events.size())
+                   << " left out";
+    // The library sends a sequence at a time.
+    if (!events.isEmpty() && record->call->sendDtmfs(text(events)) != 0) {
+        if (why)
+            *why = QStringLiteral("the call %1 is sending tones still").arg(call.left(64));
+        return false;
+    }
     return true;
 }
 

@@ -18,6 +18,8 @@ class Core;
 namespace Vyx {
 namespace Sip {
 
+class SipCoreListener;
+
 // One SIP account's core of the SIP library: registers with digest
 // credentials, places and takes audio calls, and tells what happens to
 // them. The library is driven from the thread this object lives in alone:
@@ -27,7 +29,12 @@ namespace Sip {
 //
 // Calls are named by ids of this core ("sip-call-<n>"). A call's party is
 // its address without scheme or parameters ("bob@tavo.test") and the
-// display name it gave, as plain text (see plainName).
+// display name it gave, as plain text (see SipText::plainName). A call in
+// progress is in one of the calls area's states: active, held (by this
+// side: the library's pause, a re-INVITE that sends only or nothing) or
+// held-by-peer (the far side paused it); the library pauses a connected
+// call by itself when another is answered or placed, and that call is told
+// as held.
 //
 // Media from files in place of sound devices: SipAccount::mediaFiles, or
 // the environment variable TAVO_SIP_MEDIA_FILES set (to anything) with
@@ -40,8 +47,8 @@ class SipCore : public QObject
 public:
     // How often the library is iterated while it runs.
     static constexpr int IterateMs = 20;
-    // The longest display name taken from the network.
-    static constexpr int MaxNameLength = 256;
+    // The most received tones a call keeps (the last ones).
+    static constexpr int MaxReceivedTones = 1024;
     // A registration that held once and was lost is tried again after
     // RetryFirstMs, then after twice the last delay, up to RetryLongestMs.
     static constexpr int RetryFirstMs = 1000;
@@ -62,32 +69,51 @@ public:
     bool answer(const QString& call, QString* why);
     bool decline(const QString& call, QString* why);
     bool hangUp(const QString& call, QString* why);
+    // Pauses an active call (held) and resumes a held one; the state
+    // follows when the far side has taken the re-INVITE.
+    bool hold(const QString& call, QString* why);
+    bool resume(const QString& call, QString* why);
+    // Silences the microphone of a call (or lets it be heard again). A
+    // file played in place of the microphone (mediaFiles) is mixed in after
+    // the microphone's gain, so it goes on sounding.
+    bool setMuted(const QString& call, bool muted, QString* why);
+    // Transfers a connected call to `to` (a REFER: the far party calls
+    // `to`); the call ends "transferred" when the target has taken it.
+    bool transfer(const QString& call, const QString& to, QString* why);
+    // Whether the library holds the call's microphone muted.
+    bool isMuted(const QString& call) const;
+    // Sends telephone events (RFC 4733 unless the core was told to use SIP
+    // INFO), one after the other; `tones` as SipText::isToneRequest takes
+    // them.
+    bool sendTones(const QString& call, const QString& tones, QString* why);
     // The party of a call this core knows ("" when it knows none).
     QString peerOf(const QString& call) const;
-
-    // A display name from the network as plain text: control characters
-    // and the marks that reorder text removed, cut to MaxNameLength.
-    static QString plainName(const QString& name);
-    // "user@domain" of an address given as "sip:user@domain;params", a
-    // name-addr or a bare user (which takes `domain`).
-    static QString addressOf(const QString& text, const QString& domain);
+    // The calls area's state of a call ("" before it rings or connects).
+    QString stateOf(const QString& call) const;
+    // The tones received in a call, in their order (the last
+    // MaxReceivedTones).
+    QString receivedTones(const QString& call) const;
 
 signals:
     // The registration's state (Protocol::LinkState) and, when it failed,
     // why (the registrar's words).
     void linkStateChanged(int state, const QString& reason);
     void incoming(const QString& call, const QString& peer, const QString& name);
-    // The far side rings (outgoing calls).
-    void ringing(const QString& call);
-    // The call is connected, media flowing.
-    void connected(const QString& call);
+    // The call's state changed (Vocabulary::Calls::Value: ringing when the
+    // far side rings, active when connected or resumed, held, held-by-peer).
+    void stateChanged(const QString& call, const QString& state);
+    // The call was transferred to `to` ("sip:user@domain"): by this side
+    // (it ends next) or, `remote`, by the far party (it goes on with `to`).
+    void transferred(const QString& call, const QString& to, bool remote);
+    // A telephone event arrived in the call (the calls area has no event
+    // for it: logged, and kept in receivedTones).
+    void toneReceived(const QString& call, QChar tone);
     // The call is over (Vocabulary::Calls::Value: hung-up, remote, busy,
     // declined, unreachable, no-answer).
     void ended(const QString& call, const QString& reason);
 
 private:
-    class Listener;
-    friend class Listener;
+    friend class SipCoreListener;
 
     struct CallRecord
     {
@@ -96,12 +122,27 @@ private:
         bool incoming = false;
         bool connected = false;
         bool ended = false;
+        // A hold or resume of either side is under way.
+        bool changing = false;
+        bool muted = false;
+        // Where this side transfers the call ("sip:user@domain").
+        QString transferTo;
+        QString state;
+        QString tones;
         // What the user did to end it (empty: the far side or the network).
         QString endedBy;
     };
 
     void onRegistration(int state, const QString& message);
     void onCallState(const std::shared_ptr<linphone::Call>& call, int state, const QString& message);
+    void onTone(const std::shared_ptr<linphone::Call>& call, int tone);
+    void onTransferState(const std::shared_ptr<linphone::Call>& call, int state);
+    void takeReferredCall(const std::shared_ptr<linphone::Call>& call);
+    void setState(const QString& id, CallRecord& record, const QString& state);
+    // Pauses (on) or resumes a call through the library.
+    bool pause(const QString& call, bool on, QString* why);
+    // The record of a call in `state` and not changing, else null (why).
+    CallRecord* recordIn(const QString& call, const QString& state, QString* why);
     QString idOf(const std::shared_ptr<linphone::Call>& call) const;
     CallRecord* recordOf(const QString& call, QString* why);
     // The record of an incoming call that still rings, else null (why).
@@ -110,7 +151,7 @@ private:
 
     Backend::SipAccount m_Account;
     std::shared_ptr<linphone::Core> m_Core;
-    std::shared_ptr<Listener> m_Listener;
+    std::shared_ptr<SipCoreListener> m_Listener;
     QTimer* m_Iterate = nullptr;
     QTimer* m_Retry = nullptr;
     int m_RetryMs = RetryFirstMs;

@@ -266,8 +266,10 @@ private slots:
         QVERIFY(channel->carries(CallsWords::Area));
         QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Place));
         QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Answer));
-        QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::Hold));
-        QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::Transfer));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Hold));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Transfer));
+        QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::Park));
+        QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::TransferToThis));
         // The session's own areas still go to its back end.
         QVERIFY(channel->carries(QStringLiteral("chats")));
         QVERIFY(!channel->carries(QStringLiteral("files")));

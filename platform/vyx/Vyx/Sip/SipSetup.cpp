@@ -1,0 +1,130 @@
+#include "SipSetup.h"
+
+#include "SipText.h"
+
+#include <QDir>
+
+#include <linphone++/linphone.hh>
+
+namespace Vyx {
+namespace Sip {
+namespace SipSetup {
+
+namespace {
+
+// The library's "pick a free port" for a transport or a media stream.
+constexpr int RandomPort = -1;
+
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
+
+} // namespace
+
+Made makeCore(const Backend::SipAccount& account, QString* why)
+{
+    const QString transport = account.transport.trimmed().toLower();
+    if (transport != QLatin1String("udp") && transport != QLatin1String("tcp") && transport != QLatin1String("tls")) {
+        *why = QStringLiteral("the transport \"%1\" is none of udp, tcp and tls").arg(account.transport.left(16));
+        return Made();
+    }
+    const QString domain = account.address.section(QLatin1Char('@'), 1);
+    const QString user = account.address.section(QLatin1Char('@'), 0, 0);
+    if (user.isEmpty() || domain.isEmpty() || account.registrar.trimmed().isEmpty()) {
+        *why = QStringLiteral("the account needs an address user@domain and a registrar");
+        return Made();
+    }
+    linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
+    std::shared_ptr<linphone::Factory> factory = linphone::Factory::get();
+    const auto identity = factory->createAddress(text(QStringLiteral("sip:") + account.address));
+    QString server = QStringLiteral("sip:") + account.registrar.trimmed();
+    if (account.port > 0)
+        server += QLatin1Char(':') + QString::number(account.port);
+    server += QStringLiteral(";transport=") + transport;
+    const auto serverAddress = factory->createAddress(text(server));
+    if (!identity || !serverAddress) {
+        *why = QStringLiteral("the address \"%1\" or the registrar \"%2\" is no SIP address")
+                   .arg(account.address.left(256), server.left(256));
+        return Made();
+    }
+
+    if (!account.displayName.isEmpty())
+        identity->setDisplayName(text(SipText::plainName(account.displayName)));
+
+    // The library's files in the account's folder (the factory's folders
+    // are read when a core is made).
+    if (account.dataFolder.isEmpty() || !QDir().mkpath(account.dataFolder)) {
+        *why = QStringLiteral("no folder for the SIP library's files (\"%1\")").arg(account.dataFolder.left(256));
+        return Made();
+    }
+    factory->setDataDir(text(account.dataFolder));
+    factory->setConfigDir(text(account.dataFolder));
+    const auto core
+        = factory->createCore(text(QDir(account.dataFolder).filePath(QStringLiteral("sip.conf"))), "", nullptr);
+    if (!core) {
+        *why = QStringLiteral("the SIP library made no core");
+        return Made();
+    }
+    core->setUserAgent("Tavo", "1");
+    core->enableIpv6(false);
+    // Only the account's transport, on a port of the system's choice.
+    const auto transports = factory->createTransports();
+    transports->setUdpPort(transport == QLatin1String("udp") ? RandomPort : 0);
+    transports->setTcpPort(transport == QLatin1String("tcp") ? RandomPort : 0);
+    transports->setTlsPort(transport == QLatin1String("tls") ? RandomPort : 0);
+    core->setTransports(transports);
+    core->setAudioPort(RandomPort);
+    // Audio calls only, for now.
+    core->enableVideoCapture(false);
+    core->enableVideoDisplay(false);
+    const auto video = factory->createVideoActivationPolicy();
+    video->setAutomaticallyInitiate(false);
+    video->setAutomaticallyAccept(false);
+    core->setVideoActivationPolicy(video);
+    if (account.mediaFiles) {
+        core->setUseFiles(true);
+        core->setPlayFile(text(account.playFile));
+        core->setRecordFile(text(account.recordFile));
+        core->setRing("");
+        core->setRingback("");
+    }
+    if (!account.stun.trimmed().isEmpty()) {
+        const auto nat = core->createNatPolicy();
+        nat->setStunServer(text(account.stun.trimmed()));
+        nat->enableStun(true);
+        core->setNatPolicy(nat);
+    }
+    if (account.mediaEncryption.trimmed().toLower() == QLatin1String("srtp")) {
+        core->setMediaEncryption(linphone::MediaEncryption::SRTP);
+        core->setMediaEncryptionMandatory(true);
+    }
+
+    const auto params = core->createAccountParams();
+    params->setIdentityAddress(identity);
+    params->setServerAddress(serverAddress);
+    if (!account.proxy.trimmed().isEmpty()) {
+        const auto route = factory->createAddress(
+            text(QStringLiteral("sip:%1;transport=%2;lr").arg(account.proxy.trimmed(), transport)));
+        if (!route) {
+            *why = QStringLiteral("the outbound proxy \"%1\" is no SIP address").arg(account.proxy.left(256));
+            return Made();
+        }
+        params->setRoutesAddresses({route});
+    } else {
+        // Every request goes through the registrar, whatever its address's
+        // domain (which need not resolve).
+        params->enableOutboundProxy(true);
+    }
+    params->enableRegister(true);
+    core->addAuthInfo(factory->createAuthInfo(text(user), "", text(account.password), "", "", text(domain)));
+    Made made;
+    made.core = core;
+    made.account = core->createAccount(params);
+    made.server = server;
+    return made;
+}
+
+} // namespace SipSetup
+} // namespace Sip
+} // namespace Vyx
