@@ -205,6 +205,15 @@ View::~View()
     // on it while it is taken down.
     delete m_Incubator;
     delete m_IncubatedComponent;
+    // The software scene graph deletes the textures of pictures gone from the
+    // cache at its next frame and forgets the others when the widget goes:
+    // the document goes, then the cache, then one last frame is drawn.
+    QQuickWindow* window = quickWindow();
+    if (window && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        setSource(QUrl());
+        window->releaseResources();
+        grabFramebuffer();
+    }
 }
 
 bool View::makeObjectsInPasses()
