@@ -207,9 +207,11 @@ View::~View()
     delete m_IncubatedComponent;
     // The software scene graph deletes the textures of pictures gone from the
     // cache at its next frame and forgets the others when the widget goes:
-    // the document goes, then the cache, then one last frame is drawn.
+    // a view that drew its scene lets the document go, then the cache, then
+    // draws one last frame.
     QQuickWindow* window = quickWindow();
-    if (window && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    if (m_SceneRendered && !size().isEmpty() && window
+        && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         setSource(QUrl());
         window->releaseResources();
         grabFramebuffer();
