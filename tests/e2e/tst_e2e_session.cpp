@@ -1420,6 +1420,7 @@ private slots:
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QStringList afterFirst, signedInFirst;
+        int texturesAfterSecond = 0;
         for (int round = 1; round <= 10; ++round) {
             signIn(QStringLiteral("alice"), QStringLiteral("alice"));
             QTRY_COMPARE(opened.count(), round);
@@ -1449,7 +1450,16 @@ private slots:
                 afterFirst = signedOut;
             else
                 QCOMPARE(signedOut, afterFirst);
+            if (round == 2)
+                texturesAfterSecond = TestSupport::LiveObjects::countOf("QSGTexture");
         }
+        // The closed windows' pictures go with them: what a closing window
+        // shares with the new login window may stay, a texture or two a round,
+        // never a whole window's pictures (over thirty).
+        QVERIFY2(TestSupport::LiveObjects::countOf("QSGTexture") - texturesAfterSecond <= 16,
+                 qPrintable(QStringLiteral("%1 textures after round 2, %2 after round 10")
+                                .arg(texturesAfterSecond)
+                                .arg(TestSupport::LiveObjects::countOf("QSGTexture"))));
         // Nothing of a session is left while signed out.
         for (const QByteArray& name : {QByteArray("QML::MainWindow"), QByteArray("Providers::Factory"),
                                        QByteArray("Utils::CommunicationsWindowManager")})

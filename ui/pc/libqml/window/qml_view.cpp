@@ -205,6 +205,17 @@ View::~View()
     // on it while it is taken down.
     delete m_Incubator;
     delete m_IncubatedComponent;
+    // The software scene graph deletes the textures of pictures gone from the
+    // cache at its next frame and forgets the others when the widget goes:
+    // a view that drew its scene lets the document go, then the cache, then
+    // draws one last frame.
+    QQuickWindow* window = quickWindow();
+    if (m_SceneRendered && !size().isEmpty() && window
+        && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        setSource(QUrl());
+        window->releaseResources();
+        grabFramebuffer();
+    }
 }
 
 bool View::makeObjectsInPasses()
