@@ -61,6 +61,11 @@ class BenchWindow : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject* messageModel READ messageModel CONSTANT)
     Q_PROPERTY(QObject* session READ session CONSTANT)
+    // The window's call state and text actions the pane reads: no call, and
+    // no menu bar acting on the line.
+    Q_PROPERTY(bool callOngoing READ callOngoing CONSTANT)
+    Q_PROPERTY(QString stateText READ stateText CONSTANT)
+    Q_PROPERTY(QObject* textFieldActionsHandler READ textFieldActionsHandler CONSTANT)
 
 public:
     BenchWindow(Models::Chat::MessageModel* model, QObject* session)
@@ -69,6 +74,9 @@ public:
     {}
     QObject* messageModel() const { return m_Model; }
     QObject* session() const { return m_Session; }
+    bool callOngoing() const { return false; }
+    QString stateText() const { return QString(); }
+    QObject* textFieldActionsHandler() const { return nullptr; }
     Q_INVOKABLE void chatPaneReady(QQuickItem* item)
     {
         pane = item;

@@ -9,6 +9,7 @@
 #include "libqml/style/qml_style.h"
 
 #include "../libqml/items/webview/webview_harness.h"
+#include "qml_warnings.h"
 
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Data/FTAdapter.h>
@@ -62,6 +63,11 @@ class FakeWindow : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject* messageModel READ messageModel CONSTANT)
     Q_PROPERTY(QObject* session READ session CONSTANT)
+    // The window's call state and text actions the pane reads: no call, and
+    // no menu bar acting on the line.
+    Q_PROPERTY(bool callOngoing READ callOngoing CONSTANT)
+    Q_PROPERTY(QString stateText READ stateText CONSTANT)
+    Q_PROPERTY(QObject* textFieldActionsHandler READ textFieldActionsHandler CONSTANT)
 
 public:
     FakeWindow(MessageModel* model, QObject* session)
@@ -70,6 +76,9 @@ public:
     {}
     QObject* messageModel() const { return m_Model; }
     QObject* session() const { return m_Session; }
+    bool callOngoing() const { return false; }
+    QString stateText() const { return QString(); }
+    QObject* textFieldActionsHandler() const { return nullptr; }
     Q_INVOKABLE void showProhibitedExtensionsClicked() { ++prohibited; }
     Q_INVOKABLE void chatPaneReady(QQuickItem* pane)
     {
@@ -177,6 +186,9 @@ void TestChatPage::cleanup()
 
 void TestChatPage::open()
 {
+    // The pane reads the window's call state and text actions as it loads:
+    // none of its bindings may meet a missing property.
+    TestSupport::QmlWarnings warnings(QStringLiteral("ChatWidget.qml"));
     m_Harness = std::make_unique<WebViewTest::Harness>(
         QStringLiteral("qrc:/chattest/qml/ChatHost.qml"),
         QVariantMap{{QStringLiteral("rootWindow"), QVariant::fromValue<QObject*>(m_Window.get())},
@@ -184,6 +196,7 @@ void TestChatPage::open()
         QSize(520, 420));
     QVERIFY2(m_Harness->errors().isEmpty(), qPrintable(m_Harness->errors()));
     QTRY_VERIFY(m_Window->pane);
+    QVERIFY2(warnings.list().isEmpty(), qPrintable(warnings.text()));
     m_View = m_Window->pane->findChild<QQuickItem*>(QStringLiteral("messageView"));
     QVERIFY(m_View);
     // The page asks for the program's rebuild, as the window does.

@@ -1,10 +1,12 @@
 // The chat page's side of the bridge. The program hands every value over
-// through window.qml.getLatestMessage(), never in the script text, and the
+// through window.qml.lastMessage, never in the script text, and the
 // page keeps no state of its own beyond the blocks' ids and classes.
 
+// Read as the bridge's property: a call of its method costs the page a
+// method look-up and an argument match at every message.
 function latest() {
     var bridge = window.qml;
-    return bridge ? bridge.getLatestMessage() : "";
+    return bridge ? bridge.lastMessage : "";
 }
 
 // Adds the latest block at the end of the transcript (or at its start).
