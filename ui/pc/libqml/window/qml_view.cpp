@@ -10,6 +10,7 @@
 #include "Utils/qml_helper.h"
 #include "Utils/window_utils.h"
 #include "libqml/style/qml_style.h"
+#include "libqml/window/software_textures.h"
 #include "libqml/window/viewport_event_records.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -205,17 +206,9 @@ View::~View()
     // on it while it is taken down.
     delete m_Incubator;
     delete m_IncubatedComponent;
-    // The software scene graph deletes the textures of pictures gone from the
-    // cache at its next frame and forgets the others when the widget goes:
-    // a view that drew its scene lets the document go, then the cache, then
-    // draws one last frame.
-    QQuickWindow* window = quickWindow();
-    if (m_SceneRendered && !size().isEmpty() && window
-        && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
-        setSource(QUrl());
-        window->releaseResources();
-        grabFramebuffer();
-    }
+    // A view that never drew has no textures, and must not draw now.
+    if (m_SceneRendered)
+        SoftwareTextures::release(this);
 }
 
 bool View::makeObjectsInPasses()
