@@ -5,6 +5,7 @@
 #include "Dialogs/message_window.h"
 #include "libqml/style/qml_style.h"
 #include "Providers/Factory/factory.h"
+#include "Providers/Factory/own_location_link.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/presence_helper.h"
@@ -109,6 +110,8 @@ private slots:
     void setAlwaysOnTopReachesTheLocationDialog();
     void ownLocationsReachTheLocationService_data();
     void ownLocationsReachTheLocationService();
+    void ownLocationLinkNeedsBothEnds_data();
+    void ownLocationLinkNeedsBothEnds();
     void cardMenuBarEntries_data();
     void cardMenuBarEntries();
 
@@ -686,6 +689,34 @@ void TestProviderFactory::ownLocationsReachTheLocationService()
     for (int i = 0; i < published; ++i)
         emit presence->ownLocationChanged();
     QCOMPARE(service->ownLocationChanges(), before + (ended ? 0 : published));
+}
+
+// The link is made only between a session's location service and a
+// helper: without either end, nothing is linked and nothing breaks.
+void TestProviderFactory::ownLocationLinkNeedsBothEnds_data()
+{
+    QTest::addColumn<bool>("withSession");
+    QTest::addColumn<bool>("withHelper");
+    QTest::newRow("no session") << false << true;
+    QTest::newRow("no helper") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestProviderFactory::ownLocationLinkNeedsBothEnds()
+{
+    QFETCH(bool, withSession);
+    QFETCH(bool, withHelper);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Vyx::Presence::LocationService* service = alice->locationService();
+    QVERIFY(service);
+    Utils::PresenceHelper* helper = makeFactory(alice)->getPresenceHelper();
+    QVERIFY(helper);
+    const int before = service->ownLocationChanges();
+    // A second link, missing an end, adds nothing to the factory's own.
+    Providers::OwnLocationLink::connect(withSession ? alice : nullptr, withHelper ? helper : nullptr);
+    emit helper->ownLocationChanged();
+    QCOMPARE(service->ownLocationChanges(), before + 1);
 }
 
 void TestProviderFactory::cardMenuBarEntries_data()

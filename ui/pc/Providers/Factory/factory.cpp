@@ -3,10 +3,9 @@
 
 #include "Dialogs/location_publish.h"
 #include "Dialogs/message_window.h"
+#include "Providers/Factory/own_location_link.h"
 #include "Utils/functor.h"
 #include "Widgets/group_name_input.h"
-#include <Vyx/Presence/LocationService.h>
-#include <Vyx/Presence/PresenceController.h>
 
 #include <Vyx/Actions/SourceComposite.h>
 
@@ -106,38 +105,11 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
             presence, this, [windows = m_Windows] { return new Dialogs::LocationPublish(windows); });
         CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, m_PresenceHelper,
                  &Utils::PresenceHelper::sessionReconnectionStateChanged);
-        connectLocationSource(session);
+        OwnLocationLink::connect(session, m_PresenceHelper);
         if (Vyx::Sessions::SubSession* xmpp = session->xmppSession())
             CONNECT3(xmpp, &Vyx::Sessions::SubSession::stateValueChanged, &Factory::updatePresenceMenus);
         updatePresenceMenus();
     }
-}
-
-// With the session's location service: the two sources of the own
-// location, and the locations the helper publishes told to the service.
-// What the sources told before the helper existed is handed over at once
-// (the published one first, so that the first decision knows it).
-void Factory::connectLocationSource(Vyx::Sessions::SessionManagerBase* session)
-{
-    Vyx::Presence::LocationService* service = session->locationService();
-    if (!service)
-        return;
-    Vyx::Presence::PresenceController* source = session->locationSource();
-    using Source = Vyx::Presence::PresenceController;
-    if (source) {
-        CONNECT4(source, &Source::soapActionLocationReceived, m_PresenceHelper,
-                 &Utils::PresenceHelper::cbSoapActionLocationReceived);
-        CONNECT4(source, &Source::pubsubLocationReceived, m_PresenceHelper,
-                 &Utils::PresenceHelper::cbXmppLocationReceived);
-    }
-    CONNECT4(m_PresenceHelper, &Utils::PresenceHelper::ownLocationChanged, service,
-             &Vyx::Presence::LocationService::ownLocationChanged);
-    if (!source)
-        return;
-    if (source->hasPubsubLocation())
-        m_PresenceHelper->cbXmppLocationReceived(source->pubsubLocation());
-    if (source->hasSoapActionLocation())
-        m_PresenceHelper->cbSoapActionLocationReceived(source->soapActionLocation());
 }
 
 void Factory::updatePresenceMenus()

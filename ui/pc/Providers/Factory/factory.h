@@ -150,8 +150,6 @@ private:
     // The group a group command's action (the sender) names; null, and a
     // warning naming `command`, when it is gone.
     Vyx::Contacts::GroupPtr groupOfSender(const char* command) const;
-    // The session's location sources reach the presence helper.
-    void connectLocationSource(Vyx::Sessions::SessionManagerBase* session);
     // The availability menus are enabled while presence can be published:
     // the XMPP connection is up, or the account has no XMPP at all.
     void updatePresenceMenus();
