@@ -20,7 +20,6 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Client.h>
-#include <Vyx/Databases/Comms.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -30,11 +29,6 @@
 
 namespace QML {
 
-Vyx::Databases::Comms* MainWindow::commsDatabase() const
-{
-    return m_CommsDatabase.data();
-}
-
 MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                        Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
                        bool alwaysOnTop, Utils::WindowOwner parent, ViewTimer* searchTimer)
@@ -43,8 +37,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     , m_ProvidersFactory(factory)
     , m_CommsWindowManager(commsManager)
     , m_Session(client ? client->currentSession() : nullptr)
-    , m_CommsDatabase(commsDatabase)
 {
+    Q_UNUSED(commsDatabase)
     step("base window");
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);

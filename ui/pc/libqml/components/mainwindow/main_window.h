@@ -118,8 +118,6 @@ public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
                Utils::WindowOwner parent, ViewTimer* searchTimer = nullptr);
-    // The session's local communications database (null without one).
-    Vyx::Databases::Comms* commsDatabase() const;
     ~MainWindow() override;
 
     // Hands the collaborators to the document and loads it in passes, once;
@@ -414,7 +412,6 @@ private:
     QPointer<Providers::Factory> m_ProvidersFactory;
     QPointer<Utils::CommunicationsWindowManager> m_CommsWindowManager;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
-    QPointer<Vyx::Databases::Comms> m_CommsDatabase;
     MainWindowClosing* m_Closing = nullptr;
     MainWindowDocument* m_Document = nullptr;
     OwnPresenceBlock* m_Presence = nullptr;
