@@ -20,8 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QTimer>
 
 namespace QML {
@@ -206,9 +204,7 @@ View::~View()
     // on it while it is taken down.
     delete m_Incubator;
     delete m_IncubatedComponent;
-    // A view that never drew has no textures, and must not draw now.
-    if (m_SceneRendered)
-        SoftwareTextures::release(this);
+    SoftwareTextures::release(this, m_SceneRendered);
 }
 
 bool View::makeObjectsInPasses()

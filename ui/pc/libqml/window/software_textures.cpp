@@ -7,9 +7,9 @@
 namespace QML {
 namespace SoftwareTextures {
 
-void release(QQuickWidget* view)
+void release(QQuickWidget* view, bool drew)
 {
-    QQuickWindow* window = view ? view->quickWindow() : nullptr;
+    QQuickWindow* window = view && drew ? view->quickWindow() : nullptr;
     if (!window || view->size().isEmpty()
         || window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
         return;

@@ -9,10 +9,11 @@ namespace QML {
 // each closed window would leave its pictures' textures behind.
 namespace SoftwareTextures {
 
-// For a view that drew its scene with the software scene graph: lets the
-// document go, then the cache, then draws one last frame, which deletes
-// the textures. Does nothing for another scene graph or an empty view.
-void release(QQuickWidget* view);
+// For a view that drew its scene (`drew`) with the software scene graph:
+// lets the document go, then the cache, then draws one last frame, which
+// deletes the textures. Does nothing for another scene graph, an empty
+// view, or one that never drew (it has no textures, and must not draw now).
+void release(QQuickWidget* view, bool drew);
 
 } // namespace SoftwareTextures
 } // namespace QML
