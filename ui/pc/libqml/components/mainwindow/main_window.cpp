@@ -3,13 +3,11 @@
 #include "Utils/kept_connection.h"
 
 #include "Models/Banners/error_info_model.h"
-#include "Providers/Factory/factory.h"
 #include "Providers/media_volume_helper.h"
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Windows/active_comms_drag_drop_handler.h"
 #include "Utils/Windows/menu_handler.h"
-#include "Utils/communication_session_ui_helper.h"
 #include "Utils/guest_helper.h"
 #include "Utils/presence_helper.h"
 #include "Utils/qml_helper.h"
@@ -37,8 +35,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     , m_ProvidersFactory(factory)
     , m_CommsWindowManager(commsManager)
     , m_Session(client ? client->currentSession() : nullptr)
+    , m_CommsDatabase(commsDatabase)
 {
-    Q_UNUSED(commsDatabase)
     step("base window");
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);

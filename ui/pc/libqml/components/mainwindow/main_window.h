@@ -40,6 +40,7 @@
 #include "libqml/components/mainwindow/unread_badges.h"
 
 #include <Vyx/Actions/Action.h>
+#include <Vyx/Databases/Comms.h>
 #include <Vyx/Actions/Provider.h>
 
 #include <QItemSelection>
@@ -56,10 +57,7 @@ class QMenu;
 
 namespace Vyx {
 class Client;
-namespace Databases {
-class Comms;
 }
-} // namespace Vyx
 namespace Providers {
 class Factory;
 class MenuActionProvider;
@@ -118,6 +116,8 @@ public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
                Utils::WindowOwner parent, ViewTimer* searchTimer = nullptr);
+    // The session's local communications database (null without one).
+    Vyx::Databases::Comms* commsDatabase() const { return m_CommsDatabase; }
     ~MainWindow() override;
 
     // Hands the collaborators to the document and loads it in passes, once;
@@ -412,6 +412,7 @@ private:
     QPointer<Providers::Factory> m_ProvidersFactory;
     QPointer<Utils::CommunicationsWindowManager> m_CommsWindowManager;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    QPointer<Vyx::Databases::Comms> m_CommsDatabase;
     MainWindowClosing* m_Closing = nullptr;
     MainWindowDocument* m_Document = nullptr;
     OwnPresenceBlock* m_Presence = nullptr;
