@@ -281,7 +281,19 @@ private slots:
         const QRect entry = menu->actionGeometry(holder);
         QTest::mouseMove(menu, QPoint(entry.left() + 4, entry.center().y()));
         QTest::mouseMove(menu, entry.center());
-        QTRY_VERIFY(holder->menu()->isVisible());
+        // Said when it fails: whether something closed the menu, or the
+        // pointer's rest did not reach it.
+        const auto state = [menu] {
+            const QPoint pointer = menu->mapFromGlobal(QCursor::pos());
+            QWidget* active = QApplication::activeWindow();
+            return QStringLiteral("menu shown: %1, active entry: %2, active window: %3, pointer at %4,%5")
+                .arg(menu->isVisible())
+                .arg(menu->activeAction() ? plain(menu->activeAction()) : QStringLiteral("none"))
+                .arg(active ? active->windowTitle() : QStringLiteral("none"))
+                .arg(pointer.x())
+                .arg(pointer.y());
+        };
+        QTRY_VERIFY2(holder->menu()->isVisible(), qPrintable(state()));
         closePopups();
         atBob->endCall();
     }

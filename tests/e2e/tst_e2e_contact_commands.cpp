@@ -173,9 +173,18 @@ private:
                     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
                 return rowShown(name);
             });
-        if (!QTest::qWaitFor([this, name] { return rowShown(name); }))
-            return name + QStringLiteral(" is not in the list");
-        return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button);
+        // A change from the server (the group a contact just joined, echoed
+        // back) may lay the list out anew under the pointer: the row is then
+        // another item, found again by its name.
+        QString problem;
+        for (int tries = 0; tries < 5; ++tries) {
+            if (!QTest::qWaitFor([this, name] { return rowShown(name); }))
+                return name + QStringLiteral(" is not in the list");
+            problem = TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button);
+            if (!problem.endsWith(QLatin1String("the item went away")))
+                break;
+        }
+        return problem;
     }
     // Right (or left) button on a group's header row.
     QString clickGroupHeader(const QString& name, Qt::MouseButton button) const
