@@ -1,0 +1,141 @@
+# How the build keeps within a CI machine's two cores. Some 500 test
+# programs each compile a test file of Qt Test and the program's headers and
+# link the whole program statically; their compiling and linking is most of a
+# clean build. So:
+#
+# - the program's largest libraries and the test programs read Qt's headers
+#   from precompiled headers (cmake/precompiled/), each compiled once: the
+#   test programs reuse the one of a donor program with the same compile
+#   options; a program whose options differ from every donor's compiles
+#   without one;
+# - the test programs' own files are compiled for debugging (-Og): the
+#   program's code they test keeps the build type's optimisation;
+# - the test programs link with lld where it is installed, some four times
+#   faster than the default linker on these programs (the program itself and
+#   the benchmarks keep the default linker, which packs their relocations).
+#
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without precompiled headers,
+# as a check that every file includes what it uses.
+
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TAVO_LINKER_LLD)
+
+set(_tavo_precompiled ${CMAKE_CURRENT_LIST_DIR}/precompiled)
+# A Debug build compiles everything without optimisation already.
+set(_tavo_test_optimisation $<$<NOT:$<CONFIG:Debug>>:-Og>)
+
+# tavo_precompile(<header> <target> [<target>...]): the first target compiles
+# cmake/precompiled/<header>, the others reuse it. All must compile with the
+# same options and definitions.
+function(tavo_precompile header donor)
+  target_precompile_headers(${donor} PRIVATE ${_tavo_precompiled}/${header})
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endforeach()
+endfunction()
+
+# The donors of the test programs' precompiled headers: programs that link
+# what the tests link and are never run.
+function(_tavo_test_donor name header)
+  add_executable(${name} ${_tavo_precompiled}/donor_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${_tavo_precompiled}/${header})
+  # Every macro the header is compiled with must be defined alike where it is
+  # used: no <name>_EXPORTS of the donor's own.
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS OFF)
+endfunction()
+
+set(_tavo_test_donor_links Qt5::Test Qt5::Widgets Qt5::Network Qt5::Xml)
+set(_tavo_quick_test_donor_links ${_tavo_test_donor_links} Qt5::Qml Qt5::Quick Qt5::QuickWidgets)
+
+# _tavo_links(<target> <out>): every target <target> links, directly or
+# through others (generator expressions and plain library names skipped).
+function(_tavo_links target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link ${links})
+      if(NOT link MATCHES "^\\$<" AND TARGET ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# tavo_speed_up_tests(<dir>): the settings above on every test program
+# defined in <dir> and the folders below it. Called once, at the end of the
+# top CMakeLists.txt.
+function(tavo_speed_up_tests dir)
+  if(NOT TARGET tavo_test_donor)
+    _tavo_test_donor(tavo_test_donor qt_tests.h ${_tavo_test_donor_links})
+    _tavo_test_donor(tavo_quick_test_donor qt_quick_tests.h ${_tavo_quick_test_donor_links})
+    foreach(donor tavo_test_donor tavo_quick_test_donor)
+      target_compile_options(${donor} PRIVATE ${_tavo_test_optimisation})
+      if(TAVO_LINKER_LLD)
+        target_link_options(${donor} PRIVATE -fuse-ld=lld)
+      endif()
+    endforeach()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE" OR target MATCHES "_donor$")
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE ${_tavo_test_optimisation})
+    if(TAVO_LINKER_LLD)
+      target_link_options(${target} PRIVATE -fuse-ld=lld)
+    endif()
+    # A switch of Qt's of the program's own (QT_MESSAGELOGCONTEXT) changes
+    # what Qt's headers hold: no donor has it.
+    get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    if(definitions)
+      list(REMOVE_ITEM definitions ${TAVO_COMPILE_DEFINITIONS})
+      if(definitions MATCHES "(^|;)QT_")
+        continue()
+      endif()
+    endif()
+    # A donor whose every library the program links too: the program then
+    # has the donor's definitions (Qt's QT_<module>_LIB among them).
+    _tavo_links(${target} links)
+    foreach(donor tavo_quick_test_donor tavo_test_donor)
+      set(takes ON)
+      foreach(link ${_${donor}_links})
+        if(NOT link IN_LIST links)
+          set(takes OFF)
+        endif()
+      endforeach()
+      if(takes)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+        # A test's generated file of meta-object code is empty (the test
+        # includes its own): reading the header would be all its work.
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_property(SOURCE ${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                     PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    tavo_speed_up_tests(${subdir})
+  endforeach()
+endfunction()
