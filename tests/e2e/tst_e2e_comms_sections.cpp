@@ -281,6 +281,14 @@ private slots:
         const QRect entry = menu->actionGeometry(holder);
         QTest::mouseMove(menu, QPoint(entry.left() + 4, entry.center().y()));
         QTest::mouseMove(menu, entry.center());
+        // The X server may fold the two moves into one that the menu takes
+        // for the pointer it opened under; a hand at rest still stirs, a
+        // pixel either way, until the entry is lit.
+        for (int stir = 0; stir < 10 && menu->activeAction() != holder; ++stir) {
+            if (QTest::qWaitFor([menu, holder] { return menu->activeAction() == holder; }, 300))
+                break;
+            QTest::mouseMove(menu, entry.center() + QPoint(stir % 2 ? -1 : 1, 0));
+        }
         // Said when it fails: whether something closed the menu, or the
         // pointer's rest did not reach it.
         const auto state = [menu] {
