@@ -12,19 +12,27 @@ function(tavo_target_warnings)
   endforeach()
 endfunction()
 
+# tavo_targets_below(<dir> <out>): the targets defined in <dir> and the
+# folders below it.
+function(tavo_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    tavo_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # tavo_apply_warnings(<dir>): the project's warnings and definitions on every
 # compiled target defined in <dir> and the folders below it. Called once, at
 # the end of the top CMakeLists.txt.
 function(tavo_apply_warnings dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  tavo_targets_below(${dir} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       tavo_target_warnings(${target})
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir ${subdirs})
-    tavo_apply_warnings(${subdir})
   endforeach()
 endfunction()
