@@ -6,4 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 build=${BUILD_DIR:-$top/build}
 cd "$build"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
+# Two tests per core: most of a test's time is spent waiting (on the
+# program's timers, its windows' frames, the servers it started); on two
+# cores the suite then takes some 11 minutes, against some 27 at one test
+# per core.
+ctest --output-on-failure -j "${TEST_JOBS:-$((2 * $(nproc)))}" "$@"
