@@ -14,15 +14,28 @@
 #   faster than the default linker on these programs (the program itself and
 #   the benchmarks keep the default linker, which packs their relocations).
 #
+# - the test programs link without debug information (it was a third of
+#   their link's time, spent compressing it, and half their disk): a failing
+#   test still names the file and line of its check, and a crashing or stuck
+#   one the functions on its stack. Debug builds, the sanitizer builds (whose
+#   reports name lines) and -DTAVO_TEST_DEBUG_INFO=ON keep it.
+#
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without precompiled headers,
 # as a check that every file includes what it uses.
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=lld" TAVO_LINKER_LLD)
 
+option(TAVO_TEST_DEBUG_INFO "Keep debug information in the test programs" OFF)
+
 set(_tavo_precompiled ${CMAKE_CURRENT_LIST_DIR}/precompiled)
 # A Debug build compiles everything without optimisation already.
 set(_tavo_test_optimisation $<$<NOT:$<CONFIG:Debug>>:-Og>)
+if(TAVO_TEST_DEBUG_INFO OR TAVO_SANITIZE OR TAVO_TSAN OR TAVO_FUZZ)
+  set(_tavo_test_link_debug "")
+else()
+  set(_tavo_test_link_debug $<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>)
+endif()
 
 # tavo_precompile(<header> <target> [<target>...]): the first target compiles
 # cmake/precompiled/<header>, the others reuse it. All must compile with the
@@ -83,6 +96,7 @@ endfunction()
 # _tavo_speed_up_test(<target>): the settings above on one test program.
 function(_tavo_speed_up_test target)
   target_compile_options(${target} PRIVATE ${_tavo_test_optimisation})
+  target_link_options(${target} PRIVATE ${_tavo_test_link_debug})
   if(TAVO_LINKER_LLD)
     target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
@@ -125,6 +139,7 @@ function(tavo_speed_up_tests dir)
   _tavo_test_donor(tavo_quick_test_donor qt_quick_tests.h ${_tavo_quick_test_donor_links})
   foreach(donor tavo_test_donor tavo_quick_test_donor)
     target_compile_options(${donor} PRIVATE ${_tavo_test_optimisation})
+    target_link_options(${donor} PRIVATE ${_tavo_test_link_debug})
     if(TAVO_LINKER_LLD)
       target_link_options(${donor} PRIVATE -fuse-ld=lld)
     endif()

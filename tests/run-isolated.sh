@@ -60,7 +60,9 @@ trap 'kill -TERM $(descendants "$child") 2>/dev/null || true' TERM INT
 (
     waited=0
     while kill -0 "$child" 2>/dev/null; do
-        sleep 1
+        # Not on the test's output: a sleep that outlives this watcher would
+        # hold CTest's pipe open, and each test would end a second late.
+        sleep 1 </dev/null >/dev/null 2>&1
         waited=$((waited + 1))
         [ $((waited % every)) -eq 0 ] || continue
         # The test programs, not the shells and servers that wrap them.

@@ -33,6 +33,14 @@ inline QString independentClientMissing(QString* python = nullptr)
     return QString();
 }
 
+// Whether the independent client has ended, waiting at most `ms` for it.
+// It may have ended while the test's event loop ran (a QTRY_ check), and
+// QProcess::waitForFinished() is false for a process already ended.
+inline bool independentClientEnded(QProcess& peer, int ms)
+{
+    return peer.state() == QProcess::NotRunning || peer.waitForFinished(ms);
+}
+
 // The program's XMPP server settings (host, port, the extra authority file:
 // the server's own unless `authority` names another) pointed at `server`;
 // false when they cannot be saved.

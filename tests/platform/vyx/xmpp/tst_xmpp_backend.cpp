@@ -982,7 +982,7 @@ void TestXmppBackend::independentClient()
     QTRY_VERIFY_WITH_TIMEOUT(anna.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text)
                                  == QStringLiteral("got: ping from tavo"),
                              20000);
-    QVERIFY2(peer.waitForFinished(20000), peer.readAll().constData());
+    QVERIFY2(TestSupport::independentClientEnded(peer, 20000), peer.readAll().constData());
     QCOMPARE(peer.exitCode(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "log_capture.h"
 #include "loopback_http_server.h"
 #include "prosody_fixture.h"
+#include "xmpp_test_setup.h"
 #include "xmpp_test_user.h"
 
 #include <Vyx/Backend/RoutedChannel.h>
@@ -234,7 +235,7 @@ void TestXmppHttpFiles::fileSentByLinkReachesTheIndependentClient()
     QTRY_VERIFY2_WITH_TIMEOUT((output += peer.readAll()).contains("fetched 120000"), output.constData(), 20000);
     QCOMPARE(readFile(fetched), content);
     // The peer signs off after the fetch: on two busy cores that took over 20 s.
-    QVERIFY2(peer.waitForFinished(60000), output.constData());
+    QVERIFY2(TestSupport::independentClientEnded(peer, 60000), output.constData());
 }
 
 // Cleo's client uploads a file and sends its link: Anna is offered the

@@ -691,7 +691,7 @@ void TestXmppRooms::independentClientInRoom()
              jid + QStringLiteral("/cleo-py"));
     QVERIFY(m_Anna.ask(ChatsWords::Verb::RoomSend, jid, {{Keys::Text, QStringLiteral("ping room")}}).success);
     QTRY_COMPARE_WITH_TIMEOUT(m_Anna.messages(jid, QStringLiteral("room got: ping room")), 1, 20000);
-    QVERIFY2(peer.waitForFinished(20000), peer.readAll().constData());
+    QVERIFY2(TestSupport::independentClientEnded(peer, 20000), peer.readAll().constData());
     QCOMPARE(peer.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_Anna.find(ChatsWords::Event::OccupantLeft, jid), 10000);
 }
