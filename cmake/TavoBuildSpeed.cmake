@@ -152,3 +152,34 @@ function(tavo_speed_up_tests dir)
     endif()
   endforeach()
 endfunction()
+
+# tavo_unity_libraries(<dir>...): the libraries defined in each <dir> and
+# the folders below it compile their files eight at a time, each eight as
+# one file (a unity build): the headers they share are read, and the
+# templates they share instantiated, once per eight. A file-local name
+# (in an unnamed namespace) must then be unique within its library. The
+# generated resource files, which all define the same names, compile alone.
+# -DTAVO_UNITY_BUILD=OFF compiles each file alone, as a check that each
+# includes what it uses.
+option(TAVO_UNITY_BUILD "Compile the program's libraries eight files at a time" ON)
+function(tavo_unity_libraries)
+  if(NOT TAVO_UNITY_BUILD)
+    return()
+  endif()
+  foreach(dir ${ARGN})
+    tavo_targets_below(${dir} targets)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      get_target_property(sources ${target} SOURCES)
+      foreach(source ${sources})
+        if(source MATCHES "(^|/)qrc_|qmlcache|\\.qrc$")
+          set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()

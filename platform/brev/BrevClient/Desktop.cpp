@@ -16,8 +16,6 @@ namespace {
 
 // Property values are read up to this many 32-bit words (names, lists).
 constexpr uint32_t MaxPropertyWords = 4096;
-// A listed name is cut to this many characters.
-constexpr int MaxNameLength = 256;
 
 struct Connection
 {

@@ -5,6 +5,10 @@
 
 namespace BrevClient {
 
+// Names listed from other programs (of applications, windows, screens) are
+// cut to this many characters.
+constexpr int MaxNameLength = 256;
+
 // One top-level window of an application.
 struct ApplicationWindow
 {

@@ -7,11 +7,6 @@
 
 namespace BrevClient {
 
-namespace {
-// A name is cut to this many characters (names come from other programs).
-constexpr int MaxNameLength = 256;
-} // namespace
-
 ScraperModel::ScraperModel(ScrapingObject::Type type, bool useStaticName, QObject* parent)
     : QAbstractListModel(parent)
     , m_Type(type)

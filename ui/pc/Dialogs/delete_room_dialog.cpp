@@ -19,7 +19,7 @@ const QString ConfirmKey = QStringLiteral("settings/confirmations/deleteChatRoom
 // A name from the service is shown whole up to this length, then cut.
 constexpr int NameShown = 200;
 
-QString translate(const char* text)
+QString roomDeletionText(const char* text)
 {
     return QCoreApplication::translate("ConfirmRoomDeletion", text);
 }
@@ -68,14 +68,14 @@ DeleteRoomDialog::DeleteRoomDialog(const QString& roomJid, const QString& roomNa
 
 void DeleteRoomDialog::retranslate()
 {
-    setWindowTitle(translate("Delete Room?"));
+    setWindowTitle(roomDeletionText("Delete Room?"));
     // A name longer than the window can show is cut; the window keeps its width.
     QString name = m_RoomName.left(NameShown);
     name.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_Label->setText(tr("Are you sure you want to delete %1?").arg(name));
-    m_AlwaysAsk->setText(translate("Always ask before deleting room"));
-    m_YesButton->setText(translate("Delete"));
-    m_NoButton->setText(translate("Cancel"));
+    m_AlwaysAsk->setText(roomDeletionText("Always ask before deleting room"));
+    m_YesButton->setText(roomDeletionText("Delete"));
+    m_NoButton->setText(roomDeletionText("Cancel"));
 }
 
 void DeleteRoomDialog::checkAlwaysAskStatus()

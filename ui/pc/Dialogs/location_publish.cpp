@@ -65,7 +65,7 @@ QString offsetOf(const QString& entry)
     return end < 0 ? QString() : entry.mid(start + 3, end - start - 3);
 }
 
-QString translate(const char* text)
+QString locationText(const char* text)
 {
     return QCoreApplication::translate("LocationPublishDialog", text);
 }
@@ -189,17 +189,17 @@ void LocationPublish::buildForm()
 
 void LocationPublish::retranslate()
 {
-    setWindowTitle(translate("My Location"));
-    m_Label->setText(translate("Your location is automatically determined when a location change is detected. You "
-                               "can choose to publish the automatically determined location or manually set the "
-                               "location description and time zone."));
-    m_AutoLocation->setText(translate("Use auto location"));
-    m_ManualLocation->setText(translate("Use manual location"));
-    m_RegionEdit->setPlaceholderText(translate("Set Location"));
-    m_DstCheckBox->setText(translate("Adjust for Daylight Savings Time (DST)"));
-    m_AlwaysAsk->setText(translate("Always ask before publishing new location information"));
-    m_SetLocation->setText(translate("Publish Location"));
-    m_ClearLocation->setText(translate("No Location"));
+    setWindowTitle(locationText("My Location"));
+    m_Label->setText(locationText("Your location is automatically determined when a location change is detected. You "
+                                  "can choose to publish the automatically determined location or manually set the "
+                                  "location description and time zone."));
+    m_AutoLocation->setText(locationText("Use auto location"));
+    m_ManualLocation->setText(locationText("Use manual location"));
+    m_RegionEdit->setPlaceholderText(locationText("Set Location"));
+    m_DstCheckBox->setText(locationText("Adjust for Daylight Savings Time (DST)"));
+    m_AlwaysAsk->setText(locationText("Always ask before publishing new location information"));
+    m_SetLocation->setText(locationText("Publish Location"));
+    m_ClearLocation->setText(locationText("No Location"));
 }
 
 QStringList LocationPublish::parseTimeZones(const QByteArray& data, int* badLines)
@@ -281,7 +281,7 @@ void LocationPublish::rebuildTimeZones()
 {
     const QSignalBlocker blocker(m_TimeComboBox);
     const Vyx::Settings settings(Vyx::Settings::User);
-    QStringList suggestions{translate("No Time"), translate("Suggested times")};
+    QStringList suggestions{locationText("No Time"), locationText("Suggested times")};
 
     // The local date-time taken as if it were UTC, minus the UTC date-time.
     const QDateTime utcNow = m_Clock().toUTC();
@@ -292,14 +292,14 @@ void LocationPublish::rebuildTimeZones()
         = QStringLiteral("%1%2")
               .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
               .arg(QTime(0, 0).addSecs(int(qAbs(seconds) % 86400)).toString(QStringLiteral("hh:mm")));
-    suggestions << QStringLiteral("(UTC%1)").arg(computer) + translate(" (Computer time)");
+    suggestions << QStringLiteral("(UTC%1)").arg(computer) + locationText(" (Computer time)");
     if (!m_Automatic.timeZone.isEmpty())
-        suggestions << QStringLiteral("(UTC%1)").arg(m_Automatic.timeZone) + translate(" (Automatic time)");
+        suggestions << QStringLiteral("(UTC%1)").arg(m_Automatic.timeZone) + locationText(" (Automatic time)");
     int lastUsed = -1;
     const QString lastZone = settings.value(LastTimeZoneKey).toString();
     if (!lastZone.isEmpty() && isOffset(lastZone)) {
         lastUsed = suggestions.size();
-        suggestions << QStringLiteral("(UTC%1)").arg(lastZone) + translate(" (Last used)");
+        suggestions << QStringLiteral("(UTC%1)").arg(lastZone) + locationText(" (Last used)");
     }
 
     auto* model = new QStandardItemModel(m_TimeComboBox);
@@ -373,9 +373,9 @@ void LocationPublish::updateTimeRelatedText()
 {
     const Vyx::Utils::Location::Info chosen = m_AutoLocation->isChecked() ? m_Automatic : getManualLocationInfo();
     m_LocationToPublish->setText(
-        translate("Location to be published: %1  %2").arg(shownPlace(chosen), timeText(chosen)));
+        locationText("Location to be published: %1  %2").arg(shownPlace(chosen), timeText(chosen)));
     m_AutoLocation->setText(
-        translate("Use automatic location: %1  %2").arg(shownPlace(m_Automatic), timeText(m_Automatic)));
+        locationText("Use automatic location: %1  %2").arg(shownPlace(m_Automatic), timeText(m_Automatic)));
 }
 
 void LocationPublish::updateUi()

@@ -19,10 +19,12 @@ using Vyx::Actions::Action;
 
 // The server configuration values that let the account place each kind of
 // call: the program's own calls (and their video) and calls from a phone.
-enum ConfigurationValue {
+namespace CallConfiguration {
+enum Value {
     ClientCalls = 85,
     PhoneCalls = 398,
 };
+} // namespace CallConfiguration
 
 constexpr int NoIndex = 3;
 
@@ -95,9 +97,9 @@ bool DefaultCallActionProvider::canPlace(const Vyx::Actions::ActionsProviderFact
     // A session whose server carries no calls places none.
     const Vyx::Sessions::SessionOffers offers(session);
     switch (id) {
-    case Action::Call: return configuration->isSet(ClientCalls) && offers.isCallingAvailable();
-    case Action::VideoCall: return configuration->isSet(ClientCalls) && offers.isVideoAvailable();
-    case Action::DapiCall: return configuration->isSet(PhoneCalls) && offers.isCallingAvailable();
+    case Action::Call: return configuration->isSet(CallConfiguration::ClientCalls) && offers.isCallingAvailable();
+    case Action::VideoCall: return configuration->isSet(CallConfiguration::ClientCalls) && offers.isVideoAvailable();
+    case Action::DapiCall: return configuration->isSet(CallConfiguration::PhoneCalls) && offers.isCallingAvailable();
     default: return false;
     }
 }

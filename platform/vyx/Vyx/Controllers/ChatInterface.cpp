@@ -6,7 +6,7 @@ namespace Vyx {
 namespace Controllers {
 
 namespace Msg = Vyx::Data::Message;
-using Msg::Data;
+using MessageData = Msg::Data;
 
 ChatInterface::ChatInterface(const QString& id, Sender sender, QObject* parent)
     : QObject(parent)
@@ -36,7 +36,7 @@ QStringList ChatInterface::messages() const
     // no more than one of a few thousand characters, at every reading.
     constexpr int kShown = 4000;
     QStringList lines;
-    for (const Data& message : m_Model->getMessages()) {
+    for (const MessageData& message : m_Model->getMessages()) {
         const QString who = message.getDirection() == Msg::Sent ? QStringLiteral("me") : message.getSender();
         const QString text = message.getContentStr();
         if (text.size() <= kShown) {
@@ -57,7 +57,7 @@ QStringList ChatInterface::messages() const
 
 QString ChatInterface::getLastMessage() const
 {
-    const QList<Data>& all = m_Model->getMessages();
+    const QList<MessageData>& all = m_Model->getMessages();
     return all.isEmpty() ? QString() : all.last().getContentStr();
 }
 
@@ -73,7 +73,7 @@ void ChatInterface::sendMessage(const QString& text)
 {
     if (text.trimmed().isEmpty() || !m_Sender)
         return;
-    m_Model->addMessage(Data(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text));
+    m_Model->addMessage(MessageData(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text));
     emit messagesChanged();
     const bool wasComposing = m_Composing;
     m_Composing = false;
@@ -92,7 +92,7 @@ void ChatInterface::setComposing(bool typing)
     emit composingChanged();
 }
 
-bool ChatInterface::addMessage(const Data& message)
+bool ChatInterface::addMessage(const MessageData& message)
 {
     if (m_Model->hasSameMessage(message))
         return false;
@@ -108,21 +108,22 @@ bool ChatInterface::addMessage(const Data& message)
 
 void ChatInterface::appendMessage(const QString& from, const QString& text)
 {
-    addMessage(Data(QString(), from.isEmpty() ? Msg::Sent : Msg::Received, QDateTime::currentDateTime(), from, text));
+    addMessage(
+        MessageData(QString(), from.isEmpty() ? Msg::Sent : Msg::Received, QDateTime::currentDateTime(), from, text));
 }
 
 void ChatInterface::confirmSent(const QString& text, const QString& id, const QDateTime& time)
 {
-    Data confirmed(id, Msg::Sent, time.isValid() ? time : QDateTime::currentDateTime(), QString(), text,
-                   Vyx::Data::Comms::Status::Delivered);
+    MessageData confirmed(id, Msg::Sent, time.isValid() ? time : QDateTime::currentDateTime(), QString(), text,
+                          Vyx::Data::Comms::Status::Delivered);
     if (!m_Model->updateMessage(QString(), confirmed))
         addMessage(confirmed);
 }
 
 void ChatInterface::sendingFailed(const QString& text)
 {
-    Data failed(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text,
-                Vyx::Data::Comms::Status::TimedOut);
+    MessageData failed(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text,
+                       Vyx::Data::Comms::Status::TimedOut);
     // The service gave it no id: it gets one of its own, so that a second
     // failure of the same text marks the next waiting message.
     failed.setId(QStringLiteral("unsent-%1").arg(++m_Unsent));

@@ -5,7 +5,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Vocabulary/CallServices.h>
 
-namespace Words = Vyx::Backend::Vocabulary::CallServices;
+namespace CallServicesWords = Vyx::Backend::Vocabulary::CallServices;
 
 namespace Vyx {
 namespace Controllers {
@@ -14,10 +14,11 @@ namespace {
 
 const QList<int>& knownIds()
 {
-    static const QList<int> ids{Words::Value::ForwardAlways,       Words::Value::ForwardBusy,
-                                Words::Value::ForwardNotReachable, Words::Value::ForwardNoAnswer,
-                                Words::Value::HideNumber,          Words::Value::DoNotDisturb,
-                                Words::Value::RemoteOffice};
+    static const QList<int> ids{
+        CallServicesWords::Value::ForwardAlways,       CallServicesWords::Value::ForwardBusy,
+        CallServicesWords::Value::ForwardNotReachable, CallServicesWords::Value::ForwardNoAnswer,
+        CallServicesWords::Value::HideNumber,          CallServicesWords::Value::DoNotDisturb,
+        CallServicesWords::Value::RemoteOffice};
     return ids;
 }
 
@@ -48,7 +49,8 @@ QString DapiServiceObject::getName() const
 
 QString DapiServiceObject::numberAttribute() const
 {
-    return m_Id == Words::Value::RemoteOffice ? Words::Value::RemoteOfficeNumber : Words::Value::ForwardToPhoneNumber;
+    return m_Id == CallServicesWords::Value::RemoteOffice ? CallServicesWords::Value::RemoteOfficeNumber
+                                                          : CallServicesWords::Value::ForwardToPhoneNumber;
 }
 
 void DapiServiceObject::setValue(const QString& value, const QString& attribute)
@@ -67,14 +69,15 @@ void DapiServiceObject::fetch()
     if (!m_Controller)
         return;
     ++m_Activity;
-    m_Controller->send(Words::Verb::Fetch, {{Words::Field::Service, m_Id}}, this, [this](const Backend::Reply& reply) {
-        m_Activity = qMax(0, m_Activity - 1);
-        if (reply.success) {
-            take(reply.data);
-            return;
-        }
-        emit error(reply.error);
-    });
+    m_Controller->send(CallServicesWords::Verb::Fetch, {{CallServicesWords::Field::Service, m_Id}}, this,
+                       [this](const Backend::Reply& reply) {
+                           m_Activity = qMax(0, m_Activity - 1);
+                           if (reply.success) {
+                               take(reply.data);
+                               return;
+                           }
+                           emit error(reply.error);
+                       });
 }
 
 void DapiServiceObject::push()
@@ -82,18 +85,19 @@ void DapiServiceObject::push()
     if (!m_Controller || m_State < 0)
         return;
     ++m_Activity;
-    m_Controller->send(
-        Words::Verb::Push,
-        {{Words::Field::Service, m_Id}, {Words::Field::State, m_State}, {Words::Field::Attributes, m_Values}}, this,
-        [this](const Backend::Reply& reply) {
-            m_Activity = qMax(0, m_Activity - 1);
-            if (reply.success) {
-                take(reply.data);
-                return;
-            }
-            rollback();
-            emit error(reply.error);
-        });
+    m_Controller->send(CallServicesWords::Verb::Push,
+                       {{CallServicesWords::Field::Service, m_Id},
+                        {CallServicesWords::Field::State, m_State},
+                        {CallServicesWords::Field::Attributes, m_Values}},
+                       this, [this](const Backend::Reply& reply) {
+                           m_Activity = qMax(0, m_Activity - 1);
+                           if (reply.success) {
+                               take(reply.data);
+                               return;
+                           }
+                           rollback();
+                           emit error(reply.error);
+                       });
 }
 
 void DapiServiceObject::rollback()
@@ -109,13 +113,13 @@ SupplementaryService DapiServiceObject::toSupplementaryService() const
 
 void DapiServiceObject::take(const QVariantMap& record)
 {
-    const int state = idOf(record.value(Words::Field::State));
+    const int state = idOf(record.value(CallServicesWords::Field::State));
     m_State = state == 0 || state == 1 ? state : -1;
     QVariantMap values;
-    const QVariantMap attributes = record.value(Words::Field::Attributes).toMap();
+    const QVariantMap attributes = record.value(CallServicesWords::Field::Attributes).toMap();
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
         if (it.value().userType() == QMetaType::QString)
-            values.insert(it.key(), it.value().toString().left(Words::Value::MaxNumberLength));
+            values.insert(it.key(), it.value().toString().left(CallServicesWords::Value::MaxNumberLength));
     m_Values = values;
     m_FetchedState = m_State;
     m_FetchedValues = m_Values;
@@ -125,7 +129,7 @@ void DapiServiceObject::take(const QVariantMap& record)
 // --- DapiSupplementaryServicesController2
 
 DapiSupplementaryServicesController2::DapiSupplementaryServicesController2(QObject* parent)
-    : Backend::AreaController(Words::Area, parent)
+    : Backend::AreaController(CallServicesWords::Area, parent)
     , m_Anywhere(new OrvantaAnywhereController(this))
     , m_SimRing(new SimultaneousRingController(this))
 {
@@ -138,13 +142,13 @@ DapiSupplementaryServicesController2::DapiSupplementaryServicesController2(QObje
 QString DapiSupplementaryServicesController2::nameOf(int id)
 {
     switch (id) {
-    case Words::Value::ForwardAlways: return QStringLiteral("Call Forwarding Always");
-    case Words::Value::ForwardBusy: return QStringLiteral("Call Forwarding Busy");
-    case Words::Value::ForwardNotReachable: return QStringLiteral("Call Forwarding Not Reachable");
-    case Words::Value::ForwardNoAnswer: return QStringLiteral("Call Forwarding No Answer");
-    case Words::Value::HideNumber: return QStringLiteral("Calling Line ID Delivery Blocking");
-    case Words::Value::DoNotDisturb: return QStringLiteral("Do Not Disturb");
-    case Words::Value::RemoteOffice: return QStringLiteral("Remote Office");
+    case CallServicesWords::Value::ForwardAlways: return QStringLiteral("Call Forwarding Always");
+    case CallServicesWords::Value::ForwardBusy: return QStringLiteral("Call Forwarding Busy");
+    case CallServicesWords::Value::ForwardNotReachable: return QStringLiteral("Call Forwarding Not Reachable");
+    case CallServicesWords::Value::ForwardNoAnswer: return QStringLiteral("Call Forwarding No Answer");
+    case CallServicesWords::Value::HideNumber: return QStringLiteral("Calling Line ID Delivery Blocking");
+    case CallServicesWords::Value::DoNotDisturb: return QStringLiteral("Do Not Disturb");
+    case CallServicesWords::Value::RemoteOffice: return QStringLiteral("Remote Office");
     default: return QString();
     }
 }
@@ -159,7 +163,7 @@ QVariant DapiSupplementaryServicesController2::getServiceByName(const QString& n
 
 QString DapiSupplementaryServicesController2::getRemoteOfficeNumberAttribute() const
 {
-    return Words::Value::RemoteOfficeNumber;
+    return CallServicesWords::Value::RemoteOfficeNumber;
 }
 
 void DapiSupplementaryServicesController2::send(const QString& verb, const QVariantMap& arguments, QObject* context,
@@ -178,12 +182,12 @@ void DapiSupplementaryServicesController2::send(const QString& verb, const QVari
 
 void DapiSupplementaryServicesController2::failed(const Backend::Reply& reply)
 {
-    const int kind = idOf(reply.data.value(Words::Field::ErrorKind));
+    const int kind = idOf(reply.data.value(CallServicesWords::Field::ErrorKind));
     Dapi::DapiErrorInfo info;
-    info.code = idOf(reply.data.value(Words::Field::Code));
+    info.code = idOf(reply.data.value(CallServicesWords::Field::Code));
     if (info.code < 0)
         info.code = 0;
-    info.text = reply.data.value(Words::Field::Text).toString();
+    info.text = reply.data.value(CallServicesWords::Field::Text).toString();
     if (info.text.isEmpty())
         info.text = reply.error;
     const auto error = Dapi::DapiComponent::Error(kind < 0 ? Dapi::DapiComponent::ServerError : kind);
@@ -218,21 +222,21 @@ void DapiSupplementaryServicesController2::takeRecords(const QVariantList& recor
 {
     QVariantList ids;
     for (const QVariant& each : records)
-        ids.append(each.toMap().value(Words::Field::Service));
+        ids.append(each.toMap().value(CallServicesWords::Field::Service));
     takeServiceIds(ids);
     for (const QVariant& each : records) {
         const QVariantMap record = each.toMap();
-        if (DapiServiceObject* service = m_Services.value(idOf(record.value(Words::Field::Service))))
+        if (DapiServiceObject* service = m_Services.value(idOf(record.value(CallServicesWords::Field::Service))))
             service->take(record);
     }
 }
 
 void DapiSupplementaryServicesController2::fetchServicesList()
 {
-    send(Words::Verb::List, QVariantMap(), this, [this](const Backend::Reply& reply) {
+    send(CallServicesWords::Verb::List, QVariantMap(), this, [this](const Backend::Reply& reply) {
         if (!reply.success)
             return;
-        takeRecords(reply.data.value(Words::Field::Services).toList());
+        takeRecords(reply.data.value(CallServicesWords::Field::Services).toList());
         emit servicesReady();
     });
 }
@@ -245,10 +249,10 @@ void DapiSupplementaryServicesController2::resetServices()
 
 void DapiSupplementaryServicesController2::fetchSupplementaryServices()
 {
-    send(Words::Verb::List, QVariantMap(), this, [this](const Backend::Reply& reply) {
+    send(CallServicesWords::Verb::List, QVariantMap(), this, [this](const Backend::Reply& reply) {
         if (!reply.success)
             return;
-        takeRecords(reply.data.value(Words::Field::Services).toList());
+        takeRecords(reply.data.value(CallServicesWords::Field::Services).toList());
         QList<SupplementaryService> list;
         for (DapiServiceObject* service : m_Services)
             list.append(service->toSupplementaryService());
@@ -265,13 +269,13 @@ void DapiSupplementaryServicesController2::changeSupplementaryService(const Supp
         return;
     }
     QVariantMap attributes;
-    if (wanted.id() != Words::Value::DoNotDisturb && wanted.id() != Words::Value::HideNumber)
+    if (wanted.id() != CallServicesWords::Value::DoNotDisturb && wanted.id() != CallServicesWords::Value::HideNumber)
         attributes.insert(service->numberAttribute(), wanted.target());
     const int id = wanted.id();
-    send(Words::Verb::Push,
-         {{Words::Field::Service, id},
-          {Words::Field::State, wanted.active() ? 1 : 0},
-          {Words::Field::Attributes, attributes}},
+    send(CallServicesWords::Verb::Push,
+         {{CallServicesWords::Field::Service, id},
+          {CallServicesWords::Field::State, wanted.active() ? 1 : 0},
+          {CallServicesWords::Field::Attributes, attributes}},
          this, [this, id](const Backend::Reply& reply) {
              DapiServiceObject* service = m_Services.value(id);
              if (!service)
@@ -287,22 +291,22 @@ void DapiSupplementaryServicesController2::changeSupplementaryService(const Supp
 
 void DapiSupplementaryServicesController2::handleEvent(const Backend::Event& event)
 {
-    if (event.kind == Words::Event::Services) {
-        takeServiceIds(event.data.value(Words::Field::Services).toList());
+    if (event.kind == CallServicesWords::Event::Services) {
+        takeServiceIds(event.data.value(CallServicesWords::Field::Services).toList());
         emit servicesReady();
-    } else if (event.kind == Words::Event::Changed) {
-        DapiServiceObject* service = m_Services.value(idOf(event.data.value(Words::Field::Service)));
+    } else if (event.kind == CallServicesWords::Event::Changed) {
+        DapiServiceObject* service = m_Services.value(idOf(event.data.value(CallServicesWords::Field::Service)));
         if (!service) {
             LOG_WARNING() << "Call services: a change of an unknown service ignored";
             return;
         }
         service->take(event.data);
         emit supplementaryServiceChanged(service->toSupplementaryService());
-    } else if (event.kind == Words::Event::Locations) {
-        const QString kind = event.data.value(Words::Field::Kind).toString();
-        if (kind == Words::Value::Anywhere)
+    } else if (event.kind == CallServicesWords::Event::Locations) {
+        const QString kind = event.data.value(CallServicesWords::Field::Kind).toString();
+        if (kind == CallServicesWords::Value::Anywhere)
             m_Anywhere->take(event.data);
-        else if (kind == Words::Value::SimRing)
+        else if (kind == CallServicesWords::Value::SimRing)
             m_SimRing->take(event.data);
     }
 }

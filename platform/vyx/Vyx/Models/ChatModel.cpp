@@ -6,7 +6,7 @@ namespace Vyx {
 namespace Models {
 
 namespace Msg = Vyx::Data::Message;
-using Msg::Data;
+using MessageData = Msg::Data;
 
 ChatModel::ChatModel(QObject* parent)
     : QAbstractListModel(parent)
@@ -18,8 +18,8 @@ bool ChatModel::startsRun(int index) const
 {
     if (index <= 0)
         return true;
-    const Data& previous = m_Shown.at(index - 1);
-    const Data& message = m_Shown.at(index);
+    const MessageData& previous = m_Shown.at(index - 1);
+    const MessageData& message = m_Shown.at(index);
     if (previous.getDirection() != message.getDirection() || previous.getSender() != message.getSender())
         return true;
     const QDateTime before = previous.getTimestamp();
@@ -32,7 +32,7 @@ bool ChatModel::startsRun(int index) const
     return m_KnownMs - beforeMs > RunGapMs;
 }
 
-void ChatModel::addMessage(Data message)
+void ChatModel::addMessage(MessageData message)
 {
     const int row = m_Shown.size();
     beginInsertRows(QModelIndex(), row, row);
@@ -54,12 +54,12 @@ bool ChatModel::hasMessage(const QString& id) const
     return !id.isEmpty() && m_Ids.contains(id);
 }
 
-bool ChatModel::hasSameMessage(const Data& message) const
+bool ChatModel::hasSameMessage(const MessageData& message) const
 {
     if (!hasMessage(message.getId()))
         return false;
     return std::any_of(m_All.cbegin(), m_All.cend(),
-                       [&message](const Data& kept) { return kept.isSameMessage(message); });
+                       [&message](const MessageData& kept) { return kept.isSameMessage(message); });
 }
 
 void ChatModel::countId(const QString& id, int change)
@@ -73,15 +73,15 @@ void ChatModel::countId(const QString& id, int change)
         m_Ids.remove(id);
 }
 
-bool ChatModel::updateMessage(const QString& id, const Data& message)
+bool ChatModel::updateMessage(const QString& id, const MessageData& message)
 {
-    auto matches = [&](const Data& kept) {
+    auto matches = [&](const MessageData& kept) {
         if (!id.isEmpty())
             return kept.getId() == id;
         return kept.getId().isEmpty() && kept.getDirection() == message.getDirection()
                && kept.getContentStr() == message.getContentStr();
     };
-    for (Data& kept : m_All) {
+    for (MessageData& kept : m_All) {
         if (matches(kept)) {
             const bool first = kept.getIsFirstMessage();
             countId(kept.getId(), -1);
@@ -121,7 +121,7 @@ bool ChatModel::removeMessage(const QString& id)
             continue;
         beginRemoveRows(QModelIndex(), row, row);
         m_KnownRow = -1;
-        Data removed = m_Shown.takeAt(row);
+        MessageData removed = m_Shown.takeAt(row);
         endRemoveRows();
         emit messageRemoved(row, removed);
         return true;
@@ -142,7 +142,7 @@ void ChatModel::applyAge()
     case All: break;
     }
     const QDateTime newest = m_All.isEmpty() ? QDateTime() : m_All.last().getTimestamp();
-    for (const Data& message : qAsConst(m_All)) {
+    for (const MessageData& message : qAsConst(m_All)) {
         if (reach >= 0 && newest.isValid() && message.getTimestamp().isValid()
             && message.getTimestamp().msecsTo(newest) > reach)
             continue;
@@ -188,7 +188,7 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const Data& message = m_Shown.at(index.row());
+    const MessageData& message = m_Shown.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case ContentRole: return message.getContentStr();

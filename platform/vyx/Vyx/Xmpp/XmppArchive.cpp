@@ -1,4 +1,5 @@
 #include "XmppArchive.h"
+#include "XmppText.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -24,16 +25,7 @@ const QString CarbonsNs = QStringLiteral("urn:xmpp:carbons:2");
 const QString ArchiveNs = QStringLiteral("urn:xmpp:mam:2");
 const int MaxAddressLength = 3071;
 
-// An address from outside, fit for one log line.
-QString loggable(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.left(256)) {
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
-            out.append(c);
-    }
-    return out;
-}
+using Text::loggable;
 
 QString bareOf(const QString& jid)
 {

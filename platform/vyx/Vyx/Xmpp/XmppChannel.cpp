@@ -34,9 +34,6 @@ namespace ChatsWords = Backend::Vocabulary::Chats;
 
 namespace {
 
-// Longest text taken from a peer into a name, group or status (the rest is
-// cut; the whole stays on the server).
-const int MaxNameLength = 1024;
 const int MaxStatusLength = 4096;
 
 PresenceTable::Show showOf(const QXmppPresence& presence)

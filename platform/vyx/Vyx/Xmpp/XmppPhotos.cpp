@@ -2,6 +2,7 @@
 
 #include "XmppAvatarPep.h"
 #include "XmppChannel.h"
+#include "XmppText.h"
 
 #include <Vyx/Backend/AvatarImage.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
@@ -55,10 +56,7 @@ QByteArray fitted(const QByteArray& bytes)
     return QByteArray();
 }
 
-QString loggable(const QString& jid)
-{
-    return jid.left(256);
-}
+using Text::loggable;
 
 Backend::Reply answer(bool success, const QString& error = QString())
 {

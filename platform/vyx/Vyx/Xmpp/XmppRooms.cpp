@@ -2,6 +2,7 @@
 
 #include "XmppChannel.h"
 #include "XmppRawIq.h"
+#include "XmppReplies.h"
 #include "XmppText.h"
 
 #include <Vyx/Backend/Keys.h>
@@ -44,15 +45,11 @@ const QString DiscoItemsNs = QStringLiteral("http://jabber.org/protocol/disco#it
 const int MaxAddressLength = 1024;
 const int MaxTextLength = 64 * 1024;
 const int MaxIdLength = 256;
-const int MaxNameLength = 1024;
 // The most rooms a list shows and addresses one request names.
 const int MaxListed = 1000;
 const int MaxJids = 50;
 
-Backend::Reply ok(const QVariantMap& data = QVariantMap())
-{
-    return Backend::Reply{0, true, QString(), data};
-}
+using Replies::ok;
 
 Backend::Reply refused(const QString& kind, const QString& why)
 {

@@ -22,10 +22,6 @@ using Replies::refused;
 
 namespace {
 
-// Longest text taken from the server into a group's name (the rest is cut;
-// the whole stays on the server).
-const int MaxNameLength = 1024;
-
 Backend::Event groupAdded(int id, const QString& name, int q)
 {
     return Backend::Event{ContactsWords::Area,

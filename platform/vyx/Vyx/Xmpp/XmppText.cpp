@@ -115,6 +115,16 @@ QString oneLineLogged(const QString& text, int limit, const char* what, const QS
     return kept;
 }
 
+QString loggable(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.left(256)) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            out.append(c);
+    }
+    return out;
+}
+
 } // namespace Text
 } // namespace Xmpp
 } // namespace Vyx

@@ -9,6 +9,11 @@ namespace Xmpp {
 // message bodies, labels of forms), made fit to keep and show. Everything
 // else (bidirectional marks, format characters, private use) passes as it
 // came: the views that show the text isolate it.
+// The longest text taken from a peer or the server into a name (of a
+// contact, a group, a room, a form's field; the rest is cut, the whole stays
+// on the server).
+const int MaxNameLength = 1024;
+
 namespace Text {
 
 // No control characters but line breaks and tabs, no lone surrogate halves,
@@ -37,6 +42,10 @@ void logCut(const char* what, int cut, int limit, const QString& from);
 QString plainLogged(const QString& text, int limit, const char* what, const QString& from, int* cut = nullptr);
 // oneLine(), with the cut said in the log.
 QString oneLineLogged(const QString& text, int limit, const char* what, const QString& from);
+
+// An address or name from outside, fit for one log line: its first 256
+// characters, without control or format characters.
+QString loggable(const QString& text);
 
 } // namespace Text
 } // namespace Xmpp

@@ -16,12 +16,6 @@
 namespace Vyx {
 namespace Xmpp {
 
-namespace {
-
-const int MaxNameLength = 1024;
-
-} // namespace
-
 XmppVCards::XmppVCards(QXmppClient* client, XmppChannel* channel, QObject* parent)
     : QObject(parent)
     , m_Client(client)

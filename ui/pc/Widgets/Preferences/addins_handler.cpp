@@ -19,7 +19,7 @@ const QLatin1String FirstPartyOnly("first-party");
 
 } // namespace
 
-AddinsHandler::AddinsHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
+AddinsHandler::AddinsHandler(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
@@ -28,9 +28,9 @@ AddinsHandler::AddinsHandler(Ui_preferencesForm* form, Widgets::PreferencesWidge
     m_AllowOthersLoaded = m_AllowOthers;
     setWidgetStates();
     m_Form->addinSettingsBox->setEnabled(true);
-    CONNECT4(this, &AddinsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &AddinsHandler::saveSettings);
-    CONNECT4(parent, &Widgets::PreferencesWidget::cancelSettings, this, &AddinsHandler::cancelSettings);
+    CONNECT4(this, &AddinsHandler::enableSave, parent, &::Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &AddinsHandler::saveSettings);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::cancelSettings, this, &AddinsHandler::cancelSettings);
     CONNECT4(m_Form->enableAPIProvider, &QCheckBox::toggled, this, &AddinsHandler::allowThirdPartyChanged);
     CONNECT4(m_Form->apiAccessConfirmation, &QCheckBox::toggled, this,
              &AddinsHandler::automaticallyAcceptIncomingChanged);
@@ -105,11 +105,11 @@ void AddinsHandler::cancelSettings()
     m_AllowOthersLoaded = m_AllowOthers;
 }
 
-ConnectorChoices::ConnectorChoices(Widgets::PreferencesWidget* parent)
+ConnectorChoices::ConnectorChoices(::Widgets::PreferencesWidget* parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("connectorChoices"));
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &ConnectorChoices::apply);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &ConnectorChoices::apply);
 }
 
 void ConnectorChoices::choose(QObject* connector, int state)

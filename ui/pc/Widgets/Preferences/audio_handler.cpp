@@ -39,10 +39,10 @@ AudioHandler::AudioHandler(Ui_preferencesForm* form, Vyx::MediaEngine::IMediaHan
 {
     m_Form->voicePlaybackBox->setEnabled(true);
     m_Form->voiceRecordingBox->setEnabled(true);
-    if (auto* widget = qobject_cast<Widgets::PreferencesWidget*>(parent)) {
-        CONNECT4(this, &AudioHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
-        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, this, &AudioHandler::saveSettings);
-        CONNECT4(widget, &Widgets::PreferencesWidget::cancelSettings, this, &AudioHandler::cancelSettings);
+    if (auto* widget = qobject_cast<::Widgets::PreferencesWidget*>(parent)) {
+        CONNECT4(this, &AudioHandler::enableSave, widget, &::Widgets::PreferencesWidget::enableSave);
+        CONNECT4(widget, &::Widgets::PreferencesWidget::saveSettings, this, &AudioHandler::saveSettings);
+        CONNECT4(widget, &::Widgets::PreferencesWidget::cancelSettings, this, &AudioHandler::cancelSettings);
     }
     CONNECT4(m_Form->playbackSelect, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudioHandler::changed);
     CONNECT4(m_Form->recordingSelect, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudioHandler::changed);

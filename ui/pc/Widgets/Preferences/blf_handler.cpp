@@ -29,7 +29,7 @@ std::vector<std::pair<QLatin1String, QCheckBox*>> switches(const Ui_preferencesF
 
 } // namespace
 
-BlfHandler::BlfHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
+BlfHandler::BlfHandler(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)

@@ -27,15 +27,15 @@ const QLatin1String LdapSearchKey("settings/ldap_search_enabled");
 } // namespace
 
 ConfirmationsHandler::ConfirmationsHandler(Ui_preferencesForm* form, Vyx::Sessions::SessionManagerBase* session,
-                                           Utils::ApplicationShell* shell, Widgets::PreferencesWidget* parent)
+                                           Utils::ApplicationShell* shell, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
     , m_Session(session)
     , m_Shell(shell)
 {
-    CONNECT4(this, &ConfirmationsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &ConfirmationsHandler::saveSettings);
+    CONNECT4(this, &ConfirmationsHandler::enableSave, parent, &::Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &ConfirmationsHandler::saveSettings);
     CONNECT4(m_Form->tavoProxy, &QRadioButton::toggled, this, &ConfirmationsHandler::tavoProxyToggled);
     if (session) {
         setUpConfirmations();

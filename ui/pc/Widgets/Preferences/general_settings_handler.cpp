@@ -10,13 +10,13 @@
 
 namespace Preferences {
 
-GeneralSettingsHandler::GeneralSettingsHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
+GeneralSettingsHandler::GeneralSettingsHandler(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
 {
-    CONNECT4(this, &GeneralSettingsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &GeneralSettingsHandler::saveSettings);
+    CONNECT4(this, &GeneralSettingsHandler::enableSave, parent, &::Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &GeneralSettingsHandler::saveSettings);
     load();
 }
 

@@ -37,7 +37,7 @@ bool installed(const QString& folder, const QString& code)
 } // namespace
 
 LanguageHandler::LanguageHandler(Ui_preferencesForm* form, const QMap<int, QTranslator*>& translators,
-                                 const QString& programFolder, Widgets::PreferencesWidget* parent)
+                                 const QString& programFolder, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
@@ -45,8 +45,8 @@ LanguageHandler::LanguageHandler(Ui_preferencesForm* form, const QMap<int, QTran
 {
     for (auto it = translators.cbegin(); it != translators.cend(); ++it)
         m_Translators.insert(it.key(), it.value());
-    CONNECT4(this, &LanguageHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &LanguageHandler::saveSettings);
+    CONNECT4(this, &LanguageHandler::enableSave, parent, &::Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &LanguageHandler::saveSettings);
 
     m_Languages = I18N::languages;
     if (m_Languages.isEmpty()) {

@@ -27,12 +27,12 @@ bool hasControl(const QString& text)
 
 } // namespace
 
-LdapServerGroup::LdapServerGroup(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
+LdapServerGroup::LdapServerGroup(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
 {
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &LdapServerGroup::saveSettings);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &LdapServerGroup::saveSettings);
     load();
 }
 

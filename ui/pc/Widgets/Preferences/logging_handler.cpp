@@ -9,13 +9,13 @@
 
 namespace Preferences {
 
-LoggingHandler::LoggingHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
+LoggingHandler::LoggingHandler(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
 {
-    CONNECT4(this, &LoggingHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &LoggingHandler::saveSettings);
+    CONNECT4(this, &LoggingHandler::enableSave, parent, &::Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &LoggingHandler::saveSettings);
     {
         const Vyx::Settings settings(Vyx::Settings::Application);
         m_Basic = settings.value(QString(Vyx::SettingsKey::LoggingEnabled), true).toBool();

@@ -22,7 +22,7 @@ constexpr int MessageSounds = 129;
 
 } // namespace
 
-void addMediaPages(Widgets::PreferencesWidget* widget, Vyx::Sessions::SessionManagerBase* session)
+void addMediaPages(::Widgets::PreferencesWidget* widget, Vyx::Sessions::SessionManagerBase* session)
 {
     Vyx::MediaEngine::CallControllerBase* calls = session ? session->callController() : nullptr;
     if (!calls)
@@ -43,7 +43,7 @@ void addMediaPages(Widgets::PreferencesWidget* widget, Vyx::Sessions::SessionMan
     // The team-telephony switches, only while team telephony is ready.
     if (teamTelephony) {
         auto* blf = new BlfHandler(f, widget);
-        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, blf, &BlfHandler::saveSettings);
+        CONNECT4(widget, &::Widgets::PreferencesWidget::saveSettings, blf, &BlfHandler::saveSettings);
     }
 }
 

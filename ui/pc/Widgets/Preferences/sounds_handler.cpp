@@ -68,10 +68,10 @@ SoundsHandler::SoundsHandler(Ui_preferencesForm* form, Vyx::MediaEngine::CallCon
     // no ring signal.
     m_Form->ringSignalBox->setEnabled(true);
     m_Form->soundBox->setEnabled(true);
-    if (auto* widget = qobject_cast<Widgets::PreferencesWidget*>(parent)) {
-        CONNECT4(this, &SoundsHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
-        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, this, &SoundsHandler::saveSettings);
-        CONNECT4(widget, &Widgets::PreferencesWidget::cancelSettings, this, &SoundsHandler::cancelSettings);
+    if (auto* widget = qobject_cast<::Widgets::PreferencesWidget*>(parent)) {
+        CONNECT4(this, &SoundsHandler::enableSave, widget, &::Widgets::PreferencesWidget::enableSave);
+        CONNECT4(widget, &::Widgets::PreferencesWidget::saveSettings, this, &SoundsHandler::saveSettings);
+        CONNECT4(widget, &::Widgets::PreferencesWidget::cancelSettings, this, &SoundsHandler::cancelSettings);
     }
     Vyx::Settings settings(Vyx::Settings::User);
     QListWidget* events = m_Form->soundEventsWidget;

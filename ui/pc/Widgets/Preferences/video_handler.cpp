@@ -35,9 +35,9 @@ VideoHandler::VideoHandler(Ui_preferencesForm* form, Vyx::MediaEngine::IMediaHan
     if (m_Video)
         CONNECT4(m_Video.data(), &Vyx::MediaEngine::IMediaHandlerVideo::videoDeviceAvailabilityChanged, this,
                  &VideoHandler::captureDevicesChanged);
-    if (auto* widget = qobject_cast<Widgets::PreferencesWidget*>(parent)) {
-        CONNECT4(this, &VideoHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
-        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, this, &VideoHandler::saveSettings);
+    if (auto* widget = qobject_cast<::Widgets::PreferencesWidget*>(parent)) {
+        CONNECT4(this, &VideoHandler::enableSave, widget, &::Widgets::PreferencesWidget::enableSave);
+        CONNECT4(widget, &::Widgets::PreferencesWidget::saveSettings, this, &VideoHandler::saveSettings);
     }
     CONNECT4(m_Form->videoCaptureSelect, qOverload<int>(&QComboBox::currentIndexChanged), this,
              &VideoHandler::captureDeviceChanged);

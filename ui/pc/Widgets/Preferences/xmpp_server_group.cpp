@@ -37,12 +37,12 @@ QString shownName(const QString& path)
 
 } // namespace
 
-XmppServerGroup::XmppServerGroup(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent)
+XmppServerGroup::XmppServerGroup(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
 {
-    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &XmppServerGroup::saveSettings);
+    CONNECT4(parent, &::Widgets::PreferencesWidget::saveSettings, this, &XmppServerGroup::saveSettings);
     CONNECT4(m_Form->xmppTlsCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
              &XmppServerGroup::showTlsWarning);
     CONNECT4(m_Form->xmppCaFileButton, &QPushButton::clicked, this, &XmppServerGroup::chooseCaFile);

@@ -9,7 +9,7 @@
 
 #include <QRegularExpression>
 
-namespace Words = Vyx::Backend::Vocabulary::CallServices;
+namespace CallServicesWords = Vyx::Backend::Vocabulary::CallServices;
 
 namespace Vyx {
 namespace Service {
@@ -40,21 +40,23 @@ int wholeNumber(const QVariant& value)
 
 CallServicesArea* CallServicesArea::of(Service* service)
 {
-    return service ? dynamic_cast<CallServicesArea*>(service->handler(Words::Area)) : nullptr;
+    return service ? dynamic_cast<CallServicesArea*>(service->handler(CallServicesWords::Area)) : nullptr;
 }
 
 const QList<int>& CallServicesArea::knownServices()
 {
-    static const QList<int> ids{Words::Value::ForwardAlways,       Words::Value::ForwardBusy,
-                                Words::Value::ForwardNotReachable, Words::Value::ForwardNoAnswer,
-                                Words::Value::HideNumber,          Words::Value::DoNotDisturb,
-                                Words::Value::RemoteOffice};
+    static const QList<int> ids{
+        CallServicesWords::Value::ForwardAlways,       CallServicesWords::Value::ForwardBusy,
+        CallServicesWords::Value::ForwardNotReachable, CallServicesWords::Value::ForwardNoAnswer,
+        CallServicesWords::Value::HideNumber,          CallServicesWords::Value::DoNotDisturb,
+        CallServicesWords::Value::RemoteOffice};
     return ids;
 }
 
 QString CallServicesArea::numberAttribute(int id)
 {
-    return id == Words::Value::RemoteOffice ? Words::Value::RemoteOfficeNumber : Words::Value::ForwardToPhoneNumber;
+    return id == CallServicesWords::Value::RemoteOffice ? CallServicesWords::Value::RemoteOfficeNumber
+                                                        : CallServicesWords::Value::ForwardToPhoneNumber;
 }
 
 QString CallServicesArea::numberProblem(const QString& number)
@@ -63,8 +65,8 @@ QString CallServicesArea::numberProblem(const QString& number)
     static const QRegularExpression address(QStringLiteral("^(?:sips?|tel):[A-Za-z0-9@.+;=_\\-]+$"));
     if (number.isEmpty())
         return QString();
-    if (number.size() > Words::Value::MaxNumberLength)
-        return QStringLiteral("a number has at most %1 characters").arg(Words::Value::MaxNumberLength);
+    if (number.size() > CallServicesWords::Value::MaxNumberLength)
+        return QStringLiteral("a number has at most %1 characters").arg(CallServicesWords::Value::MaxNumberLength);
     if (hasControl(number))
         return QStringLiteral("a number holds no control characters");
     if (!digits.match(number).hasMatch() && !address.match(number).hasMatch())
@@ -74,7 +76,7 @@ QString CallServicesArea::numberProblem(const QString& number)
 
 QVariantMap& CallServicesArea::stateOf(const QString& account)
 {
-    QVariantMap& state = service()->world().account(account.toLower()).areas[Words::Area];
+    QVariantMap& state = service()->world().account(account.toLower()).areas[CallServicesWords::Area];
     if (!state.value(KeyReady).toBool()) {
         // The demo data says which services the account has; all start off.
         QVariantMap services;
@@ -82,13 +84,14 @@ QVariantMap& CallServicesArea::stateOf(const QString& account)
             for (int id : demo->supplementaryServices)
                 if (knownServices().contains(id))
                     services.insert(QString::number(id),
-                                    QVariantMap{{Words::Field::State, 0}, {Words::Field::Attributes, QVariantMap()}});
+                                    QVariantMap{{CallServicesWords::Field::State, 0},
+                                                {CallServicesWords::Field::Attributes, QVariantMap()}});
         state.insert(KeyServices, services);
-        state.insert(Words::Value::Anywhere, QVariantList());
-        state.insert(Words::Value::SimRing, QVariantList());
-        state.insert(Words::Field::AlertAll, false);
-        state.insert(Words::Field::MainActive, false);
-        state.insert(Words::Field::DoNotRing, false);
+        state.insert(CallServicesWords::Value::Anywhere, QVariantList());
+        state.insert(CallServicesWords::Value::SimRing, QVariantList());
+        state.insert(CallServicesWords::Field::AlertAll, false);
+        state.insert(CallServicesWords::Field::MainActive, false);
+        state.insert(CallServicesWords::Field::DoNotRing, false);
         state.insert(KeyReady, true);
     }
     return state;
@@ -113,7 +116,7 @@ bool CallServicesArea::isOn(Service* service, const QString& account, int id)
     if (!area)
         return false;
     const QVariantMap services = area->stateOf(account).value(KeyServices).toMap();
-    return services.value(QString::number(id)).toMap().value(Words::Field::State).toInt() == 1;
+    return services.value(QString::number(id)).toMap().value(CallServicesWords::Field::State).toInt() == 1;
 }
 
 QString CallServicesArea::number(Service* service, const QString& account, int id)
@@ -124,7 +127,7 @@ QString CallServicesArea::number(Service* service, const QString& account, int i
     const QVariantMap services = area->stateOf(account).value(KeyServices).toMap();
     return services.value(QString::number(id))
         .toMap()
-        .value(Words::Field::Attributes)
+        .value(CallServicesWords::Field::Attributes)
         .toMap()
         .value(numberAttribute(id))
         .toString();
@@ -137,12 +140,12 @@ QStringList CallServicesArea::simRingNumbers(Service* service, const QString& ac
     if (!area)
         return numbers;
     const QVariantMap& state = area->stateOf(account);
-    if (!state.value(Words::Field::MainActive).toBool())
+    if (!state.value(CallServicesWords::Field::MainActive).toBool())
         return numbers;
-    for (const QVariant& each : state.value(Words::Value::SimRing).toList()) {
+    for (const QVariant& each : state.value(CallServicesWords::Value::SimRing).toList()) {
         const QVariantMap location = each.toMap();
-        const QString number = location.value(Words::Field::Number).toString();
-        if (location.value(Words::Field::Active).toBool() && !number.isEmpty())
+        const QString number = location.value(CallServicesWords::Field::Number).toString();
+        if (location.value(CallServicesWords::Field::Active).toBool() && !number.isEmpty())
             numbers.append(number);
     }
     return numbers;
@@ -151,25 +154,26 @@ QStringList CallServicesArea::simRingNumbers(Service* service, const QString& ac
 bool CallServicesArea::doNotRingInCall(Service* service, const QString& account)
 {
     CallServicesArea* area = of(service);
-    return area && area->stateOf(account).value(Words::Field::DoNotRing).toBool();
+    return area && area->stateOf(account).value(CallServicesWords::Field::DoNotRing).toBool();
 }
 
 QVariantMap CallServicesArea::serviceRecord(const QString& account, int id)
 {
     QVariantMap record = stateOf(account).value(KeyServices).toMap().value(QString::number(id)).toMap();
-    record.insert(Words::Field::Service, id);
+    record.insert(CallServicesWords::Field::Service, id);
     return record;
 }
 
 QVariantMap CallServicesArea::locationsRecord(const QString& account, const QString& kind)
 {
     const QVariantMap& state = stateOf(account);
-    QVariantMap record{{Words::Field::Kind, kind}, {Words::Field::Locations, state.value(kind).toList()}};
-    if (kind == Words::Value::Anywhere) {
-        record.insert(Words::Field::AlertAll, state.value(Words::Field::AlertAll).toBool());
+    QVariantMap record{{CallServicesWords::Field::Kind, kind},
+                       {CallServicesWords::Field::Locations, state.value(kind).toList()}};
+    if (kind == CallServicesWords::Value::Anywhere) {
+        record.insert(CallServicesWords::Field::AlertAll, state.value(CallServicesWords::Field::AlertAll).toBool());
     } else {
-        record.insert(Words::Field::MainActive, state.value(Words::Field::MainActive).toBool());
-        record.insert(Words::Field::DoNotRing, state.value(Words::Field::DoNotRing).toBool());
+        record.insert(CallServicesWords::Field::MainActive, state.value(CallServicesWords::Field::MainActive).toBool());
+        record.insert(CallServicesWords::Field::DoNotRing, state.value(CallServicesWords::Field::DoNotRing).toBool());
     }
     return record;
 }
@@ -197,17 +201,17 @@ bool CallServicesArea::setService(const QString& account, int id, bool on, const
     if (!why.isEmpty())
         return refuse(why);
     QVariantMap record = services.value(key).toMap();
-    QVariantMap attributes = record.value(Words::Field::Attributes).toMap();
+    QVariantMap attributes = record.value(CallServicesWords::Field::Attributes).toMap();
     if (!number.isNull())
         attributes.insert(numberAttribute(id), trimmed);
-    const bool needsNumber = id != Words::Value::HideNumber && id != Words::Value::DoNotDisturb;
+    const bool needsNumber = id != CallServicesWords::Value::HideNumber && id != CallServicesWords::Value::DoNotDisturb;
     if (on && needsNumber && attributes.value(numberAttribute(id)).toString().isEmpty())
         return refuse(QStringLiteral("service %1 needs a number").arg(id));
-    record.insert(Words::Field::State, on ? 1 : 0);
-    record.insert(Words::Field::Attributes, attributes);
+    record.insert(CallServicesWords::Field::State, on ? 1 : 0);
+    record.insert(CallServicesWords::Field::Attributes, attributes);
     services.insert(key, record);
     state.insert(KeyServices, services);
-    tell(account, event(area(), Words::Event::Changed, QString(), serviceRecord(account, id)));
+    tell(account, event(area(), CallServicesWords::Event::Changed, QString(), serviceRecord(account, id)));
     return true;
 }
 
@@ -221,10 +225,11 @@ void CallServicesArea::sessionOpened(Connection* connection)
     QVariantList ids;
     for (int id : servicesOf(service(), connection->accountName()))
         ids.append(id);
-    connection->send(event(area(), Words::Event::Services, QString(), {{Words::Field::Services, ids}}));
-    for (const QString& kind : {Words::Value::Anywhere, Words::Value::SimRing})
-        connection->send(
-            event(area(), Words::Event::Locations, QString(), locationsRecord(connection->accountName(), kind)));
+    connection->send(
+        event(area(), CallServicesWords::Event::Services, QString(), {{CallServicesWords::Field::Services, ids}}));
+    for (const QString& kind : {CallServicesWords::Value::Anywhere, CallServicesWords::Value::SimRing})
+        connection->send(event(area(), CallServicesWords::Event::Locations, QString(),
+                               locationsRecord(connection->accountName(), kind)));
 }
 
 Backend::Reply CallServicesArea::handle(Connection* from, const Backend::Request& request)
@@ -234,38 +239,38 @@ Backend::Reply CallServicesArea::handle(Connection* from, const Backend::Request
             continue;
         const Failure failure = m_Failures.takeAt(i);
         Backend::Reply reply = error(request, failure.text);
-        reply.data = {{Words::Field::ErrorKind, failure.kind},
-                      {Words::Field::Code, failure.code},
-                      {Words::Field::Text, failure.text}};
+        reply.data = {{CallServicesWords::Field::ErrorKind, failure.kind},
+                      {CallServicesWords::Field::Code, failure.code},
+                      {CallServicesWords::Field::Text, failure.text}};
         return reply;
     }
     const QString account = from->accountName().toLower();
     auto refused = [&request](const QString& text) {
         Backend::Reply reply = error(request, text);
-        reply.data = {{Words::Field::ErrorKind, Words::Value::ServerError},
-                      {Words::Field::Code, 400},
-                      {Words::Field::Text, text}};
+        reply.data = {{CallServicesWords::Field::ErrorKind, CallServicesWords::Value::ServerError},
+                      {CallServicesWords::Field::Code, 400},
+                      {CallServicesWords::Field::Text, text}};
         return reply;
     };
-    const QString kind = request.arguments.value(Words::Field::Kind).toString();
-    if (kind == Words::Value::Anywhere || kind == Words::Value::SimRing)
+    const QString kind = request.arguments.value(CallServicesWords::Field::Kind).toString();
+    if (kind == CallServicesWords::Value::Anywhere || kind == CallServicesWords::Value::SimRing)
         return handleLocations(from, request, kind);
-    if (request.verb == Words::Verb::List) {
+    if (request.verb == CallServicesWords::Verb::List) {
         QVariantList records;
         for (int id : servicesOf(service(), account))
             records.append(serviceRecord(account, id));
-        return ok(request, {{Words::Field::Services, records}});
+        return ok(request, {{CallServicesWords::Field::Services, records}});
     }
-    if (request.verb == Words::Verb::Fetch || request.verb == Words::Verb::Push) {
-        const int id = wholeNumber(request.arguments.value(Words::Field::Service));
+    if (request.verb == CallServicesWords::Verb::Fetch || request.verb == CallServicesWords::Verb::Push) {
+        const int id = wholeNumber(request.arguments.value(CallServicesWords::Field::Service));
         if (!servicesOf(service(), account).contains(id))
             return refused(QStringLiteral("no service %1").arg(id));
-        if (request.verb == Words::Verb::Fetch)
+        if (request.verb == CallServicesWords::Verb::Fetch)
             return ok(request, serviceRecord(account, id));
-        const int state = wholeNumber(request.arguments.value(Words::Field::State));
+        const int state = wholeNumber(request.arguments.value(CallServicesWords::Field::State));
         if (state != 0 && state != 1)
             return refused(QStringLiteral("a service's state is 0 or 1"));
-        const QVariant attributes = request.arguments.value(Words::Field::Attributes);
+        const QVariant attributes = request.arguments.value(CallServicesWords::Field::Attributes);
         QString number;
         if (attributes.userType() == QMetaType::QVariantMap) {
             const QVariant value = attributes.toMap().value(numberAttribute(id));
@@ -290,12 +295,12 @@ Backend::Reply CallServicesArea::handleLocations(Connection* from, const Backend
     const QString account = from->accountName().toLower();
     auto refused = [&request](const QString& text) {
         Backend::Reply reply = error(request, text);
-        reply.data = {{Words::Field::ErrorKind, Words::Value::ServerError},
-                      {Words::Field::Code, 400},
-                      {Words::Field::Text, text}};
+        reply.data = {{CallServicesWords::Field::ErrorKind, CallServicesWords::Value::ServerError},
+                      {CallServicesWords::Field::Code, 400},
+                      {CallServicesWords::Field::Text, text}};
         return reply;
     };
-    const bool anywhere = kind == Words::Value::Anywhere;
+    const bool anywhere = kind == CallServicesWords::Value::Anywhere;
     // A location of a document, checked; empty with *problem when refused.
     auto location = [anywhere](const QVariant& document, QString* problem) {
         if (document.userType() != QMetaType::QVariantMap) {
@@ -303,65 +308,70 @@ Backend::Reply CallServicesArea::handleLocations(Connection* from, const Backend
             return QVariantMap();
         }
         const QVariantMap in = document.toMap();
-        const QString number = in.value(Words::Field::Number).toString().trimmed();
+        const QString number = in.value(CallServicesWords::Field::Number).toString().trimmed();
         *problem = numberProblem(number);
         if (!problem->isEmpty())
             return QVariantMap();
-        QVariantMap out{{Words::Field::Number, number},
-                        {Words::Field::Active, in.value(Words::Field::Active).toBool()}};
+        QVariantMap out{{CallServicesWords::Field::Number, number},
+                        {CallServicesWords::Field::Active, in.value(CallServicesWords::Field::Active).toBool()}};
         if (anywhere) {
-            const QString description = in.value(Words::Field::Description).toString().trimmed();
+            const QString description = in.value(CallServicesWords::Field::Description).toString().trimmed();
             if (hasControl(description)) {
                 *problem = QStringLiteral("a description holds no control characters");
                 return QVariantMap();
             }
-            out.insert(Words::Field::Description, description.left(Words::Value::MaxDescriptionLength));
-            for (const QString& flag : {Words::Field::CallControl, Words::Field::DiversionInhibitor,
-                                        Words::Field::AnswerConfirmation, Words::Field::CriteriaActive})
+            out.insert(CallServicesWords::Field::Description,
+                       description.left(CallServicesWords::Value::MaxDescriptionLength));
+            for (const QString& flag :
+                 {CallServicesWords::Field::CallControl, CallServicesWords::Field::DiversionInhibitor,
+                  CallServicesWords::Field::AnswerConfirmation, CallServicesWords::Field::CriteriaActive})
                 out.insert(flag, in.value(flag).toBool());
         }
         return out;
     };
     QVariantMap& state = stateOf(account);
     QVariantList locations = state.value(kind).toList();
-    if (request.verb == Words::Verb::Fetch)
+    if (request.verb == CallServicesWords::Verb::Fetch)
         return ok(request, locationsRecord(account, kind));
-    if (request.verb == Words::Verb::Add) {
-        const int most = anywhere ? Words::Value::MaxAnywhereLocations : Words::Value::MaxSimRingLocations;
+    if (request.verb == CallServicesWords::Verb::Add) {
+        const int most
+            = anywhere ? CallServicesWords::Value::MaxAnywhereLocations : CallServicesWords::Value::MaxSimRingLocations;
         if (locations.size() >= most)
             return refused(QStringLiteral("at most %1 locations").arg(most));
         QString problem;
-        const QVariantMap added = location(request.arguments.value(Words::Field::Location), &problem);
+        const QVariantMap added = location(request.arguments.value(CallServicesWords::Field::Location), &problem);
         if (added.isEmpty())
             return refused(problem);
-        if (added.value(Words::Field::Number).toString().isEmpty())
+        if (added.value(CallServicesWords::Field::Number).toString().isEmpty())
             return refused(QStringLiteral("a location needs a number"));
         locations.append(added);
-    } else if (request.verb == Words::Verb::Remove) {
-        const int index = wholeNumber(request.arguments.value(Words::Field::Index));
+    } else if (request.verb == CallServicesWords::Verb::Remove) {
+        const int index = wholeNumber(request.arguments.value(CallServicesWords::Field::Index));
         if (index < 0 || index >= locations.size())
             return refused(QStringLiteral("no location %1").arg(index));
         locations.removeAt(index);
-    } else if (request.verb == Words::Verb::Save && anywhere) {
-        const int index = wholeNumber(request.arguments.value(Words::Field::Index));
-        if (request.arguments.contains(Words::Field::Location)) {
+    } else if (request.verb == CallServicesWords::Verb::Save && anywhere) {
+        const int index = wholeNumber(request.arguments.value(CallServicesWords::Field::Index));
+        if (request.arguments.contains(CallServicesWords::Field::Location)) {
             if (index < 0 || index >= locations.size())
                 return refused(QStringLiteral("no location %1").arg(index));
             QString problem;
-            const QVariantMap saved = location(request.arguments.value(Words::Field::Location), &problem);
+            const QVariantMap saved = location(request.arguments.value(CallServicesWords::Field::Location), &problem);
             if (saved.isEmpty())
                 return refused(problem);
             locations[index] = saved;
         }
-        if (request.arguments.contains(Words::Field::AlertAll))
-            state.insert(Words::Field::AlertAll, request.arguments.value(Words::Field::AlertAll).toBool());
-    } else if (request.verb == Words::Verb::Save) {
-        const QVariant given = request.arguments.value(Words::Field::Locations);
+        if (request.arguments.contains(CallServicesWords::Field::AlertAll))
+            state.insert(CallServicesWords::Field::AlertAll,
+                         request.arguments.value(CallServicesWords::Field::AlertAll).toBool());
+    } else if (request.verb == CallServicesWords::Verb::Save) {
+        const QVariant given = request.arguments.value(CallServicesWords::Field::Locations);
         if (given.isValid()) {
             if (given.userType() != QMetaType::QVariantList)
                 return refused(QStringLiteral("the locations are no list"));
-            if (given.toList().size() > Words::Value::MaxSimRingLocations)
-                return refused(QStringLiteral("at most %1 locations").arg(Words::Value::MaxSimRingLocations));
+            if (given.toList().size() > CallServicesWords::Value::MaxSimRingLocations)
+                return refused(
+                    QStringLiteral("at most %1 locations").arg(CallServicesWords::Value::MaxSimRingLocations));
             QVariantList saved;
             for (const QVariant& each : given.toList()) {
                 QString problem;
@@ -372,14 +382,14 @@ Backend::Reply CallServicesArea::handleLocations(Connection* from, const Backend
             }
             locations = saved;
         }
-        for (const QString& flag : {Words::Field::MainActive, Words::Field::DoNotRing})
+        for (const QString& flag : {CallServicesWords::Field::MainActive, CallServicesWords::Field::DoNotRing})
             if (request.arguments.contains(flag))
                 state.insert(flag, request.arguments.value(flag).toBool());
     } else {
         return refused(QStringLiteral("unknown verb \"%1\"").arg(request.verb.left(40)));
     }
     state.insert(kind, locations);
-    tell(account, event(area(), Words::Event::Locations, QString(), locationsRecord(account, kind)));
+    tell(account, event(area(), CallServicesWords::Event::Locations, QString(), locationsRecord(account, kind)));
     return ok(request, locationsRecord(account, kind));
 }
 

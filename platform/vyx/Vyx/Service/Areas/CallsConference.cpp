@@ -10,8 +10,8 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
-namespace Words = Vyx::Backend::Vocabulary::Calls;
-namespace Conf = Vyx::Backend::Vocabulary::Calls::Conference;
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+namespace ConferenceWords = Vyx::Backend::Vocabulary::Calls::Conference;
 
 namespace Vyx {
 namespace Service {
@@ -26,7 +26,7 @@ Backend::Reply refused(const Backend::Request& request, int kind, const QString&
     Backend::Reply reply;
     reply.id = request.id;
     reply.error = text;
-    reply.data = {{Conf::Error, text}, {Conf::Kind, kind}};
+    reply.data = {{ConferenceWords::Error, text}, {ConferenceWords::Kind, kind}};
     return reply;
 }
 
@@ -45,7 +45,7 @@ bool validJid(const QVariant& value)
     if (value.userType() != QMetaType::QString)
         return false;
     const QString jid = value.toString();
-    if (jid.trimmed().isEmpty() || jid.size() > Conf::MaxJidLength)
+    if (jid.trimmed().isEmpty() || jid.size() > ConferenceWords::MaxJidLength)
         return false;
     for (const QChar c : jid)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
@@ -70,7 +70,7 @@ void storeConference(Service* service, const QString& sessionId, const QVariantM
 int indexOf(const QVariantList& participants, const QString& jid)
 {
     for (int i = 0; i < participants.size(); ++i)
-        if (participants.at(i).toMap().value(Conf::Jid).toString().compare(jid, Qt::CaseInsensitive) == 0)
+        if (participants.at(i).toMap().value(ConferenceWords::Jid).toString().compare(jid, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -79,24 +79,28 @@ int indexOf(const QVariantList& participants, const QString& jid)
 
 bool CallsConference::handles(const Backend::Request& request)
 {
-    if (request.verb == Conf::MuteAll || request.verb == Conf::Lock || request.verb == Conf::Dismiss)
+    if (request.verb == ConferenceWords::MuteAll || request.verb == ConferenceWords::Lock
+        || request.verb == ConferenceWords::Dismiss)
         return true;
     // mute <call> is the user's own microphone; mute <session> {jid} a participant.
-    return request.verb == Words::Verb::Mute && request.arguments.contains(Conf::Jid);
+    return request.verb == CallsWords::Verb::Mute && request.arguments.contains(ConferenceWords::Jid);
 }
 
 Backend::Reply CallsConference::handle(Service* service, Connection* from, const Backend::Request& request)
 {
-    const int failure = request.verb == Conf::Dismiss ? Conf::DismissFailed
-                        : request.verb == Conf::Lock
-                            ? (request.arguments.value(Conf::On, true).toBool() ? Conf::LockFailed : Conf::UnlockFailed)
-                        : request.verb == Conf::MuteAll
-                            ? (request.arguments.value(Conf::On, true).toBool() ? Conf::MuteFailed : Conf::UnmuteFailed)
-                            : Conf::MuteFailed;
+    const int failure
+        = request.verb == ConferenceWords::Dismiss ? ConferenceWords::DismissFailed
+          : request.verb == ConferenceWords::Lock
+              ? (request.arguments.value(ConferenceWords::On, true).toBool() ? ConferenceWords::LockFailed
+                                                                             : ConferenceWords::UnlockFailed)
+          : request.verb == ConferenceWords::MuteAll
+              ? (request.arguments.value(ConferenceWords::On, true).toBool() ? ConferenceWords::MuteFailed
+                                                                             : ConferenceWords::UnmuteFailed)
+              : ConferenceWords::MuteFailed;
     const QString account = from->accountName().toLower();
     // A refusal is the meet-me error of the operation, told to the user's programs as well.
     const auto refuse = [&](int kind, const QString& text) {
-        MyRoomArea::reportMeetMeError(service, account, request.target.left(Conf::MaxJidLength), kind);
+        MyRoomArea::reportMeetMeError(service, account, request.target.left(ConferenceWords::MaxJidLength), kind);
         return refused(request, kind, text);
     };
     const WorldObject* session = service->world().object(request.target);
@@ -106,57 +110,60 @@ Backend::Reply CallsConference::handle(Service* service, Connection* from, const
     if (conference.value(KeyOwner).toString() != account)
         return refuse(failure, QStringLiteral("only the conference's owner may do that"));
     const QString sessionId = session->id;
-    QVariantList participants = conference.value(Conf::Participants).toList();
+    QVariantList participants = conference.value(ConferenceWords::Participants).toList();
 
-    if (request.verb == Conf::Lock) {
-        const QVariant on = request.arguments.value(Conf::On, true);
+    if (request.verb == ConferenceWords::Lock) {
+        const QVariant on = request.arguments.value(ConferenceWords::On, true);
         if (on.userType() != QMetaType::Bool)
             return refuse(failure, QStringLiteral("lock takes on: true or false"));
-        conference.insert(Conf::Locked, on.toBool());
+        conference.insert(ConferenceWords::Locked, on.toBool());
         storeConference(service, sessionId, conference);
-        tell(service, sessionId, Conf::Started, {{Conf::Participants, participants}, {Conf::Locked, on.toBool()}});
+        tell(service, sessionId, ConferenceWords::Started,
+             {{ConferenceWords::Participants, participants}, {ConferenceWords::Locked, on.toBool()}});
         return accepted(request);
     }
-    if (request.verb == Conf::MuteAll) {
-        const QVariant on = request.arguments.value(Conf::On, true);
+    if (request.verb == ConferenceWords::MuteAll) {
+        const QVariant on = request.arguments.value(ConferenceWords::On, true);
         if (on.userType() != QMetaType::Bool)
             return refuse(failure, QStringLiteral("mute-all takes on: true or false"));
         for (const QVariant& item : qAsConst(participants)) {
             const QVariantMap record = item.toMap();
-            if (!record.value(Conf::Self).toBool())
-                changeParticipant(service, sessionId, record.value(Conf::Jid).toString(), Conf::Muted, on.toBool());
+            if (!record.value(ConferenceWords::Self).toBool())
+                changeParticipant(service, sessionId, record.value(ConferenceWords::Jid).toString(),
+                                  ConferenceWords::Muted, on.toBool());
         }
         return accepted(request);
     }
-    if (request.verb == Words::Verb::Mute) {
-        const QVariant jid = request.arguments.value(Conf::Jid);
+    if (request.verb == CallsWords::Verb::Mute) {
+        const QVariant jid = request.arguments.value(ConferenceWords::Jid);
         if (!validJid(jid))
             return refuse(failure, QStringLiteral("mute needs a participant's jid"));
         const int index = indexOf(participants, jid.toString());
         if (index < 0)
             return refuse(failure, QStringLiteral("no participant \"%1\"").arg(jid.toString().left(64)));
         const QVariantMap record = participants.at(index).toMap();
-        const bool muted = record.value(Conf::Muted).toBool();
+        const bool muted = record.value(ConferenceWords::Muted).toBool();
         // With "on" the state asked for (mute true, unmute false), else the
         // other one.
-        const QVariant on = request.arguments.value(Conf::On);
+        const QVariant on = request.arguments.value(ConferenceWords::On);
         if (on.isValid() && on.userType() != QMetaType::Bool)
             return refuse(failure, QStringLiteral("mute takes on: true or false"));
         const bool wanted = on.isValid() ? on.toBool() : !muted;
-        if (record.value(Conf::Self).toBool())
-            return refuse(wanted ? Conf::MuteFailed : Conf::UnmuteFailed,
+        if (record.value(ConferenceWords::Self).toBool())
+            return refuse(wanted ? ConferenceWords::MuteFailed : ConferenceWords::UnmuteFailed,
                           QStringLiteral("the owner's own microphone is muted on the call"));
         if (wanted != muted)
-            changeParticipant(service, sessionId, record.value(Conf::Jid).toString(), Conf::Muted, wanted);
+            changeParticipant(service, sessionId, record.value(ConferenceWords::Jid).toString(), ConferenceWords::Muted,
+                              wanted);
         return accepted(request);
     }
     // dismiss {jids}
-    const QVariant list = request.arguments.value(Conf::Jids);
+    const QVariant list = request.arguments.value(ConferenceWords::Jids);
     if (list.userType() != QMetaType::QVariantList && list.userType() != QMetaType::QStringList)
         return refuse(failure, QStringLiteral("dismiss needs a list of jids"));
     const QVariantList jids = list.toList();
-    if (jids.isEmpty() || jids.size() > Conf::MaxJids)
-        return refuse(failure, QStringLiteral("dismiss needs 1 to %1 jids").arg(Conf::MaxJids));
+    if (jids.isEmpty() || jids.size() > ConferenceWords::MaxJids)
+        return refuse(failure, QStringLiteral("dismiss needs 1 to %1 jids").arg(ConferenceWords::MaxJids));
     QStringList found;
     for (const QVariant& jid : jids) {
         if (!validJid(jid))
@@ -165,11 +172,11 @@ Backend::Reply CallsConference::handle(Service* service, Connection* from, const
         if (index < 0)
             return refuse(failure, QStringLiteral("no participant \"%1\"").arg(jid.toString().left(64)));
         // The owner is never dismissed.
-        if (!participants.at(index).toMap().value(Conf::Self).toBool())
-            found << participants.at(index).toMap().value(Conf::Jid).toString();
+        if (!participants.at(index).toMap().value(ConferenceWords::Self).toBool())
+            found << participants.at(index).toMap().value(ConferenceWords::Jid).toString();
     }
     for (const QString& jid : qAsConst(found))
-        removeParticipant(service, sessionId, jid, Conf::Dismissed);
+        removeParticipant(service, sessionId, jid, ConferenceWords::Dismissed);
     return accepted(request);
 }
 
@@ -186,7 +193,7 @@ QString CallsConference::startDemo(Service* service, const QString& account, con
     }
     const QString user = connections.first()->accountName().toLower();
     const QString callId = CallsArea::offer(service, connections.first(), from, false,
-                                            {{Words::Field::Conference, QStringLiteral("conf-demo@demo.tavo")}});
+                                            {{CallsWords::Field::Conference, QStringLiteral("conf-demo@demo.tavo")}});
     const WorldObject* call = service->world().object(callId);
     const QString sessionId = call ? call->data.value(Backend::Keys::Session).toString() : QString();
     if (sessionId.isEmpty()) {
@@ -195,44 +202,47 @@ QString CallsConference::startDemo(Service* service, const QString& account, con
         return QString();
     }
     if (WorldObject* session = service->world().object(sessionId))
-        session->data.insert(Words::Field::Group, true);
+        session->data.insert(CallsWords::Field::Group, true);
     const Contact* caller = service->world().data().findContactByAddress(from);
-    QVariantList participants{QVariantMap{{Conf::Jid, user},
-                                          {Conf::Name, user},
-                                          {Conf::Role, Conf::RoleModerator},
-                                          {Conf::Muted, false},
-                                          {Conf::Talking, false},
-                                          {Conf::Self, true}},
-                              QVariantMap{{Conf::Jid, CallsArea::accountOf(from)},
-                                          {Conf::Name, caller ? caller->name : from},
-                                          {Conf::Role, Conf::RoleParticipant},
-                                          {Conf::Muted, false},
-                                          {Conf::Talking, false}}};
-    storeConference(service, sessionId, {{KeyOwner, user}, {Conf::Locked, false}, {Conf::Participants, participants}});
-    tell(service, sessionId, Conf::Started, {{Conf::Participants, participants}, {Conf::Locked, false}});
+    QVariantList participants{QVariantMap{{ConferenceWords::Jid, user},
+                                          {ConferenceWords::Name, user},
+                                          {ConferenceWords::Role, ConferenceWords::RoleModerator},
+                                          {ConferenceWords::Muted, false},
+                                          {ConferenceWords::Talking, false},
+                                          {ConferenceWords::Self, true}},
+                              QVariantMap{{ConferenceWords::Jid, CallsArea::accountOf(from)},
+                                          {ConferenceWords::Name, caller ? caller->name : from},
+                                          {ConferenceWords::Role, ConferenceWords::RoleParticipant},
+                                          {ConferenceWords::Muted, false},
+                                          {ConferenceWords::Talking, false}}};
+    storeConference(
+        service, sessionId,
+        {{KeyOwner, user}, {ConferenceWords::Locked, false}, {ConferenceWords::Participants, participants}});
+    tell(service, sessionId, ConferenceWords::Started,
+         {{ConferenceWords::Participants, participants}, {ConferenceWords::Locked, false}});
 
     // The scripted participants, on the world's schedule.
     Scheduler* scheduler = service->scheduler();
     for (int k = 1; k <= count; ++k) {
         const QString jid = QStringLiteral("party%1@conference.demo.tavo").arg(k);
-        const QVariantMap record{{Conf::Jid, jid},
-                                 {Conf::Name, QStringLiteral("Party %1").arg(k)},
-                                 {Conf::Role, Conf::RoleParticipant},
-                                 {Conf::Muted, false},
-                                 {Conf::Talking, false}};
+        const QVariantMap record{{ConferenceWords::Jid, jid},
+                                 {ConferenceWords::Name, QStringLiteral("Party %1").arg(k)},
+                                 {ConferenceWords::Role, ConferenceWords::RoleParticipant},
+                                 {ConferenceWords::Muted, false},
+                                 {ConferenceWords::Talking, false}};
         const int joins = k * JoinStepMs;
         scheduler->postBackground(joins, service,
                                   [service, sessionId, record] { addParticipant(service, sessionId, record); });
         scheduler->postBackground(joins + JoinStepMs / 2, service, [service, sessionId, jid] {
-            changeParticipant(service, sessionId, jid, Conf::Talking, true);
+            changeParticipant(service, sessionId, jid, ConferenceWords::Talking, true);
         });
         scheduler->postBackground(joins + JoinStepMs / 2 + TalkMs, service, [service, sessionId, jid, k] {
-            changeParticipant(service, sessionId, jid, Conf::Talking, false);
+            changeParticipant(service, sessionId, jid, ConferenceWords::Talking, false);
             if (k % 2 == 0)
-                changeParticipant(service, sessionId, jid, Conf::Muted, true);
+                changeParticipant(service, sessionId, jid, ConferenceWords::Muted, true);
         });
         scheduler->postBackground(StayMs + joins, service, [service, sessionId, jid] {
-            removeParticipant(service, sessionId, jid, Conf::Left);
+            removeParticipant(service, sessionId, jid, ConferenceWords::Left);
         });
     }
     return sessionId;
@@ -240,14 +250,14 @@ QString CallsConference::startDemo(Service* service, const QString& account, con
 
 QVariantMap CallsConference::participant(Service* service, const QString& sessionId, const QString& jid)
 {
-    const QVariantList participants = conferenceOf(service, sessionId).value(Conf::Participants).toList();
+    const QVariantList participants = conferenceOf(service, sessionId).value(ConferenceWords::Participants).toList();
     const int index = indexOf(participants, jid);
     return index < 0 ? QVariantMap() : participants.at(index).toMap();
 }
 
 bool CallsConference::locked(Service* service, const QString& sessionId)
 {
-    return conferenceOf(service, sessionId).value(Conf::Locked).toBool();
+    return conferenceOf(service, sessionId).value(ConferenceWords::Locked).toBool();
 }
 
 QString CallsConference::sessionOf(Service* service, const QString& account)
@@ -275,14 +285,14 @@ void CallsConference::tell(Service* service, const QString& sessionId, const QSt
     QVariantMap sent = data;
     sent.insert(Backend::Keys::Session, sessionId);
     sent.insert(Backend::Keys::Peer, session->data.value(Backend::Keys::Peer));
-    service->sendToAccount(session->account, Backend::Event{Words::Area, kind, sessionId, sent});
+    service->sendToAccount(session->account, Backend::Event{CallsWords::Area, kind, sessionId, sent});
 }
 
 void CallsConference::changeParticipant(Service* service, const QString& sessionId, const QString& jid,
                                         const QString& key, const QVariant& value)
 {
     QVariantMap conference = conferenceOf(service, sessionId);
-    QVariantList participants = conference.value(Conf::Participants).toList();
+    QVariantList participants = conference.value(ConferenceWords::Participants).toList();
     const int index = indexOf(participants, jid);
     if (index < 0)
         return;
@@ -291,9 +301,9 @@ void CallsConference::changeParticipant(Service* service, const QString& session
         return;
     record.insert(key, value);
     participants[index] = record;
-    conference.insert(Conf::Participants, participants);
+    conference.insert(ConferenceWords::Participants, participants);
     storeConference(service, sessionId, conference);
-    tell(service, sessionId, Conf::ParticipantChanged, record);
+    tell(service, sessionId, ConferenceWords::ParticipantChanged, record);
 }
 
 void CallsConference::addParticipant(Service* service, const QString& sessionId, const QVariantMap& record)
@@ -301,27 +311,28 @@ void CallsConference::addParticipant(Service* service, const QString& sessionId,
     QVariantMap conference = conferenceOf(service, sessionId);
     if (conference.isEmpty())
         return;
-    QVariantList participants = conference.value(Conf::Participants).toList();
-    if (indexOf(participants, record.value(Conf::Jid).toString()) >= 0)
+    QVariantList participants = conference.value(ConferenceWords::Participants).toList();
+    if (indexOf(participants, record.value(ConferenceWords::Jid).toString()) >= 0)
         return;
     participants << record;
-    conference.insert(Conf::Participants, participants);
+    conference.insert(ConferenceWords::Participants, participants);
     storeConference(service, sessionId, conference);
-    tell(service, sessionId, Conf::ParticipantChanged, record);
+    tell(service, sessionId, ConferenceWords::ParticipantChanged, record);
 }
 
 bool CallsConference::removeParticipant(Service* service, const QString& sessionId, const QString& jid,
                                         const QString& reason)
 {
     QVariantMap conference = conferenceOf(service, sessionId);
-    QVariantList participants = conference.value(Conf::Participants).toList();
+    QVariantList participants = conference.value(ConferenceWords::Participants).toList();
     const int index = indexOf(participants, jid);
     if (index < 0)
         return false;
     participants.removeAt(index);
-    conference.insert(Conf::Participants, participants);
+    conference.insert(ConferenceWords::Participants, participants);
     storeConference(service, sessionId, conference);
-    tell(service, sessionId, Conf::ParticipantLeft, {{Conf::Jid, jid}, {Conf::Reason, reason}});
+    tell(service, sessionId, ConferenceWords::ParticipantLeft,
+         {{ConferenceWords::Jid, jid}, {ConferenceWords::Reason, reason}});
     return true;
 }
 

@@ -19,7 +19,7 @@
 namespace Vyx {
 namespace Service {
 
-namespace V = Backend::Vocabulary::Timeline;
+namespace TimelineWords = Backend::Vocabulary::Timeline;
 
 namespace {
 
@@ -42,45 +42,47 @@ const QString KeyCut = QStringLiteral("cut");
 
 bool isMessage(const QString& type)
 {
-    return type == V::Value::Voice || type == V::Value::Video || type == V::Value::Fax;
+    return type == TimelineWords::Value::Voice || type == TimelineWords::Value::Video
+           || type == TimelineWords::Value::Fax;
 }
 
 // A message's media: its type and size; the length of a voice or video
 // message is that of its clip.
 void addMedia(QVariantMap& entry)
 {
-    const QString type = entry.value(V::Field::Type).toString();
-    const int seconds = entry.value(V::Field::Duration).toInt();
-    if (type == V::Value::Voice) {
-        entry[V::Field::Duration] = qBound(1, seconds, Clips::MaxVoiceSeconds);
-        entry[V::Field::MediaType] = V::Value::Wave;
-        entry[V::Field::MediaSize] = Clips::voiceSize(seconds);
-    } else if (type == V::Value::Video) {
-        entry[V::Field::Duration] = qBound(1, seconds, Clips::MaxVideoSeconds);
-        entry[V::Field::MediaType] = V::Value::Avi;
-        entry[V::Field::MediaSize] = Clips::videoSize(seconds);
-    } else if (type == V::Value::Fax) {
-        entry[V::Field::Duration] = 0;
-        entry[V::Field::MediaType] = V::Value::Pdf;
-        entry[V::Field::MediaSize] = qint64(Clips::fax(entry.value(V::Field::Party).toString()).size());
+    const QString type = entry.value(TimelineWords::Field::Type).toString();
+    const int seconds = entry.value(TimelineWords::Field::Duration).toInt();
+    if (type == TimelineWords::Value::Voice) {
+        entry[TimelineWords::Field::Duration] = qBound(1, seconds, Clips::MaxVoiceSeconds);
+        entry[TimelineWords::Field::MediaType] = TimelineWords::Value::Wave;
+        entry[TimelineWords::Field::MediaSize] = Clips::voiceSize(seconds);
+    } else if (type == TimelineWords::Value::Video) {
+        entry[TimelineWords::Field::Duration] = qBound(1, seconds, Clips::MaxVideoSeconds);
+        entry[TimelineWords::Field::MediaType] = TimelineWords::Value::Avi;
+        entry[TimelineWords::Field::MediaSize] = Clips::videoSize(seconds);
+    } else if (type == TimelineWords::Value::Fax) {
+        entry[TimelineWords::Field::Duration] = 0;
+        entry[TimelineWords::Field::MediaType] = TimelineWords::Value::Pdf;
+        entry[TimelineWords::Field::MediaSize]
+            = qint64(Clips::fax(entry.value(TimelineWords::Field::Party).toString()).size());
     }
 }
 
 QByteArray mediaOf(const QVariantMap& entry)
 {
-    const QString type = entry.value(V::Field::Type).toString();
-    if (type == V::Value::Voice)
-        return Clips::voice(entry.value(V::Field::Duration).toInt());
-    if (type == V::Value::Video)
-        return Clips::video(entry.value(V::Field::Duration).toInt());
-    return Clips::fax(entry.value(V::Field::Party).toString());
+    const QString type = entry.value(TimelineWords::Field::Type).toString();
+    if (type == TimelineWords::Value::Voice)
+        return Clips::voice(entry.value(TimelineWords::Field::Duration).toInt());
+    if (type == TimelineWords::Value::Video)
+        return Clips::video(entry.value(TimelineWords::Field::Duration).toInt());
+    return Clips::fax(entry.value(TimelineWords::Field::Party).toString());
 }
 
 QString extensionOf(const QString& type)
 {
-    return type == V::Value::Voice   ? QStringLiteral(".wav")
-           : type == V::Value::Video ? QStringLiteral(".avi")
-                                     : QStringLiteral(".pdf");
+    return type == TimelineWords::Value::Voice   ? QStringLiteral(".wav")
+           : type == TimelineWords::Value::Video ? QStringLiteral(".avi")
+                                                 : QStringLiteral(".pdf");
 }
 
 // The unread voice and video messages among `entries`.
@@ -88,31 +90,32 @@ void countUnread(const QVariantList& entries, int* voice, int* video)
 {
     for (const QVariant& item : entries) {
         const QVariantMap entry = item.toMap();
-        if (entry.value(V::Field::Read).toBool())
+        if (entry.value(TimelineWords::Field::Read).toBool())
             continue;
-        const QString type = entry.value(V::Field::Type).toString();
-        *voice += type == V::Value::Voice ? 1 : 0;
-        *video += type == V::Value::Video ? 1 : 0;
+        const QString type = entry.value(TimelineWords::Field::Type).toString();
+        *voice += type == TimelineWords::Value::Voice ? 1 : 0;
+        *video += type == TimelineWords::Value::Video ? 1 : 0;
     }
 }
 
 // What a kind of clear-missed or a filter of list takes in.
 bool kindHolds(const QString& kind, const QVariantMap& entry)
 {
-    const QString type = entry.value(V::Field::Type).toString();
-    if (kind == V::Field::Calls || kind == V::Value::Call)
-        return type == V::Value::Call;
-    if (kind == V::Field::Chats || kind == V::Value::Chat)
-        return type == V::Value::Chat;
-    if (kind == V::Field::Messages)
+    const QString type = entry.value(TimelineWords::Field::Type).toString();
+    if (kind == TimelineWords::Field::Calls || kind == TimelineWords::Value::Call)
+        return type == TimelineWords::Value::Call;
+    if (kind == TimelineWords::Field::Chats || kind == TimelineWords::Value::Chat)
+        return type == TimelineWords::Value::Chat;
+    if (kind == TimelineWords::Field::Messages)
         return isMessage(type);
     return true;
 }
 
 bool unseenMissedCall(const QVariantMap& entry)
 {
-    return entry.value(V::Field::Type).toString() == V::Value::Call
-           && entry.value(V::Field::Direction).toString() == V::Value::Missed && !entry.value(V::Field::Read).toBool();
+    return entry.value(TimelineWords::Field::Type).toString() == TimelineWords::Value::Call
+           && entry.value(TimelineWords::Field::Direction).toString() == TimelineWords::Value::Missed
+           && !entry.value(TimelineWords::Field::Read).toBool();
 }
 
 QString partyName(Service* service, const QString& party)
@@ -123,7 +126,7 @@ QString partyName(Service* service, const QString& party)
 
 QVariantMap& state(Service* service, const QString& account)
 {
-    QVariantMap& area = service->world().account(account).areas[V::HistoryArea];
+    QVariantMap& area = service->world().account(account).areas[TimelineWords::HistoryArea];
     if (!area.value(KeySeeded).toBool()) {
         area[KeySeeded] = true;
         // The demo's history of the account, at times before now.
@@ -135,9 +138,10 @@ QVariantMap& state(Service* service, const QString& account)
             QVariantMap entry = item.toMap();
             entry[Backend::Keys::Id] = QStringLiteral("h%1").arg(next++);
             entry[Backend::Keys::Time] = now - entry.take(QStringLiteral("minutesAgo")).toLongLong() * 60 * 1000;
-            if (entry.value(V::Field::Name).toString().isEmpty())
-                entry[V::Field::Name] = partyName(service, entry.value(V::Field::Party).toString());
-            if (isMessage(entry.value(V::Field::Type).toString()))
+            if (entry.value(TimelineWords::Field::Name).toString().isEmpty())
+                entry[TimelineWords::Field::Name]
+                    = partyName(service, entry.value(TimelineWords::Field::Party).toString());
+            if (isMessage(entry.value(TimelineWords::Field::Type).toString()))
                 addMedia(entry);
             entries.prepend(entry);
         }
@@ -158,25 +162,27 @@ QVariantMap counts(Service* service, const QString& account)
     int messages = 0;
     for (const QVariant& item : state(service, account).value(KeyEntries).toList()) {
         const QVariantMap entry = item.toMap();
-        if (entry.value(V::Field::Read).toBool())
+        if (entry.value(TimelineWords::Field::Read).toBool())
             continue;
-        const QString type = entry.value(V::Field::Type).toString();
+        const QString type = entry.value(TimelineWords::Field::Type).toString();
         if (unseenMissedCall(entry))
             ++calls;
-        else if (type == V::Value::Chat)
+        else if (type == TimelineWords::Value::Chat)
             ++chats;
         else if (isMessage(type))
             ++messages;
     }
-    return {{V::Field::Calls, calls}, {V::Field::Chats, chats}, {V::Field::Messages, messages}};
+    return {{TimelineWords::Field::Calls, calls},
+            {TimelineWords::Field::Chats, chats},
+            {TimelineWords::Field::Messages, messages}};
 }
 
 // The counts to every session of the account, and the timeline's count,
 // which follows the missed calls.
 void tellCounts(Service* service, const QString& account)
 {
-    service->sendToAccount(account,
-                           Backend::Event{V::HistoryArea, V::Event::Counts, QString(), counts(service, account)});
+    service->sendToAccount(account, Backend::Event{TimelineWords::HistoryArea, TimelineWords::Event::Counts, QString(),
+                                                   counts(service, account)});
     TimelineArea::tellCount(service, account);
     service->notifyWorldChanged();
 }
@@ -189,7 +195,7 @@ bool fails(Service* service, const QString& account, const QString& operation)
 QStringList idsOf(const Backend::Request& request)
 {
     QStringList ids;
-    for (const QVariant& id : request.arguments.value(V::Field::Ids).toList())
+    for (const QVariant& id : request.arguments.value(TimelineWords::Field::Ids).toList())
         ids << id.toString();
     return ids;
 }
@@ -202,24 +208,26 @@ void markRead(Service* service, const QString& account, const std::function<bool
     QVariantList changed;
     for (QVariant& item : entries) {
         QVariantMap entry = item.toMap();
-        if (entry.value(V::Field::Read).toBool() || !which(entry))
+        if (entry.value(TimelineWords::Field::Read).toBool() || !which(entry))
             continue;
-        entry[V::Field::Read] = true;
+        entry[TimelineWords::Field::Read] = true;
         item = entry;
         changed << entry;
     }
     if (changed.isEmpty())
         return;
     area[KeyEntries] = entries;
-    service->sendToAccount(
-        account, Backend::Event{V::HistoryArea, V::Event::Changed, QString(), {{V::Field::Entries, changed}}});
+    service->sendToAccount(account, Backend::Event{TimelineWords::HistoryArea,
+                                                   TimelineWords::Event::Changed,
+                                                   QString(),
+                                                   {{TimelineWords::Field::Entries, changed}}});
     // The changed entries were unread before.
     int voice = 0;
     int video = 0;
     for (const QVariant& item : changed) {
-        const QString type = item.toMap().value(V::Field::Type).toString();
-        voice += type == V::Value::Voice ? 1 : 0;
-        video += type == V::Value::Video ? 1 : 0;
+        const QString type = item.toMap().value(TimelineWords::Field::Type).toString();
+        voice += type == TimelineWords::Value::Voice ? 1 : 0;
+        video += type == TimelineWords::Value::Video ? 1 : 0;
     }
     MessageWaitingArea::adjustMessages(service, account, -voice, -video);
     tellCounts(service, account);
@@ -233,17 +241,20 @@ void markUnread(Service* service, const QString& account, const QStringList& ids
     QVariantList changed;
     for (QVariant& item : entries) {
         QVariantMap entry = item.toMap();
-        if (!entry.value(V::Field::Read).toBool() || !ids.contains(entry.value(Backend::Keys::Id).toString()))
+        if (!entry.value(TimelineWords::Field::Read).toBool()
+            || !ids.contains(entry.value(Backend::Keys::Id).toString()))
             continue;
-        entry[V::Field::Read] = false;
+        entry[TimelineWords::Field::Read] = false;
         item = entry;
         changed << entry;
     }
     if (changed.isEmpty())
         return;
     area[KeyEntries] = entries;
-    service->sendToAccount(
-        account, Backend::Event{V::HistoryArea, V::Event::Changed, QString(), {{V::Field::Entries, changed}}});
+    service->sendToAccount(account, Backend::Event{TimelineWords::HistoryArea,
+                                                   TimelineWords::Event::Changed,
+                                                   QString(),
+                                                   {{TimelineWords::Field::Entries, changed}}});
     int voice = 0;
     int video = 0;
     countUnread(changed, &voice, &video);
@@ -255,7 +266,7 @@ void markUnread(Service* service, const QString& account, const QStringList& ids
 
 QString HistoryArea::area() const
 {
-    return V::HistoryArea;
+    return TimelineWords::HistoryArea;
 }
 
 QString HistoryArea::record(Service* service, const QString& account, const QString& type, const QString& direction,
@@ -265,16 +276,17 @@ QString HistoryArea::record(Service* service, const QString& account, const QStr
     const int next = area.value(KeyNext, 1).toInt();
     area[KeyNext] = next + 1;
     QVariantMap entry{{Backend::Keys::Id, QStringLiteral("h%1").arg(next)},
-                      {V::Field::Type, type},
-                      {V::Field::Direction, direction},
-                      {V::Field::Party, party},
-                      {V::Field::Name, partyName(service, party)},
+                      {TimelineWords::Field::Type, type},
+                      {TimelineWords::Field::Direction, direction},
+                      {TimelineWords::Field::Party, party},
+                      {TimelineWords::Field::Name, partyName(service, party)},
                       {Backend::Keys::Time, service->wallTime()},
-                      {V::Field::Duration, qMax(0, durationSeconds)},
-                      {V::Field::Snippet, snippet},
+                      {TimelineWords::Field::Duration, qMax(0, durationSeconds)},
+                      {TimelineWords::Field::Snippet, snippet},
                       // What the user did or saw needs no look.
-                      {V::Field::Read,
-                       direction == V::Value::Outgoing || (type == V::Value::Call && direction == V::Value::Incoming)}};
+                      {TimelineWords::Field::Read,
+                       direction == TimelineWords::Value::Outgoing
+                           || (type == TimelineWords::Value::Call && direction == TimelineWords::Value::Incoming)}};
     if (isMessage(type))
         addMedia(entry);
     QVariantList entries = area.value(KeyEntries).toList();
@@ -284,9 +296,10 @@ QString HistoryArea::record(Service* service, const QString& account, const QStr
     int video = 0;
     countUnread({entry}, &voice, &video);
     MessageWaitingArea::adjustMessages(service, account, voice, video);
-    service->sendToAccount(
-        account,
-        Backend::Event{V::HistoryArea, V::Event::Added, QString(), {{V::Field::Entries, QVariantList{entry}}}});
+    service->sendToAccount(account, Backend::Event{TimelineWords::HistoryArea,
+                                                   TimelineWords::Event::Added,
+                                                   QString(),
+                                                   {{TimelineWords::Field::Entries, QVariantList{entry}}}});
     tellCounts(service, account);
     return entry.value(Backend::Keys::Id).toString();
 }
@@ -300,20 +313,22 @@ void HistoryArea::chatMessage(Service* service, const QString& account, const QS
         QVariantMap entry = entries.at(i).toMap();
         if (entry.value(KeyChat).toString() != chatId)
             continue;
-        entry[V::Field::Snippet] = text;
+        entry[TimelineWords::Field::Snippet] = text;
         entry[Backend::Keys::Time] = service->wallTime();
         if (incoming)
-            entry[V::Field::Read] = false;
+            entry[TimelineWords::Field::Read] = false;
         entries[i] = entry;
         area[KeyEntries] = entries;
-        service->sendToAccount(
-            account,
-            Backend::Event{V::HistoryArea, V::Event::Changed, QString(), {{V::Field::Entries, QVariantList{entry}}}});
+        service->sendToAccount(account, Backend::Event{TimelineWords::HistoryArea,
+                                                       TimelineWords::Event::Changed,
+                                                       QString(),
+                                                       {{TimelineWords::Field::Entries, QVariantList{entry}}}});
         tellCounts(service, account);
         return;
     }
     const QString id
-        = record(service, account, V::Value::Chat, incoming ? V::Value::Incoming : V::Value::Outgoing, party, 0, text);
+        = record(service, account, TimelineWords::Value::Chat,
+                 incoming ? TimelineWords::Value::Incoming : TimelineWords::Value::Outgoing, party, 0, text);
     QVariantMap& after = state(service, account);
     QVariantList all = after.value(KeyEntries).toList();
     QVariantMap last = all.takeLast().toMap();
@@ -325,13 +340,13 @@ void HistoryArea::chatMessage(Service* service, const QString& account, const QS
 
 int HistoryArea::missedCalls(Service* service, const QString& account)
 {
-    return counts(service, account).value(V::Field::Calls).toInt();
+    return counts(service, account).value(TimelineWords::Field::Calls).toInt();
 }
 
 void HistoryArea::clearMissed(Service* service, const QString& account, const QString& kind)
 {
     markRead(service, account, [kind](const QVariantMap& entry) {
-        if (kind == V::Field::Calls)
+        if (kind == TimelineWords::Field::Calls)
             return unseenMissedCall(entry);
         return kindHolds(kind, entry);
     });
@@ -360,9 +375,10 @@ QVariantList HistoryArea::entries(Service* service, const QString& account)
 
 int HistoryArea::fill(Service* service, const QString& account, int count)
 {
-    static const QStringList types{V::Value::Call,  V::Value::Call,  V::Value::Chat,
-                                   V::Value::Voice, V::Value::Video, V::Value::Fax};
-    static const QStringList directions{V::Value::Outgoing, V::Value::Incoming, V::Value::Missed};
+    static const QStringList types{TimelineWords::Value::Call,  TimelineWords::Value::Call,  TimelineWords::Value::Chat,
+                                   TimelineWords::Value::Voice, TimelineWords::Value::Video, TimelineWords::Value::Fax};
+    static const QStringList directions{TimelineWords::Value::Outgoing, TimelineWords::Value::Incoming,
+                                        TimelineWords::Value::Missed};
     QVariantMap& area = state(service, account);
     QVariantList entries = area.value(KeyEntries).toList();
     int next = area.value(KeyNext, 1).toInt();
@@ -370,17 +386,20 @@ int HistoryArea::fill(Service* service, const QString& account, int count)
     count = qBound(0, count, MaxFill);
     for (int i = 0; i < count; ++i) {
         const QString type = types.at(i % types.size());
-        const QString direction
-            = type == V::Value::Call ? directions.at((i / types.size()) % directions.size()) : V::Value::Incoming;
-        QVariantMap entry{{Backend::Keys::Id, QStringLiteral("h%1").arg(next++)},
-                          {V::Field::Type, type},
-                          {V::Field::Direction, direction},
-                          {V::Field::Party, QStringLiteral("sip:generated%1@demo.tavo").arg(i % 500)},
-                          {V::Field::Name, QStringLiteral("Generated %1").arg(i % 500)},
-                          {Backend::Keys::Time, now - qint64(count - i) * 60 * 1000},
-                          {V::Field::Duration, direction == V::Value::Missed ? 0 : (i * 37) % 3600},
-                          {V::Field::Snippet, type == V::Value::Chat ? QStringLiteral("Message %1").arg(i) : QString()},
-                          {V::Field::Read, i % 7 != 0}};
+        const QString direction = type == TimelineWords::Value::Call
+                                      ? directions.at((i / types.size()) % directions.size())
+                                      : TimelineWords::Value::Incoming;
+        QVariantMap entry{
+            {Backend::Keys::Id, QStringLiteral("h%1").arg(next++)},
+            {TimelineWords::Field::Type, type},
+            {TimelineWords::Field::Direction, direction},
+            {TimelineWords::Field::Party, QStringLiteral("sip:generated%1@demo.tavo").arg(i % 500)},
+            {TimelineWords::Field::Name, QStringLiteral("Generated %1").arg(i % 500)},
+            {Backend::Keys::Time, now - qint64(count - i) * 60 * 1000},
+            {TimelineWords::Field::Duration, direction == TimelineWords::Value::Missed ? 0 : (i * 37) % 3600},
+            {TimelineWords::Field::Snippet,
+             type == TimelineWords::Value::Chat ? QStringLiteral("Message %1").arg(i) : QString()},
+            {TimelineWords::Field::Read, i % 7 != 0}};
         if (isMessage(type))
             addMedia(entry);
         entries << entry;
@@ -394,7 +413,7 @@ int HistoryArea::fill(Service* service, const QString& account, int count)
 QString HistoryArea::addMessage(Service* service, const QString& account, const QString& type, const QString& party,
                                 int seconds)
 {
-    return record(service, account, type, V::Value::Incoming, party, seconds);
+    return record(service, account, type, TimelineWords::Value::Incoming, party, seconds);
 }
 
 void HistoryArea::failNextDownload(Service* service, const QString& account, const QString& id, const QString& kind)
@@ -419,7 +438,7 @@ QString HistoryArea::entryState(Service* service, const QString& account, const 
     for (const QVariant& item : entries(service, account)) {
         const QVariantMap entry = item.toMap();
         if (entry.value(Backend::Keys::Id).toString() == id)
-            return entry.value(V::Field::Read).toBool() ? QStringLiteral("read") : QStringLiteral("unread");
+            return entry.value(TimelineWords::Field::Read).toBool() ? QStringLiteral("read") : QStringLiteral("unread");
     }
     return QStringLiteral("deleted");
 }
@@ -442,7 +461,7 @@ Backend::Reply HistoryArea::download(Connection* from, const Backend::Request& r
     const QString id = request.target;
     auto refused = [&request](const QString& kind, const QString& text) {
         Backend::Reply reply = error(request, text);
-        reply.data.insert(V::Field::Error, kind);
+        reply.data.insert(TimelineWords::Field::Error, kind);
         return reply;
     };
     QVariantMap entry;
@@ -452,16 +471,17 @@ Backend::Reply HistoryArea::download(Connection* from, const Backend::Request& r
             break;
         }
     }
-    const QString type = entry.value(V::Field::Type).toString();
+    const QString type = entry.value(TimelineWords::Field::Type).toString();
     if (id.isEmpty() || !isMessage(type))
-        return refused(V::Value::NotFound, QStringLiteral("no message \"%1\" to download").arg(id.left(64)));
+        return refused(TimelineWords::Value::NotFound,
+                       QStringLiteral("no message \"%1\" to download").arg(id.left(64)));
     QVariantMap& area = state(svc, account);
     QVariantMap failing = area.value(KeyDownloadFail).toMap();
     const QString failure = failing.take(id).toString();
     area[KeyDownloadFail] = failing;
-    if (failure == V::Value::Network)
+    if (failure == TimelineWords::Value::Network)
         return refused(failure, QStringLiteral("the message could not be fetched from the mailbox"));
-    if (failure == V::Value::DiskFull)
+    if (failure == TimelineWords::Value::DiskFull)
         return refused(failure, QStringLiteral("the message could not be saved: no space left on the device"));
     QStringList cut = area.value(KeyCut).toStringList();
     const bool cutShort = cut.removeAll(id) > 0;
@@ -471,23 +491,26 @@ Backend::Reply HistoryArea::download(Connection* from, const Backend::Request& r
         media.truncate(media.size() / 3);
     const QString folder = cacheFolder(account);
     if (!QDir().mkpath(folder))
-        return refused(V::Value::DiskFull, QStringLiteral("the cache folder %1 cannot be made").arg(folder));
+        return refused(TimelineWords::Value::DiskFull,
+                       QStringLiteral("the cache folder %1 cannot be made").arg(folder));
     const QString path = QDir(folder).filePath(id + extensionOf(type));
     QString problem;
     if (!Hyl::Io::CheckedWriter::writeFile(path, media, &problem, QStringLiteral("Voice message")))
-        return refused(V::Value::DiskFull, QStringLiteral("the message could not be saved: %1").arg(problem));
-    return ok(request, {{V::Field::Path, path}, {V::Field::MediaSize, entry.value(V::Field::MediaSize)}});
+        return refused(TimelineWords::Value::DiskFull,
+                       QStringLiteral("the message could not be saved: %1").arg(problem));
+    return ok(request, {{TimelineWords::Field::Path, path},
+                        {TimelineWords::Field::MediaSize, entry.value(TimelineWords::Field::MediaSize)}});
 }
 
 Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& request)
 {
     Service* svc = service();
     const QString account = from->accountName();
-    if (request.verb == V::Verb::List) {
+    if (request.verb == TimelineWords::Verb::List) {
         if (fails(svc, account, FailFetch))
             return error(request, QStringLiteral("the history cannot be fetched now"));
-        const QString filter = request.arguments.value(V::Field::Filter).toString();
-        const qint64 since = request.arguments.value(V::Field::Since).toLongLong();
+        const QString filter = request.arguments.value(TimelineWords::Field::Filter).toString();
+        const qint64 since = request.arguments.value(TimelineWords::Field::Since).toLongLong();
         QVariantList picked;
         for (const QVariant& item : entries(svc, account)) {
             const QVariantMap entry = item.toMap();
@@ -496,11 +519,13 @@ Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& req
         }
         // The batches follow the reply.
         for (int at = 0; at < picked.size(); at += BatchSize)
-            from->send(Backend::Event{
-                V::HistoryArea, V::Event::Added, QString(), {{V::Field::Entries, picked.mid(at, BatchSize)}}});
-        return ok(request, {{V::Field::Count, picked.size()}});
+            from->send(Backend::Event{TimelineWords::HistoryArea,
+                                      TimelineWords::Event::Added,
+                                      QString(),
+                                      {{TimelineWords::Field::Entries, picked.mid(at, BatchSize)}}});
+        return ok(request, {{TimelineWords::Field::Count, picked.size()}});
     }
-    if (request.verb == V::Verb::Delete) {
+    if (request.verb == TimelineWords::Verb::Delete) {
         if (fails(svc, account, FailDelete))
             return error(request, QStringLiteral("the entries cannot be deleted now"));
         const QStringList ids = idsOf(request);
@@ -522,13 +547,15 @@ Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& req
         countUnread(gone, &voice, &video);
         MessageWaitingArea::adjustMessages(svc, account, -voice, -video);
         if (!removed.isEmpty()) {
-            svc->sendToAccount(
-                account, Backend::Event{V::HistoryArea, V::Event::Removed, QString(), {{V::Field::Ids, removed}}});
+            svc->sendToAccount(account, Backend::Event{TimelineWords::HistoryArea,
+                                                       TimelineWords::Event::Removed,
+                                                       QString(),
+                                                       {{TimelineWords::Field::Ids, removed}}});
             tellCounts(svc, account);
         }
-        return ok(request, {{V::Field::Count, removed.size()}});
+        return ok(request, {{TimelineWords::Field::Count, removed.size()}});
     }
-    if (request.verb == V::Verb::MarkEntriesRead) {
+    if (request.verb == TimelineWords::Verb::MarkEntriesRead) {
         if (fails(svc, account, FailRead))
             return error(request, QStringLiteral("the entries' state cannot be changed now"));
         const QStringList ids = idsOf(request);
@@ -536,22 +563,24 @@ Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& req
                  [ids](const QVariantMap& entry) { return ids.contains(entry.value(Backend::Keys::Id).toString()); });
         return ok(request);
     }
-    if (request.verb == V::Verb::MarkEntriesUnread) {
+    if (request.verb == TimelineWords::Verb::MarkEntriesUnread) {
         if (fails(svc, account, FailRead))
             return error(request, QStringLiteral("the entries' state cannot be changed now"));
         markUnread(svc, account, idsOf(request));
         return ok(request);
     }
-    if (request.verb == V::Verb::ClearMissed) {
-        const QString kind = request.arguments.value(V::Field::Kind, V::Field::Calls).toString();
-        if (kind != V::Field::Calls && kind != V::Field::Chats && kind != V::Field::Messages && kind != V::Value::All)
+    if (request.verb == TimelineWords::Verb::ClearMissed) {
+        const QString kind
+            = request.arguments.value(TimelineWords::Field::Kind, TimelineWords::Field::Calls).toString();
+        if (kind != TimelineWords::Field::Calls && kind != TimelineWords::Field::Chats
+            && kind != TimelineWords::Field::Messages && kind != TimelineWords::Value::All)
             return error(request, QStringLiteral("no kind \"%1\" to clear").arg(kind));
         clearMissed(svc, account, kind);
         return ok(request);
     }
-    if (request.verb == V::Verb::Download)
+    if (request.verb == TimelineWords::Verb::Download)
         return download(from, request);
-    if (request.verb == V::Verb::Visited) {
+    if (request.verb == TimelineWords::Verb::Visited) {
         bool valid = false;
         const qint64 time = request.arguments.value(Backend::Keys::Time).toLongLong(&valid);
         if (!valid || time < 0)
@@ -573,10 +602,12 @@ void HistoryArea::sessionOpened(Connection* connection)
     // The whole history in batches, then its counts.
     const QVariantList all = entries(service(), connection->accountName());
     for (int at = 0; at < all.size(); at += BatchSize)
-        connection->send(
-            Backend::Event{V::HistoryArea, V::Event::Added, QString(), {{V::Field::Entries, all.mid(at, BatchSize)}}});
-    connection->send(
-        Backend::Event{V::HistoryArea, V::Event::Counts, QString(), counts(service(), connection->accountName())});
+        connection->send(Backend::Event{TimelineWords::HistoryArea,
+                                        TimelineWords::Event::Added,
+                                        QString(),
+                                        {{TimelineWords::Field::Entries, all.mid(at, BatchSize)}}});
+    connection->send(Backend::Event{TimelineWords::HistoryArea, TimelineWords::Event::Counts, QString(),
+                                    counts(service(), connection->accountName())});
 }
 
 } // namespace Service

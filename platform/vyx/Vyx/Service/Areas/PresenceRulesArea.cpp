@@ -8,7 +8,7 @@
 
 #include <QRegularExpression>
 
-namespace Words = Vyx::Backend::Vocabulary::PresenceRules;
+namespace RulesWords = Vyx::Backend::Vocabulary::PresenceRules;
 
 namespace Vyx {
 namespace Service {
@@ -17,32 +17,35 @@ namespace {
 
 const QList<int>& ruleStates()
 {
-    static const QList<int> states{Words::Value::Available, Words::Value::Busy, Words::Value::Away,
-                                   Words::Value::Offline};
+    static const QList<int> states{RulesWords::Value::Available, RulesWords::Value::Busy, RulesWords::Value::Away,
+                                   RulesWords::Value::Offline};
     return states;
 }
 
 QVariantMap rule(int state, int action, const QString& param)
 {
-    return {{Words::Field::State, state}, {Words::Field::Action, action}, {Words::Field::Param, param}};
+    return {{RulesWords::Field::State, state}, {RulesWords::Field::Action, action}, {RulesWords::Field::Param, param}};
 }
 
 } // namespace
 
 PresenceRulesArea* PresenceRulesArea::of(Service* service)
 {
-    return service ? dynamic_cast<PresenceRulesArea*>(service->handler(Words::Area)) : nullptr;
+    return service ? dynamic_cast<PresenceRulesArea*>(service->handler(RulesWords::Area)) : nullptr;
 }
 
 QVariantList PresenceRulesArea::rules(Service* service, const QString& account)
 {
-    const QVariantList kept
-        = service->world().account(account.toLower()).areas.value(Words::Area).value(Words::Field::Rules).toList();
+    const QVariantList kept = service->world()
+                                  .account(account.toLower())
+                                  .areas.value(RulesWords::Area)
+                                  .value(RulesWords::Field::Rules)
+                                  .toList();
     if (!kept.isEmpty())
         return kept;
     QVariantList defaults;
     for (int state : ruleStates())
-        defaults.append(rule(state, Words::Value::Ring, QString()));
+        defaults.append(rule(state, RulesWords::Value::Ring, QString()));
     return defaults;
 }
 
@@ -63,25 +66,25 @@ QVariantList PresenceRulesArea::validRules(const QVariant& document, QString* pr
         if (each.userType() != QMetaType::QVariantMap)
             return refuse(QStringLiteral("a rule is no record"));
         const QVariantMap record = each.toMap();
-        const int state = Backend::wholeInt(record.value(Words::Field::State));
+        const int state = Backend::wholeInt(record.value(RulesWords::Field::State));
         if (!ruleStates().contains(state))
             return refuse(QStringLiteral("a rule has no known state"));
         if (byState.contains(state))
             return refuse(QStringLiteral("two rules for state %1").arg(state));
-        const int action = Backend::wholeInt(record.value(Words::Field::Action));
-        if (action < 0 || action > Words::Value::LastAction)
+        const int action = Backend::wholeInt(record.value(RulesWords::Field::Action));
+        if (action < 0 || action > RulesWords::Value::LastAction)
             return refuse(QStringLiteral("the rule of state %1 has no known action").arg(state));
-        const QVariant paramValue = record.value(Words::Field::Param);
+        const QVariant paramValue = record.value(RulesWords::Field::Param);
         if (paramValue.isValid() && !paramValue.isNull() && paramValue.userType() != QMetaType::QString)
             return refuse(QStringLiteral("the number of state %1 is no text").arg(state));
         QString param = paramValue.toString();
-        if (action == Words::Value::Forward) {
+        if (action == RulesWords::Value::Forward) {
             if (param.isEmpty())
                 return refuse(QStringLiteral("forwarding in state %1 needs a number").arg(state));
-            if (param.size() > Words::Value::MaxParamLength || !number.match(param).hasMatch())
+            if (param.size() > RulesWords::Value::MaxParamLength || !number.match(param).hasMatch())
                 return refuse(QStringLiteral("the number of state %1 is no number of at most %2 characters")
                                   .arg(state)
-                                  .arg(Words::Value::MaxParamLength));
+                                  .arg(RulesWords::Value::MaxParamLength));
         } else {
             param.clear();
         }
@@ -98,13 +101,13 @@ QVariantList PresenceRulesArea::validRules(const QVariant& document, QString* pr
 int PresenceRulesArea::ruleStateOf(int presenceState)
 {
     if (presenceState >= 11 && presenceState <= 19)
-        return Words::Value::Busy;
+        return RulesWords::Value::Busy;
     if (presenceState == 2)
-        return Words::Value::Offline;
+        return RulesWords::Value::Offline;
     if (presenceState >= 7 && presenceState <= 10)
-        return Words::Value::Available;
+        return RulesWords::Value::Available;
     if (presenceState >= 3 && presenceState <= 6)
-        return Words::Value::Away;
+        return RulesWords::Value::Away;
     return -1;
 }
 
@@ -118,13 +121,13 @@ PresenceRulesArea::Decision PresenceRulesArea::actionFor(Service* service, const
     const int state = ruleStateOf(world.presence(own).state);
     for (const QVariant& each : rules(service, account)) {
         const QVariantMap record = each.toMap();
-        if (record.value(Words::Field::State).toInt() != state)
+        if (record.value(RulesWords::Field::State).toInt() != state)
             continue;
-        decision.action = record.value(Words::Field::Action).toInt();
-        decision.param = record.value(Words::Field::Param).toString();
+        decision.action = record.value(RulesWords::Field::Action).toInt();
+        decision.param = record.value(RulesWords::Field::Param).toString();
     }
-    if (decision.action == Words::Value::Forward && decision.param.isEmpty())
-        decision.action = Words::Value::Ring;
+    if (decision.action == RulesWords::Value::Forward && decision.param.isEmpty())
+        decision.action = RulesWords::Value::Ring;
     return decision;
 }
 
@@ -132,8 +135,8 @@ int PresenceRulesArea::actionOf(Service* service, const QString& account, int st
 {
     for (const QVariant& each : rules(service, account)) {
         const QVariantMap record = each.toMap();
-        if (record.value(Words::Field::State).toInt() == state)
-            return record.value(Words::Field::Action).toInt();
+        if (record.value(RulesWords::Field::State).toInt() == state)
+            return record.value(RulesWords::Field::Action).toInt();
     }
     return -1;
 }
@@ -147,37 +150,37 @@ void PresenceRulesArea::failNext(bool save, int code, const QString& text)
 Backend::Reply PresenceRulesArea::refused(const Backend::Request& request, int code, const QString& text) const
 {
     Backend::Reply reply = error(request, text);
-    reply.data = {{Words::Field::Code, code}, {Words::Field::Text, text}};
+    reply.data = {{RulesWords::Field::Code, code}, {RulesWords::Field::Text, text}};
     return reply;
 }
 
 Backend::Reply PresenceRulesArea::handle(Connection* from, const Backend::Request& request)
 {
     const QString account = from->accountName().toLower();
-    if (request.verb == Words::Verb::Get) {
+    if (request.verb == RulesWords::Verb::Get) {
         if (m_LoadFailure.armed) {
             const Failure failure = m_LoadFailure;
             m_LoadFailure = Failure();
             return refused(request, failure.code, failure.text);
         }
-        return ok(request, {{Words::Field::Rules, rules(service(), account)}});
+        return ok(request, {{RulesWords::Field::Rules, rules(service(), account)}});
     }
-    if (request.verb == Words::Verb::Save) {
+    if (request.verb == RulesWords::Verb::Save) {
         if (m_SaveFailure.armed) {
             const Failure failure = m_SaveFailure;
             m_SaveFailure = Failure();
             return refused(request, failure.code, failure.text);
         }
         QString problem;
-        const QVariantList valid = validRules(request.arguments.value(Words::Field::Rules), &problem);
+        const QVariantList valid = validRules(request.arguments.value(RulesWords::Field::Rules), &problem);
         if (valid.isEmpty())
-            return refused(request, Words::Value::InvalidRules, problem);
-        service()->world().account(account).areas[Words::Area].insert(Words::Field::Rules, valid);
+            return refused(request, RulesWords::Value::InvalidRules, problem);
+        service()->world().account(account).areas[RulesWords::Area].insert(RulesWords::Field::Rules, valid);
         service()->notifyWorldChanged();
         for (Connection* other : service()->openConnections(account))
             if (other != from)
-                other->send(event(area(), Words::Event::Changed, QString(), {{Words::Field::Rules, valid}}));
-        return ok(request, {{Words::Field::Rules, valid}});
+                other->send(event(area(), RulesWords::Event::Changed, QString(), {{RulesWords::Field::Rules, valid}}));
+        return ok(request, {{RulesWords::Field::Rules, valid}});
     }
     return error(request, QStringLiteral("presence-rules: unknown verb \"%1\"").arg(request.verb.left(64)));
 }

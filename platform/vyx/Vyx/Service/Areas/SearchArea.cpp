@@ -14,7 +14,7 @@
 namespace Vyx {
 namespace Service {
 
-namespace V = Vyx::Backend::Vocabulary::Search;
+namespace SearchWords = Vyx::Backend::Vocabulary::Search;
 
 namespace {
 
@@ -62,14 +62,14 @@ QVariantMap resultOf(const Contact& contact)
                            {QStringLiteral("company"), contact.company},
                            {QStringLiteral("location"), contact.location},
                            {QStringLiteral("mobile"), contact.mobile}};
-    return {{V::Field::DisplayName, contact.name},
-            {V::Field::FirstName, blank < 0 ? contact.name : contact.name.left(blank)},
-            {V::Field::LastName, blank < 0 ? QString() : contact.name.mid(blank + 1)},
-            {V::Field::Uri, contact.sip},
-            {V::Field::Jid, contact.jid},
-            {V::Field::Phone, contact.phone},
-            {V::Field::ContactId, contact.id},
-            {V::Field::AdditionalData, additional}};
+    return {{SearchWords::Field::DisplayName, contact.name},
+            {SearchWords::Field::FirstName, blank < 0 ? contact.name : contact.name.left(blank)},
+            {SearchWords::Field::LastName, blank < 0 ? QString() : contact.name.mid(blank + 1)},
+            {SearchWords::Field::Uri, contact.sip},
+            {SearchWords::Field::Jid, contact.jid},
+            {SearchWords::Field::Phone, contact.phone},
+            {SearchWords::Field::ContactId, contact.id},
+            {SearchWords::Field::AdditionalData, additional}};
 }
 
 } // namespace
@@ -83,10 +83,10 @@ SearchArea::SearchArea(Service* service)
     for (int type : Types) {
         const QVariantMap values = types.value(QString::number(type)).toMap();
         Setting& each = m_Settings[type];
-        each.allowed = values.value(V::Field::Allowed, true).toBool();
-        each.enabled = values.value(V::Field::Enabled, true).toBool();
-        each.available = values.value(V::Field::Available, true).toBool();
-        each.ready = values.value(V::Field::Ready, true).toBool();
+        each.allowed = values.value(SearchWords::Field::Allowed, true).toBool();
+        each.enabled = values.value(SearchWords::Field::Enabled, true).toBool();
+        each.available = values.value(SearchWords::Field::Available, true).toBool();
+        each.ready = values.value(SearchWords::Field::Ready, true).toBool();
         each.delayMs = qMax(0, values.value(QStringLiteral("delayMs"), 0).toInt());
         each.batch = qMax(1, values.value(QStringLiteral("batch"), 50).toInt());
         each.maxResults = type == 2 ? 0 : maxResults;
@@ -97,12 +97,12 @@ SearchArea::~SearchArea() = default;
 
 QString SearchArea::area() const
 {
-    return V::Area;
+    return SearchWords::Area;
 }
 
 SearchArea* SearchArea::of(Service* service)
 {
-    return service ? dynamic_cast<SearchArea*>(service->handler(V::Area)) : nullptr;
+    return service ? dynamic_cast<SearchArea*>(service->handler(SearchWords::Area)) : nullptr;
 }
 
 SearchArea::Setting& SearchArea::setting(int type)
@@ -143,22 +143,22 @@ QVariantMap SearchArea::typesData() const
 {
     QVariantMap types;
     for (auto it = m_Settings.cbegin(); it != m_Settings.cend(); ++it)
-        types.insert(QString::number(it.key()), QVariantMap{{V::Field::Allowed, it->allowed},
-                                                            {V::Field::Enabled, it->enabled},
-                                                            {V::Field::Available, it->available},
-                                                            {V::Field::Ready, it->ready}});
-    return {{V::Field::Types, types}};
+        types.insert(QString::number(it.key()), QVariantMap{{SearchWords::Field::Allowed, it->allowed},
+                                                            {SearchWords::Field::Enabled, it->enabled},
+                                                            {SearchWords::Field::Available, it->available},
+                                                            {SearchWords::Field::Ready, it->ready}});
+    return {{SearchWords::Field::Types, types}};
 }
 
 void SearchArea::sendTypes()
 {
     for (Connection* connection : service()->openConnections())
-        connection->send(Backend::Event{V::Area, V::Event::Types, QString(), typesData()});
+        connection->send(Backend::Event{SearchWords::Area, SearchWords::Event::Types, QString(), typesData()});
 }
 
 void SearchArea::sessionOpened(Connection* connection)
 {
-    connection->send(Backend::Event{V::Area, V::Event::Types, QString(), typesData()});
+    connection->send(Backend::Event{SearchWords::Area, SearchWords::Event::Types, QString(), typesData()});
 }
 
 QVariantList SearchArea::generateDirectory(int count, quint32 seed)
@@ -199,13 +199,13 @@ void SearchArea::generateMore(QVariantList& list, quint32& state, int count)
         const QString lastName = last.at(next(last.size()));
         const QString number = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
         const QString user = QStringLiteral("%1.%2%3").arg(firstName.toLower(), lastName.toLower(), number);
-        list.append(QVariantMap{{V::Field::DisplayName, QStringLiteral("%1 %2").arg(firstName, lastName)},
-                                {V::Field::FirstName, firstName},
-                                {V::Field::LastName, lastName},
-                                {V::Field::Uri, QStringLiteral("sip:%1@directory.demo.tavo").arg(user)},
-                                {V::Field::Jid, QStringLiteral("%1@directory.demo.tavo").arg(user)},
-                                {V::Field::Phone, QStringLiteral("+1 555 2%1").arg(number)},
-                                {V::Field::AdditionalData,
+        list.append(QVariantMap{{SearchWords::Field::DisplayName, QStringLiteral("%1 %2").arg(firstName, lastName)},
+                                {SearchWords::Field::FirstName, firstName},
+                                {SearchWords::Field::LastName, lastName},
+                                {SearchWords::Field::Uri, QStringLiteral("sip:%1@directory.demo.tavo").arg(user)},
+                                {SearchWords::Field::Jid, QStringLiteral("%1@directory.demo.tavo").arg(user)},
+                                {SearchWords::Field::Phone, QStringLiteral("+1 555 2%1").arg(number)},
+                                {SearchWords::Field::AdditionalData,
                                  QVariantMap{{QStringLiteral("department"), departments.at(next(departments.size()))},
                                              {QStringLiteral("city"), cities.at(next(cities.size()))},
                                              {QStringLiteral("extension"), number}}}});
@@ -268,11 +268,12 @@ bool SearchArea::matchesFolded(const QVariantMap& entry, const QString& query)
     if (query.isEmpty())
         return true;
     const auto starts = [&query](const QString& value) { return fold(value).startsWith(query); };
-    const QString displayName = entry.value(V::Field::DisplayName).toString();
-    if (starts(displayName) || starts(entry.value(V::Field::FirstName).toString())
-        || starts(entry.value(V::Field::LastName).toString()) || starts(entry.value(V::Field::Jid).toString()))
+    const QString displayName = entry.value(SearchWords::Field::DisplayName).toString();
+    if (starts(displayName) || starts(entry.value(SearchWords::Field::FirstName).toString())
+        || starts(entry.value(SearchWords::Field::LastName).toString())
+        || starts(entry.value(SearchWords::Field::Jid).toString()))
         return true;
-    QString uri = entry.value(V::Field::Uri).toString();
+    QString uri = entry.value(SearchWords::Field::Uri).toString();
     if (uri.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
         uri = uri.mid(4);
     if (starts(uri))
@@ -284,8 +285,9 @@ bool SearchArea::matchesFolded(const QVariantMap& entry, const QString& query)
     // with its digits, however either is written.
     const QString digits = numberDigits(query);
     if (!digits.isEmpty()) {
-        const QString mobile = entry.value(V::Field::AdditionalData).toMap().value(QStringLiteral("mobile")).toString();
-        for (const QString& number : {entry.value(V::Field::Phone).toString(), mobile})
+        const QString mobile
+            = entry.value(SearchWords::Field::AdditionalData).toMap().value(QStringLiteral("mobile")).toString();
+        for (const QString& number : {entry.value(SearchWords::Field::Phone).toString(), mobile})
             if (digitsOf(number).startsWith(digits))
                 return true;
     }
@@ -321,11 +323,11 @@ void SearchArea::dropJob(const QString& id, bool later)
 
 Backend::Reply SearchArea::handle(Connection* from, const Backend::Request& request)
 {
-    if (request.verb == V::Verb::Start)
+    if (request.verb == SearchWords::Verb::Start)
         return start(from, request);
-    if (request.verb == V::Verb::Cancel)
+    if (request.verb == SearchWords::Verb::Cancel)
         return cancel(from, request);
-    if (request.verb == V::Verb::Sync)
+    if (request.verb == SearchWords::Verb::Sync)
         return sync(from, request);
     return error(request, QStringLiteral("unknown verb %1").arg(request.verb));
 }
@@ -333,14 +335,14 @@ Backend::Reply SearchArea::handle(Connection* from, const Backend::Request& requ
 Backend::Reply SearchArea::start(Connection* from, const Backend::Request& request)
 {
     bool isNumber = false;
-    const int type = request.arguments.value(V::Field::Type).toInt(&isNumber);
+    const int type = request.arguments.value(SearchWords::Field::Type).toInt(&isNumber);
     if (!isNumber || !Types.contains(type))
-        return error(request,
-                     QStringLiteral("no directory of type %1").arg(request.arguments.value(V::Field::Type).toString()));
+        return error(request, QStringLiteral("no directory of type %1")
+                                  .arg(request.arguments.value(SearchWords::Field::Type).toString()));
     const Setting& each = setting(type);
     if (!each.allowed || !each.enabled || !each.available || !each.ready)
         return error(request, QStringLiteral("the directory of type %1 cannot be searched now").arg(type));
-    const QString text = request.arguments.value(V::Field::Text).toString();
+    const QString text = request.arguments.value(SearchWords::Field::Text).toString();
     setting(type).lastQuery = text;
     Job* job = newJob(from);
     job->batch = each.batch;
@@ -350,23 +352,24 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
     if (account && !account->directory.isEmpty()
         && (from->signIn().directoryUser.trimmed() != account->directory.value(QStringLiteral("user")).toString()
             || from->signIn().directoryPassword != account->directory.value(QStringLiteral("password")).toString())) {
-        const QVariantMap failure{{V::Field::Code, 401},
-                                  {V::Field::Text, QStringLiteral("The directory refused the credentials")}};
+        const QVariantMap failure{{SearchWords::Field::Code, 401},
+                                  {SearchWords::Field::Text, QStringLiteral("The directory refused the credentials")}};
         service()->scheduler()->post(each.delayMs, job->context.get(), [this, id, failure] {
-            deliver(id, V::Event::Error, failure);
+            deliver(id, SearchWords::Event::Error, failure);
             m_Jobs.remove(id);
         });
-        return ok(request, {{V::Field::Job, id}});
+        return ok(request, {{SearchWords::Field::Job, id}});
     }
     if (each.failNext) {
         Setting& changed = setting(type);
         changed.failNext = false;
-        const QVariantMap failure{{V::Field::Code, changed.failCode}, {V::Field::Text, changed.failText}};
+        const QVariantMap failure{{SearchWords::Field::Code, changed.failCode},
+                                  {SearchWords::Field::Text, changed.failText}};
         service()->scheduler()->post(each.delayMs, job->context.get(), [this, id, failure] {
-            deliver(id, V::Event::Error, failure);
+            deliver(id, SearchWords::Event::Error, failure);
             m_Jobs.remove(id);
         });
-        return ok(request, {{V::Field::Job, id}});
+        return ok(request, {{SearchWords::Field::Job, id}});
     }
     if (type == 2 && m_Generated.size() < GeneratedSize) {
         // The whole directory is made first, a slice per step: the service
@@ -375,10 +378,10 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
         const QString account = from->accountName();
         service()->scheduler()->post(0, job->context.get(),
                                      [this, id, type, text, account] { generateAndCollect(id, type, text, account); });
-        return ok(request, {{V::Field::Job, id}});
+        return ok(request, {{SearchWords::Field::Job, id}});
     }
     collect(*job, type, text, from->accountName());
-    return ok(request, {{V::Field::Job, id}});
+    return ok(request, {{SearchWords::Field::Job, id}});
 }
 
 void SearchArea::generateAndCollect(const QString& id, int type, const QString& text, const QString& account)
@@ -424,7 +427,7 @@ void SearchArea::deliver(const QString& id, const QString& kind, const QVariantM
         return;
     // Handed over at once, inside this scheduled step: a cancel handled
     // after it finds nothing of the job still on its way.
-    emit job->connection->delivered(Backend::Event{V::Area, kind, id, data});
+    emit job->connection->delivered(Backend::Event{SearchWords::Area, kind, id, data});
 }
 
 void SearchArea::sendBatch(const QString& id)
@@ -438,15 +441,16 @@ void SearchArea::sendBatch(const QString& id)
     }
     const int size = qMin(job->batch, job->results.size() - job->next);
     if (size > 0 || job->next == 0) {
-        deliver(id, V::Event::Partial,
-                {{V::Field::Results, job->results.mid(job->next, size)}, {V::Field::Total, job->total}});
+        deliver(id, SearchWords::Event::Partial,
+                {{SearchWords::Field::Results, job->results.mid(job->next, size)},
+                 {SearchWords::Field::Total, job->total}});
         job->next += size;
     }
     if (job->next < job->results.size()) {
         service()->scheduler()->post(0, job->context.get(), [this, id] { sendBatch(id); });
         return;
     }
-    deliver(id, V::Event::Done, {{V::Field::Count, job->total}});
+    deliver(id, SearchWords::Event::Done, {{SearchWords::Field::Count, job->total}});
     m_Jobs.remove(id);
     service()->notifyWorldChanged();
 }
@@ -462,41 +466,43 @@ Backend::Reply SearchArea::cancel(Connection* from, const Backend::Request& requ
 
 Backend::Reply SearchArea::sync(Connection* from, const Backend::Request& request)
 {
-    const QVariantMap who = request.arguments.value(V::Field::Contact).toMap();
-    const QStringList keys = request.arguments.value(V::Field::Keys).toStringList();
+    const QVariantMap who = request.arguments.value(SearchWords::Field::Contact).toMap();
+    const QStringList keys = request.arguments.value(SearchWords::Field::Keys).toStringList();
     Job* job = newJob(from);
     const QString id = job->id;
     const int delay = setting(7).delayMs;
     if (m_FailNextSync) {
         m_FailNextSync = false;
-        const QVariantMap failure{{V::Field::Code, m_SyncFailCode}, {V::Field::Text, m_SyncFailText}};
+        const QVariantMap failure{{SearchWords::Field::Code, m_SyncFailCode},
+                                  {SearchWords::Field::Text, m_SyncFailText}};
         service()->scheduler()->post(delay, job->context.get(), [this, id, failure] {
-            deliver(id, V::Event::SyncError, failure);
+            deliver(id, SearchWords::Event::SyncError, failure);
             m_Jobs.remove(id);
         });
-        return ok(request, {{V::Field::Job, id}});
+        return ok(request, {{SearchWords::Field::Job, id}});
     }
     const auto same
         = [](const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; };
     QList<QVariantMap> found;
     for (const QVariant& each : entries(7, from->accountName())) {
         const QVariantMap entry = each.toMap();
-        const QVariantMap additional = entry.value(V::Field::AdditionalData).toMap();
-        if (same(who.value(QStringLiteral("sip")).toString(), entry.value(V::Field::Uri).toString())
-            || same(who.value(QStringLiteral("jid")).toString(), entry.value(V::Field::Jid).toString())
+        const QVariantMap additional = entry.value(SearchWords::Field::AdditionalData).toMap();
+        if (same(who.value(QStringLiteral("sip")).toString(), entry.value(SearchWords::Field::Uri).toString())
+            || same(who.value(QStringLiteral("jid")).toString(), entry.value(SearchWords::Field::Jid).toString())
             || same(who.value(QStringLiteral("email")).toString(),
                     additional.value(QStringLiteral("emailAddress")).toString())
-            || same(who.value(QStringLiteral("name")).toString(), entry.value(V::Field::DisplayName).toString()))
+            || same(who.value(QStringLiteral("name")).toString(),
+                    entry.value(SearchWords::Field::DisplayName).toString()))
             found.append(entry);
     }
     QVariantMap properties;
     if (!found.isEmpty()) {
         const QVariantMap& entry = found.first();
-        const QVariantMap additional = entry.value(V::Field::AdditionalData).toMap();
-        const QVariantMap all{{QStringLiteral("name"), entry.value(V::Field::DisplayName)},
-                              {QStringLiteral("sip"), entry.value(V::Field::Uri)},
-                              {QStringLiteral("jid"), entry.value(V::Field::Jid)},
-                              {QStringLiteral("phone"), entry.value(V::Field::Phone)},
+        const QVariantMap additional = entry.value(SearchWords::Field::AdditionalData).toMap();
+        const QVariantMap all{{QStringLiteral("name"), entry.value(SearchWords::Field::DisplayName)},
+                              {QStringLiteral("sip"), entry.value(SearchWords::Field::Uri)},
+                              {QStringLiteral("jid"), entry.value(SearchWords::Field::Jid)},
+                              {QStringLiteral("phone"), entry.value(SearchWords::Field::Phone)},
                               {QStringLiteral("mobile"), additional.value(QStringLiteral("mobile"))},
                               {QStringLiteral("email"), additional.value(QStringLiteral("emailAddress"))},
                               {QStringLiteral("title"), additional.value(QStringLiteral("title"))},
@@ -506,12 +512,13 @@ Backend::Reply SearchArea::sync(Connection* from, const Backend::Request& reques
             if ((keys.isEmpty() || keys.contains(it.key())) && !it.value().toString().isEmpty())
                 properties.insert(it.key(), it.value().toString());
     }
-    const QVariantMap answer{{V::Field::Properties, properties}, {V::Field::Multiple, found.size() > 1}};
+    const QVariantMap answer{{SearchWords::Field::Properties, properties},
+                             {SearchWords::Field::Multiple, found.size() > 1}};
     service()->scheduler()->post(delay, job->context.get(), [this, id, answer] {
-        deliver(id, V::Event::SyncDone, answer);
+        deliver(id, SearchWords::Event::SyncDone, answer);
         m_Jobs.remove(id);
     });
-    return ok(request, {{V::Field::Job, id}});
+    return ok(request, {{SearchWords::Field::Job, id}});
 }
 
 } // namespace Service

@@ -14,7 +14,7 @@ namespace Service {
 
 namespace {
 
-namespace V = Backend::Vocabulary::Timeline;
+namespace TimelineWords = Backend::Vocabulary::Timeline;
 const QString MessageWaiting = QStringLiteral("message-waiting");
 
 Backend::Event messagesEvent(const QVariantMap& state)
@@ -30,7 +30,7 @@ Backend::Event messagesEvent(const QVariantMap& state)
 
 QString TimelineArea::area() const
 {
-    return V::Area;
+    return TimelineWords::Area;
 }
 
 int TimelineArea::newCommsCount(Service* service, const QString& account)
@@ -42,23 +42,26 @@ void TimelineArea::tellCount(Service* service, const QString& account)
 {
     // Only a change is told (the sessions had the count at their opening).
     const int count = newCommsCount(service, account);
-    QVariant& told = service->world().account(account).areas[V::Area][V::Field::Count];
+    QVariant& told = service->world().account(account).areas[TimelineWords::Area][TimelineWords::Field::Count];
     if (told.toInt() == count)
         return;
     told = count;
-    service->sendToAccount(account, Backend::Event{V::Area, V::Event::NewComms, QString(), {{V::Field::Count, count}}});
+    service->sendToAccount(account, Backend::Event{TimelineWords::Area,
+                                                   TimelineWords::Event::NewComms,
+                                                   QString(),
+                                                   {{TimelineWords::Field::Count, count}}});
 }
 
 void TimelineArea::addMissedCall(Service* service, const QString& account, const QString& from)
 {
     for (const QString& name : service->accountsMeant(account))
-        HistoryArea::record(service, name, V::Value::Call, V::Value::Missed, from);
+        HistoryArea::record(service, name, TimelineWords::Value::Call, TimelineWords::Value::Missed, from);
 }
 
 Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& request)
 {
-    if (request.verb == V::Verb::MarkRead) {
-        HistoryArea::clearMissed(service(), from->accountName(), V::Field::Calls);
+    if (request.verb == TimelineWords::Verb::MarkRead) {
+        HistoryArea::clearMissed(service(), from->accountName(), TimelineWords::Field::Calls);
         return ok(request);
     }
     return error(request, QStringLiteral("unknown verb %1").arg(request.verb));
@@ -67,8 +70,10 @@ Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& re
 void TimelineArea::sessionOpened(Connection* connection)
 {
     const int count = newCommsCount(service(), connection->accountName());
-    service()->world().account(connection->accountName()).areas[V::Area][V::Field::Count] = count;
-    connection->send(Backend::Event{V::Area, V::Event::NewComms, QString(), {{V::Field::Count, count}}});
+    service()->world().account(connection->accountName()).areas[TimelineWords::Area][TimelineWords::Field::Count]
+        = count;
+    connection->send(Backend::Event{
+        TimelineWords::Area, TimelineWords::Event::NewComms, QString(), {{TimelineWords::Field::Count, count}}});
 }
 
 void MessageWaitingArea::setMessages(Service* service, const QString& account, int voice, int video)

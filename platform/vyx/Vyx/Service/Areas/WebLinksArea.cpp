@@ -14,7 +14,7 @@ namespace Service {
 namespace {
 
 // A text of at most MaxTextLength characters, else empty.
-QString textOf(const QVariant& value)
+QString linkTextOf(const QVariant& value)
 {
     if (value.userType() != QMetaType::QString)
         return QString();
@@ -27,12 +27,12 @@ QVariantMap namesOf(const QVariant& value)
 {
     QVariantMap names;
     if (value.userType() == QMetaType::QString) {
-        names.insert(QString(), textOf(value));
+        names.insert(QString(), linkTextOf(value));
         return names;
     }
     const QVariantMap map = value.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QString text = textOf(it.value());
+        const QString text = linkTextOf(it.value());
         if (!text.isEmpty() && it.key().size() <= 16)
             names.insert(it.key(), text);
     }
@@ -44,8 +44,8 @@ QVariantMap namesOf(const QVariant& value)
 QVariantMap WebLinksArea::configuration(const QVariantMap& data)
 {
     QVariantMap result;
-    result.insert(WebLinksWords::Field::Tooltip, textOf(data.value(WebLinksWords::Field::Tooltip)));
-    const QString url = textOf(data.value(WebLinksWords::Field::Url)).trimmed();
+    result.insert(WebLinksWords::Field::Tooltip, linkTextOf(data.value(WebLinksWords::Field::Tooltip)));
+    const QString url = linkTextOf(data.value(WebLinksWords::Field::Url)).trimmed();
     if (!url.isEmpty()) {
         result.insert(WebLinksWords::Field::Url, url);
         const bool main = data.value(WebLinksWords::Field::Target).toString() == WebLinksWords::Value::Main;
@@ -67,24 +67,25 @@ QVariantMap WebLinksArea::configuration(const QVariantMap& data)
                 break;
             }
             const QVariantMap link = entry.toMap();
-            const QString address = textOf(link.value(WebLinksWords::Field::Url)).trimmed();
+            const QString address = linkTextOf(link.value(WebLinksWords::Field::Url)).trimmed();
             if (address.isEmpty())
                 continue;
-            links.append(
-                QVariantMap{{WebLinksWords::Field::Url, address},
-                            {WebLinksWords::Field::Title, textOf(link.value(WebLinksWords::Field::Title))},
-                            {WebLinksWords::Field::Description, textOf(link.value(WebLinksWords::Field::Description))},
-                            {WebLinksWords::Field::Target,
-                             link.value(WebLinksWords::Field::Target).toString() == WebLinksWords::Value::Outside
-                                 ? WebLinksWords::Value::Outside
-                                 : WebLinksWords::Value::Main}});
+            links.append(QVariantMap{
+                {WebLinksWords::Field::Url, address},
+                {WebLinksWords::Field::Title, linkTextOf(link.value(WebLinksWords::Field::Title))},
+                {WebLinksWords::Field::Description, linkTextOf(link.value(WebLinksWords::Field::Description))},
+                {WebLinksWords::Field::Target,
+                 link.value(WebLinksWords::Field::Target).toString() == WebLinksWords::Value::Outside
+                     ? WebLinksWords::Value::Outside
+                     : WebLinksWords::Value::Main}});
         }
         groups.append(QVariantMap{{WebLinksWords::Field::Name, namesOf(group.value(WebLinksWords::Field::Name))},
                                   {WebLinksWords::Field::Links, links}});
     }
     result.insert(WebLinksWords::Field::Groups, groups);
-    result.insert(WebLinksWords::Field::ActiveLang, textOf(data.value(WebLinksWords::Field::ActiveLang)).left(16));
-    result.insert(WebLinksWords::Field::DefaultLang, textOf(data.value(WebLinksWords::Field::DefaultLang)).left(16));
+    result.insert(WebLinksWords::Field::ActiveLang, linkTextOf(data.value(WebLinksWords::Field::ActiveLang)).left(16));
+    result.insert(WebLinksWords::Field::DefaultLang,
+                  linkTextOf(data.value(WebLinksWords::Field::DefaultLang)).left(16));
     return result;
 }
 

@@ -23,7 +23,7 @@ namespace Credentials {
 namespace {
 
 const QString KeyringText = QStringLiteral("keyring:");
-const QString SealPrefix = QStringLiteral("tvp2:");
+const QString VaultSealPrefix = QStringLiteral("tvp2:");
 const QString LegacyPrefix = QStringLiteral("tvp1:");
 constexpr int KeySize = 32;
 constexpr int NonceSize = 12;
@@ -270,7 +270,7 @@ bool PasswordVault::take(const QString& id, const QString& stored, QString* pass
         m_Written.insert(id, *password);
         return true;
     }
-    if (stored.startsWith(SealPrefix)) {
+    if (stored.startsWith(VaultSealPrefix)) {
         if (!loadKey(false)) {
             if (m_KeyBroken)
                 m_Unopened.insert(id, stored);
@@ -318,15 +318,15 @@ QString PasswordVault::seal(const QByteArray& key, const QString& password)
     QByteArray tag;
     if (!crypt(key, nonce, &data, &tag, true))
         return QString();
-    return SealPrefix + QString::fromLatin1((nonce + data + tag).toBase64());
+    return VaultSealPrefix + QString::fromLatin1((nonce + data + tag).toBase64());
 }
 
 bool PasswordVault::unseal(const QByteArray& key, const QString& sealed, QString* password)
 {
     password->clear();
-    if (key.size() != KeySize || !sealed.startsWith(SealPrefix))
+    if (key.size() != KeySize || !sealed.startsWith(VaultSealPrefix))
         return false;
-    const QByteArray raw = QByteArray::fromBase64(sealed.mid(SealPrefix.size()).toLatin1());
+    const QByteArray raw = QByteArray::fromBase64(sealed.mid(VaultSealPrefix.size()).toLatin1());
     if (raw.size() <= NonceSize + TagSize)
         return false;
     QByteArray data = raw.mid(NonceSize, raw.size() - NonceSize - TagSize);
