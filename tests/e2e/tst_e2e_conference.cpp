@@ -162,7 +162,8 @@ private:
         // way to its place.
         QQuickItem* item = nullptr;
         QString problem;
-        QTest::qWaitFor([&] {
+        // Whether it came is in `problem`.
+        (void)QTest::qWaitFor([&] {
             item = childNamed(TestSupport::findItem(pane(), rowName(jid)), name);
             problem = TestSupport::clickable(pane(), item);
             return problem.isEmpty();

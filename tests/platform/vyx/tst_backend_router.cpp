@@ -60,7 +60,7 @@ void TestBackendRouter::routesByAccount()
     QCOMPARE(chosen == xmppBackEnd, xmpp);
     // The XMPP back end is made only for an account the service does not
     // serve, and only once.
-    QCOMPARE(made, xmpp || user.contains(QLatin1Char('@')) && !service.serves(signIn) ? 1 : 0);
+    QCOMPARE(made, xmpp || (user.contains(QLatin1Char('@')) && !service.serves(signIn)) ? 1 : 0);
     router.connectorFor(signIn);
     QVERIFY(made <= 1);
 }

@@ -275,8 +275,8 @@ private slots:
                                  << "*1a" << QString() << QString();
         QTest::newRow("sixteen characters") << QString(16, '*') << "1" << QString(16, '*') << "1";
         QTest::newRow("10,000 characters") << QString(10000, '8') << QString(10000, '*') << QString() << QString();
-        QTest::newRow("a control character") << "*88\x7f"
-                                             << "*\x7f1" << QString() << QString();
+        QTest::newRow("a control character")
+            << "*88\x7f" << QStringLiteral("*") + QChar(0x7f) + QStringLiteral("1") << QString() << QString();
     }
 
     void enablerTakesTheConfigurationsCodes()

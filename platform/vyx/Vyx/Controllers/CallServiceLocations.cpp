@@ -12,7 +12,9 @@ namespace Words = Vyx::Backend::Vocabulary::CallServices;
 namespace Vyx {
 namespace Controllers {
 
-namespace {
+// Named, not file-local: the controllers' models, which derive from it, are
+// not file-local either.
+namespace LocationLists {
 
 // The locations of one kind as a list model of objects; follows the
 // service's lists in place (rows changed, removed at the end, appended),
@@ -72,18 +74,18 @@ private:
     QList<QObject*> m_Items;
 };
 
-} // namespace
+} // namespace LocationLists
 
-class OrvantaAnywhereController::Model : public ObjectListModel
+class OrvantaAnywhereController::Model : public LocationLists::ObjectListModel
 {
 public:
-    using ObjectListModel::ObjectListModel;
+    using LocationLists::ObjectListModel::ObjectListModel;
 };
 
-class SimultaneousRingController::Model : public ObjectListModel
+class SimultaneousRingController::Model : public LocationLists::ObjectListModel
 {
 public:
-    using ObjectListModel::ObjectListModel;
+    using LocationLists::ObjectListModel::ObjectListModel;
 };
 
 // --- OVALocation
