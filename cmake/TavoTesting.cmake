@@ -54,7 +54,9 @@ function(_tavo_test_moc target)
       set(all_own OFF)
       continue()
     endif()
+    # The folder made first: Make, unlike Ninja, does not make it.
     add_custom_command(OUTPUT ${folder}/${base}.moc
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
                        COMMAND Qt5::moc "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},;-D>>"
                                "$<$<BOOL:${includes}>:-I$<JOIN:${includes},;-I>>"
                                --include ${macros} -o ${folder}/${base}.moc ${path}
