@@ -7,6 +7,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Models/ContactListModel.h>
@@ -62,6 +63,36 @@ class TestWorld : public QObject
     Q_OBJECT
 
 private slots:
+    // An object's events carry its session and peer beside their own data,
+    // which they keep; an object without them gives empty values.
+    void eventsCarryTheObjectsSessionAndPeer_data()
+    {
+        QTest::addColumn<QVariantMap>("objectData");
+        QTest::addColumn<QVariantMap>("eventData");
+        QTest::addColumn<QVariantMap>("expected");
+        using Vyx::Backend::Keys::Peer;
+        using Vyx::Backend::Keys::Session;
+        QTest::newRow("both, with data") << QVariantMap{{Session, "s1"}, {Peer, "bob"}, {"other", 1}}
+                                         << QVariantMap{{"to", "123"}}
+                                         << QVariantMap{{Session, "s1"}, {Peer, "bob"}, {"to", "123"}};
+        QTest::newRow("event data replaced")
+            << QVariantMap{{Session, "s2"}, {Peer, "carol"}} << QVariantMap{{Session, "stale"}}
+            << QVariantMap{{Session, "s2"}, {Peer, "carol"}};
+        QTest::newRow("neither") << QVariantMap() << QVariantMap{{"x", true}}
+                                 << QVariantMap{{Session, QVariant()}, {Peer, QVariant()}, {"x", true}};
+    }
+
+    void eventsCarryTheObjectsSessionAndPeer()
+    {
+        QFETCH(QVariantMap, objectData);
+        QFETCH(QVariantMap, eventData);
+        QFETCH(QVariantMap, expected);
+        Vyx::Service::WorldObject object;
+        object.id = QStringLiteral("call-1");
+        object.data = objectData;
+        QCOMPARE(Vyx::Service::withSession(object, eventData), expected);
+    }
+
     void init();
     void cleanup();
 

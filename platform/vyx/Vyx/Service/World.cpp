@@ -2,10 +2,18 @@
 
 #include <limits>
 
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 
 namespace Vyx {
 namespace Service {
+
+QVariantMap withSession(const WorldObject& object, QVariantMap data)
+{
+    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
+    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
+    return data;
+}
 
 World::World(const DemoData& data)
     : m_Data(data)

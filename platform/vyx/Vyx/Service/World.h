@@ -52,6 +52,10 @@ struct WorldObject
     QVariantMap data;
 };
 
+// `data` with the object's session and peer, as every event of a call or a
+// chat carries them.
+QVariantMap withSession(const WorldObject& object, QVariantMap data);
+
 // The world the service owns: loaded from the demo data, changed by
 // requests and scripts, kept as long as the service lives.
 class World

@@ -14,13 +14,6 @@ namespace Vyx {
 namespace Service {
 namespace CallObjects {
 
-QVariantMap withSession(const WorldObject& object, QVariantMap data)
-{
-    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
-    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
-    return data;
-}
-
 bool inProgress(const WorldObject& call)
 {
     return call.state == CallsWords::Value::Active || call.state == CallsWords::Value::Held

@@ -14,8 +14,6 @@ struct WorldObject;
 // What the calls area's parts share about a call's world object.
 namespace CallObjects {
 
-// `data` with the object's session and peer, as every call event carries them.
-QVariantMap withSession(const WorldObject& object, QVariantMap data);
 // Active, held or held by the far party.
 bool inProgress(const WorldObject& call);
 // The call linked to `call` (the far party's own call on this service).

@@ -23,13 +23,6 @@ const QString Chats = ChatsWords::Area;
 const QString KeyTo = ChatsWords::Field::To;
 const QString KeyTyping = ChatsWords::Field::Typing;
 
-QVariantMap chatWithSession(const WorldObject& object, QVariantMap data)
-{
-    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
-    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
-    return data;
-}
-
 } // namespace
 
 namespace {
@@ -355,10 +348,10 @@ QString ChatsArea::deliver(Service* service, Connection* connection, const QStri
     const QString message = messageId.isEmpty() ? service->world().newId(QStringLiteral("message")) : messageId;
     const qint64 when = time < 0 ? service->wallTime() : time;
     connection->send(Backend::Event{Chats, ChatsWords::Event::Message, id,
-                                    chatWithSession(*chat, {{Backend::Keys::Id, message},
-                                                            {Backend::Keys::From, from},
-                                                            {Backend::Keys::Text, text},
-                                                            {Backend::Keys::Time, when}})});
+                                    withSession(*chat, {{Backend::Keys::Id, message},
+                                                        {Backend::Keys::From, from},
+                                                        {Backend::Keys::Text, text},
+                                                        {Backend::Keys::Time, when}})});
     keepMessage(service, id, from, text, message, when);
     HistoryArea::chatMessage(service, connection->accountName(), id, from, text, true);
     service->notifyWorldChanged();
@@ -438,9 +431,8 @@ Backend::Reply ChatsArea::typing(Connection* from, const Backend::Request& reque
     const WorldObject* chat = chatId.isEmpty() ? nullptr : svc->world().object(chatId);
     if (chat) {
         for (Connection* connection : svc->openConnections(callee))
-            connection->send(
-                Backend::Event{Chats, ChatsWords::Event::Typing, chatId,
-                               chatWithSession(*chat, {{Backend::Keys::From, sender}, {KeyTyping, typing}})});
+            connection->send(Backend::Event{Chats, ChatsWords::Event::Typing, chatId,
+                                            withSession(*chat, {{Backend::Keys::From, sender}, {KeyTyping, typing}})});
     }
     return ok(request);
 }

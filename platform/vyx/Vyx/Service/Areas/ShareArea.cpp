@@ -26,11 +26,11 @@ namespace {
 
 const QString Kind = QStringLiteral("share");
 // The share object's data.
-const QString ShareKeyOwner = QStringLiteral("owner"); // the account that started it ("" for a contact)
+const QString OwnerKey = QStringLiteral("owner"); // the account that started it ("" for a contact)
 const QString KeyOwnerAddress = QStringLiteral("ownerAddress");
 const QString KeyFloor = QStringLiteral("floor"); // the account (or contact address) that shares
 const QString KeyFloorName = QStringLiteral("floorName");
-const QString ShareKeyMembers = QStringLiteral("members"); // {account: session}
+const QString MembersKey = QStringLiteral("members"); // {account: session}
 const QString KeySharerState = QStringLiteral("sharerState");
 const QString KeyViewerState = QStringLiteral("viewerState");
 const QString KeySource = QStringLiteral("source");
@@ -47,7 +47,7 @@ const QString KeyMuted = QStringLiteral("muted");
 const QString KeyConfirming = QStringLiteral("confirming");
 // The (demo) application windows the scenario opens on a user's desktop.
 const QString AppWindowKind = QStringLiteral("app-window");
-const QString ShareKeyName = QStringLiteral("name");
+const QString NameKey = QStringLiteral("name");
 const QString KeyPid = QStringLiteral("pid");
 // Their pids, from the first one up (within the demo applications' range).
 constexpr qint64 FirstAppWindowPid = BrevClient::Desktop::DemoPidBase + 500;
@@ -190,7 +190,7 @@ WorldObject* ShareArea::shareOfSession(const QString& account, const QString& se
         if (object.kind != Kind)
             continue;
         if ((object.account == account && object.data.value(Backend::Keys::Session).toString() == session)
-            || object.data.value(ShareKeyMembers).toMap().value(account).toString() == session)
+            || object.data.value(MembersKey).toMap().value(account).toString() == session)
             return service()->world().object(object.id);
     }
     return nullptr;
@@ -198,9 +198,9 @@ WorldObject* ShareArea::shareOfSession(const QString& account, const QString& se
 
 QString ShareArea::sessionOf(const WorldObject& share, const QString& account)
 {
-    if (!share.account.isEmpty() && account == share.data.value(ShareKeyOwner).toString())
+    if (!share.account.isEmpty() && account == share.data.value(OwnerKey).toString())
         return share.data.value(Backend::Keys::Session).toString();
-    return share.data.value(ShareKeyMembers).toMap().value(account).toString();
+    return share.data.value(MembersKey).toMap().value(account).toString();
 }
 
 void ShareArea::tell(WorldObject& share, const QString& account)
@@ -215,7 +215,7 @@ void ShareArea::tell(WorldObject& share, const QString& account)
         state = ShareState::ConfirmingJoin;
     const QVariantMap data{
         {ShareWords::Field::State, state},
-        {ShareWords::Field::Owner, account == share.data.value(ShareKeyOwner).toString()},
+        {ShareWords::Field::Owner, account == share.data.value(OwnerKey).toString()},
         {ShareWords::Field::Floor, floor.contains(QLatin1Char(':')) ? floor : CallsArea::addressOf(floor)},
         {ShareWords::Field::Holder, account == floor},
         {ShareWords::Field::Name, share.data.value(KeyFloorName)},
@@ -228,10 +228,10 @@ void ShareArea::tell(WorldObject& share, const QString& account)
 
 void ShareArea::tellEveryone(WorldObject& share)
 {
-    const QString owner = share.data.value(ShareKeyOwner).toString();
+    const QString owner = share.data.value(OwnerKey).toString();
     if (!owner.isEmpty())
         tell(share, owner);
-    const QVariantMap members = share.data.value(ShareKeyMembers).toMap();
+    const QVariantMap members = share.data.value(MembersKey).toMap();
     for (auto it = members.cbegin(); it != members.cend(); ++it)
         tell(share, it.key());
     service()->notifyWorldChanged();
@@ -265,8 +265,8 @@ void ShareArea::sendFrame(const QString& shareId, quint64 generation)
     const QVariantMap frame = BrevClient::FrameCodec::encode(picture);
     if (!frame.isEmpty() && share->data.value(KeyViewerState).toInt() == ShareState::ViewingShare) {
         const QString floor = share->data.value(KeyFloor).toString();
-        QStringList viewers = share->data.value(ShareKeyMembers).toMap().keys();
-        const QString owner = share->data.value(ShareKeyOwner).toString();
+        QStringList viewers = share->data.value(MembersKey).toMap().keys();
+        const QString owner = share->data.value(OwnerKey).toString();
         if (!owner.isEmpty())
             viewers.append(owner);
         const QVariantMap confirming = share->data.value(KeyConfirming).toMap();
@@ -329,18 +329,18 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         const WorldObject* session = service()->world().object(request.target);
         if (!session || session->kind != QLatin1String("session") || session->account != account)
             return error(request, QStringLiteral("no session %1 of the user").arg(request.target.left(64)));
-        if (share && share->data.value(ShareKeyOwner).toString() != account && !share->data.value(KeyAllow).toBool())
+        if (share && share->data.value(OwnerKey).toString() != account && !share->data.value(KeyAllow).toBool())
             return error(request, QStringLiteral("only the owner shares in this session"));
         if (!share) {
             WorldObject& made = service()->world().createObject(Kind, account);
             made.data.insert(Backend::Keys::Session, request.target);
-            made.data.insert(ShareKeyOwner, account);
+            made.data.insert(OwnerKey, account);
             made.data.insert(KeyOwnerAddress, CallsArea::addressOf(account));
             QVariantMap members;
             const QString party = CallsArea::accountOf(session->data.value(Backend::Keys::Peer).toString());
             if (party != account && !service()->openConnections(party).isEmpty())
                 members.insert(party, CallsArea::sessionFor(service(), party, CallsArea::addressOf(account)));
-            made.data.insert(ShareKeyMembers, members);
+            made.data.insert(MembersKey, members);
             share = &made;
         }
         share->data.insert(KeyFloor, account);
@@ -360,7 +360,7 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
     if (!share)
         return error(request, QStringLiteral("no share in session %1").arg(request.target.left(64)));
     const QString id = share->id;
-    const bool owner = share->data.value(ShareKeyOwner).toString() == account;
+    const bool owner = share->data.value(OwnerKey).toString() == account;
     const bool floor = share->data.value(KeyFloor).toString() == account;
     if (request.verb == ShareWords::Verb::Pause || request.verb == ShareWords::Verb::Resume) {
         if (!floor)
@@ -411,9 +411,9 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         if (request.verb == ShareWords::Verb::Accept) {
             tell(*share, account);
         } else {
-            QVariantMap members = share->data.value(ShareKeyMembers).toMap();
+            QVariantMap members = share->data.value(MembersKey).toMap();
             const QString session = members.take(account).toString();
-            share->data.insert(ShareKeyMembers, members);
+            share->data.insert(MembersKey, members);
             service()->sendToAccount(
                 account, event(ShareWords::Area, ShareWords::Event::State, id,
                                {{ShareWords::Field::State, int(ShareState::None)}, {Backend::Keys::Session, session}}));
@@ -496,7 +496,7 @@ QString ShareArea::makeContactShare(Service* service, const QString& account, co
     for (const QString& name : service->accountsMeant(account)) {
         if (id.isEmpty()) {
             WorldObject& share = service->world().createObject(Kind, QString());
-            share.data.insert(ShareKeyOwner, QString());
+            share.data.insert(OwnerKey, QString());
             share.data.insert(KeyOwnerAddress, address);
             share.data.insert(KeyFloor, address);
             share.data.insert(KeyFloorName, contact ? contact->name : from);
@@ -508,9 +508,9 @@ QString ShareArea::makeContactShare(Service* service, const QString& account, co
             id = share.id;
         }
         WorldObject* share = service->world().object(id);
-        QVariantMap members = share->data.value(ShareKeyMembers).toMap();
+        QVariantMap members = share->data.value(MembersKey).toMap();
         members.insert(name, CallsArea::sessionFor(service, name, address));
-        share->data.insert(ShareKeyMembers, members);
+        share->data.insert(MembersKey, members);
         if (invite) {
             QVariantMap confirming = share->data.value(KeyConfirming).toMap();
             confirming.insert(name, true);
@@ -534,14 +534,14 @@ qint64 ShareArea::openAppWindow(Service* service, const QString& account, const 
         if (object.kind != AppWindowKind)
             continue;
         next = qMax(next, object.data.value(KeyPid).toLongLong() + 1);
-        if (object.account == account && object.data.value(ShareKeyName).toString() == name)
+        if (object.account == account && object.data.value(NameKey).toString() == name)
             pid = object.data.value(KeyPid).toLongLong();
     }
     if (!pid) {
         if (next >= BrevClient::Desktop::DemoPidEnd)
             return 0;
         WorldObject& made = service->world().createObject(AppWindowKind, account);
-        made.data.insert(ShareKeyName, name);
+        made.data.insert(NameKey, name);
         made.data.insert(KeyPid, next);
         pid = next;
         service->notifyWorldChanged();
@@ -556,8 +556,7 @@ qint64 ShareArea::openAppWindow(Service* service, const QString& account, const 
 qint64 ShareArea::closeAppWindow(Service* service, const QString& account, const QString& name)
 {
     for (const WorldObject& object : service->world().objects()) {
-        if (object.kind != AppWindowKind || object.account != account
-            || object.data.value(ShareKeyName).toString() != name)
+        if (object.kind != AppWindowKind || object.account != account || object.data.value(NameKey).toString() != name)
             continue;
         const qint64 pid = object.data.value(KeyPid).toLongLong();
         service->world().removeObject(object.id);
@@ -668,7 +667,7 @@ bool ShareArea::setState(Service* service, const QString& shareId, int state)
     if (state == ShareState::Sharing)
         area->scheduleFrame(shareId, generation);
     if (state == ShareState::Ended) {
-        const QString owner = share->data.value(ShareKeyOwner).toString();
+        const QString owner = share->data.value(OwnerKey).toString();
         if (!owner.isEmpty())
             service->sendToAccount(owner, Backend::Event{ShareWords::Area,
                                                          ShareWords::Event::RoomClosed,
@@ -684,9 +683,9 @@ bool ShareArea::reportError(Service* service, const QString& shareId, int type, 
     WorldObject* share = service->world().object(shareId);
     if (!area || !share || share->kind != Kind)
         return false;
-    QStringList everyone = share->data.value(ShareKeyMembers).toMap().keys();
-    if (!share->data.value(ShareKeyOwner).toString().isEmpty())
-        everyone.prepend(share->data.value(ShareKeyOwner).toString());
+    QStringList everyone = share->data.value(MembersKey).toMap().keys();
+    if (!share->data.value(OwnerKey).toString().isEmpty())
+        everyone.prepend(share->data.value(OwnerKey).toString());
     for (const QString& account : qAsConst(everyone))
         service->sendToAccount(account, Backend::Event{ShareWords::Area,
                                                        ShareWords::Event::Error,
@@ -704,7 +703,7 @@ bool ShareArea::reportInactive(Service* service, const QString& shareId, int sec
     if (!area || !share || share->kind != Kind || seconds < 0 || seconds > ShareWords::Value::MaxInactiveSeconds)
         return false;
     const QString floor = share->data.value(KeyFloor).toString();
-    const QString owner = share->data.value(ShareKeyOwner).toString();
+    const QString owner = share->data.value(OwnerKey).toString();
     const QString told = owner.isEmpty() ? floor : owner;
     if (told.contains(QLatin1Char(':')))
         return true; // a contact's share: nobody here to warn
@@ -722,7 +721,7 @@ bool ShareArea::kick(Service* service, const QString& shareId, const QString& ac
     WorldObject* share = service->world().object(shareId);
     if (!area || !share || share->kind != Kind)
         return false;
-    QVariantMap members = share->data.value(ShareKeyMembers).toMap();
+    QVariantMap members = share->data.value(MembersKey).toMap();
     const QStringList meant = service->accountsMeant(account);
     bool kicked = false;
     for (const QString& name : meant.isEmpty() ? QStringList{account} : meant) {
@@ -738,7 +737,7 @@ bool ShareArea::kick(Service* service, const QString& shareId, const QString& ac
                                                      {Backend::Keys::Session, session}}});
         kicked = true;
     }
-    share->data.insert(ShareKeyMembers, members);
+    share->data.insert(MembersKey, members);
     service->notifyWorldChanged();
     return kicked;
 }
@@ -752,8 +751,7 @@ int ShareArea::stateOf(Service* service, const QString& shareId, const QString& 
         return share->data.value(KeySharerState).toInt();
     if (share->data.value(KeyConfirming).toMap().contains(account) && share->data.value(KeyViewerState).toInt())
         return ShareState::ConfirmingJoin;
-    if (share->data.value(ShareKeyOwner).toString() == account
-        || share->data.value(ShareKeyMembers).toMap().contains(account))
+    if (share->data.value(OwnerKey).toString() == account || share->data.value(MembersKey).toMap().contains(account))
         return share->data.value(KeyViewerState).toInt();
     return ShareState::None;
 }
