@@ -208,10 +208,9 @@ inline QString dropOnItem(QQuickWidget* view, const QString& name, QMimeData* mi
 // A click with the button (and keyboard modifiers held) on the centre of the
 // rendered item. A click into a window that is not the active one makes it
 // active first, as the window manager does.
-inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButton button = Qt::LeftButton,
-                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+inline QString clickItem(QQuickWidget* view, QQuickItem* item, const QString& name,
+                         Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QQuickItem* item = findItem(view, name);
     const QString problem = clickable(view, item);
     if (!problem.isEmpty())
         return name + QStringLiteral(": ") + problem;
@@ -240,6 +239,19 @@ inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButto
     }
     QTest::mouseClick(view, button, modifiers, centre);
     return QString();
+}
+
+inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return clickItem(view, findItem(view, name), name, button, modifiers);
+}
+
+// The same on the visual child `name` of `parent` (a row's button, say).
+inline QString clickChild(QQuickWidget* view, QQuickItem* parent, const QString& name,
+                          Qt::MouseButton button = Qt::LeftButton)
+{
+    return clickItem(view, parent ? findVisualChild(parent, name) : nullptr, name, button);
 }
 
 // Clicks into a text field, selects what it holds and types the text over it.

@@ -522,23 +522,35 @@ void TestContactCommsStarter::oneContactIsCalledAtItsAddress_data()
     QTest::addColumn<QString>("address"); // property 20
     QTest::addColumn<QString>("sip");
     QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("jid");
     QTest::addColumn<QString>("called"); // empty: no call, callFailed
     const QString bob = QStringLiteral("sip:bob@demo.tavo");
-    QTest::newRow("call, address") << int(Action::Call) << bob << QString() << QString() << bob;
-    QTest::newRow("call, sip only") << int(Action::Call) << QString() << bob << QString() << bob;
-    QTest::newRow("video call, sip only") << int(Action::VideoCall) << QString() << bob << QString() << bob;
-    QTest::newRow("call from phone, sip only") << int(Action::DapiCall) << QString() << bob << QString() << bob;
+    QTest::newRow("call, address") << int(Action::Call) << bob << QString() << QString() << QString() << bob;
+    QTest::newRow("call, sip only") << int(Action::Call) << QString() << bob << QString() << QString() << bob;
+    QTest::newRow("video call, sip only")
+        << int(Action::VideoCall) << QString() << bob << QString() << QString() << bob;
+    QTest::newRow("call from phone, sip only")
+        << int(Action::DapiCall) << QString() << bob << QString() << QString() << bob;
     QTest::newRow("call, address before sip")
-        << int(Action::Call) << bob << QStringLiteral("sip:carol@demo.tavo") << QString() << bob;
+        << int(Action::Call) << bob << QStringLiteral("sip:carol@demo.tavo") << QString() << QString() << bob;
     QTest::newRow("call, phone only") << int(Action::Call) << QString() << QString() << QStringLiteral("+15550100")
-                                      << QStringLiteral("+15550100");
-    QTest::newRow("call, nothing") << int(Action::Call) << QString() << QString() << QString() << QString();
+                                      << QString() << QStringLiteral("+15550100");
+    // A roster's contact, known by its chat address alone, is called at the
+    // same user and domain, as its chat is held.
+    QTest::newRow("call, chat address only")
+        << int(Action::Call) << QString() << QString() << QString() << QStringLiteral("bob@demo.tavo/desk") << bob;
+    QTest::newRow("call, phone before chat address")
+        << int(Action::Call) << QString() << QString() << QStringLiteral("+15550100")
+        << QStringLiteral("carol@demo.tavo") << QStringLiteral("+15550100");
+    QTest::newRow("call, nothing") << int(Action::Call) << QString() << QString() << QString() << QString()
+                                   << QString();
     QTest::newRow("call, blanks") << int(Action::Call) << QStringLiteral("  ") << QStringLiteral("\t")
-                                  << QStringLiteral("\n") << QString();
+                                  << QStringLiteral("\n") << QStringLiteral(" ") << QString();
 }
 
 // Call, Video Call and Call from Phone on one contact call its address
-// (the address, else its IM address, else its telephone), once; a contact
+// (the address, else its IM address, else its telephone, else the same
+// user at its chat address), once; a contact
 // with none fails with callFailed and starts nothing.
 void TestContactCommsStarter::oneContactIsCalledAtItsAddress()
 {
@@ -546,6 +558,7 @@ void TestContactCommsStarter::oneContactIsCalledAtItsAddress()
     QFETCH(QString, address);
     QFETCH(QString, sip);
     QFETCH(QString, phone);
+    QFETCH(QString, jid);
     QFETCH(QString, called);
     SessionManagerBase* alice = signIn(Alice);
     QVERIFY(alice);
@@ -555,6 +568,7 @@ void TestContactCommsStarter::oneContactIsCalledAtItsAddress()
     stranger.setProperty(Vyx::Contacts::Properties::Address, address);
     stranger.setProperty(Vyx::Contacts::Properties::Sip, sip);
     stranger.setProperty(Vyx::Contacts::Properties::Phone, phone);
+    stranger.setProperty(Vyx::Contacts::Properties::Jid, jid);
     Vyx::Actions::ContactActionSource source(&stranger, nullptr);
     QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
     QSignalSpy failed(comms(alice), &CommsSessionController::callFailed);

@@ -112,7 +112,10 @@ QString ContactCommsStarter::callAddressOf(const Contacts::IContact* contact)
         if (!address.isEmpty())
             return address;
     }
-    return QString();
+    // A contact known by a chat address alone (a roster's) is called there,
+    // as the chat with them is held: calls of a chat server's session go to
+    // the same user at the same domain.
+    return chatAddressOf(contact);
 }
 
 void ContactCommsStarter::actionTriggered(const Actions::ActionData& data, Actions::Source& source)

@@ -1,0 +1,497 @@
+// Calls over SIP between two people using the program, through its windows:
+// anna's program runs in this process, ben's in a child process (this
+// executable again, driven line by line: see PeerProgram below). Both sign
+// in by keys to a real XMPP server (prosody on loopback) for their contacts
+// and presence, and their calls go through a real SIP registrar (kamailio on
+// loopback), both started by the test. Each side plays a tone of its own in
+// place of a microphone and records what it hears in place of a speaker.
+// - Anna calls ben from her contact list; his pop-up rings and he answers
+//   with its audio button; both windows show "In call" with a running
+//   timer; each hears the other's tone.
+// - Anna holds the call from her active communications and resumes it: his
+//   window says the other party holds it, then "In call" again.
+// - Ben hangs up; anna's window shows "Call ended".
+// - Ben calls anna from his contact list and she declines from her pop-up:
+//   his window says "Call declined".
+
+#include "e2e_sign_in.h"
+#include "kamailio_fixture.h"
+#include "line_peer.h"
+#include "tone_check.h"
+#include "wave_writer.h"
+#include "xmpp_test_setup.h"
+#include "xmpp_windows.h"
+
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SubSession.h>
+#include <Vyx/Settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+#include <functional>
+
+namespace {
+
+using Vyx::Sessions::SubSession;
+
+// The peer program is this executable started with this variable set; it
+// holds the application settings the peer writes first ("key=value" lines).
+constexpr char PeerVariable[] = "TAVO_E2E_SIP_PEER_SETTINGS";
+// How long a step between the two programs may take on a loaded machine.
+constexpr int StepMs = 20000;
+// The tones each side plays into its calls.
+constexpr double AnnaHz = 1000.0;
+constexpr double BenHz = 600.0;
+
+// What the tests of both sides look for in the windows.
+class CallWindows : public TestSupport::ProgramTest
+{
+public:
+    using ProgramTest::ProgramTest;
+
+protected:
+    // The shown communications window whose state text is `text`, or null.
+    static QPointer<QML::CommunicationsWindow> windowIn(const QString& text)
+    {
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
+            if (window && window->isVisible() && window->stateText() == text)
+                return window;
+        return nullptr;
+    }
+
+    // The state texts of the shown communications windows.
+    static QStringList shownStates()
+    {
+        QStringList states;
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
+            if (window && window->isVisible())
+                states << window->stateText();
+        return states;
+    }
+
+    SubSession::State sipState() const
+    {
+        Vyx::Sessions::SessionManagerBase* session = m_App->client() ? m_App->client()->currentSession() : nullptr;
+        return session && session->sipSession() ? session->sipSession()->getState() : SubSession::Idle;
+    }
+
+    // The rows of the contact list as its items are named ("contactRow<n>"
+    // counts group headers too): the index of `name`'s row, or -1.
+    static int contactRowOf(QML::MainWindow* main, const QString& name)
+    {
+        auto* model = qobject_cast<QAbstractItemModel*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0 && index.data().toString() == name)
+                return row;
+        }
+        return -1;
+    }
+
+    // Calls `name` with the Call entry of the menu of their row in the
+    // contact list: empty, or what went wrong.
+    QString callFromContactList(const QString& name)
+    {
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        if (!main)
+            return QStringLiteral("no main window");
+        if (!QTest::qWaitFor([&] { return contactRowOf(main, name) >= 0; }, StepMs))
+            return name + QStringLiteral(" is not in the contact list: ") + TestSupport::contactRows(main).join(", ");
+        return TestSupport::chooseFromItemMenu(main->view(),
+                                               QStringLiteral("contactRow%1").arg(contactRowOf(main, name)),
+                                               QStringLiteral("contactMenu"), QStringLiteral("Call"));
+    }
+
+    // Clicks `button` of the one call pop-up on screen once it shows:
+    // empty, or what went wrong.
+    static QString pressOnPopup(const QString& button)
+    {
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, StepMs))
+            return QStringLiteral("%1 call pop-ups on screen, not one").arg(shownPopups().size());
+        return TestSupport::clickItem(shownPopups().first(), button);
+    }
+
+    // Presses the call button of the footer of the window in call.
+    static QString hangUpFromWindow()
+    {
+        QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+        if (!window)
+            return QStringLiteral("no window in call: ") + shownStates().join(", ");
+        return TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                      QStringLiteral("toolbarButton_call"));
+    }
+
+    // Hangs up what a test left going and closes the communications
+    // windows (their close button does the same).
+    static void closeEndedWindows()
+    {
+        for (const QString& live : {QStringLiteral("In call"), QStringLiteral("On hold"),
+                                    QStringLiteral("Held by the other party"), QStringLiteral("Calling...")})
+            if (QPointer<QML::CommunicationsWindow> window = windowIn(live)) {
+                (void)TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
+                                             QStringLiteral("toolbarButton_call"));
+                (void)QTest::qWaitFor(
+                    [window] { return !window || window->stateText() == QLatin1String("Call ended"); }, StepMs);
+            }
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
+            if (window && window->isVisible())
+                window->close();
+        (void)QTest::qWaitFor([] { return shownStates().isEmpty(); }, StepMs);
+    }
+};
+
+// --- The peer: ben's program, driven line by line --------------------------------
+
+// Reads commands on standard input and answers each on standard output:
+//   sign-in <user> <password>   by keys in the login window
+//   wait-sip                    until the session's SIP link is connected
+//   call <contact name>         Call from the contact's menu in the list
+//   answer | decline            the call pop-up's audio or decline button
+//   wait-state <text>           until a shown call window says <text>
+//   hang-up                     the call window's call button
+//   close-windows               every communications window closed
+//   quit                        the program ends
+class PeerProgram : public CallWindows
+{
+public:
+    explicit PeerProgram(Application* app)
+        : CallWindows(app)
+        , m_Input(fileno(stdin), QSocketNotifier::Read)
+    {
+        QObject::connect(&m_Input, &QSocketNotifier::activated, this, [this] { readCommands(); });
+        say(QStringLiteral("ready"));
+    }
+
+private:
+    static void say(const QString& line)
+    {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+    void readCommands()
+    {
+        char buffer[4096];
+        const ssize_t count = ::read(fileno(stdin), buffer, sizeof buffer);
+        if (count <= 0) {
+            m_Input.setEnabled(false);
+            QApplication::exit(0);
+            return;
+        }
+        m_Pending.append(buffer, int(count));
+        // A command waits in nested event loops: no second one meanwhile.
+        m_Input.setEnabled(false);
+        int end = -1;
+        while ((end = m_Pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_Pending.left(end)).trimmed();
+            m_Pending.remove(0, end + 1);
+            if (!line.isEmpty())
+                perform(line);
+        }
+        m_Input.setEnabled(true);
+    }
+
+    void perform(const QString& line)
+    {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        const QString problem = run(verb, rest);
+        say(problem.isEmpty() ? QStringLiteral("done ") + verb : QStringLiteral("error %1 %2").arg(verb, problem));
+    }
+
+    QString run(const QString& verb, const QString& rest)
+    {
+        if (verb == QLatin1String("quit")) {
+            QApplication::exit(0);
+            return QString();
+        }
+        if (verb == QLatin1String("sign-in")) {
+            QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, rest.section(QLatin1Char(' '), 0, 0),
+                                                                       rest.section(QLatin1Char(' '), 1));
+            return main && main->isVisible() ? QString() : QStringLiteral("no main window");
+        }
+        if (verb == QLatin1String("wait-sip"))
+            return QTest::qWaitFor([this] { return sipState() == SubSession::Connected; }, StepMs)
+                       ? QString()
+                       : QStringLiteral("the SIP link is in state %1").arg(int(sipState()));
+        if (verb == QLatin1String("call"))
+            return callFromContactList(rest);
+        if (verb == QLatin1String("answer"))
+            return pressOnPopup(QStringLiteral("audioButton"));
+        if (verb == QLatin1String("decline"))
+            return pressOnPopup(QStringLiteral("declineButton"));
+        if (verb == QLatin1String("wait-state"))
+            return QTest::qWaitFor([&rest] { return windowIn(rest) != nullptr; }, StepMs)
+                       ? QString()
+                       : QStringLiteral("the windows say: ") + shownStates().join(QStringLiteral(", "));
+        if (verb == QLatin1String("hang-up"))
+            return hangUpFromWindow();
+        if (verb == QLatin1String("close-windows")) {
+            closeEndedWindows();
+            return shownStates().isEmpty() ? QString() : QStringLiteral("windows stay: ") + shownStates().join(", ");
+        }
+        return QStringLiteral("unknown command");
+    }
+
+    QSocketNotifier m_Input;
+    QByteArray m_Pending;
+};
+
+// --- The test: anna's program ------------------------------------------------
+
+class TestE2eSipCalls : public CallWindows
+{
+    Q_OBJECT
+
+public:
+    using CallWindows::CallWindows;
+
+private:
+    // The application settings that point a program at both servers.
+    QList<QPair<QString, QString>> serverSettings() const
+    {
+        return {{QStringLiteral("xmpp/host"), m_Server.host()},
+                {QStringLiteral("xmpp/port"), QString::number(m_Server.clientPort())},
+                {QStringLiteral("xmpp/cafile"), m_Server.caFile()},
+                {QStringLiteral("sip/registrar"), m_Registrar.host()},
+                {QStringLiteral("sip/port"), QString::number(m_Registrar.port())},
+                {QStringLiteral("sip/transport"), QStringLiteral("tcp")}};
+    }
+
+    // Starts ben's program with its own home, its tone and its recording.
+    QString startBen()
+    {
+        const QString home = QDir::home().filePath(QStringLiteral("ben"));
+        for (const char* folder : {"", "/config", "/data", "/cache", "/runtime"})
+            QDir().mkpath(home + QLatin1String(folder));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QStringList settings;
+        for (const auto& setting : serverSettings())
+            settings << setting.first + QLatin1Char('=') + setting.second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        env.insert(QString::fromLatin1(PeerVariable), settings.join(QLatin1Char('\n')));
+        env.insert(QStringLiteral("TAVO_SIP_MEDIA_FILES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TAVO_SIP_PLAY_FILE"), m_BenTone);
+        env.insert(QStringLiteral("TAVO_SIP_RECORD_FILE"), m_BenHears);
+        QString why;
+        if (!m_Ben.start(QCoreApplication::applicationFilePath(), {}, env, QStringLiteral("ready"), &why, 60000))
+            return why;
+        if (!m_Ben.run(QStringLiteral("sign-in ben@%1 ben-pw").arg(m_Server.domain()), 60000))
+            return QStringLiteral("ben does not sign in: ") + m_Ben.lastError();
+        if (!m_Ben.run(QStringLiteral("wait-sip")))
+            return QStringLiteral("ben's calls do not register: ") + m_Ben.lastError();
+        return QString();
+    }
+
+    // Whether a recording holds a tone of `hz`; the recorder writes its
+    // header when the call ends.
+    static bool heard(const QString& path, double hz)
+    {
+        return QTest::qWaitFor([&] { return TestSupport::Tones::hasTone(path, hz); }, StepMs);
+    }
+
+    // Anna calls ben and he answers: both windows in call.
+    void annaCallsBenAndHeAnswers()
+    {
+        const QString called = callFromContactList(QStringLiteral("Ben Brook"));
+        QVERIFY2(called.isEmpty(), qPrintable(called));
+        QVERIFY2(QTest::qWaitFor([] { return windowIn(QStringLiteral("Calling...")) != nullptr; }, StepMs),
+                 qPrintable(QStringLiteral("the windows say: ") + shownStates().join(QStringLiteral(", "))));
+        QVERIFY2(m_Ben.run(QStringLiteral("answer")), qPrintable(m_Ben.lastError()));
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state In call")), qPrintable(m_Ben.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(windowIn(QStringLiteral("In call")), StepMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString serverProblem = [this] {
+            QString why;
+            return m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
+                                   {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
+                                  &why)
+                       ? QString()
+                       : QStringLiteral("prosody cannot be started: ") + why;
+        }();
+        if (!serverProblem.isEmpty())
+            QSKIP(qPrintable(serverProblem));
+        m_Registrar.setUsers(
+            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}});
+        QString why;
+        if (!m_Registrar.start(&why))
+            QSKIP(qPrintable(QStringLiteral("kamailio cannot be started: ") + why));
+        QString roster;
+        QVERIFY(m_Server.writeRoster(
+            QStringLiteral("anna"),
+            {{QStringLiteral("ben@") + m_Server.domain(), QStringLiteral("Ben Brook"), {}, QStringLiteral("both")}},
+            &roster));
+        QVERIFY2(m_Server.writeRoster(QStringLiteral("ben"),
+                                      {{QStringLiteral("anna@") + m_Server.domain(),
+                                        QStringLiteral("Anna Archer"),
+                                        {},
+                                        QStringLiteral("both")}},
+                                      &roster),
+                 qPrintable(roster));
+
+        m_AnnaTone = TestSupport::writePcmWave(QDir::home().filePath(QStringLiteral("anna-tone.wav")),
+                                               TestSupport::Tones::toneSamples(AnnaHz, 30));
+        m_BenTone = TestSupport::writePcmWave(QDir::home().filePath(QStringLiteral("ben-tone.wav")),
+                                              TestSupport::Tones::toneSamples(BenHz, 30));
+        QVERIFY(!m_AnnaTone.isEmpty() && !m_BenTone.isEmpty());
+        m_AnnaHears = QDir::home().filePath(QStringLiteral("anna-heard.wav"));
+        m_BenHears = QDir::home().filePath(QStringLiteral("ben-heard.wav"));
+        qputenv("TAVO_SIP_MEDIA_FILES", "1");
+        qputenv("TAVO_SIP_PLAY_FILE", m_AnnaTone.toUtf8());
+        qputenv("TAVO_SIP_RECORD_FILE", m_AnnaHears.toUtf8());
+        const QString benProblem = startBen();
+        QVERIFY2(benProblem.isEmpty(), qPrintable(benProblem + QStringLiteral("\n") + m_Ben.errors()));
+
+        // The settings as the installation gives them (the start-up reads
+        // them anew).
+        QVERIFY(m_App->initialize());
+        {
+            Vyx::Settings settings(Vyx::Settings::Application);
+            for (const auto& setting : serverSettings())
+                settings.setValue(setting.first, setting.second);
+            QVERIFY(settings.save());
+        }
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("anna@") + m_Server.domain(), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QTRY_COMPARE_WITH_TIMEOUT(int(sipState()), int(SubSession::Connected), StepMs);
+    }
+
+    void cleanup()
+    {
+        closeEndedWindows();
+        if (m_Ben.isRunning())
+            QVERIFY2(m_Ben.run(QStringLiteral("close-windows")), qPrintable(m_Ben.lastError()));
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << "ben's program said:" << m_Ben.lines().join(QLatin1Char('\n'));
+            qWarning().noquote() << m_Ben.errors();
+            qWarning().noquote() << m_Registrar.logText().right(6000);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_Ben.stop(15000);
+        QVERIFY(!m_Ben.isRunning());
+        QCOMPARE(m_Ben.process().exitCode(), 0);
+    }
+
+    // From the contact list to "In call" on both sides, a running timer,
+    // each side's tone in the other's recording, hold and resume from the
+    // active communications, and the far side's hang-up.
+    void aCallFromTheContactListIsHeardBothWays()
+    {
+        QFile::remove(m_AnnaHears);
+        annaCallsBenAndHeAnswers();
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+        QVERIFY(window);
+        // The footer shows the call's time, and it runs.
+        QQuickItem* time
+            = TestSupport::findItem(window->views()->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"));
+        QVERIFY(time);
+        const QRegularExpression minutes(QStringLiteral("^\\d{1,2}:\\d\\d$"));
+        QTRY_VERIFY(minutes.match(time->property("text").toString()).hasMatch());
+        const QString first = time->property("text").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(time->property("text").toString() != first, 5000);
+        QVERIFY(minutes.match(time->property("text").toString()).hasMatch());
+        // Some seconds of sound, then anna holds the call from her active
+        // communications and resumes it.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_AnnaHears).size() > 3 * 16000, StepMs);
+        QQuickItem* row = nullptr;
+        const QString ben = QStringLiteral("sip:ben@") + m_Server.domain();
+        QTRY_VERIFY_WITH_TIMEOUT((row = activeCommRow(ben)) != nullptr, StepMs);
+        QVERIFY(TestSupport::clickChild(m_App->mainWindow()->view(), row, QStringLiteral("callButtonHold")).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("On hold"), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Held by the other party")), qPrintable(m_Ben.lastError()));
+        QVERIFY(TestSupport::clickChild(m_App->mainWindow()->view(), row, QStringLiteral("callButtonHold")).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state In call")), qPrintable(m_Ben.lastError()));
+        // Ben hangs up.
+        QVERIFY2(m_Ben.run(QStringLiteral("hang-up")), qPrintable(m_Ben.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("Call ended"), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+        QVERIFY2(heard(m_AnnaHears, BenHz), "anna does not hear ben's tone");
+        QVERIFY2(heard(m_BenHears, AnnaHz), "ben does not hear anna's tone");
+    }
+
+    // Ben calls anna from his contact list; her pop-up names him and she
+    // declines: his window says so.
+    void aCallDeclinedFromThePopup()
+    {
+        QVERIFY2(m_Ben.run(QStringLiteral("call Anna Archer")), qPrintable(m_Ben.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPopups().size(), 1, StepMs);
+        QCOMPARE(
+            TestSupport::findItem(shownPopups().first(), QStringLiteral("headerText"))->property("text").toString(),
+            QStringLiteral("Ben Brook"));
+        const QString pressed = pressOnPopup(QStringLiteral("declineButton"));
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call declined")), qPrintable(m_Ben.lastError()));
+        QTRY_VERIFY(shownPopups().isEmpty());
+    }
+
+    // Anna hangs up from her window; ben's window follows.
+    void aCallHungUpFromTheWindow()
+    {
+        annaCallsBenAndHeAnswers();
+        if (QTest::currentTestFailed())
+            return;
+        const QString pressed = hangUpFromWindow();
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY_WITH_TIMEOUT(windowIn(QStringLiteral("Call ended")), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+    }
+
+private:
+    TestSupport::ProsodyFixture m_Server;
+    TestSupport::KamailioFixture m_Registrar;
+    TestSupport::LinePeer m_Ben;
+    QString m_AnnaTone;
+    QString m_BenTone;
+    QString m_AnnaHears;
+    QString m_BenHears;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet(PeerVariable))
+        return TestSupport::runInProgram<TestE2eSipCalls>(argc, argv);
+    // The peer: the program with the servers' settings, driven from its
+    // standard input.
+    Program::Options options;
+    options.singleInstance = false;
+    options.run = [](Application& app) {
+        {
+            Vyx::Settings settings(Vyx::Settings::Application);
+            for (const QString& line : qEnvironmentVariable(PeerVariable).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                settings.setValue(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+            settings.save();
+        }
+        PeerProgram peer(&app);
+        return QApplication::exec();
+    };
+    return Program::main(argc, argv, options);
+}
+
+#include "tst_e2e_sip_calls.moc"
