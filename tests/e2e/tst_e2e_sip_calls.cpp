@@ -15,6 +15,8 @@
 //   his window says "Call declined".
 
 #include "e2e_sign_in.h"
+#include "libqml/components/communicationswindow/communication_window_dialpad.h"
+#include "libqml/components/communicationswindow/communications_pane_views.h"
 #include "kamailio_fixture.h"
 #include "line_peer.h"
 #include "tone_check.h"
@@ -285,6 +287,8 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QString::fromLatin1(PeerVariable), settings.join(QLatin1Char('\n')));
         env.insert(QStringLiteral("TAVO_SIP_MEDIA_FILES"), QStringLiteral("1"));
+        // What it is told of its calls, on its error output for the test.
+        env.insert(QStringLiteral("TAVO_LOG_STDERR_LEVEL"), QStringLiteral("2"));
         env.insert(QStringLiteral("TAVO_SIP_PLAY_FILE"), m_BenTone);
         env.insert(QStringLiteral("TAVO_SIP_RECORD_FILE"), m_BenHears);
         QString why;
@@ -426,6 +430,18 @@ private slots:
         QVERIFY(TestSupport::clickChild(m_App->mainWindow()->view(), row, QStringLiteral("callButtonHold")).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), StepMs);
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state In call")), qPrintable(m_Ben.lastError()));
+        // Tones from anna's dial pad reach ben's program in their order (it
+        // logs each).
+        QQuickWidget* footer = window->views()->pane(QStringLiteral("Footer"));
+        QVERIFY(TestSupport::clickItem(footer, QStringLiteral("footerDialpadButton")).isEmpty());
+        QML::CommunicationWindowDialpad* dialpad = window->views()->dialpad();
+        QTRY_VERIFY(dialpad->isVisible());
+        for (const QString& key : {QStringLiteral("1"), QStringLiteral("hash"), QStringLiteral("9")})
+            QVERIFY(TestSupport::clickItem(dialpad, QStringLiteral("dialpadKey_") + key).isEmpty());
+        const QRegularExpression tones(QStringLiteral("received the tone 1.*\\n.*received the tone #.*\\n.*received "
+                                                      "the tone 9"));
+        QVERIFY2(QTest::qWaitFor([&] { return tones.match(m_Ben.standardError()).hasMatch(); }, StepMs),
+                 qPrintable(m_Ben.errors()));
         // Ben hangs up.
         QVERIFY2(m_Ben.run(QStringLiteral("hang-up")), qPrintable(m_Ben.lastError()));
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("Call ended"), StepMs);

@@ -129,10 +129,13 @@ public:
     }
 
     // What the peer wrote on its error output lately.
-    QString errors()
+    QString errors() { return standardError().right(4000); }
+
+    // All the peer wrote on its error output so far.
+    QString standardError()
     {
         m_Errors += QString::fromUtf8(m_Process.readAllStandardError());
-        return m_Errors.right(4000);
+        return m_Errors;
     }
 
     QProcess& process() { return m_Process; }

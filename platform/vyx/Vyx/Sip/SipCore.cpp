@@ -53,8 +53,10 @@ SipCore::SipCore(const Backend::SipAccount& account, QObject* parent)
     });
     m_Iterate->setInterval(IterateMs);
     connect(m_Iterate, &QTimer::timeout, this, [this] {
-        if (m_Core)
-            m_Core->iterate();
+        if (!m_Core)
+            return;
+        m_Core->iterate();
+        sendWaitingTones();
     });
 }
 
@@ -512,13 +514,33 @@ bool SipCore::sendTones(const QString& call, const QString& tones, QString* why)
     if (events.size() != tones.size())
         LOG_INFO() << "SIP: call " << call << ": \"+\" and \",\" carry no tone, " << (tones.size() - events.size())
                    << " left out";
-    // The library sends a sequence at a time.
-    if (!events.isEmpty() && record->call->sendDtmfs(text(events)) != 0) {
+    // The library sends a sequence at a time: tones asked for while one
+    // goes out (keys pressed in quick succession) wait for their turn.
+    if (record->waitingTones.size() + events.size() > MaxWaitingTones) {
         if (why)
-            *why = QStringLiteral("the call %1 is sending tones still").arg(call.left(64));
+            *why = QStringLiteral("the call %1 has %2 tones waiting already")
+                       .arg(call.left(64))
+                       .arg(record->waitingTones.size());
         return false;
     }
+    record->waitingTones += events;
+    sendWaitingTones();
     return true;
+}
+
+void SipCore::sendWaitingTones()
+{
+    for (auto it = m_Calls.begin(); it != m_Calls.end(); ++it) {
+        CallRecord& record = it.value();
+        if (record.waitingTones.isEmpty())
+            continue;
+        if (record.ended || !record.call) {
+            record.waitingTones.clear();
+            continue;
+        }
+        if (record.call->sendDtmfs(text(record.waitingTones)) == 0)
+            record.waitingTones.clear();
+    }
 }
 
 } // namespace Sip

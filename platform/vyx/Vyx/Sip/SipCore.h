@@ -49,6 +49,8 @@ public:
     static constexpr int IterateMs = 20;
     // The most received tones a call keeps (the last ones).
     static constexpr int MaxReceivedTones = 1024;
+    // The most tones a call keeps waiting while others go out.
+    static constexpr int MaxWaitingTones = 256;
     // A registration that held once and was lost is tried again after
     // RetryFirstMs, then after twice the last delay, up to RetryLongestMs.
     static constexpr int RetryFirstMs = 1000;
@@ -84,7 +86,8 @@ public:
     bool isMuted(const QString& call) const;
     // Sends telephone events (RFC 4733 unless the core was told to use SIP
     // INFO), one after the other; `tones` as SipText::isToneRequest takes
-    // them.
+    // them. Tones asked for while others still go out follow them (up to
+    // MaxWaitingTones).
     bool sendTones(const QString& call, const QString& tones, QString* why);
     // The party of a call this core knows ("" when it knows none).
     QString peerOf(const QString& call) const;
@@ -129,6 +132,8 @@ private:
         QString transferTo;
         QString state;
         QString tones;
+        // Tones asked for while the library still sends others.
+        QString waitingTones;
         // What the user did to end it (empty: the far side or the network).
         QString endedBy;
     };
@@ -138,6 +143,8 @@ private:
     void onTone(const std::shared_ptr<linphone::Call>& call, int tone);
     void onTransferState(const std::shared_ptr<linphone::Call>& call, int state);
     void takeReferredCall(const std::shared_ptr<linphone::Call>& call);
+    // Hands each call's waiting tones to the library once it takes them.
+    void sendWaitingTones();
     void setState(const QString& id, CallRecord& record, const QString& state);
     // Pauses (on) or resumes a call through the library.
     bool pause(const QString& call, bool on, QString* why);

@@ -249,6 +249,25 @@ private slots:
         QVERIFY(!m_P.alice->ask(CallsWords::Verb::Dtmf, outgoing, {{CallsWords::Field::Tones, "1"}}).success);
     }
 
+    // Keys pressed faster than their tones go out (each a request of its
+    // own, none waiting for the one before) all arrive, in their order.
+    void tonesAskedForInQuickSuccessionFollowEachOther()
+    {
+        QString outgoing;
+        QString incoming;
+        if (!m_P.callConnected(&outgoing, &incoming))
+            return;
+        QList<Reply> replies;
+        for (const QString& key : {QStringLiteral("1"), QStringLiteral("#"), QStringLiteral("9"), QStringLiteral("*")})
+            m_P.alice->channel->request(CallsWords::Area, CallsWords::Verb::Dtmf, outgoing,
+                                        {{CallsWords::Field::Tones, key}}, m_P.alice->channel,
+                                        [&replies](const Reply& reply) { replies.append(reply); });
+        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 4, StepMs);
+        for (const Reply& reply : qAsConst(replies))
+            QVERIFY2(reply.success, qPrintable(reply.error));
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.bob->channel->core()->receivedTones(incoming), QStringLiteral("1#9*"), StepMs);
+    }
+
     // Alice transfers her call with bob to carol (a REFER): bob calls carol,
     // carol answers, alice's call ends "transferred" and bob's goes on with
     // carol.
