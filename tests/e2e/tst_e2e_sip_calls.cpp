@@ -326,15 +326,18 @@ private slots:
         const QString serverProblem = [this] {
             QString why;
             return m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
-                                   {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
+                                   {QStringLiteral("ben"), QStringLiteral("ben-pw")},
+                                   {QStringLiteral("cleo"), QStringLiteral("cleo-pw")}},
                                   &why)
                        ? QString()
                        : QStringLiteral("prosody cannot be started: ") + why;
         }();
         if (!serverProblem.isEmpty())
             QSKIP(qPrintable(serverProblem));
-        m_Registrar.setUsers(
-            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}});
+        // Cleo's calls account has another password than her chat account.
+        m_Registrar.setUsers({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
+                              {QStringLiteral("ben"), QStringLiteral("ben-pw")},
+                              {QStringLiteral("cleo"), QStringLiteral("not-cleo-pw")}});
         QString why;
         if (!m_Registrar.start(&why))
             QSKIP(qPrintable(QStringLiteral("kamailio cannot be started: ") + why));
@@ -475,6 +478,36 @@ private slots:
         QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
         QTRY_VERIFY_WITH_TIMEOUT(windowIn(QStringLiteral("Call ended")), StepMs);
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+    }
+
+    // Last, as it signs anna out: cleo's password is refused by the
+    // registrar; her main window says her calls are unavailable because of
+    // it, and her chats go on.
+    void aRefusedCallsPasswordIsSaidInTheMainWindow()
+    {
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("cleo@") + m_Server.domain(), QStringLiteral("cleo-pw"));
+        QVERIFY(main);
+        QTRY_COMPARE_WITH_TIMEOUT(int(sipState()), int(SubSession::Failed), StepMs);
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((title = TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))),
+                                 StepMs);
+        QTRY_COMPARE(title->property("text").toString(), QStringLiteral("Calls unavailable"));
+        // The strip grows to its banner's height (and takes clicks) first.
+        QQuickItem* strip = TestSupport::findItem(main->view(), QStringLiteral("errorInfo"));
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->height(), 20.0);
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("errorInfoMore0")).isEmpty());
+        Dialogs::MessageWindow* box = nullptr;
+        QTRY_VERIFY((box = TestSupport::shownWindow<Dialogs::MessageWindow>(QStringLiteral("errorInfoWindow"))));
+        QCOMPARE(box->text(),
+                 QStringLiteral("Calling is unavailable: the call server refused your user name or password."));
+        box->close();
+        // Her chats are not touched: the chat link stays up.
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        QVERIFY(session && session->xmppSession());
+        QCOMPARE(int(session->xmppSession()->getState()), int(SubSession::Connected));
     }
 
 private:

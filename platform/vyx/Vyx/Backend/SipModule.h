@@ -57,6 +57,15 @@ public:
     // registrar's words when it failed.
     using LinkStateSink = std::function<void(int state, const QString& reason)>;
 
+    // How a failed registration's reason starts when the registrar refused
+    // the account's user name or password (the windows tell that apart from
+    // a network that does not let calls through).
+    static QString refusedCredentials()
+    {
+        return QStringLiteral("the registrar refused the user name or the password");
+    }
+    static bool isRefusal(const QString& reason) { return reason.startsWith(refusedCredentials()); }
+
     virtual ~SipModule() = default;
     // A channel carrying the calls area for `account`, registering at once;
     // owned by `parent`. Its registration's states go to `linkState`.

@@ -135,7 +135,8 @@ void SessionManagerBase::attach(Backend::Session* connection, const Configuratio
     using Backend::Session;
     connect(connection, &Session::stateChanged, this, [this](int state) { setState(State(state)); });
     connect(connection, &Session::configurationReady, this, &SessionManagerBase::onConfigurationReady);
-    connect(connection, &Session::subSessionStateChanged, this, &SessionManagerBase::onSubSessionStateChanged);
+    connect(connection, &Session::subSessionStateChanged, this,
+            [this](int type, int state) { onSubSessionStateChanged(type, state); });
     connect(connection, &Session::failed, this, &SessionManagerBase::onFailed);
     connect(connection, &Session::reconnecting, this, &SessionManagerBase::onReconnecting);
     connect(connection, &Session::reconnected, this, &SessionManagerBase::reconnectingFinished);
@@ -164,7 +165,8 @@ void SessionManagerBase::onOpened()
     m_Channel = m_Connection->createChannel(this);
     CHECK_RETURN(m_Channel);
     m_Channel = SessionRoutes::route(
-        m_Channel, *m_Connection, [this](int state) { onSubSessionStateChanged(SubSession::Sip, state); }, this);
+        m_Channel, *m_Connection,
+        [this](int state, const QString& reason) { onSubSessionStateChanged(SubSession::Sip, state, reason); }, this);
     SessionRoutes::followDirectoryCredentials(m_CredentialsControl, m_Credentials, m_Channel);
     m_Areas.open(this, m_Channel);
     if (Controllers::Search::SearchController* search = m_Areas.search) {
@@ -233,11 +235,11 @@ void SessionManagerBase::onConfigurationReady()
     emit configurationChanged();
 }
 
-void SessionManagerBase::onSubSessionStateChanged(int type, int state)
+void SessionManagerBase::onSubSessionStateChanged(int type, int state, const QString& failure)
 {
     SubSession* sub = getSubSession(type);
     CHECK_RETURN(sub);
-    sub->setState(SubSession::State(state));
+    sub->setState(SubSession::State(state), failure);
     emit subSessionStateChanged(this, sub, SubSession::State(state));
 }
 

@@ -312,7 +312,8 @@ signals:
 private:
     void setState(State state);
     void onConfigurationReady();
-    void onSubSessionStateChanged(int type, int state);
+    // A link's new state and, when it failed, why (the back end's words).
+    void onSubSessionStateChanged(int type, int state, const QString& failure = QString());
     void onReconnecting(bool active);
     void onFailed(int state, int error);
     void onFinished();

@@ -40,15 +40,15 @@ QList<SubSession*> SessionRoutes::subSessions(Backend::Session* connection, QObj
 }
 
 Backend::Channel* SessionRoutes::route(Backend::Channel* inner, const Backend::Session& connection,
-                                       std::function<void(int state)> sipState, QObject* parent)
+                                       std::function<void(int state, const QString& reason)> sipState, QObject* parent)
 {
     // Calls over SIP beside a server that has no calls of its own; the
     // registration is the session's SIP link.
     Backend::Channel* channel = SessionCalls::serve(
         inner, Settings(Settings::Application), connection.signIn(), connection.subSessionTypes(),
-        [sipState](int state, const QString&) {
+        [sipState](int state, const QString& reason) {
             if (sipState)
-                sipState(state);
+                sipState(state, reason);
         },
         parent);
     return Ldap::SessionDirectory::serve(channel, Settings(Settings::Application), connection.signIn(), parent);

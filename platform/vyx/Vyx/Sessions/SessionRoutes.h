@@ -39,7 +39,7 @@ public:
     // The session's channel over `inner` (which it then owns when it routes
     // anything); the SIP registration's states go to `sipState`.
     static Backend::Channel* route(Backend::Channel* inner, const Backend::Session& connection,
-                                   std::function<void(int state)> sipState, QObject* parent);
+                                   std::function<void(int state, const QString& reason)> sipState, QObject* parent);
     // Directory credentials changed in the preferences serve the next query
     // of `channel` (while it lives).
     static void followDirectoryCredentials(Dapi::DapiCredentialsControl* control,

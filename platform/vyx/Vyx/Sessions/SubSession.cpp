@@ -48,8 +48,25 @@ QString SubSession::typeToString(int type)
     }
 }
 
+void SubSession::setState(State state, const QString& failure)
+{
+    const QString kept = state == Failed ? failure : QString();
+    if (state == m_State && kept == m_Failure)
+        return;
+    m_Failure = kept;
+    if (state == m_State) {
+        // The same state for another reason: its readers look again.
+        emit stateChanged(this, state);
+        emit stateValueChanged();
+        return;
+    }
+    setState(state);
+}
+
 void SubSession::setState(State state)
 {
+    if (state != Failed)
+        m_Failure.clear();
     if (state == m_State)
         return;
     LOG_DEBUG() << typeToString(m_Type) << " sub-session: " << sessionStateToString(m_State) << " -> "

@@ -56,6 +56,8 @@ public:
     bool isStarted() const;
     bool isConnected() const { return m_State == Connected; }
     bool reconnectionActive() const { return m_State == Reconnecting; }
+    // Why the link failed, in the back end's words (empty unless Failed).
+    QString failure() const { return m_Failure; }
 
     // The key of a state ("Connected"), or its number as text when unknown.
     static QString sessionStateToString(State state);
@@ -64,6 +66,8 @@ public:
     // Moves to `state` and tells the listeners; nothing when unchanged. Used
     // by the session manager, which follows the service connection.
     void setState(State state);
+    // The same, with why a failed link failed (kept while it stays Failed).
+    void setState(State state, const QString& failure);
 
     // Asks the back end to start or stop this link (the session debug
     // window); the state follows when the back end reports it. False when
@@ -86,6 +90,7 @@ private:
     const int m_Type;
     const bool m_Enabled;
     State m_State = Idle;
+    QString m_Failure;
     Starter m_Starter;
     QString m_Host;
 };

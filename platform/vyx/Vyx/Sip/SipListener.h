@@ -28,8 +28,8 @@ public:
         if (state == linphone::RegistrationState::Failed
             && (error == linphone::Reason::Unauthorized || error == linphone::Reason::Forbidden))
             m_Owner->onRegistration(int(state),
-                                    QStringLiteral("the registrar refused the user name or the password (%1)")
-                                        .arg(QString::fromStdString(message).left(128)));
+                                    Backend::SipModule::refusedCredentials()
+                                        + QStringLiteral(" (%1)").arg(QString::fromStdString(message).left(128)));
         else
             m_Owner->onRegistration(int(state), QString::fromStdString(message));
     }

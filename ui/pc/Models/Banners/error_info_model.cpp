@@ -10,6 +10,7 @@
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Backend/SipModule.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Settings.h>
 
@@ -298,6 +299,10 @@ void ErrorInfoModel::removeAt(int i)
 
 bool ErrorInfoModel::isSessionAvailable(const Vyx::Sessions::SubSession* sess)
 {
+    // A link that failed (a refused account, say) is no more started, and
+    // still unavailable.
+    if (sess && sess->isEnabled() && sess->getState() == Vyx::Sessions::SubSession::Failed)
+        return false;
     if (!sess || !sess->isStarted())
         return true;
     switch (sess->getState()) {
@@ -367,7 +372,8 @@ QList<ErrorInfoData> ErrorInfoModel::getCreateMissingServices() const
     else if (const Vyx::Sessions::SubSession* xmpp = session->xmppSession())
         chatOk = !xmpp->isEnabled() || self->isSessionAvailable(xmpp);
     bool callsOk = false;
-    if (const Vyx::Sessions::SubSession* sip = session->sipSession())
+    const Vyx::Sessions::SubSession* sip = session->sipSession();
+    if (sip)
         callsOk = !sip->isEnabled() || self->isSessionAvailable(sip);
     const bool emergency = configValue(EmergencyNotSupportedValue) && !configValue(EmergencySupportedValue);
 
@@ -383,8 +389,13 @@ QList<ErrorInfoData> ErrorInfoModel::getCreateMissingServices() const
         }
         if (!chatOk)
             wanted.append(makeRow(ChatUnavailable));
-        if (!callsOk)
-            wanted.append(makeRow(CallsUnavailable));
+        if (!callsOk) {
+            ErrorInfoData row = makeRow(CallsUnavailable);
+            // A refused account is no network's fault.
+            if (sip && Vyx::Backend::SipModule::isRefusal(sip->failure()))
+                row.text = tr("Calling is unavailable: the call server refused your user name or password.");
+            wanted.append(row);
+        }
         if (emergency)
             wanted.append(makeRow(EmergencyCalls));
         if (webcollabFailed())
