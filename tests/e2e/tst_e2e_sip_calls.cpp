@@ -157,7 +157,7 @@ protected:
 //   wait-sip                    until the session's SIP link is connected
 //   call <contact name>         Call from the contact's menu in the list
 //   answer | decline            the call pop-up's audio or decline button
-//   wait-state <text>           until a shown call window says <text>
+//   wait-state [ms] <text>      until a shown call window says <text>
 //   hang-up                     the call window's call button
 //   close-windows               every communications window closed
 //   quit                        the program ends
@@ -230,10 +230,15 @@ private:
             return pressOnPopup(QStringLiteral("audioButton"));
         if (verb == QLatin1String("decline"))
             return pressOnPopup(QStringLiteral("declineButton"));
-        if (verb == QLatin1String("wait-state"))
-            return QTest::qWaitFor([&rest] { return windowIn(rest) != nullptr; }, StepMs)
+        if (verb == QLatin1String("wait-state")) {
+            // An optional first number: how long to wait, in ms.
+            bool timed = false;
+            const int ms = rest.section(QLatin1Char(' '), 0, 0).toInt(&timed);
+            const QString text = timed ? rest.section(QLatin1Char(' '), 1) : rest;
+            return QTest::qWaitFor([&text] { return windowIn(text) != nullptr; }, timed ? ms : StepMs)
                        ? QString()
                        : QStringLiteral("the windows say: ") + shownStates().join(QStringLiteral(", "));
+        }
         if (verb == QLatin1String("hang-up"))
             return hangUpFromWindow();
         if (verb == QLatin1String("close-windows")) {
@@ -384,6 +389,9 @@ private slots:
 
     void cleanup()
     {
+        QString why;
+        if (!m_Registrar.isRunning())
+            QVERIFY2(m_Registrar.restart(&why), qPrintable(why));
         closeEndedWindows();
         if (m_Ben.isRunning())
             QVERIFY2(m_Ben.run(QStringLiteral("close-windows")), qPrintable(m_Ben.lastError()));
@@ -478,6 +486,53 @@ private slots:
         QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
         QTRY_VERIFY_WITH_TIMEOUT(windowIn(QStringLiteral("Call ended")), StepMs);
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+    }
+
+    // The registrar stops in the middle of a call: anna's calls link is
+    // lost and her main window says calls are unavailable, the call going
+    // on ends on both sides when she hangs up (ben's when its sound stops),
+    // with nothing hanging, and no call is offered meanwhile. The registrar
+    // comes back and so do the link and the calls.
+    void theRegistrarStoppedInTheMiddleOfACall()
+    {
+        annaCallsBenAndHeAnswers();
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+        m_Registrar.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(int(sipState()), int(SubSession::Reconnecting), 2 * StepMs);
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((title = TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))),
+                                 StepMs);
+        QTRY_COMPARE(title->property("text").toString(), QStringLiteral("Calls unavailable"));
+        // Hung up: her window ends the call at once, his when its sound
+        // stops coming.
+        QVERIFY(hangUpFromWindow().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("Call ended"), StepMs);
+        // Ben's program hears nothing of the hang-up (the registrar is on
+        // the calls' route): his call ends when the sound has stopped for 30
+        // seconds, the library's bound.
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state 50000 Call ended"), 60000), qPrintable(m_Ben.lastError()));
+        QVERIFY2(m_Ben.run(QStringLiteral("close-windows")), qPrintable(m_Ben.lastError()));
+        closeEndedWindows();
+        // Meanwhile the contact's menu offers no call.
+        const int row = contactRowOf(main, QStringLiteral("Ben Brook"));
+        QVERIFY(row >= 0);
+        QVERIFY(
+            TestSupport::clickItem(main->view(), QStringLiteral("contactRow%1").arg(row), Qt::RightButton).isEmpty());
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = TestSupport::openPopupMenu(QStringLiteral("contactMenu"))));
+        QVERIFY2(!TestSupport::menuEntries(menu).contains(QStringLiteral("Call")),
+                 qPrintable(TestSupport::menuEntries(menu).join(QStringLiteral(", "))));
+        QVERIFY(TestSupport::menuEntries(menu).contains(QStringLiteral("Chat")));
+        menu->close();
+        QString why;
+        QVERIFY2(m_Registrar.restart(&why), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(int(sipState()), int(SubSession::Connected), 3 * StepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::findItem(main->view(), QStringLiteral("errorInfoRow0")), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-sip"), 3 * StepMs), qPrintable(m_Ben.lastError()));
+        annaCallsBenAndHeAnswers();
     }
 
     // Last, as it signs anna out: cleo's password is refused by the

@@ -131,6 +131,8 @@ private slots:
     void notificationRules_data();
     void notificationRules();
     void failedToAddContactsBox();
+    void callNotPlacedBox_data();
+    void callNotPlacedBox();
     void memberRemovalByCheckMarks_data();
     void memberRemovalByCheckMarks();
     void roomMenuEntries_data();
@@ -611,6 +613,46 @@ void TestWindowManagerChatHelper::failedToAddContactsBox()
     QCOMPARE(boxes.first()->text(),
              QStringLiteral("Unable to add the following people to the session because they have no IM "
                             "address:\nAnn <b>\nBo"));
+}
+
+void TestWindowManagerChatHelper::callNotPlacedBox_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the back end's reason")
+        << "sip:ben@tavo.test"
+        << "calls are refused while the registration is lost"
+        << "The call to sip:ben@tavo.test could not be placed.\ncalls are refused while the registration is lost";
+    QTest::newRow("no address") << ""
+                                << "no address"
+                                << "This contact has no address to call.";
+    QTest::newRow("blanks, no reason") << "  "
+                                       << ""
+                                       << "This contact has no address to call.";
+    QTest::newRow("markup stays text") << "<b>x</b>@tavo.test"
+                                       << "<i>no</i>"
+                                       << "The call to <b>x</b>@tavo.test could not be placed.\n<i>no</i>";
+    QTest::newRow("a long address is cut") << QString(1000, QLatin1Char('a')) << ""
+                                           << "The call to " + QString(256, QLatin1Char('a')) + " could not be placed.";
+}
+
+// A call the session could not place says so in a box, the back end's
+// reason under it; what the box shows is plain text.
+void TestWindowManagerChatHelper::callNotPlacedBox()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    QFETCH(QString, text);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    // The session's controller tells it; the manager's helper shows it.
+    emit alice->commsSessionController()->callFailed(address, reason);
+    const QList<Dialogs::MessageWindow*> boxes = shown<Dialogs::MessageWindow>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Call Failed"));
+    QCOMPARE(boxes.first()->text(), text);
 }
 
 void TestWindowManagerChatHelper::emoticonModelReachesTheChats_data()

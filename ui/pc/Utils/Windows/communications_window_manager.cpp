@@ -127,6 +127,7 @@ bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* 
         CONNECT4(comms, &CommsSessionController::sessionReady, this, &CommunicationsWindowManager::showCommsWindow);
         CONNECT4(comms, &CommsSessionController::failedToAddContacts, m_ChatHelper,
                  &WindowManagerChatHelper::failedToAddContacts);
+        CONNECT4(comms, &CommsSessionController::callFailed, m_ChatHelper, &WindowManagerChatHelper::callNotPlaced);
         CONNECT4(comms, &CommsSessionController::checkShareAutoAccept, this,
                  &CommunicationsWindowManager::checkShareAutoAccept);
     }

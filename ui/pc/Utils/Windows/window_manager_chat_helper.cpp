@@ -400,6 +400,18 @@ void WindowManagerChatHelper::roomDestructionFailed()
             tr("You are not the owner of this room. Only the owner can delete the room."));
 }
 
+void WindowManagerChatHelper::callNotPlaced(const QString& address, const QString& reason)
+{
+    // Plain text in the box: an address typed or received may hold markup.
+    const QString to = address.trimmed().isEmpty() ? tr("this contact") : address.trimmed().left(256);
+    QString text = tr("The call to %1 could not be placed.").arg(to);
+    if (!reason.trimmed().isEmpty() && reason != QLatin1String("no address"))
+        text += QLatin1Char('\n') + reason.trimmed().left(512);
+    else if (address.trimmed().isEmpty())
+        text = tr("This contact has no address to call.");
+    showBox(Critical, tr("Call Failed"), text);
+}
+
 void WindowManagerChatHelper::failedToAddContacts(const QStringList& contactNames)
 {
     showBox(Critical, tr("Error adding people"),

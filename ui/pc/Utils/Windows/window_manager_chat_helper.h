@@ -105,6 +105,9 @@ public slots:
     void roomDestructionFailed();
     void roomConfigurationForbidden();
     void failedToAddContacts(const QStringList& contactNames);
+    // A call the session could not place (no address, or the back end
+    // refused it): a box that says so, with the back end's reason.
+    void callNotPlaced(const QString& address, const QString& reason);
     void onMemberListReceived(const QString& roomJid, const QStringList& members);
     void chatNotificationAccepted();
 
