@@ -3,7 +3,8 @@
 // A mailbox for the tests of calls over SIP: a core of the SIP library of
 // its own, registered as a user of the loopback registrar, that sends
 // message-summary notices (RFC 3842, an out-of-dialog NOTIFY) to an account
-// through the registrar, as a voice-mail server does.
+// through the registrar, as a voice-mail server does. It also places a call
+// of its own (silence for sound) and hangs it up, as a caller who gives up.
 
 #include "kamailio_fixture.h"
 
@@ -40,6 +41,11 @@ public:
         transports->setTlsPort(0);
         m_Core->setTransports(transports);
         m_Core->setUseFiles(true);
+        m_Core->setRing("");
+        m_Core->setRingback("");
+        m_Core->setAudioPort(-1);
+        m_Core->enableVideoCapture(false);
+        m_Core->enableVideoDisplay(false);
         const QString domain = TestSupport::KamailioFixture::domain();
         const auto params = m_Core->createAccountParams();
         params->setIdentityAddress(factory->createAddress(QStringLiteral("sip:%1@%2").arg(user, domain).toStdString()));
@@ -92,8 +98,33 @@ public:
         return sent;
     }
 
+    // Calls `user` of the registrar's domain, or of `domain` where given.
+    bool call(const QString& user, const QString& domain = TestSupport::KamailioFixture::domain())
+    {
+        const auto to
+            = linphone::Factory::get()->createAddress(QStringLiteral("sip:%1@%2").arg(user, domain).toStdString());
+        const auto params = m_Core->createCallParams(nullptr);
+        params->enableVideo(false);
+        m_Call = to ? m_Core->inviteAddressWithParams(to, params) : nullptr;
+        return m_Call != nullptr;
+    }
+    // Whether the call rings at the other side.
+    bool ringing() const { return m_Call && m_Call->getState() == linphone::Call::State::OutgoingRinging; }
+    bool ended() const
+    {
+        return !m_Call || m_Call->getState() == linphone::Call::State::End
+               || m_Call->getState() == linphone::Call::State::Released
+               || m_Call->getState() == linphone::Call::State::Error;
+    }
+    void hangUp()
+    {
+        if (m_Call)
+            m_Call->terminate();
+    }
+
 private:
     std::shared_ptr<linphone::Core> m_Core;
+    std::shared_ptr<linphone::Call> m_Call;
     std::shared_ptr<linphone::Account> m_Account;
     std::vector<std::shared_ptr<linphone::Event>> m_Sent;
     QTimer m_Iterate;

@@ -22,6 +22,7 @@
 #include <Vyx/Sip/SipVoiceMail.h>
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -144,6 +145,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(newComms(*m_P.alice), 0, StepMs);
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("call-history.db"))));
         QVERIFY(entriesOf(*m_P.alice).isEmpty());
+        // No call log anywhere else in the home folder (the library's own
+        // default place among them).
+        QDirIterator logs(QDir::homePath(), {QStringLiteral("call-history.db")}, QDir::Files | QDir::Hidden,
+                          QDirIterator::Subdirectories);
+        while (logs.hasNext()) {
+            const QString path = logs.next();
+            QVERIFY2(
+                QFileInfo(path).absolutePath().startsWith(QDir::home().filePath(QStringLiteral("sip-")))
+                    || QFileInfo(path).absolutePath().startsWith(QDir::home().filePath(QStringLiteral("mailbox-"))),
+                qPrintable(path));
+        }
     }
 
     void endedCallsAreAddedOnBothSides_data()
@@ -306,6 +318,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(newComms(*m_P.bob), 1, StepMs);
         QVERIFY(ask(*m_P.bob, V::Area, V::Verb::MarkRead).success);
         QTRY_COMPARE_WITH_TIMEOUT(newComms(*m_P.bob), 0, StepMs);
+    }
+
+    // A history longer than the library keeps by default: every call is
+    // listed, and a list gives them all in batches.
+    void aLongHistoryIsKeptWhole()
+    {
+        constexpr int Calls = 40;
+        m_P.registerBoth();
+        for (int i = 0; i < Calls; ++i) {
+            QString outgoing;
+            QString incoming;
+            Parties::ring(*m_P.alice, QStringLiteral("alice"), *m_P.bob, QStringLiteral("bob"), &outgoing, &incoming);
+            m_P.aliceHangsUp(outgoing, incoming);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(*m_P.bob).size(), Calls, StepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(newComms(*m_P.bob), Calls, StepMs);
+        QCOMPARE(m_P.bob->channel->history()->entries().size(), Calls);
+        const Reply listed = ask(*m_P.bob, V::HistoryArea, V::Verb::List, {{V::Field::Since, 0}});
+        QVERIFY(listed.success);
+        QCOMPARE(listed.data.value(V::Field::Count).toInt(), Calls);
     }
 
     void damagedReadStatesAreLeftForTheCallsOwn_data()
