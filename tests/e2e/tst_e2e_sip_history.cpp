@@ -5,7 +5,8 @@
 // the history button; a call that ben gives up while it rings at anna's
 // shows in her history as missed and counts on the history button and the
 // calls' tab until she leaves the calls; a notice of her mailbox, sent
-// through the registrar, gives the main window's voice-mail count.
+// through the registrar, gives the main window's voice-mail count, which
+// the history button's badge shows.
 
 #include "../platform/vyx/sip/sip_mailbox.h"
 #include "e2e_sign_in.h"
@@ -148,6 +149,13 @@ private slots:
         QVERIFY2(mailbox.start(&m_Registrar, QStringLiteral("carol"), &why), qPrintable(why));
         QVERIFY(mailbox.notify(QStringLiteral("anna"), "Messages-Waiting: yes\r\nVoice-Message: 2/8 (0/2)\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(main->view()->rootObject()->property("voiceMailMessagesCount").toInt(), 2, 15000);
+        // The history button counts the waiting messages, and the history
+        // view's voice-mail box says how many.
+        QTRY_COMPARE_WITH_TIMEOUT(historyBadge(main), QStringLiteral("2"), 15000);
+        QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("voiceMailInfoCount"));
+        QVERIFY(count);
+        QTRY_VERIFY(count->isVisible());
+        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("New messages: 2"));
 
         // No QML warning on the way.
         const QStringList qml = TestSupport::LogCapture::messagesOf(log.where(
