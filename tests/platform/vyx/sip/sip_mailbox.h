@@ -21,8 +21,9 @@ class Mailbox
 public:
     // Registers `user` (password "<user>-secret") at `registrar` over
     // `transport`; false with the reason in `why` when the library refuses.
+    // `displayName` goes as it is (no plain-text rule): a hostile caller.
     bool start(TestSupport::KamailioFixture* registrar, const QString& user, QString* why,
-               const QString& transport = QStringLiteral("udp"))
+               const QString& transport = QStringLiteral("udp"), const QString& displayName = QString())
     {
         const auto factory = linphone::Factory::get();
         const QString folder = QDir::home().filePath(QStringLiteral("mailbox-") + user + transport);
@@ -48,7 +49,10 @@ public:
         m_Core->enableVideoDisplay(false);
         const QString domain = TestSupport::KamailioFixture::domain();
         const auto params = m_Core->createAccountParams();
-        params->setIdentityAddress(factory->createAddress(QStringLiteral("sip:%1@%2").arg(user, domain).toStdString()));
+        const auto identity = factory->createAddress(QStringLiteral("sip:%1@%2").arg(user, domain).toStdString());
+        if (!displayName.isEmpty())
+            identity->setDisplayName(displayName.toStdString());
+        params->setIdentityAddress(identity);
         params->setServerAddress(factory->createAddress(QStringLiteral("sip:%1:%2;transport=%3")
                                                             .arg(registrar->host())
                                                             .arg(registrar->port())

@@ -3,7 +3,8 @@
 // account's own folder, served as the history area's entries of type call
 // (missed, incoming, outgoing, with their times and durations) and the
 // timeline's count of missed calls not yet seen; calls that end are added
-// while the account runs, on both sides. Marking entries read and unread,
+// while the account runs, on both sides, a long history is kept whole, and
+// a hostile caller's name is kept as plain text. Marking entries read and unread,
 // deleting them and clearing the missed calls are kept: an account opened
 // again on the same folder finds its past calls as they were left. A
 // mailbox's message-summary notices, sent through the registrar, give the
@@ -19,6 +20,7 @@
 #include <Vyx/Sip/SipCallHistory.h>
 #include <Vyx/Sip/SipCore.h>
 #include <Vyx/Sip/SipMessageSummary.h>
+#include <Vyx/Sip/SipText.h>
 #include <Vyx/Sip/SipVoiceMail.h>
 
 #include <QDateTime>
@@ -340,6 +342,43 @@ private slots:
         const Reply listed = ask(*m_P.bob, V::HistoryArea, V::Verb::List, {{V::Field::Since, 0}});
         QVERIFY(listed.success);
         QCOMPARE(listed.data.value(V::Field::Count).toInt(), Calls);
+    }
+
+    // A caller whose library sends any display name: the history names it
+    // in plain text.
+    void hostileCallersArePlainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bidi overrides") << QString::fromUtf8("\xe2\x80\xae"
+                                                             "evE\xe2\x80\xac \xe2\x81\xa6x\xe2\x81\xa9")
+                                        << "evE x";
+        QTest::newRow("control characters") << QString::fromUtf8("E\x01v\x1b"
+                                                                 "e\x7f\t")
+                                            << "Eve";
+        QTest::newRow("markup") << "<img src=x onerror=alert(1)>"
+                                << "<img src=x onerror=alert(1)>";
+        QTest::newRow("longer than a name")
+            << QString(300, QLatin1Char('e')) << QString(Vyx::Sip::SipText::MaxNameLength, QLatin1Char('e'));
+    }
+    void hostileCallersArePlainText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        m_P.open(*m_P.bob, QStringLiteral("bob"), QStringLiteral("bob-secret"), QString(), QStringLiteral("tcp"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.bob->linkState(), int(Protocol::LinkConnected), StepMs);
+        Mailbox carol;
+        QString why;
+        QVERIFY2(carol.start(m_P.registrar, QStringLiteral("carol"), &why, QStringLiteral("tcp"), name),
+                 qPrintable(why));
+        QVERIFY(carol.call(QStringLiteral("bob")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->has(CallsWords::Event::Incoming), StepMs);
+        carol.hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(*m_P.bob).size(), 1, StepMs);
+        const QVariantMap entry = entriesOf(*m_P.bob).values().first();
+        QCOMPARE(entry.value(V::Field::Name).toString(), shown);
+        QCOMPARE(entry.value(V::Field::Party).toString(), QStringLiteral("sip:carol@tavo.test"));
+        QCOMPARE(entry.value(V::Field::Direction).toString(), V::Value::Missed);
     }
 
     void damagedReadStatesAreLeftForTheCallsOwn_data()
