@@ -60,10 +60,14 @@ SipCallHistory::SipCallHistory(SipCore* core, QObject* parent)
 {
     if (!core)
         return;
-    connect(core, &SipCore::callLogged, this, [this] {
-        if (m_Open)
-            reload(true);
-    });
+    // Read after the library's iteration that logged the call has returned.
+    connect(
+        core, &SipCore::callLogged, this,
+        [this] {
+            if (m_Open)
+                reload(true);
+        },
+        Qt::QueuedConnection);
 }
 
 SipCallHistory::~SipCallHistory() = default;
