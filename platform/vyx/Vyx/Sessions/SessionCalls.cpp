@@ -5,6 +5,8 @@
 #include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
+#include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Utils/ModuleLoader.h>
 #include <Vyx/Utils/Path.h>
 
@@ -91,9 +93,17 @@ Backend::Channel* SessionCalls::serve(Backend::Channel* inner, const QSettings& 
                << " (" << account.transport.left(8) << ")";
     auto* routed = new Backend::RoutedChannel(parent);
     routed->setFallback(inner);
-    // The route takes the channel (and its events) as its own.
-    if (Backend::Channel* calls = sip->createCallsChannel(account, std::move(linkState), nullptr))
-        routed->route({Backend::Vocabulary::Calls::Area}, calls);
+    // The route takes the channel (and its events) as its own, with the
+    // areas beside the calls that it carries (the calls' history, the
+    // timeline's count of missed calls, the mailbox's waiting messages).
+    if (Backend::Channel* calls = sip->createCallsChannel(account, std::move(linkState), nullptr)) {
+        QStringList areas{Backend::Vocabulary::Calls::Area};
+        for (const QString& area : {Backend::Vocabulary::Timeline::HistoryArea, Backend::Vocabulary::Timeline::Area,
+                                    Backend::Vocabulary::MessageWaiting::Area})
+            if (calls->carries(area))
+                areas << area;
+        routed->route(areas, calls);
+    }
     return routed;
 }
 

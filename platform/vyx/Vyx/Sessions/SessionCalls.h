@@ -39,9 +39,10 @@ public:
     static Backend::SipAccount accountOf(const QSettings& settings, const Backend::SignIn& signIn);
 
     // The session's channel: a RoutedChannel with the calls area over SIP
-    // and everything else through `inner` (which it then owns), or `inner`
-    // itself when the session is not served or the module cannot be loaded
-    // (logged). The registration's states go to `linkState`.
+    // (and the areas beside it the SIP channel carries: history, timeline,
+    // message-waiting) and everything else through `inner` (which it then
+    // owns), or `inner` itself when the session is not served or the module
+    // cannot be loaded (logged). The registration's states go to `linkState`.
     static Backend::Channel* serve(Backend::Channel* inner, const QSettings& settings, const Backend::SignIn& signIn,
                                    const QList<int>& links, Backend::SipModule::LinkStateSink linkState,
                                    QObject* parent, ModuleSource module = ModuleSource());

@@ -1,7 +1,9 @@
 #include "SipCallsChannel.h"
 
+#include "SipCallHistory.h"
 #include "SipCore.h"
 #include "SipText.h"
+#include "SipVoiceMail.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
@@ -19,9 +21,15 @@ namespace CallsWords = Backend::Vocabulary::Calls;
 SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     : Channel(parent)
     , m_Core(core)
+    , m_History(new SipCallHistory(core, this))
+    , m_VoiceMail(new SipVoiceMail(this))
 {
+    connect(m_History, &SipCallHistory::replied, this, &SipCallsChannel::receiveReply);
+    connect(m_History, &SipCallHistory::told, this, &SipCallsChannel::receiveEvent);
+    connect(m_VoiceMail, &SipVoiceMail::told, this, &SipCallsChannel::receiveEvent);
     CHECK_RETURN(core);
     core->setParent(this);
+    connect(core, &SipCore::notified, m_VoiceMail, &SipVoiceMail::take);
     connect(core, &SipCore::incoming, this, [this](const QString& call, const QString& peer, const QString& name) {
         QString from = QStringLiteral("sip:") + peer;
         if (!name.isEmpty()) {
@@ -60,7 +68,8 @@ SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backe
         LOG_WARNING() << "SIP: calls of " << account.address.left(256) << " are not available: " << why;
         if (linkState)
             QTimer::singleShot(0, channel, [linkState, why] { linkState(Backend::Protocol::LinkFailed, why); });
-    }
+    } else
+        channel->m_History->open();
     return channel;
 }
 
@@ -75,12 +84,14 @@ const QStringList& SipCallsChannel::offeredVerbs()
 
 bool SipCallsChannel::carries(const QString& area) const
 {
-    return area == CallsWords::Area;
+    return area == CallsWords::Area || carriesBeside(area);
 }
 
 bool SipCallsChannel::offers(const QString& area, const QString& verb) const
 {
-    return carries(area) && offeredVerbs().contains(verb);
+    if (area != CallsWords::Area)
+        return offersBeside(area, verb);
+    return offeredVerbs().contains(verb);
 }
 
 QString SipCallsChannel::peerOf(const QString& call) const
@@ -116,6 +127,10 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
 {
     if (!offers(request.area, request.verb)) {
         answerLater(request, false, QStringLiteral("%1 is not offered over SIP").arg(request.verb.left(64)));
+        return true;
+    }
+    if (request.area != CallsWords::Area) {
+        m_History->handle(request);
         return true;
     }
     QString why;
@@ -179,6 +194,17 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
         done = m_Core->hangUp(request.target, &why);
     answerLater(request, done, done ? QString() : why);
     return true;
+}
+
+bool SipCallsChannel::carriesBeside(const QString& area) const
+{
+    return SipCallHistory::carriesArea(area) || SipVoiceMail::carriesArea(area);
+}
+
+bool SipCallsChannel::offersBeside(const QString& area, const QString& verb) const
+{
+    // The message-waiting area has no verbs.
+    return SipCallHistory::offersVerb(area, verb);
 }
 
 } // namespace Sip

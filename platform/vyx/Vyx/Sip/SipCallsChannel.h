@@ -8,14 +8,19 @@
 namespace Vyx {
 namespace Sip {
 
+class SipCallHistory;
 class SipCore;
+class SipVoiceMail;
 
 // The calls area over SIP: the area's verbs become the SIP core's calls,
 // and what happens to them its events, in the envelope the embedded service
-// uses (see platform/vyx/README.md, "Calls over SIP"). It carries the calls
-// area alone and offers only the verbs it performs (offeredVerbs()), so the
-// windows leave out the entries of the others. Replies come from the event
-// loop, each before the events its request causes.
+// uses (see platform/vyx/README.md, "Calls over SIP"). It offers only the
+// verbs it performs (offeredVerbs()), so the windows leave out the entries
+// of the others. Replies come from the event loop, each before the events
+// its request causes. Beside the calls it carries what the account keeps of
+// them: the history and timeline areas from the library's call log
+// (SipCallHistory), and the message-waiting area from the mailbox's
+// notices (SipVoiceMail).
 class SipCallsChannel : public Backend::Channel
 {
     Q_OBJECT
@@ -33,6 +38,8 @@ public:
     bool offers(const QString& area, const QString& verb) const override;
     static const QStringList& offeredVerbs();
     SipCore* core() const { return m_Core; }
+    SipCallHistory* history() const { return m_History; }
+    SipVoiceMail* voiceMail() const { return m_VoiceMail; }
 
     // A call's party as the events name it: "sip:user@domain".
     QString peerOf(const QString& call) const;
@@ -47,7 +54,14 @@ private:
                      const QVariantMap& data = QVariantMap());
     void tell(const QString& kind, const QString& call, QVariantMap data);
 
+    // The areas beside the calls.
+    bool carriesBeside(const QString& area) const;
+    bool offersBeside(const QString& area, const QString& verb) const;
+
     SipCore* m_Core;
+    // Made before the core becomes a child, so that they go before it.
+    SipCallHistory* m_History;
+    SipVoiceMail* m_VoiceMail;
 };
 
 } // namespace Sip

@@ -97,6 +97,11 @@ public:
     // MaxReceivedTones).
     QString receivedTones(const QString& call) const;
 
+    // The library's core while it runs (null before start): what the
+    // account keeps beside its calls (the call history) is read through it,
+    // from this object's thread alone.
+    std::shared_ptr<linphone::Core> library() const { return m_Core; }
+
 signals:
     // The registration's state (Protocol::LinkState) and, when it failed,
     // why (the registrar's words).
@@ -114,6 +119,10 @@ signals:
     // The call is over (Vocabulary::Calls::Value: hung-up, remote, busy,
     // declined, unreachable, no-answer).
     void ended(const QString& call, const QString& reason);
+    // The library's call log changed (a call ended and was logged).
+    void callLogged();
+    // A notice (a SIP NOTIFY) of `event` arrived, with `body`.
+    void notified(const QString& event, const QByteArray& body);
 
 private:
     friend class SipCoreListener;

@@ -51,6 +51,23 @@ public:
         if (m_Owner)
             m_Owner->onTone(call, dtmf);
     }
+    void onCallLogUpdated(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::CallLog>&) override
+    {
+        if (m_Owner)
+            emit m_Owner->callLogged();
+    }
+    // Notices outside a subscription too (a mailbox's message summaries).
+    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+                          const std::string& name, const std::shared_ptr<const linphone::Content>& body) override
+    {
+        if (!m_Owner)
+            return;
+        const QByteArray bytes = body && body->getBuffer()
+                                     ? QByteArray(reinterpret_cast<const char*>(body->getBuffer()),
+                                                  int(qMin(body->getSize(), size_t(1) << 24)))
+                                     : QByteArray();
+        emit m_Owner->notified(QString::fromStdString(name), bytes);
+    }
 
 private:
     SipCore* m_Owner;

@@ -106,6 +106,9 @@ struct Parties
     int opened = 0;
     QHash<QString, QString> playFiles;
     QHash<QString, QString> recordFiles;
+    // The library's folder of a user, where one is named (a side opened
+    // again keeps its call log); otherwise a new one at each opening.
+    QHash<QString, QString> dataFolders;
 
     // Starts the registrar for the test case, which is skipped with the
     // reason where it cannot start.
@@ -127,6 +130,7 @@ struct Parties
     void reset()
     {
         playFiles.clear();
+        dataFolders.clear();
         holders.clear();
         alice = std::make_unique<Side>();
         bob = std::make_unique<Side>();
@@ -164,6 +168,7 @@ struct Parties
         account.recordFile = QDir::home().filePath(user + QString::number(opened + 1) + QStringLiteral("-heard.wav"));
         recordFiles.insert(user, account.recordFile);
         account.dataFolder = QDir::home().filePath(QStringLiteral("sip-") + user + QString::number(++opened));
+        account.dataFolder = dataFolders.value(user, account.dataFolder);
         auto holder = std::make_unique<QObject>();
         Side* target = &side;
         side.channel = SipCallsChannel::open(

@@ -11,16 +11,22 @@
 #include "fake_back_end.h"
 #include "kamailio_fixture.h"
 #include "log_capture.h"
+#include "sip_mailbox.h"
 
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Backend/SipModule.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
+#include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Models/TimelineEntry.h>
+#include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionCalls.h>
 #include <Vyx/Sessions/SessionOffers.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -35,6 +41,8 @@
 #include <QtTest>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+namespace TimelineWords = Vyx::Backend::Vocabulary::Timeline;
+namespace MwiWords = Vyx::Backend::Vocabulary::MessageWaiting;
 namespace Protocol = Vyx::Backend::Protocol;
 using Vyx::Sessions::SessionCalls;
 using Vyx::Sessions::SubSession;
@@ -52,9 +60,11 @@ public:
         account = given;
         sink = std::move(linkState);
         channel = new TestSupport::FakeChannel(parent);
-        channel->carried = QStringList{CallsWords::Area};
+        channel->carried = carried;
         return channel;
     }
+    // What its channels carry.
+    QStringList carried{CallsWords::Area};
     Vyx::Backend::SipAccount account;
     LinkStateSink sink;
     QPointer<TestSupport::FakeChannel> channel;
@@ -274,12 +284,66 @@ private slots:
         QVERIFY(channel->carries(QStringLiteral("chats")));
         QVERIFY(!channel->carries(QStringLiteral("files")));
         QVERIFY(session->commsSessionController());
-        // The windows offer calls, and not what the SIP back end lacks.
+        // The windows offer calls, their history and the mailbox's count,
+        // and not what the SIP back end lacks.
+        QVERIFY(channel->carries(TimelineWords::HistoryArea));
+        QVERIFY(channel->carries(TimelineWords::Area));
+        QVERIFY(channel->carries(MwiWords::Area));
+        QVERIFY(channel->offers(TimelineWords::HistoryArea, TimelineWords::Verb::MarkEntriesRead));
+        QVERIFY(!channel->offers(TimelineWords::HistoryArea, TimelineWords::Verb::Download));
+        QVERIFY(session->timeline());
+        QVERIFY(session->messageWaiting());
         const Vyx::Sessions::SessionOffers offers(session);
         QVERIFY(offers.isCallingAvailable());
         QVERIFY(!offers.isVideoAvailable());
-        QVERIFY(!offers.isHistoryAvailable());
-        QVERIFY(!offers.isVoiceMailAvailable());
+        QVERIFY(offers.isHistoryAvailable());
+        QVERIFY(offers.isVoiceMailAvailable());
+    }
+
+    // The SIP link takes the areas beside the calls that its channel
+    // carries; the others stay with the session's own channel.
+    void routesTheAreasTheSipChannelCarries_data()
+    {
+        QTest::addColumn<QStringList>("sipCarries");
+        QTest::addColumn<QStringList>("innerCarries");
+        // Where the requests of those areas go: the SIP link, or the
+        // session's own channel (whether or not it carries them).
+        QTest::addColumn<QString>("historyGoesTo");
+        const QStringList beside{TimelineWords::HistoryArea, TimelineWords::Area, MwiWords::Area};
+        QTest::newRow("calls alone") << QStringList{CallsWords::Area} << QStringList{QStringLiteral("chats")}
+                                     << "inner, not carried";
+        QTest::newRow("calls, history and mailbox")
+            << (QStringList{CallsWords::Area} + beside) << QStringList{QStringLiteral("chats")} << "sip";
+        QTest::newRow("a server with a history of its own")
+            << QStringList{CallsWords::Area} << (QStringList{QStringLiteral("chats")} + beside) << "inner";
+    }
+    void routesTheAreasTheSipChannelCarries()
+    {
+        QFETCH(QStringList, sipCarries);
+        QFETCH(QStringList, innerCarries);
+        QFETCH(QString, historyGoesTo);
+        SettingsFile file;
+        file.settings->setValue(QStringLiteral("sip/registrar"), QStringLiteral("127.0.0.1"));
+        QObject owner;
+        auto* inner = new TestSupport::FakeChannel(&owner);
+        inner->carried = innerCarries;
+        FakeSipModule module;
+        module.carried = sipCarries;
+        Vyx::Backend::SignIn signIn;
+        signIn.user = QStringLiteral("alice@tavo.test");
+        Vyx::Backend::Channel* channel = SessionCalls::serve(
+            inner, *file.settings, signIn, {Protocol::Xmpp}, [](int, const QString&) {}, &owner,
+            [&module] { return &module; });
+        QVERIFY(module.channel);
+        const bool toTheLink = historyGoesTo == QLatin1String("sip");
+        for (const QString& area : {TimelineWords::HistoryArea, TimelineWords::Area, MwiWords::Area})
+            QCOMPARE(channel->carries(area), historyGoesTo != QLatin1String("inner, not carried"));
+        channel->request(TimelineWords::HistoryArea, TimelineWords::Verb::List);
+        channel->request(TimelineWords::Area, TimelineWords::Verb::MarkRead);
+        const int toSip = module.channel->sent.size();
+        const int toInner = inner->sent.size();
+        QCOMPARE(toSip, toTheLink ? 2 : 0);
+        QCOMPARE(toInner, toTheLink ? 0 : 2);
     }
 
     // Nothing above the controllers knows SIP: a call placed through one
@@ -344,6 +408,105 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(incoming->getCallState(), CallBasePtr::NotInACall, 15000);
         QCOMPARE(outgoing->getEndReason(), CallsWords::Value::Remote);
         QCOMPARE(incoming->getEndReason(), CallsWords::Value::HungUp);
+    }
+
+    // What the history window and the main window's counts read: a call
+    // erin missed arrives in both sessions' history through their
+    // controllers, counts as new in erin's until she looks, and a notice of
+    // erin's mailbox sent through the registrar gives her voice-mail count.
+    void theHistoryAndTheMailboxReachTheSessionsControllers()
+    {
+        using Vyx::MediaEngine::CallBasePtr;
+        TestSupport::KamailioFixture registrar;
+        // The sessions sign in with "secret" (the test's back end takes
+        // it), as accounts of their own (their call logs new); the mailbox
+        // is carol.
+        registrar.setUsers({{QStringLiteral("dave"), QStringLiteral("secret")},
+                            {QStringLiteral("erin"), QStringLiteral("secret")},
+                            {QStringLiteral("carol"), QStringLiteral("carol-secret")}});
+        QString why;
+        if (!registrar.start(&why))
+            QSKIP(qPrintable(why));
+        {
+            Vyx::Settings application(Vyx::Settings::Application);
+            application.setValue(QStringLiteral("sip/registrar"), registrar.host());
+            application.setValue(QStringLiteral("sip/port"), registrar.port());
+        }
+        qputenv("TAVO_SIP_MEDIA_FILES", "1");
+        TestSupport::FakeBackEnd daveBackEnd;
+        TestSupport::FakeBackEnd erinBackEnd;
+        for (TestSupport::FakeBackEnd* backEnd : {&daveBackEnd, &erinBackEnd})
+            backEnd->carried
+                = QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+        Vyx::Client daveClient(nullptr, nullptr, QString(), &daveBackEnd);
+        Vyx::Client erinClient(nullptr, nullptr, QString(), &erinBackEnd);
+        QVERIFY(
+            daveClient.signin(TestSupport::credentialsFor(QStringLiteral("dave@tavo.test"), QStringLiteral("secret")),
+                              nullptr, QString(), nullptr));
+        QVERIFY(
+            erinClient.signin(TestSupport::credentialsFor(QStringLiteral("erin@tavo.test"), QStringLiteral("secret")),
+                              nullptr, QString(), nullptr));
+        QTRY_VERIFY(daveClient.currentSession() && daveClient.currentSession()->commsSessionController());
+        QTRY_VERIFY(erinClient.currentSession() && erinClient.currentSession()->commsSessionController());
+        Vyx::Sessions::SessionManagerBase* dave = daveClient.currentSession();
+        Vyx::Sessions::SessionManagerBase* erin = erinClient.currentSession();
+        QTRY_COMPARE_WITH_TIMEOUT(int(dave->sipSession()->getState()), int(SubSession::Connected), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(erin->sipSession()->getState()), int(SubSession::Connected), 15000);
+        Vyx::Models::Timeline* daveHistory = dave->timeline();
+        Vyx::Models::Timeline* erinHistory = erin->timeline();
+        QVERIFY(daveHistory);
+        QVERIFY(erinHistory);
+        QAbstractItemModelTester tester(erinHistory, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(erinHistory->rowCount(), 0);
+        QCOMPARE(erinHistory->newCommsCount(), 0);
+
+        const auto callOf = [](Vyx::Sessions::SessionManagerBase* session) {
+            for (Vyx::Controllers::CommunicationSession* one : session->commsSessionController()->getSessions())
+                if (one->getCall())
+                    return one->getCall();
+            return Vyx::MediaEngine::Call();
+        };
+        const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        dave->commsSessionController()->createCall(QStringLiteral("erin@tavo.test"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(erin) && callOf(erin)->getCallState() == CallBasePtr::Incoming, 15000);
+        const Vyx::MediaEngine::Call outgoing = callOf(dave);
+        QVERIFY(outgoing);
+        // Dave gives up while it rings.
+        outgoing->close();
+        QTRY_COMPARE_WITH_TIMEOUT(erinHistory->rowCount(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(daveHistory->rowCount(), 1, 15000);
+        const QDateTime after = QDateTime::currentDateTime();
+        Vyx::Models::TimelineEntry* missed = erinHistory->entry(0);
+        QVERIFY(missed->isMissed());
+        QCOMPARE(missed->type(), int(Vyx::Models::TimelineEntry::Call));
+        QCOMPARE(missed->contact(), QStringLiteral("sip:dave@tavo.test"));
+        QVERIFY(!missed->isRead());
+        QVERIFY(missed->time() >= before && missed->time() <= after);
+        Vyx::Models::TimelineEntry* placed = daveHistory->entry(0);
+        QVERIFY(!placed->isMissed());
+        QCOMPARE(placed->direction(), int(Vyx::Models::TimelineEntry::Outgoing));
+        QCOMPARE(placed->contact(), QStringLiteral("sip:erin@tavo.test"));
+        // The history button's count, and the missed calls' count.
+        QTRY_COMPARE_WITH_TIMEOUT(erinHistory->newCommsCount(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(erinHistory->missedCallsCount(), 1, 15000);
+        QCOMPARE(daveHistory->newCommsCount(), 0);
+        // Erin looks at his history.
+        erinHistory->markAllRead();
+        QTRY_COMPARE_WITH_TIMEOUT(erinHistory->newCommsCount(), 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(erinHistory->entry(0)->isRead(), 15000);
+        QCOMPARE(erinHistory->missedCallsCount(), 0);
+
+        // Erin's mailbox has two new voice messages.
+        Vyx::Sessions::MessageWaiting* mailboxCount = erin->messageWaiting();
+        QVERIFY(mailboxCount);
+        QSignalSpy told(mailboxCount, &Vyx::Sessions::MessageWaiting::messages);
+        SipTests::Mailbox mailbox;
+        QVERIFY2(mailbox.start(&registrar, QStringLiteral("carol"), &why), qPrintable(why));
+        QVERIFY(mailbox.notify(QStringLiteral("erin"), "Messages-Waiting: yes\r\nVoice-Message: 2/8 (0/2)\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(mailboxCount->voiceMessages(), 2, 15000);
+        QCOMPARE(mailboxCount->videoMessages(), 0);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(dave->messageWaiting()->voiceMessages(), 0);
     }
 
     void withoutARegistrarTheSessionKeepsNoCalls()
