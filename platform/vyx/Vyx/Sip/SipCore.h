@@ -18,7 +18,9 @@ class Core;
 namespace Vyx {
 namespace Sip {
 
+class SipConference;
 class SipCoreListener;
+class SipTransfers;
 
 // One SIP account's core of the SIP library: registers with digest
 // credentials, places and takes audio calls, and tells what happens to
@@ -94,6 +96,12 @@ public:
     // MaxReceivedTones).
     QString receivedTones(const QString& call) const;
 
+    // Attended transfers and consultation calls (SipTransfers), and the
+    // conference this side mixes (SipConference): both live as long as the
+    // core.
+    SipTransfers* transfers() const { return m_Transfers; }
+    SipConference* conference() const { return m_Conference; }
+
 signals:
     // The registration's state (Protocol::LinkState) and, when it failed,
     // why (the registrar's words).
@@ -114,6 +122,8 @@ signals:
 
 private:
     friend class SipCoreListener;
+    friend class SipConference;
+    friend class SipTransfers;
 
     struct CallRecord
     {
@@ -159,6 +169,8 @@ private:
     int m_NextCall = 0;
     bool m_Registered = false;
     bool m_WasRegistered = false;
+    SipTransfers* m_Transfers = nullptr;
+    SipConference* m_Conference = nullptr;
 };
 
 } // namespace Sip
