@@ -8,7 +8,8 @@
 // call as it was. Alice joins her calls with bob and carol into one
 // conference: the joined call ends "joined", its party is told into the
 // session of the call that goes on, bob's sound reaches carol through alice's
-// mixing, and the conference ends as its parties leave or as alice hangs up.
+// mixing and carol's bob (alice muted or not), and the conference ends as
+// its parties leave or as alice hangs up.
 
 #include "sip_parties.h"
 
@@ -210,10 +211,11 @@ private slots:
     }
 
     // Alice joins her call with carol into her call with bob; bob's tone
-    // reaches carol through alice's mixing.
+    // reaches carol, and carol's bob, through alice's mixing.
     void twoCallsJoinIntoAConference()
     {
         m_P.playsTone(QStringLiteral("bob"), 60);
+        m_P.playsTone(QStringLiteral("carol"), 60);
         Calls calls;
         if (!twoCalls(&calls))
             return;
@@ -248,13 +250,34 @@ private slots:
             QVERIFY(!refused.success);
             QVERIFY2(refused.error.contains(QStringLiteral("conference")), qPrintable(refused.error));
         }
-        // Carol hears bob: two seconds of her recording from now hold his tone.
-        const QString heard = m_P.recordFiles.value(QStringLiteral("carol"));
-        const qint64 from = QFileInfo(heard).size();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(heard).size() - from > RecordedSecond * 2, 2 * StepMs);
-        QVERIFY(m_P.carol->ask(CallsWords::Verb::HangUp, calls.carols).success);
-        QTRY_VERIFY_WITH_TIMEOUT(m_P.alice->has(Conf::ParticipantLeft), StepMs);
-        QVERIFY(toneBetween(heard, from, -1));
+        // Each hears the other: two seconds of their recordings from now
+        // hold the tone; and so do two more once alice muted her own
+        // microphone (which silences her, not the others).
+        const QStringList files{m_P.recordFiles.value(QStringLiteral("bob")),
+                                m_P.recordFiles.value(QStringLiteral("carol"))};
+        const auto grown = [&files](const QList<qint64>& from) {
+            for (int i = 0; i < files.size(); ++i)
+                if (QFileInfo(files.at(i)).size() - from.at(i) <= RecordedSecond * 2)
+                    return false;
+            return true;
+        };
+        const QList<qint64> from{QFileInfo(files.at(0)).size(), QFileInfo(files.at(1)).size()};
+        QTRY_VERIFY_WITH_TIMEOUT(grown(from), 2 * StepMs);
+        const Reply muted = m_P.alice->ask(CallsWords::Verb::Mute, calls.first);
+        QVERIFY2(muted.success, qPrintable(muted.error));
+        const QList<qint64> mutedFrom{QFileInfo(files.at(0)).size() + RecordedSecond / 2,
+                                      QFileInfo(files.at(1)).size() + RecordedSecond / 2};
+        QTRY_VERIFY_WITH_TIMEOUT(grown(mutedFrom), 2 * StepMs);
+        // The recordings are whole once the calls are over.
+        QVERIFY(m_P.alice->ask(CallsWords::Verb::HangUp, calls.first).success);
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->has(CallsWords::Event::Ended, calls.bobs)
+                                     && m_P.carol->has(CallsWords::Event::Ended, calls.carols),
+                                 StepMs);
+        for (int i = 0; i < files.size(); ++i) {
+            QVERIFY2(toneBetween(files.at(i), from.at(i), mutedFrom.at(i) - RecordedSecond / 2),
+                     qPrintable(files.at(i)));
+            QVERIFY2(toneBetween(files.at(i), mutedFrom.at(i), -1), qPrintable(files.at(i)));
+        }
     }
 
     void aConferenceEndsAsItsPartiesLeave_data()
