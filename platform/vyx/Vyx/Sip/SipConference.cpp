@@ -1,6 +1,7 @@
 #include "SipConference.h"
 
 #include "SipCore.h"
+#include "SipText.h"
 #include "SipTransfers.h"
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -32,7 +33,9 @@ bool isLegOver(const std::shared_ptr<linphone::Call>& call)
 SipConference::SipConference(SipCore* core)
     : QObject(core)
     , m_Core(core)
-{}
+{
+    connect(core, &SipCore::ended, this, [this](const QString& call) { m_FarConferences.remove(call); });
+}
 
 SipConference::~SipConference()
 {
@@ -207,8 +210,43 @@ bool SipConference::hangUp(const QString& call, QString* why)
     return true;
 }
 
+void SipConference::noteFarConference(const std::shared_ptr<linphone::Call>& call, int state)
+{
+    // The far side mixes the call into a conference of its own when its
+    // contact says it is a focus (RFC 4579); the call is told as that
+    // conference's once it runs, and as a plain call once it no longer is.
+    const auto callState = linphone::Call::State(state);
+    if (callState != linphone::Call::State::StreamsRunning && callState != linphone::Call::State::PausedByRemote)
+        return;
+    const QString id = m_Core->idOf(call);
+    if (id.isEmpty() || (!m_Host.isEmpty() && legOf(call) >= 0))
+        return;
+    const QString contact = QString::fromStdString(call->getRemoteContact());
+    const bool focus = contact.size() <= 4096 && contact.contains(QLatin1String(";isfocus"), Qt::CaseInsensitive);
+    if (focus == m_FarConferences.contains(id))
+        return;
+    QString address;
+    if (focus) {
+        const auto parsed = linphone::Factory::get()->createAddress(contact.toStdString());
+        address = SipText::plainName(parsed ? QString::fromStdString(parsed->asStringUriOnly()) : QString());
+        if (address.isEmpty())
+            address = QStringLiteral("sip:") + m_Core->peerOf(id);
+        m_FarConferences.insert(id);
+        LOG_INFO() << "SIP: call " << id << " is in the far side's conference " << address;
+    } else {
+        m_FarConferences.remove(id);
+        LOG_INFO() << "SIP: call " << id << " is no longer in the far side's conference";
+    }
+    // Told after the core has taken the state.
+    QTimer::singleShot(0, this, [this, id, address] {
+        if (m_Core->recordOf(id, nullptr))
+            emit changed(id, address, {});
+    });
+}
+
 bool SipConference::takeCallState(const std::shared_ptr<linphone::Call>& call, int state)
 {
+    noteFarConference(call, state);
     const int leg = m_Host.isEmpty() ? -1 : legOf(call);
     const auto callState = linphone::Call::State(state);
     if (leg < 0 || (callState != linphone::Call::State::End && callState != linphone::Call::State::Error))

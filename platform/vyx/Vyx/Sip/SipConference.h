@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,6 +27,10 @@ class SipCore;
 // others together; the last party's call goes on as a plain call under the
 // host's id (when the host's own party left first, with the party that
 // stayed). Hanging up the host ends the conference and every call in it.
+//
+// A call the far side mixes into a conference of its own (its contact says
+// it is a focus) is told as that conference's (changed, without parties:
+// the far side's conference does not list them here).
 class SipConference : public QObject
 {
     Q_OBJECT
@@ -79,6 +84,7 @@ private:
     int legOf(const std::shared_ptr<linphone::Call>& call) const;
     bool start(const QString& host, QString* why);
     bool add(const std::shared_ptr<linphone::Call>& call);
+    void noteFarConference(const std::shared_ptr<linphone::Call>& call, int state);
     void close();
 
     SipCore* m_Core;
@@ -88,6 +94,8 @@ private:
     QVector<Leg> m_Legs;
     // The host was hung up: its calls are ending.
     bool m_Ending = false;
+    // The calls the far side has in a conference of its own.
+    QSet<QString> m_FarConferences;
 };
 
 } // namespace Sip

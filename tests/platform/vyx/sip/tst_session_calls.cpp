@@ -531,12 +531,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(participants->find(QStringLiteral("sip:carol@tavo.test")), 15000);
         QVERIFY(participants->find(withBob->getPeerAddress()));
         QCOMPARE(participants->rowCount(), 2);
+        // Bob's and carol's communications show the call as a conference.
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(three.bob())->isConferenceCall(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(three.carol())->isConferenceCall(), 15000);
         // Carol leaves: bob and alice stay in a plain call.
         callOf(three.carol())->close();
         QTRY_VERIFY_WITH_TIMEOUT(!participants->find(QStringLiteral("sip:carol@tavo.test")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!withBob->getCall()->isConferenceCall(), 15000);
         QCOMPARE(withBob->getCall()->getCallState(), CallBasePtr::InACall);
         QCOMPARE(callOf(three.bob())->getCallState(), CallBasePtr::InACall);
+        QTRY_VERIFY_WITH_TIMEOUT(!callOf(three.bob())->isConferenceCall(), 15000);
         withBob->getCall()->close();
         QTRY_COMPARE_WITH_TIMEOUT(callOf(three.bob())->getCallState(), CallBasePtr::NotInACall, 15000);
     }

@@ -244,6 +244,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_P.alice->isActive(calls.first), StepMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->isActive(calls.bobs), StepMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_P.carol->isActive(calls.carols), StepMs);
+        // Bob and carol are told their calls are in alice's conference.
+        QTRY_VERIFY_WITH_TIMEOUT(!conferenceOf(calls.bobs, m_P.bob.get()).isEmpty(), StepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!conferenceOf(calls.carols, m_P.carol.get()).isEmpty(), StepMs);
+        QVERIFY2(conferenceOf(calls.bobs, m_P.bob.get()).startsWith(QLatin1String("sip:alice@")),
+                 qPrintable(conferenceOf(calls.bobs, m_P.bob.get())));
         // A conference is neither held nor transferred alone.
         for (const QString& verb : {CallsWords::Verb::Hold, CallsWords::Verb::Transfer, CallsWords::Verb::Consult}) {
             const Reply refused = m_P.alice->ask(verb, calls.first, {{CallsWords::Field::To, "bob"}});
@@ -321,6 +326,7 @@ private slots:
         QCOMPARE(left.data.value(Conf::Reason).toString(), Conf::Left);
         QCOMPARE(left.objectId, QStringLiteral("sip-session:bob@tavo.test"));
         QTRY_VERIFY_WITH_TIMEOUT(conferenceOf(calls.first).isEmpty(), StepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(conferenceOf(staysCall, &stays).isEmpty(), StepMs);
         QVERIFY(!m_P.alice->has(CallsWords::Event::Ended, calls.first));
         QVERIFY(!stays.has(CallsWords::Event::Ended, staysCall));
         QTRY_VERIFY_WITH_TIMEOUT(m_P.alice->isActive(calls.first), StepMs);
@@ -429,10 +435,12 @@ private:
         return !QTest::currentTestFailed();
     }
 
-    // The conference alice's events last gave `call` (empty: none).
-    QString conferenceOf(const QString& call) const
+    // The conference alice's (or `side`'s) events last gave `call` (empty:
+    // none).
+    QString conferenceOf(const QString& call, const Side* side = nullptr) const
     {
-        const Event state = lastWith(*m_P.alice, CallsWords::Event::State, call, CallsWords::Field::Conference);
+        const Event state
+            = lastWith(side ? *side : *m_P.alice, CallsWords::Event::State, call, CallsWords::Field::Conference);
         return state.data.value(CallsWords::Field::Conference).toString();
     }
     static Event lastWith(const Side& side, const QString& kind, const QString& call, const QString& field)
