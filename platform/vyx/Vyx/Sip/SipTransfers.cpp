@@ -56,6 +56,18 @@ void SipTransfers::forget(const QString& call)
         else
             ++it;
     }
+    // A transfer whose call ended (hung up meanwhile) is over: the other
+    // call is free again.
+    for (auto it = m_Attended.begin(); it != m_Attended.end();) {
+        if (it.key() == call || it.value() == call) {
+            LOG_WARNING() << "SIP: the transfer of call " << it.key() << " ended with call " << call;
+            if (SipCore::CallRecord* other = m_Core->recordOf(it.key() == call ? it.value() : it.key(), nullptr))
+                other->transferTo.clear();
+            it = m_Attended.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QString SipTransfers::consult(const QString& call, const QString& to, QString* why)
@@ -219,14 +231,14 @@ bool SipTransfers::holdConsultationEnd(const std::shared_ptr<linphone::Call>& ca
     QTimer::singleShot(ConsultationEndWaitMs, this, [this, id] {
         if (!m_EndWaiting.contains(id))
             return;
-        endConsultation(id, CallsWords::Value::Remote);
         // No outcome came, and the target is gone: the transfer failed.
         // (The library can lose the last word: a NOTIFY refused while the
         // far party resumes the call.)
         const QString first = m_Attended.key(id);
+        m_Attended.remove(first);
+        endConsultation(id, CallsWords::Value::Remote);
         if (first.isEmpty())
             return;
-        m_Attended.remove(first);
         LOG_WARNING() << "SIP: the transfer of call " << first << " had no outcome, and its target is gone: failed";
         if (SipCore::CallRecord* record = m_Core->recordOf(first, nullptr)) {
             record->transferTo.clear();
