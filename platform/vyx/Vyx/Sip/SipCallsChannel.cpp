@@ -1,8 +1,10 @@
 #include "SipCallsChannel.h"
 
 #include "SipCallHistory.h"
+#include "SipConference.h"
 #include "SipCore.h"
 #include "SipText.h"
+#include "SipTransfers.h"
 #include "SipVoiceMail.h"
 
 #include <Vyx/Backend/Keys.h>
@@ -43,7 +45,11 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
              {{Backend::Keys::From, from}, {CallsWords::Field::Video, false}, {CallsWords::Field::Name, name}});
     });
     connect(core, &SipCore::stateChanged, this, [this](const QString& call, const QString& state) {
-        tell(CallsWords::Event::State, call, {{CallsWords::Field::State, state}});
+        QVariantMap data{{CallsWords::Field::State, state}};
+        // A consultation's first state pairs it with the call it consults beside.
+        if (const QString first = m_Core->transfers()->takeConsultationOf(call); !first.isEmpty())
+            data.insert(CallsWords::Field::ConsultationOf, first);
+        tell(CallsWords::Event::State, call, data);
     });
     connect(core, &SipCore::transferred, this, [this](const QString& call, const QString& to, bool remote) {
         QVariantMap data{{CallsWords::Field::To, to}};
@@ -54,6 +60,7 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     connect(core, &SipCore::ended, this, [this](const QString& call, const QString& reason) {
         tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
     });
+    followTransfersAndConference();
 }
 
 SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backend::SipModule::LinkStateSink linkState,
@@ -75,10 +82,12 @@ SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backe
 
 const QStringList& SipCallsChannel::offeredVerbs()
 {
-    static const QStringList verbs{CallsWords::Verb::Place,   CallsWords::Verb::Answer, CallsWords::Verb::Decline,
-                                   CallsWords::Verb::HangUp,  CallsWords::Verb::Hold,   CallsWords::Verb::Resume,
-                                   CallsWords::Verb::Mute,    CallsWords::Verb::Unmute, CallsWords::Verb::Dtmf,
-                                   CallsWords::Verb::Transfer};
+    static const QStringList verbs{
+        CallsWords::Verb::Place,    CallsWords::Verb::Answer,  CallsWords::Verb::Decline,
+        CallsWords::Verb::HangUp,   CallsWords::Verb::Hold,    CallsWords::Verb::Resume,
+        CallsWords::Verb::Mute,     CallsWords::Verb::Unmute,  CallsWords::Verb::Dtmf,
+        CallsWords::Verb::Transfer, CallsWords::Verb::Consult, CallsWords::Verb::TransferToThis,
+        CallsWords::Verb::Join};
     return verbs;
 }
 
@@ -133,6 +142,8 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
         m_History->handle(request);
         return true;
     }
+    if (transmitTransfersAndConference(request))
+        return true;
     QString why;
     if (request.verb == CallsWords::Verb::Place) {
         if (!m_Core->isRegistered()) {
@@ -205,6 +216,108 @@ bool SipCallsChannel::offersBeside(const QString& area, const QString& verb) con
 {
     // The message-waiting area has no verbs.
     return SipCallHistory::offersVerb(area, verb);
+}
+
+void SipCallsChannel::followTransfersAndConference()
+{
+    connect(m_Core->transfers(), &SipTransfers::transferResult, this,
+            [this](const QString& call, const QString& result, int code, bool remote, const QString& to) {
+                QVariantMap data{{CallsWords::Field::Result, result}};
+                if (result == CallsWords::Value::Failed)
+                    data.insert(CallsWords::Field::Code, code);
+                if (remote) {
+                    data.insert(CallsWords::Field::Remote, true);
+                    data.insert(CallsWords::Field::To, to);
+                }
+                tell(CallsWords::Event::Transfer, call, data);
+            });
+    SipConference* conference = m_Core->conference();
+    connect(conference, &SipConference::changed, this,
+            [this](const QString& call, const QString& address, const QStringList& identities) {
+                const QString state = m_Core->stateOf(call);
+                tell(CallsWords::Event::State, call,
+                     {{CallsWords::Field::State, state.isEmpty() ? CallsWords::Value::Active : state},
+                      {CallsWords::Field::Conference, address},
+                      {CallsWords::Field::Identities, identities}});
+            });
+    // The session's participants: those joined are invited into it, and
+    // leave it when they hang up.
+    connect(conference, &SipConference::partyJoined, this, [this](const QString& call, const QString& party) {
+        const QVariantMap joined{{CallsWords::Field::Address, party}, {CallsWords::Field::Name, party.mid(4)}};
+        tellSession(CallsWords::Event::Invited, call, {{CallsWords::Field::Parties, QVariantList{joined}}});
+    });
+    connect(conference, &SipConference::partyLeft, this, [this](const QString& call, const QString& party) {
+        tellSession(
+            CallsWords::Conference::ParticipantLeft, call,
+            {{CallsWords::Conference::Jid, party}, {CallsWords::Conference::Reason, CallsWords::Conference::Left}});
+    });
+}
+
+void SipCallsChannel::tellSession(const QString& kind, const QString& call, QVariantMap data)
+{
+    const QString peer = peerOf(call);
+    const QString session = sessionOf(peer);
+    data.insert(Backend::Keys::Session, session);
+    data.insert(Backend::Keys::Peer, peer);
+    receiveEvent(Backend::Event{CallsWords::Area, kind, session, data});
+}
+
+bool SipCallsChannel::transmitTransfersAndConference(const Backend::Request& request)
+{
+    const QString& verb = request.verb;
+    const QString& target = request.target;
+    if (m_Core->conference()->hosts(target)
+        && (verb == CallsWords::Verb::Hold || verb == CallsWords::Verb::Resume || verb == CallsWords::Verb::Transfer
+            || verb == CallsWords::Verb::Consult || verb == CallsWords::Verb::TransferToThis)) {
+        answerLater(request, false, QStringLiteral("the call %1 is a conference").arg(target.left(64)));
+        return true;
+    }
+    QString why;
+    if (verb == CallsWords::Verb::Consult) {
+        const QString call = m_Core->isRegistered() ? m_Core->transfers()->consult(
+                                 target, request.arguments.value(CallsWords::Field::To).toString(), &why)
+                                                    : QString();
+        if (call.isEmpty()) {
+            answerLater(request, false,
+                        m_Core->isRegistered() ? why : QStringLiteral("not registered with the SIP registrar"));
+            return true;
+        }
+        const QString peer = peerOf(call);
+        const quint64 id = request.id;
+        // As a placed call: the reply names it, its first event follows.
+        QTimer::singleShot(0, this, [this, id, call, peer] {
+            receiveReply(Backend::Reply{
+                id, true, QString(), {{CallsWords::Field::Call, call}, {Backend::Keys::Session, sessionOf(peer)}}});
+            tell(CallsWords::Event::Outgoing, call, {{CallsWords::Field::To, peer}, {CallsWords::Field::Video, false}});
+        });
+        return true;
+    }
+    if (verb == CallsWords::Verb::TransferToThis) {
+        const bool done = m_Core->transfers()->transferToThis(
+            target, request.arguments.value(CallsWords::Field::Consultation).toString(), &why);
+        answerLater(request, done, done ? QString() : why);
+        return true;
+    }
+    if (verb != CallsWords::Verb::Join)
+        return false;
+    // Joined from the event loop, so that the reply comes before the
+    // events the join causes.
+    const QString destination = request.arguments.value(CallsWords::Field::Destination).toString();
+    const quint64 id = request.id;
+    QTimer::singleShot(0, this, [this, id, target, destination] {
+        QString refused;
+        const QString other = m_Core->conference()->callInSession(destination, target);
+        const QString conference = other.isEmpty() ? QString() : m_Core->conference()->join(target, other, &refused);
+        if (other.isEmpty())
+            refused = QStringLiteral("no call in session \"%1\" to join").arg(destination.left(64));
+        if (conference.isEmpty()) {
+            LOG_WARNING() << "SIP: join " << target.left(64) << " refused: " << refused;
+            receiveReply(Backend::Reply{id, false, refused, {}});
+            return;
+        }
+        receiveReply(Backend::Reply{id, true, QString(), {{CallsWords::Field::Conference, conference}}});
+    });
+    return true;
 }
 
 } // namespace Sip

@@ -53,6 +53,13 @@ private:
     void answerLater(const Backend::Request& request, bool success, const QString& error,
                      const QVariantMap& data = QVariantMap());
     void tell(const QString& kind, const QString& call, QVariantMap data);
+    // The attended transfers' and the conference's events, and their
+    // requests (consult, transfer-to-this, join; what a conference refuses):
+    // true when `request` was taken.
+    void followTransfersAndConference();
+    bool transmitTransfersAndConference(const Backend::Request& request);
+    // An event about the session of `call` (its target the session's id).
+    void tellSession(const QString& kind, const QString& call, QVariantMap data);
 
     // The areas beside the calls.
     bool carriesBeside(const QString& area) const;

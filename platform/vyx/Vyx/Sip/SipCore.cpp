@@ -1,8 +1,10 @@
 #include "SipCore.h"
 
+#include "SipConference.h"
 #include "SipListener.h"
 #include "SipSetup.h"
 #include "SipText.h"
+#include "SipTransfers.h"
 
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -58,6 +60,8 @@ SipCore::SipCore(const Backend::SipAccount& account, QObject* parent)
         m_Core->iterate();
         sendWaitingTones();
     });
+    m_Transfers = new SipTransfers(this);
+    m_Conference = new SipConference(this);
 }
 
 SipCore::~SipCore()
@@ -65,6 +69,9 @@ SipCore::~SipCore()
     m_Iterate->stop();
     if (m_Listener)
         m_Listener->detach();
+    // Their calls go before the library's core does.
+    delete m_Conference;
+    delete m_Transfers;
     if (m_Core) {
         m_Core->removeListener(m_Listener);
         // Ends the calls and takes the registration back as far as the
@@ -196,6 +203,8 @@ SipCore::CallRecord* SipCore::recordIn(const QString& call, const QString& state
 
 void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state, const QString& message)
 {
+    if (m_Conference->takeCallState(call, state) || m_Transfers->takeCallState(call, state))
+        return;
     QString id = idOf(call);
     const auto callState = linphone::Call::State(state);
     if (id.isEmpty() && callState == linphone::Call::State::OutgoingInit) {
@@ -286,6 +295,7 @@ void SipCore::takeReferredCall(const std::shared_ptr<linphone::Call>& call)
     const QString to = QStringLiteral("sip:")
                        + SipText::addressOf(target ? text(target->asStringUriOnly()) : QString(),
                                             m_Account.address.section(QLatin1Char('@'), 1));
+    m_Transfers->referred(id, record->call, call);
     record->call = call;
     record->changing = false;
     LOG_INFO() << "SIP: call " << id << " transferred by the far side to " << to.left(256);
@@ -295,6 +305,8 @@ void SipCore::takeReferredCall(const std::shared_ptr<linphone::Call>& call)
 
 void SipCore::onTransferState(const std::shared_ptr<linphone::Call>& call, int state)
 {
+    if (m_Transfers->takeTransferState(call, state))
+        return;
     const QString id = idOf(call);
     CallRecord* record = id.isEmpty() ? nullptr : recordOf(id, nullptr);
     if (!record || record->transferTo.isEmpty())
@@ -428,6 +440,8 @@ bool SipCore::decline(const QString& call, QString* why)
 
 bool SipCore::hangUp(const QString& call, QString* why)
 {
+    if (m_Conference->hosts(call))
+        return m_Conference->hangUp(call, why);
     CallRecord* record = recordOf(call, why);
     if (!record)
         return false;

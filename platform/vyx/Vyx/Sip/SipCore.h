@@ -18,7 +18,9 @@ class Core;
 namespace Vyx {
 namespace Sip {
 
+class SipConference;
 class SipCoreListener;
+class SipTransfers;
 
 // One SIP account's core of the SIP library: registers with digest
 // credentials, places and takes audio calls, and tells what happens to
@@ -101,6 +103,11 @@ public:
     // account keeps beside its calls (the call history) is read through it,
     // from this object's thread alone.
     std::shared_ptr<linphone::Core> library() const { return m_Core; }
+    // Attended transfers and consultation calls (SipTransfers), and the
+    // conference this side mixes (SipConference): both live as long as the
+    // core.
+    SipTransfers* transfers() const { return m_Transfers; }
+    SipConference* conference() const { return m_Conference; }
 
 signals:
     // The registration's state (Protocol::LinkState) and, when it failed,
@@ -126,6 +133,8 @@ signals:
 
 private:
     friend class SipCoreListener;
+    friend class SipConference;
+    friend class SipTransfers;
 
     struct CallRecord
     {
@@ -175,6 +184,8 @@ private:
     int m_NextCall = 0;
     bool m_Registered = false;
     bool m_WasRegistered = false;
+    SipTransfers* m_Transfers = nullptr;
+    SipConference* m_Conference = nullptr;
 };
 
 } // namespace Sip

@@ -139,11 +139,14 @@ struct Parties
 
     // Alice plays a tone of ToneHz for `seconds` into her calls (set
     // before she is opened).
-    void alicePlaysTone(int seconds)
+    void alicePlaysTone(int seconds) { playsTone(QStringLiteral("alice"), seconds); }
+    // `user` plays a tone of ToneHz for `seconds` into their calls (set
+    // before they are opened).
+    void playsTone(const QString& user, int seconds)
     {
-        const QString tone = QDir::home().filePath(QStringLiteral("tone.wav"));
+        const QString tone = QDir::home().filePath(user + QStringLiteral("-tone.wav"));
         QVERIFY(!TestSupport::writePcmWave(tone, toneSamples(ToneHz, seconds)).isEmpty());
-        playFiles.insert(QStringLiteral("alice"), tone);
+        playFiles.insert(user, tone);
     }
 
     // Alice hangs up her call to bob; bob's call ends.

@@ -6,7 +6,9 @@
 // what its back end gives. Against kamailio (started by the test): a
 // session of a server without calls registers its SIP account and offers
 // only the call verbs the SIP back end performs, and two such sessions call
-// each other through their communications controllers.
+// each other through their communications controllers; among three, one
+// consults a third beside its call and transfers the call to them, or joins
+// its two calls into a conference, through the same controllers.
 
 #include "fake_back_end.h"
 #include "kamailio_fixture.h"
@@ -23,6 +25,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
@@ -80,6 +83,113 @@ struct SettingsFile
     }
     QTemporaryFile file;
     std::unique_ptr<QSettings> settings;
+};
+
+// The call of a session's communications in progress (any, when none is).
+Vyx::MediaEngine::Call callOf(Vyx::Sessions::SessionManagerBase* session)
+{
+    Vyx::MediaEngine::Call any;
+    for (Vyx::Controllers::CommunicationSession* one : session->commsSessionController()->getSessions()) {
+        if (!one->getCall())
+            continue;
+        if (one->getCall()->getCallState() != Vyx::MediaEngine::CallBasePtr::NotInACall)
+            return one->getCall();
+        any = one->getCall();
+    }
+    return any;
+}
+
+// The communication with `user` that has a call.
+Vyx::Controllers::CommunicationSession* sessionWith(Vyx::Controllers::CommsSessionController* controller,
+                                                    const QString& user)
+{
+    for (Vyx::Controllers::CommunicationSession* one : controller->getSessions())
+        if (one->getCall() && one->getPeerAddress() == QStringLiteral("sip:%1@tavo.test").arg(user))
+            return one;
+    return nullptr;
+}
+
+// Alice, bob and carol signed in to servers without calls, their calls over
+// SIP through the test's registrar.
+class ThreeSessions
+{
+public:
+    // False (the test skipped or failed) when they could not sign in.
+    bool start()
+    {
+        m_Registrar.setUsers({{QStringLiteral("alice"), QStringLiteral("secret")},
+                              {QStringLiteral("bob"), QStringLiteral("secret")},
+                              {QStringLiteral("carol"), QStringLiteral("secret")}});
+        QString why;
+        if (!m_Registrar.start(&why)) {
+            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+            return false;
+        }
+        {
+            Vyx::Settings application(Vyx::Settings::Application);
+            application.setValue(QStringLiteral("sip/registrar"), m_Registrar.host());
+            application.setValue(QStringLiteral("sip/port"), m_Registrar.port());
+            application.setValue(QStringLiteral("sip/transport"), QStringLiteral("tcp"));
+        }
+        qputenv("TAVO_SIP_MEDIA_FILES", "1");
+        for (const QString& user : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")}) {
+            auto backEnd = std::make_unique<TestSupport::FakeBackEnd>();
+            backEnd->carried
+                = QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+            auto client = std::make_unique<Vyx::Client>(nullptr, nullptr, QString(), backEnd.get());
+            if (!client->signin(
+                    TestSupport::credentialsFor(user + QStringLiteral("@tavo.test"), QStringLiteral("secret")), nullptr,
+                    QString(), nullptr)) {
+                QTest::qFail("a sign-in was refused", __FILE__, __LINE__);
+                return false;
+            }
+            m_BackEnds.push_back(std::move(backEnd));
+            m_Clients.push_back(std::move(client));
+        }
+        for (const auto& client : m_Clients) {
+            const bool open = QTest::qWaitFor(
+                [&] {
+                    Vyx::Sessions::SessionManagerBase* session = client->currentSession();
+                    return session && session->commsSessionController() && session->sipSession()
+                           && session->sipSession()->getState() == SubSession::Connected;
+                },
+                15000);
+            if (!open) {
+                QTest::qFail("a session did not register its SIP account", __FILE__, __LINE__);
+                return false;
+            }
+        }
+        return true;
+    }
+    Vyx::Sessions::SessionManagerBase* alice() const { return m_Clients.at(0)->currentSession(); }
+    Vyx::Sessions::SessionManagerBase* bob() const { return m_Clients.at(1)->currentSession(); }
+    Vyx::Sessions::SessionManagerBase* carol() const { return m_Clients.at(2)->currentSession(); }
+
+    // Alice calls `user` (of `session`), who answers: alice's communication
+    // with them, or null.
+    Vyx::Controllers::CommunicationSession* connect(Vyx::Sessions::SessionManagerBase* session, const QString& user)
+    {
+        using Vyx::MediaEngine::CallBasePtr;
+        alice()->commsSessionController()->createCall(user + QStringLiteral("@tavo.test"), false);
+        if (!QTest::qWaitFor(
+                [&] { return callOf(session) && callOf(session)->getCallState() == CallBasePtr::Incoming; }, 15000))
+            return nullptr;
+        callOf(session)->accept();
+        Vyx::Controllers::CommunicationSession* mine = nullptr;
+        const bool connected = QTest::qWaitFor(
+            [&] {
+                mine = sessionWith(alice()->commsSessionController(), user);
+                return mine && mine->getCall()->getCallState() == CallBasePtr::InACall
+                       && callOf(session)->getCallState() == CallBasePtr::InACall;
+            },
+            15000);
+        return connected ? mine : nullptr;
+    }
+
+private:
+    TestSupport::KamailioFixture m_Registrar;
+    std::vector<std::unique_ptr<TestSupport::FakeBackEnd>> m_BackEnds;
+    std::vector<std::unique_ptr<Vyx::Client>> m_Clients;
 };
 
 } // namespace
@@ -278,8 +388,11 @@ private slots:
         QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Answer));
         QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Hold));
         QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Transfer));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Consult));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::TransferToThis));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Join));
         QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::Park));
-        QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::TransferToThis));
+        QVERIFY(!channel->offers(CallsWords::Area, CallsWords::Verb::Invite));
         // The session's own areas still go to its back end.
         QVERIFY(channel->carries(QStringLiteral("chats")));
         QVERIFY(!channel->carries(QStringLiteral("files")));
@@ -507,6 +620,92 @@ private slots:
         QCOMPARE(mailboxCount->videoMessages(), 0);
         QCOMPARE(told.size(), 1);
         QCOMPARE(dave->messageWaiting()->voiceMessages(), 0);
+    }
+
+    // Alice consults carol beside her call with bob (the transfer panel's
+    // consultation) and transfers bob to her (the strip's Transfer): her
+    // two communications end "transferred", bob and carol talk on.
+    void anAttendedTransferGoesThroughTheControllers()
+    {
+        using Vyx::MediaEngine::CallBasePtr;
+        ThreeSessions three;
+        if (!three.start())
+            return;
+        auto* controller = three.alice()->commsSessionController();
+        Vyx::Controllers::CommunicationSession* withBob = three.connect(three.bob(), QStringLiteral("bob"));
+        QVERIFY(withBob);
+        withBob->createSecondCall(QStringLiteral("carol@tavo.test"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            callOf(three.carol()) && callOf(three.carol())->getCallState() == CallBasePtr::Incoming, 15000);
+        callOf(three.carol())->accept();
+        Vyx::Controllers::CommunicationSession* withCarol = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((withCarol = sessionWith(controller, QStringLiteral("carol")))
+                                     && withCarol->getCall()->getCallState() == CallBasePtr::InACall,
+                                 15000);
+        // The consultation is paired with the first call, which waits held.
+        QVERIFY(withCarol->getHasAssociatedFirstCall());
+        QVERIFY(withBob->hasAssociatedSecondCall());
+        QTRY_COMPARE_WITH_TIMEOUT(withBob->getCall()->getCallState(), CallBasePtr::OnHold, 15000);
+        const Vyx::MediaEngine::Call first = withBob->getCall();
+        const Vyx::MediaEngine::Call second = withCarol->getCall();
+        QSignalSpy done(withBob, &Vyx::Controllers::CommunicationSession::transferDone);
+        withCarol->transferCallToThis();
+        QTRY_COMPARE_WITH_TIMEOUT(first->getCallState(), CallBasePtr::NotInACall, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->getCallState(), CallBasePtr::NotInACall, 15000);
+        QCOMPARE(first->getEndReason(), CallsWords::Value::TransferredAway);
+        QCOMPARE(second->getEndReason(), CallsWords::Value::TransferredAway);
+        QCOMPARE(done.size(), 1);
+        // Bob's and carol's calls go on, each told whom it reaches now.
+        const Vyx::MediaEngine::Call bobs = callOf(three.bob());
+        const Vyx::MediaEngine::Call carols = callOf(three.carol());
+        QTRY_COMPARE_WITH_TIMEOUT(bobs->transferredTo(), QStringLiteral("sip:carol@tavo.test"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(carols->transferredTo(), QStringLiteral("sip:bob@tavo.test"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(bobs->getCallState(), CallBasePtr::InACall, 15000);
+        QCOMPARE(carols->getCallState(), CallBasePtr::InACall);
+        bobs->close();
+        QTRY_COMPARE_WITH_TIMEOUT(carols->getCallState(), CallBasePtr::NotInACall, 15000);
+        QCOMPARE(carols->getEndReason(), CallsWords::Value::Remote);
+    }
+
+    // Alice talks to bob and to carol and joins the two (the Communication
+    // menu's Conference with the other call): one communication, both in
+    // its participants; carol leaves it, bob stays.
+    void aConferenceGoesThroughTheControllers()
+    {
+        using Vyx::MediaEngine::CallBasePtr;
+        ThreeSessions three;
+        if (!three.start())
+            return;
+        auto* controller = three.alice()->commsSessionController();
+        Vyx::Controllers::CommunicationSession* withBob = three.connect(three.bob(), QStringLiteral("bob"));
+        QVERIFY(withBob);
+        Vyx::Controllers::CommunicationSession* withCarol = three.connect(three.carol(), QStringLiteral("carol"));
+        QVERIFY(withCarol);
+        QTRY_COMPARE_WITH_TIMEOUT(withBob->getCall()->getCallState(), CallBasePtr::OnHold, 15000);
+        const Vyx::MediaEngine::Call joined = withCarol->getCall();
+        QVERIFY(controller->transferOrJoin(Vyx::Controllers::CommsSessionController::ConferenceActionData,
+                                           withBob->getPeerAddress(), withCarol->getPeerAddress()));
+        QTRY_COMPARE_WITH_TIMEOUT(joined->getCallState(), CallBasePtr::NotInACall, 15000);
+        QCOMPARE(joined->getEndReason(), CallsWords::Value::Joined);
+        QTRY_VERIFY_WITH_TIMEOUT(withBob->getCall()->isConferenceCall(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(withBob->getCall()->getCallState(), CallBasePtr::InACall, 15000);
+        // The participants pane lists both other parties.
+        Vyx::Data::CommsSessionParticipants* participants = withBob->getParticipants();
+        QTRY_VERIFY_WITH_TIMEOUT(participants->find(QStringLiteral("sip:carol@tavo.test")), 15000);
+        QVERIFY(participants->find(withBob->getPeerAddress()));
+        QCOMPARE(participants->rowCount(), 2);
+        // Bob's and carol's communications show the call as a conference.
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(three.bob())->isConferenceCall(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(three.carol())->isConferenceCall(), 15000);
+        // Carol leaves: bob and alice stay in a plain call.
+        callOf(three.carol())->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!participants->find(QStringLiteral("sip:carol@tavo.test")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!withBob->getCall()->isConferenceCall(), 15000);
+        QCOMPARE(withBob->getCall()->getCallState(), CallBasePtr::InACall);
+        QCOMPARE(callOf(three.bob())->getCallState(), CallBasePtr::InACall);
+        QTRY_VERIFY_WITH_TIMEOUT(!callOf(three.bob())->isConferenceCall(), 15000);
+        withBob->getCall()->close();
+        QTRY_COMPARE_WITH_TIMEOUT(callOf(three.bob())->getCallState(), CallBasePtr::NotInACall, 15000);
     }
 
     void withoutARegistrarTheSessionKeepsNoCalls()
