@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <cmath>
+
 namespace Vyx {
 namespace Sip {
 
@@ -31,8 +33,10 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
             quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
             from = QStringLiteral("\"%1\" <sip:%2>").arg(quoted, peer);
         }
-        tell(CallsWords::Event::Incoming, call,
-             {{Backend::Keys::From, from}, {CallsWords::Field::Video, false}, {CallsWords::Field::Name, name}});
+        QVariantMap data = videoOf(call);
+        data.insert(Backend::Keys::From, from);
+        data.insert(CallsWords::Field::Name, name);
+        tell(CallsWords::Event::Incoming, call, data);
     });
     connect(core, &SipCore::stateChanged, this, [this](const QString& call, const QString& state) {
         tell(CallsWords::Event::State, call, {{CallsWords::Field::State, state}});
@@ -45,6 +49,9 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     });
     connect(core, &SipCore::ended, this, [this](const QString& call, const QString& reason) {
         tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
+    });
+    connect(core, &SipCore::videoChanged, this, [this](const QString& call, bool on, bool remote) {
+        tell(CallsWords::Event::Video, call, {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, remote}});
     });
 }
 
@@ -66,10 +73,11 @@ SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backe
 
 const QStringList& SipCallsChannel::offeredVerbs()
 {
-    static const QStringList verbs{CallsWords::Verb::Place,   CallsWords::Verb::Answer, CallsWords::Verb::Decline,
-                                   CallsWords::Verb::HangUp,  CallsWords::Verb::Hold,   CallsWords::Verb::Resume,
-                                   CallsWords::Verb::Mute,    CallsWords::Verb::Unmute, CallsWords::Verb::Dtmf,
-                                   CallsWords::Verb::Transfer};
+    static const QStringList verbs{
+        CallsWords::Verb::Place,    CallsWords::Verb::Answer,   CallsWords::Verb::Decline,
+        CallsWords::Verb::HangUp,   CallsWords::Verb::Hold,     CallsWords::Verb::Resume,
+        CallsWords::Verb::Mute,     CallsWords::Verb::Unmute,   CallsWords::Verb::Dtmf,
+        CallsWords::Verb::Transfer, CallsWords::Verb::SetVideo, CallsWords::Verb::VideoWindows};
     return verbs;
 }
 
@@ -124,18 +132,21 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
             answerLater(request, false, QStringLiteral("not registered with the SIP registrar"));
             return true;
         }
-        const QString call = m_Core->place(request.arguments.value(CallsWords::Field::To).toString(), &why);
+        const QString call = m_Core->place(request.arguments.value(CallsWords::Field::To).toString(), &why,
+                                           request.arguments.value(CallsWords::Field::Video).toBool());
         if (call.isEmpty()) {
             answerLater(request, false, why);
             return true;
         }
         const QString peer = peerOf(call);
         const quint64 id = request.id;
+        QVariantMap data = videoOf(call);
+        data.insert(CallsWords::Field::To, peer);
         // The reply names the call; its first event follows.
-        QTimer::singleShot(0, this, [this, id, call, peer] {
+        QTimer::singleShot(0, this, [this, id, call, peer, data] {
             receiveReply(Backend::Reply{
                 id, true, QString(), {{CallsWords::Field::Call, call}, {Backend::Keys::Session, sessionOf(peer)}}});
-            tell(CallsWords::Event::Outgoing, call, {{CallsWords::Field::To, peer}, {CallsWords::Field::Video, false}});
+            tell(CallsWords::Event::Outgoing, call, data);
         });
         return true;
     }
@@ -155,6 +166,8 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
         });
         return true;
     }
+    if (transmitVideo(request))
+        return true;
     bool done = false;
     if (request.verb == CallsWords::Verb::Dtmf) {
         const QString tones = request.arguments.value(CallsWords::Field::Tones).toString();
@@ -172,11 +185,40 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
     else if (request.verb == CallsWords::Verb::Resume)
         done = m_Core->resume(request.target, &why);
     else if (request.verb == CallsWords::Verb::Answer)
-        done = m_Core->answer(request.target, &why);
+        // With video as the caller offered it, unless asked without.
+        done = m_Core->answer(request.target, &why, request.arguments.value(CallsWords::Field::Video, true).toBool());
     else if (request.verb == CallsWords::Verb::Decline)
         done = m_Core->decline(request.target, &why);
     else if (request.verb == CallsWords::Verb::HangUp)
         done = m_Core->hangUp(request.target, &why);
+    answerLater(request, done, done ? QString() : why);
+    return true;
+}
+
+QVariantMap SipCallsChannel::videoOf(const QString& call) const
+{
+    return {{CallsWords::Field::Video, m_Core->hasVideo(call)}, {CallsWords::Field::VideoWindows, true}};
+}
+
+bool SipCallsChannel::transmitVideo(const Backend::Request& request)
+{
+    QString why;
+    bool done = false;
+    if (request.verb == CallsWords::Verb::SetVideo) {
+        done = m_Core->setVideo(request.target, request.arguments.value(CallsWords::Field::On).toBool(), &why);
+    } else if (request.verb == CallsWords::Verb::VideoWindows) {
+        // Window ids are whole numbers of the X server (29 bits); anything
+        // else is none.
+        const auto windowOf = [&request](const QString& field) {
+            bool ok = false;
+            const double id = request.arguments.value(field).toDouble(&ok);
+            return ok && id >= 0 && id < 4294967296.0 && id == std::floor(id) ? quintptr(id) : quintptr(0);
+        };
+        done = m_Core->setVideoWindows(request.target, windowOf(CallsWords::Field::Preview),
+                                       windowOf(CallsWords::Field::Window), &why);
+    } else {
+        return false;
+    }
     answerLater(request, done, done ? QString() : why);
     return true;
 }

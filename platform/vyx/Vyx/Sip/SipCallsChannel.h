@@ -46,6 +46,10 @@ private:
     void answerLater(const Backend::Request& request, bool success, const QString& error,
                      const QVariantMap& data = QVariantMap());
     void tell(const QString& kind, const QString& call, QVariantMap data);
+    // The video's verbs (set-video, video-windows); false for any other.
+    bool transmitVideo(const Backend::Request& request);
+    // The video fields of a call's first event.
+    QVariantMap videoOf(const QString& call) const;
 
     SipCore* m_Core;
 };

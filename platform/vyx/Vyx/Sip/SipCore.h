@@ -19,6 +19,7 @@ namespace Vyx {
 namespace Sip {
 
 class SipCoreListener;
+class SipVideo;
 
 // One SIP account's core of the SIP library: registers with digest
 // credentials, places and takes audio calls, and tells what happens to
@@ -39,7 +40,12 @@ class SipCoreListener;
 // Media from files in place of sound devices: SipAccount::mediaFiles, or
 // the environment variable TAVO_SIP_MEDIA_FILES set (to anything) with
 // TAVO_SIP_PLAY_FILE and TAVO_SIP_RECORD_FILE naming the files, for
-// machines without sound devices (the tests).
+// machines without sound devices (the tests); the camera is then the
+// library's static picture of SipAccount::pictureFile (or of the file
+// TAVO_SIP_PICTURE_FILE names).
+//
+// Video (VP8) is drawn by SipVideo into the native windows the program
+// gives a call (setVideoWindows); see the functions at the end.
 class SipCore : public QObject
 {
     Q_OBJECT
@@ -65,8 +71,9 @@ public:
 
     // Calls `to` ("user", "user@domain" or a "sip:" address); the new
     // call's id, or empty with the reason in `why`.
-    QString place(const QString& to, QString* why);
-    bool answer(const QString& call, QString* why);
+    QString place(const QString& to, QString* why, bool video = false);
+    // Answers with video when `video` and the caller offered it.
+    bool answer(const QString& call, QString* why, bool video = false);
     bool decline(const QString& call, QString* why);
     bool hangUp(const QString& call, QString* why);
     // Pauses an active call (held) and resumes a held one; the state
@@ -94,6 +101,18 @@ public:
     // MaxReceivedTones).
     QString receivedTones(const QString& call) const;
 
+    // Video. Whether the call carries video (for a call not yet connected:
+    // whether video was asked, or offered by the caller).
+    bool hasVideo(const QString& call) const;
+    // Adds or removes the video of a connected call (a re-INVITE); the
+    // far side's call follows, and videoChanged tells the outcome.
+    bool setVideo(const QString& call, bool on, QString* why);
+    // The native windows (X window ids; 0: none) the call's video and the
+    // own camera's preview are drawn into.
+    bool setVideoWindows(const QString& call, quintptr preview, quintptr remote, QString* why);
+    // The drawing of the calls' video (null before start()).
+    SipVideo* video() const { return m_Video; }
+
 signals:
     // The registration's state (Protocol::LinkState) and, when it failed,
     // why (the registrar's words).
@@ -111,6 +130,8 @@ signals:
     // The call is over (Vocabulary::Calls::Value: hung-up, remote, busy,
     // declined, unreachable, no-answer).
     void ended(const QString& call, const QString& reason);
+    // The call's video came or went: asked by this side, or `remote`ly.
+    void videoChanged(const QString& call, bool on, bool remote);
 
 private:
     friend class SipCoreListener;
@@ -131,6 +152,13 @@ private:
         QString tones;
         // What the user did to end it (empty: the far side or the network).
         QString endedBy;
+        // The video told, and what this side asked of the change under
+        // way (-1: nothing; the far side changed it).
+        bool video = false;
+        int videoWanted = -1;
+        // Where its video is drawn (given again to new video streams).
+        quintptr previewWindow = 0;
+        quintptr remoteWindow = 0;
     };
 
     void onRegistration(int state, const QString& message);
@@ -148,6 +176,8 @@ private:
     // The record of an incoming call that still rings, else null (why).
     CallRecord* ringingHere(const QString& call, QString* why);
     QString reasonOf(const CallRecord& record) const;
+    // The streams run: tells a change of the call's video.
+    void onStreamsRunning(const QString& id, CallRecord& record);
 
     Backend::SipAccount m_Account;
     std::shared_ptr<linphone::Core> m_Core;
@@ -159,6 +189,7 @@ private:
     int m_NextCall = 0;
     bool m_Registered = false;
     bool m_WasRegistered = false;
+    SipVideo* m_Video = nullptr;
 };
 
 } // namespace Sip

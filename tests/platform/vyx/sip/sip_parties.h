@@ -185,6 +185,8 @@ struct Parties
     int opened = 0;
     QHash<QString, QString> playFiles;
     QHash<QString, QString> recordFiles;
+    // The picture each sends as its camera (a JPEG; none: the library's).
+    QHash<QString, QString> pictureFiles;
 
     // Starts the registrar for the test case, which is skipped with the
     // reason where it cannot start.
@@ -206,6 +208,7 @@ struct Parties
     void reset()
     {
         playFiles.clear();
+        pictureFiles.clear();
         holders.clear();
         alice = std::make_unique<Side>();
         bob = std::make_unique<Side>();
@@ -242,6 +245,7 @@ struct Parties
         account.playFile = playFiles.value(user);
         account.recordFile = QDir::home().filePath(user + QString::number(opened + 1) + QStringLiteral("-heard.wav"));
         recordFiles.insert(user, account.recordFile);
+        account.pictureFile = pictureFiles.value(user);
         account.dataFolder = QDir::home().filePath(QStringLiteral("sip-") + user + QString::number(++opened));
         auto holder = std::make_unique<QObject>();
         Side* target = &side;
