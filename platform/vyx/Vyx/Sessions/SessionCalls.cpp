@@ -5,6 +5,7 @@
 #include <Vyx/Backend/RoutedChannel.h>
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
 #include <Vyx/Utils/ModuleLoader.h>
 #include <Vyx/Utils/Path.h>
 
@@ -93,7 +94,7 @@ Backend::Channel* SessionCalls::serve(Backend::Channel* inner, const QSettings& 
     routed->setFallback(inner);
     // The route takes the channel (and its events) as its own.
     if (Backend::Channel* calls = sip->createCallsChannel(account, std::move(linkState), nullptr))
-        routed->route({Backend::Vocabulary::Calls::Area}, calls);
+        routed->route({Backend::Vocabulary::Calls::Area, Backend::Vocabulary::Media::Area}, calls);
     return routed;
 }
 

@@ -6,6 +6,7 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -17,6 +18,7 @@ namespace Vyx {
 namespace Sip {
 
 namespace CallsWords = Backend::Vocabulary::Calls;
+namespace MediaWords = Backend::Vocabulary::Media;
 
 SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     : Channel(parent)
@@ -53,6 +55,10 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     connect(core, &SipCore::videoChanged, this, [this](const QString& call, bool on, bool remote) {
         tell(CallsWords::Event::Video, call, {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, remote}});
     });
+    connect(core, &SipCore::linkStateChanged, this, [this](int state) {
+        if (state == Backend::Protocol::LinkConnected)
+            tellCameras();
+    });
 }
 
 SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backend::SipModule::LinkStateSink linkState,
@@ -83,7 +89,7 @@ const QStringList& SipCallsChannel::offeredVerbs()
 
 bool SipCallsChannel::carries(const QString& area) const
 {
-    return area == CallsWords::Area;
+    return area == CallsWords::Area || area == MediaWords::Area;
 }
 
 bool SipCallsChannel::offers(const QString& area, const QString& verb) const
@@ -195,6 +201,18 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
     return true;
 }
 
+void SipCallsChannel::tellCameras()
+{
+    if (m_CamerasTold)
+        return;
+    m_CamerasTold = true;
+    QVariantList cameras;
+    for (const QString& name : m_Core->cameras())
+        cameras.append(QVariantMap{{MediaWords::Field::Name, name}, {MediaWords::Field::Display, name}});
+    receiveEvent(Backend::Event{
+        MediaWords::Area, MediaWords::Event::Cameras, QString(), {{MediaWords::Field::Cameras, cameras}}});
+}
+
 QVariantMap SipCallsChannel::videoOf(const QString& call) const
 {
     return {{CallsWords::Field::Video, m_Core->hasVideo(call)}, {CallsWords::Field::VideoWindows, true}};
@@ -214,6 +232,11 @@ bool SipCallsChannel::transmitVideo(const Backend::Request& request)
             const double id = request.arguments.value(field).toDouble(&ok);
             return ok && id >= 0 && id < 4294967296.0 && id == std::floor(id) ? quintptr(id) : quintptr(0);
         };
+        // The camera the user chose, where the library has it.
+        const QString camera = request.arguments.value(CallsWords::Field::Camera).toString();
+        if (!camera.isEmpty() && !m_Core->setCamera(camera))
+            LOG_INFO() << "SIP: the camera \"" << camera.left(256) << "\" is not taken; " << m_Core->camera().left(256)
+                       << " captures";
         done = m_Core->setVideoWindows(request.target, windowOf(CallsWords::Field::Preview),
                                        windowOf(CallsWords::Field::Window), &why);
     } else {

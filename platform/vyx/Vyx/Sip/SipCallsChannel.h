@@ -13,8 +13,8 @@ class SipCore;
 // The calls area over SIP: the area's verbs become the SIP core's calls,
 // and what happens to them its events, in the envelope the embedded service
 // uses (see platform/vyx/README.md, "Calls over SIP"). It carries the calls
-// area alone and offers only the verbs it performs (offeredVerbs()), so the
-// windows leave out the entries of the others. Replies come from the event
+// area (and the media area's cameras) and offers only the verbs it performs
+// (offeredVerbs()), so the windows leave out the entries of the others. Replies come from the event
 // loop, each before the events its request causes.
 class SipCallsChannel : public Backend::Channel
 {
@@ -50,6 +50,11 @@ private:
     bool transmitVideo(const Backend::Request& request);
     // The video fields of a call's first event.
     QVariantMap videoOf(const QString& call) const;
+    // The media area's cameras event: the library's cameras (once, when
+    // first registered).
+    void tellCameras();
+
+    bool m_CamerasTold = false;
 
     SipCore* m_Core;
 };

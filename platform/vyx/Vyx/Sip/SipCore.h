@@ -110,6 +110,12 @@ public:
     // The native windows (X window ids; 0: none) the call's video and the
     // own camera's preview are drawn into.
     bool setVideoWindows(const QString& call, quintptr preview, quintptr remote, QString* why);
+    // The cameras the library finds (its device names), and the one it
+    // captures from; setCamera takes one of them (false for any other;
+    // with media from files the static picture stays).
+    QStringList cameras() const;
+    QString camera() const;
+    bool setCamera(const QString& name);
     // The drawing of the calls' video (null before start()).
     SipVideo* video() const { return m_Video; }
 

@@ -84,5 +84,31 @@ bool SipCore::setVideoWindows(const QString& call, quintptr preview, quintptr re
     return true;
 }
 
+QStringList SipCore::cameras() const
+{
+    QStringList names;
+    if (m_Core)
+        for (const std::string& device : m_Core->getVideoDevicesList())
+            names.append(QString::fromStdString(device));
+    return names;
+}
+
+QString SipCore::camera() const
+{
+    return m_Core ? QString::fromStdString(m_Core->getVideoDevice()) : QString();
+}
+
+bool SipCore::setCamera(const QString& name)
+{
+    if (!m_Core || m_Account.mediaFiles || !cameras().contains(name))
+        return false;
+    if (name == camera())
+        return true;
+    if (m_Core->setVideoDevice(name.toStdString()) != 0)
+        return false;
+    LOG_INFO() << "SIP: the camera is " << name.left(256);
+    return true;
+}
+
 } // namespace Sip
 } // namespace Vyx

@@ -10,6 +10,7 @@
 
 #include "sip_parties.h"
 
+#include <Vyx/Backend/Vocabulary/Media.h>
 #include <Vyx/Sip/SipCore.h>
 #include <Vyx/Sip/SipVideo.h>
 
@@ -75,6 +76,30 @@ private slots:
     {
         m_P.cleanup();
         m_Windows.clear();
+    }
+
+    void offersVideoAndTellsItsCameras()
+    {
+        m_P.openRegistered(*m_P.alice, QStringLiteral("alice"));
+        SipCallsChannel* channel = m_P.alice->channel;
+        QVERIFY(channel->carries(Vyx::Backend::Vocabulary::Media::Area));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::SetVideo));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::VideoWindows));
+        // The media area's cameras are the library's, told once.
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.alice->has(Vyx::Backend::Vocabulary::Media::Event::Cameras), StepMs);
+        const QList<Event> told = m_P.alice->of(Vyx::Backend::Vocabulary::Media::Event::Cameras);
+        QCOMPARE(told.size(), 1);
+        QStringList names;
+        for (const QVariant& camera : told.first().data.value(Vyx::Backend::Vocabulary::Media::Field::Cameras).toList())
+            names << camera.toMap().value(Vyx::Backend::Vocabulary::Media::Field::Name).toString();
+        QCOMPARE(names, channel->core()->cameras());
+        QVERIFY(names.contains(QString::fromLatin1(SipVideo::StaticPictureCamera)));
+        // With media from files the static picture captures, whatever camera
+        // is asked for.
+        QCOMPARE(channel->core()->camera(), QString::fromLatin1(SipVideo::StaticPictureCamera));
+        QVERIFY(!channel->core()->setCamera(QStringLiteral("no such camera")));
+        QVERIFY(!channel->core()->setCamera(QString(100000, QLatin1Char('c'))));
+        QCOMPARE(channel->core()->camera(), QString::fromLatin1(SipVideo::StaticPictureCamera));
     }
 
     void videoBothWays_data()

@@ -34,8 +34,9 @@ inline const QString Invite = QStringLiteral("invite");
 inline const QString SetVideo = QStringLiteral("set-video");
 // The native windows a back end that draws video itself draws the call's
 // video into: <call> {window: the far side's video, preview: the own
-// camera}, X window ids (0: none). Only for calls whose incoming or
-// outgoing event carries {video-windows: true}.
+// camera, camera: the one to capture from (a name of the media area's
+// cameras; empty: as before)}, X window ids (0: none). Only for calls whose
+// incoming or outgoing event carries {video-windows: true}.
 inline const QString VideoWindows = QStringLiteral("video-windows");
 // Gives the call a security class {class} of the account's list.
 inline const QString Classify = QStringLiteral("classify");
@@ -96,6 +97,7 @@ inline const QString Video = QStringLiteral("video");
 inline const QString VideoWindows = QStringLiteral("video-windows");
 inline const QString Window = QStringLiteral("window");
 inline const QString Preview = QStringLiteral("preview");
+inline const QString Camera = QStringLiteral("camera");
 inline const QString Call = QStringLiteral("call");
 inline const QString State = QStringLiteral("state");
 inline const QString Reason = QStringLiteral("reason");
