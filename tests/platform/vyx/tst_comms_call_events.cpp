@@ -377,7 +377,8 @@ void TestCommsCallEvents::videoWindowsGoToABackEndThatDrawsItself_data()
 {
     QTest::addColumn<QVariantMap>("data");
     QTest::addColumn<bool>("drawnByBackEnd");
-    QTest::newRow("a SIP call") << QVariantMap{{CallsWords::Field::Video, true}, {CallsWords::Field::VideoWindows, true}}
+    QTest::newRow("a SIP call") << QVariantMap{{CallsWords::Field::Video, true},
+                                               {CallsWords::Field::VideoWindows, true}}
                                 << true;
     QTest::newRow("an embedded service's call") << QVariantMap{{CallsWords::Field::Video, true}} << false;
     QTest::newRow("a field that is no flag")

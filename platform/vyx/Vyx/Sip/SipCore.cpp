@@ -268,6 +268,7 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
     case linphone::Call::State::Error:
     case linphone::Call::State::End: {
         record.ended = true;
+        releaseVideo(record);
         const QString reason = reasonOf(record);
         LOG_INFO() << "SIP: call " << id << " ended: " << reason << " (" << message.left(256) << ")";
         emit ended(id, reason);

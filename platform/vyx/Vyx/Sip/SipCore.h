@@ -184,6 +184,8 @@ private:
     QString reasonOf(const CallRecord& record) const;
     // The streams run: tells a change of the call's video.
     void onStreamsRunning(const QString& id, CallRecord& record);
+    // The call ended: its preview window is drawn into no more.
+    void releaseVideo(CallRecord& record);
 
     Backend::SipAccount m_Account;
     std::shared_ptr<linphone::Core> m_Core;

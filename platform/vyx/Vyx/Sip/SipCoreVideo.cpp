@@ -42,6 +42,18 @@ void SipCore::onStreamsRunning(const QString& id, CallRecord& record)
     emit videoChanged(id, on, remote);
 }
 
+void SipCore::releaseVideo(CallRecord& record)
+{
+    // The preview is the core's: another call's stays.
+    if (!record.previewWindow)
+        return;
+    for (const CallRecord& other : qAsConst(m_Calls))
+        if (&other != &record && !other.ended && other.previewWindow == record.previewWindow)
+            return;
+    m_Core->setNativePreviewWindowId(nullptr);
+    record.previewWindow = 0;
+}
+
 bool SipCore::setVideo(const QString& call, bool on, QString* why)
 {
     CallRecord* record = recordIn(call, CallsWords::Value::Active, why);
