@@ -225,8 +225,8 @@ bool SipCallsChannel::transmitVideo(const Backend::Request& request)
     if (request.verb == CallsWords::Verb::SetVideo) {
         done = m_Core->setVideo(request.target, request.arguments.value(CallsWords::Field::On).toBool(), &why);
     } else if (request.verb == CallsWords::Verb::VideoWindows) {
-        // Window ids are whole numbers of the X server (29 bits); anything
-        // else is none.
+        // Window ids are the X server's 32-bit whole numbers; anything else
+        // is none.
         const auto windowOf = [&request](const QString& field) {
             bool ok = false;
             const double id = request.arguments.value(field).toDouble(&ok);
