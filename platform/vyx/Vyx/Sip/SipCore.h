@@ -22,8 +22,8 @@ class SipCoreListener;
 class SipVideo;
 
 // One SIP account's core of the SIP library: registers with digest
-// credentials, places and takes audio calls, and tells what happens to
-// them. The library is driven from the thread this object lives in alone:
+// credentials, places and takes audio and video calls, and tells what
+// happens to them. The library is driven from the thread this object lives in alone:
 // a timer of that thread iterates it, and every signal comes from inside
 // that iteration (so from the event loop, never from inside a call of
 // this class).

@@ -105,11 +105,17 @@ bool SipVideo::paintNative(quintptr window, const QImage& image, bool* painted)
     std::free(geometry);
     if ((depth != 24 && depth != 32) || size.isEmpty())
         return false;
-    // The picture fills the window (32 bits a pixel, the server's byte
-    // order for a little-endian host).
-    const QImage scaled = image.size() == size ? image
-                                               : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                                     .convertToFormat(QImage::Format_RGB32);
+    // The picture as large as the window lets it be with its shape, black
+    // around it (32 bits a pixel, the server's byte order for a
+    // little-endian host).
+    QImage scaled = image;
+    if (image.size() != size) {
+        scaled = QImage(size, QImage::Format_RGB32);
+        scaled.fill(Qt::black);
+        const QImage fitted = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&scaled);
+        painter.drawImage((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2, fitted);
+    }
     const xcb_gcontext_t gc = xcb_generate_id(connection);
     xcb_create_gc(connection, gc, xcb_drawable_t(window), 0, nullptr);
     const int rowBytes = scaled.bytesPerLine();

@@ -26,9 +26,10 @@ namespace Sip {
 // the media thread, turns it into an RGB image and leaves it in the target
 // of its window. A timer of this object's thread (the SIP core's) then
 // paints the newest picture of each target into its X window with XCB,
-// scaled to the window, and keeps it for inspection. The library is handed
-// a target, not the window itself: the targets live as long as this object,
-// which outlives the core's streams (SipCore stops the core first).
+// scaled to the window with its shape kept, and keeps it for inspection.
+// The library is handed a target, not the window itself: the targets live
+// as long as this object, which outlives the core's streams (SipCore stops
+// the core first).
 class SipVideo : public QObject
 {
     Q_OBJECT
