@@ -12,6 +12,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/VideoRenderer.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include "fake_back_end.h"
@@ -62,6 +63,8 @@ private slots:
     void failures_data();
     void failures();
     void callRequestsGoOnTheChannel();
+    void videoWindowsGoToABackEndThatDrawsItself_data();
+    void videoWindowsGoToABackEndThatDrawsItself();
     void backgroundActiveTellsTheMainWindowFirst();
 
 private:
@@ -365,6 +368,65 @@ void TestCommsCallEvents::callRequestsGoOnTheChannel()
     });
     QVERIFY(!answered);
     QCOMPARE(detail, QStringLiteral("the link to the service is closed"));
+}
+
+// A call whose back end draws its video itself hands the windows to it
+// (with the chosen camera) in place of the media engine's painter; other
+// calls keep the painter. An answer without video says so.
+void TestCommsCallEvents::videoWindowsGoToABackEndThatDrawsItself_data()
+{
+    QTest::addColumn<QVariantMap>("data");
+    QTest::addColumn<bool>("drawnByBackEnd");
+    QTest::newRow("a SIP call") << QVariantMap{{CallsWords::Field::Video, true},
+                                               {CallsWords::Field::VideoWindows, true}}
+                                << true;
+    QTest::newRow("an embedded service's call") << QVariantMap{{CallsWords::Field::Video, true}} << false;
+    QTest::newRow("a field that is no flag")
+        << QVariantMap{{CallsWords::Field::Video, true}, {CallsWords::Field::VideoWindows, QVariantList{1}}} << false;
+}
+
+void TestCommsCallEvents::videoWindowsGoToABackEndThatDrawsItself()
+{
+    QFETCH(QVariantMap, data);
+    QFETCH(bool, drawnByBackEnd);
+    m_Events->handle(callEvent(CallsWords::Event::Incoming, data));
+    CommunicationSession* session = m_Sessions->findSession(SessionId);
+    QVERIFY(session && session->getCall());
+    CallBasePtr* call = session->getCall().get();
+    QCOMPARE(call->isVideoDrawnByBackEnd(), drawnByBackEnd);
+    m_Channel->sent.clear();
+    call->setVideoWindowIds(5, 6);
+    const auto windowRequests = [this] {
+        int count = 0;
+        for (const auto& request : qAsConst(m_Channel->sent))
+            count += request.verb == CallsWords::Verb::VideoWindows ? 1 : 0;
+        return count;
+    };
+    if (drawnByBackEnd) {
+        QCOMPARE(windowRequests(), 1);
+        const auto& request = m_Channel->sent.first();
+        QCOMPARE(request.target, CallId);
+        QCOMPARE(request.arguments.value(CallsWords::Field::Window).toULongLong(), 6ULL);
+        QCOMPARE(request.arguments.value(CallsWords::Field::Preview).toULongLong(), 5ULL);
+        QVERIFY(request.arguments.contains(CallsWords::Field::Camera));
+        QVERIFY(!call->videoRenderer());
+        // The same windows are not sent again; none (the window went) are.
+        call->setVideoWindowIds(5, 6);
+        QCOMPARE(windowRequests(), 1);
+        call->setVideoWindowIds(0, 0);
+        QCOMPARE(windowRequests(), 2);
+        QCOMPARE(m_Channel->sent.last().arguments.value(CallsWords::Field::Window).toULongLong(), 0ULL);
+    } else {
+        QCOMPARE(windowRequests(), 0);
+        QVERIFY(call->videoRenderer());
+        QVERIFY(call->videoRenderer()->isRendering());
+        call->setVideoWindowIds(0, 0);
+    }
+    m_Channel->sent.clear();
+    call->acceptAudioOnly();
+    QCOMPARE(m_Channel->sent.size(), 1);
+    QCOMPARE(m_Channel->sent.first().verb, CallsWords::Verb::Answer);
+    QCOMPARE(m_Channel->sent.first().arguments.value(CallsWords::Field::Video), QVariant(false));
 }
 
 void TestCommsCallEvents::backgroundActiveTellsTheMainWindowFirst()

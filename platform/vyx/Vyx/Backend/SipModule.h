@@ -44,6 +44,9 @@ struct SipAccount
     bool mediaFiles = false;
     QString playFile;
     QString recordFile;
+    // With mediaFiles, the camera is the SIP library's static picture of
+    // this file (a JPEG; empty: the library's own picture).
+    QString pictureFile;
 };
 
 // The back end of calls over SIP lives in a library of its own ("vyxsip",

@@ -206,6 +206,9 @@ void CommsCallEvents::callStarted(const Backend::Event& event, const QString& se
     // The own video is what the capturing camera sends.
     QPointer<MediaEngine::IMediaHandlerVideo> cameras = calls->GetMediaHandlerVideo();
     call->setLocalVideoSizeSource([cameras]() { return cameras ? cameras->captureSize() : QSize(); });
+    // A back end that draws the video itself captures from the chosen camera.
+    call->setVideoDrawnByBackEnd(data.value(CallsWords::Field::VideoWindows).toBool());
+    call->setCameraSource([cameras]() { return cameras ? cameras->currentCamera().name() : QByteArray(); });
     if (incoming)
         call->setOnBehalfOf(data.value(CallsWords::Field::OnBehalfOf).toString().trimmed().left(1024));
     if (const SecurityClassificationController* classes

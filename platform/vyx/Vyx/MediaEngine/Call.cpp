@@ -118,8 +118,18 @@ void CallBasePtr::setCallerName(const QString& name)
 
 void CallBasePtr::setVideoWindowIds(quintptr previewId, quintptr remoteId)
 {
+    const bool changed = previewId != m_PreviewWindowId || remoteId != m_VideoWindowId;
     m_PreviewWindowId = previewId;
     m_VideoWindowId = remoteId;
+    if (m_DrawnByBackEnd) {
+        if (changed && m_State != NotInACall && m_Requester)
+            m_Requester(CallsWords::Verb::VideoWindows, m_Id,
+                        {{CallsWords::Field::Window, qulonglong(remoteId)},
+                         {CallsWords::Field::Preview, qulonglong(previewId)},
+                         {CallsWords::Field::Camera, m_Camera ? QString::fromUtf8(m_Camera()) : QString()}},
+                        Done());
+        return;
+    }
     if (!m_Renderer && !previewId && !remoteId)
         return;
     if (!m_Renderer)
@@ -130,13 +140,18 @@ void CallBasePtr::setVideoWindowIds(quintptr previewId, quintptr remoteId)
         m_Renderer->setWindows(previewId, remoteId);
 }
 
+QVariantMap CallBasePtr::answerArguments() const
+{
+    return m_AnswerWithoutVideo ? QVariantMap{{CallsWords::Field::Video, false}} : QVariantMap();
+}
+
 void CallBasePtr::accept()
 {
     if (!m_Incoming || (m_State != Incoming && m_State != WaitingForUs) || !m_Requester)
         return;
     if (m_AnswerGate && !m_AnswerGate(this))
         return;
-    m_Requester(CallsWords::Verb::Answer, m_Id, {}, Done());
+    m_Requester(CallsWords::Verb::Answer, m_Id, answerArguments(), Done());
 }
 
 void CallBasePtr::cbCallConfirmed()
@@ -152,7 +167,7 @@ void CallBasePtr::cbCallConfirmed()
 void CallBasePtr::answerNow()
 {
     if (m_Incoming && (m_State == Incoming || m_State == WaitingForUs) && m_Requester)
-        m_Requester(CallsWords::Verb::Answer, m_Id, {}, Done());
+        m_Requester(CallsWords::Verb::Answer, m_Id, answerArguments(), Done());
 }
 
 void CallBasePtr::holdThen(const Done& done)
@@ -172,6 +187,8 @@ void CallBasePtr::holdThen(const Done& done)
 
 void CallBasePtr::acceptAudioOnly()
 {
+    // The answer (now, or once the user confirmed it) leaves the video out.
+    m_AnswerWithoutVideo = true;
     accept();
 }
 

@@ -163,8 +163,16 @@ public:
     // The windows the media engine paints the video into (0: none): the
     // engine paints while the call goes on and both are not 0.
     void setVideoWindowIds(quintptr previewId, quintptr remoteId);
-    // The engine's painter of this call's video (null before any window).
+    // The engine's painter of this call's video (null before any window,
+    // and for a call whose back end draws the video itself).
     VideoRenderer* videoRenderer() const { return m_Renderer; }
+    // The back end draws this call's video itself (a SIP library): the
+    // windows go to it (the calls area's video-windows, with the camera to
+    // capture from) in place of the engine's painter.
+    void setVideoDrawnByBackEnd(bool drawn) { m_DrawnByBackEnd = drawn; }
+    bool isVideoDrawnByBackEnd() const { return m_DrawnByBackEnd; }
+    using CameraSource = std::function<QByteArray()>;
+    void setCameraSource(CameraSource source) { m_Camera = std::move(source); }
     // The size of the user's own video the call sends: empty without video
     // or without a camera. Where the size comes from is the media engine's
     // (the capturing camera's).
@@ -294,6 +302,9 @@ signals:
     void inCallSecurityClassificationChanged();
 
 private:
+    // What an answer asks: {video: false} after acceptAudioOnly().
+    QVariantMap answerArguments() const;
+
     QString m_Id;
     QString m_Peer;
     bool m_Incoming;
@@ -321,6 +332,9 @@ private:
     int m_RecordingState = -1;
     QString m_TransferredTo;
     VideoRenderer* m_Renderer = nullptr;
+    bool m_DrawnByBackEnd = false;
+    bool m_AnswerWithoutVideo = false;
+    CameraSource m_Camera;
     QString m_Classification;
     bool m_ClassificationSubscribed = false;
     qint64 m_AnsweredAt = -1;

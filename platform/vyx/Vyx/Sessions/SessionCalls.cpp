@@ -7,6 +7,7 @@
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/MessageWaiting.h>
 #include <Vyx/Backend/Vocabulary/Timeline.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
 #include <Vyx/Utils/ModuleLoader.h>
 #include <Vyx/Utils/Path.h>
 
@@ -94,12 +95,13 @@ Backend::Channel* SessionCalls::serve(Backend::Channel* inner, const QSettings& 
     auto* routed = new Backend::RoutedChannel(parent);
     routed->setFallback(inner);
     // The route takes the channel (and its events) as its own, with the
-    // areas beside the calls that it carries (the calls' history, the
-    // timeline's count of missed calls, the mailbox's waiting messages).
+    // areas beside the calls that it carries (the media area's cameras, the
+    // calls' history, the timeline's count of missed calls, the mailbox's
+    // waiting messages).
     if (Backend::Channel* calls = sip->createCallsChannel(account, std::move(linkState), nullptr)) {
         QStringList areas{Backend::Vocabulary::Calls::Area};
-        for (const QString& area : {Backend::Vocabulary::Timeline::HistoryArea, Backend::Vocabulary::Timeline::Area,
-                                    Backend::Vocabulary::MessageWaiting::Area})
+        for (const QString& area : {Backend::Vocabulary::Media::Area, Backend::Vocabulary::Timeline::HistoryArea,
+                                    Backend::Vocabulary::Timeline::Area, Backend::Vocabulary::MessageWaiting::Area})
             if (calls->carries(area))
                 areas << area;
         routed->route(areas, calls);

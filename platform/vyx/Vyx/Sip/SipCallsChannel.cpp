@@ -10,15 +10,19 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QTimer>
 
+#include <cmath>
+
 namespace Vyx {
 namespace Sip {
 
 namespace CallsWords = Backend::Vocabulary::Calls;
+namespace MediaWords = Backend::Vocabulary::Media;
 
 SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
     : Channel(parent)
@@ -41,8 +45,10 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
             quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
             from = QStringLiteral("\"%1\" <sip:%2>").arg(quoted, peer);
         }
-        tell(CallsWords::Event::Incoming, call,
-             {{Backend::Keys::From, from}, {CallsWords::Field::Video, false}, {CallsWords::Field::Name, name}});
+        QVariantMap data = videoOf(call);
+        data.insert(Backend::Keys::From, from);
+        data.insert(CallsWords::Field::Name, name);
+        tell(CallsWords::Event::Incoming, call, data);
     });
     connect(core, &SipCore::stateChanged, this, [this](const QString& call, const QString& state) {
         QVariantMap data{{CallsWords::Field::State, state}};
@@ -61,6 +67,13 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
         tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
     });
     followTransfersAndConference();
+    connect(core, &SipCore::videoChanged, this, [this](const QString& call, bool on, bool remote) {
+        tell(CallsWords::Event::Video, call, {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, remote}});
+    });
+    connect(core, &SipCore::linkStateChanged, this, [this](int state) {
+        if (state == Backend::Protocol::LinkConnected)
+            tellCameras();
+    });
 }
 
 SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backend::SipModule::LinkStateSink linkState,
@@ -83,17 +96,17 @@ SipCallsChannel* SipCallsChannel::open(const Backend::SipAccount& account, Backe
 const QStringList& SipCallsChannel::offeredVerbs()
 {
     static const QStringList verbs{
-        CallsWords::Verb::Place,    CallsWords::Verb::Answer,  CallsWords::Verb::Decline,
-        CallsWords::Verb::HangUp,   CallsWords::Verb::Hold,    CallsWords::Verb::Resume,
-        CallsWords::Verb::Mute,     CallsWords::Verb::Unmute,  CallsWords::Verb::Dtmf,
-        CallsWords::Verb::Transfer, CallsWords::Verb::Consult, CallsWords::Verb::TransferToThis,
-        CallsWords::Verb::Join};
+        CallsWords::Verb::Place,    CallsWords::Verb::Answer,   CallsWords::Verb::Decline,
+        CallsWords::Verb::HangUp,   CallsWords::Verb::Hold,     CallsWords::Verb::Resume,
+        CallsWords::Verb::Mute,     CallsWords::Verb::Unmute,   CallsWords::Verb::Dtmf,
+        CallsWords::Verb::Transfer, CallsWords::Verb::Consult,  CallsWords::Verb::TransferToThis,
+        CallsWords::Verb::Join,     CallsWords::Verb::SetVideo, CallsWords::Verb::VideoWindows};
     return verbs;
 }
 
 bool SipCallsChannel::carries(const QString& area) const
 {
-    return area == CallsWords::Area || carriesBeside(area);
+    return area == CallsWords::Area || area == MediaWords::Area || carriesBeside(area);
 }
 
 bool SipCallsChannel::offers(const QString& area, const QString& verb) const
@@ -150,18 +163,21 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
             answerLater(request, false, QStringLiteral("not registered with the SIP registrar"));
             return true;
         }
-        const QString call = m_Core->place(request.arguments.value(CallsWords::Field::To).toString(), &why);
+        const QString call = m_Core->place(request.arguments.value(CallsWords::Field::To).toString(), &why,
+                                           request.arguments.value(CallsWords::Field::Video).toBool());
         if (call.isEmpty()) {
             answerLater(request, false, why);
             return true;
         }
         const QString peer = peerOf(call);
         const quint64 id = request.id;
+        QVariantMap data = videoOf(call);
+        data.insert(CallsWords::Field::To, peer);
         // The reply names the call; its first event follows.
-        QTimer::singleShot(0, this, [this, id, call, peer] {
+        QTimer::singleShot(0, this, [this, id, call, peer, data] {
             receiveReply(Backend::Reply{
                 id, true, QString(), {{CallsWords::Field::Call, call}, {Backend::Keys::Session, sessionOf(peer)}}});
-            tell(CallsWords::Event::Outgoing, call, {{CallsWords::Field::To, peer}, {CallsWords::Field::Video, false}});
+            tell(CallsWords::Event::Outgoing, call, data);
         });
         return true;
     }
@@ -181,6 +197,8 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
         });
         return true;
     }
+    if (transmitVideo(request))
+        return true;
     bool done = false;
     if (request.verb == CallsWords::Verb::Dtmf) {
         const QString tones = request.arguments.value(CallsWords::Field::Tones).toString();
@@ -198,7 +216,8 @@ bool SipCallsChannel::transmit(const Backend::Request& request)
     else if (request.verb == CallsWords::Verb::Resume)
         done = m_Core->resume(request.target, &why);
     else if (request.verb == CallsWords::Verb::Answer)
-        done = m_Core->answer(request.target, &why);
+        // With video as the caller offered it, unless asked without.
+        done = m_Core->answer(request.target, &why, request.arguments.value(CallsWords::Field::Video, true).toBool());
     else if (request.verb == CallsWords::Verb::Decline)
         done = m_Core->decline(request.target, &why);
     else if (request.verb == CallsWords::Verb::HangUp)
@@ -317,6 +336,51 @@ bool SipCallsChannel::transmitTransfersAndConference(const Backend::Request& req
         }
         receiveReply(Backend::Reply{id, true, QString(), {{CallsWords::Field::Conference, conference}}});
     });
+    return true;
+}
+
+void SipCallsChannel::tellCameras()
+{
+    if (m_CamerasTold)
+        return;
+    m_CamerasTold = true;
+    QVariantList cameras;
+    for (const QString& name : m_Core->cameras())
+        cameras.append(QVariantMap{{MediaWords::Field::Name, name}, {MediaWords::Field::Display, name}});
+    receiveEvent(Backend::Event{
+        MediaWords::Area, MediaWords::Event::Cameras, QString(), {{MediaWords::Field::Cameras, cameras}}});
+}
+
+QVariantMap SipCallsChannel::videoOf(const QString& call) const
+{
+    return {{CallsWords::Field::Video, m_Core->hasVideo(call)}, {CallsWords::Field::VideoWindows, true}};
+}
+
+bool SipCallsChannel::transmitVideo(const Backend::Request& request)
+{
+    QString why;
+    bool done = false;
+    if (request.verb == CallsWords::Verb::SetVideo) {
+        done = m_Core->setVideo(request.target, request.arguments.value(CallsWords::Field::On).toBool(), &why);
+    } else if (request.verb == CallsWords::Verb::VideoWindows) {
+        // Window ids are the X server's 32-bit whole numbers; anything else
+        // is none.
+        const auto windowOf = [&request](const QString& field) {
+            bool ok = false;
+            const double id = request.arguments.value(field).toDouble(&ok);
+            return ok && id >= 0 && id < 4294967296.0 && id == std::floor(id) ? quintptr(id) : quintptr(0);
+        };
+        // The camera the user chose, where the library has it.
+        const QString camera = request.arguments.value(CallsWords::Field::Camera).toString();
+        if (!camera.isEmpty() && !m_Core->setCamera(camera))
+            LOG_INFO() << "SIP: the camera \"" << camera.left(256) << "\" is not taken; " << m_Core->camera().left(256)
+                       << " captures";
+        done = m_Core->setVideoWindows(request.target, windowOf(CallsWords::Field::Preview),
+                                       windowOf(CallsWords::Field::Window), &why);
+    } else {
+        return false;
+    }
+    answerLater(request, done, done ? QString() : why);
     return true;
 }
 

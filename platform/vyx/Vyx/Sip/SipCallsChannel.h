@@ -17,10 +17,10 @@ class SipVoiceMail;
 // uses (see platform/vyx/README.md, "Calls over SIP"). It offers only the
 // verbs it performs (offeredVerbs()), so the windows leave out the entries
 // of the others. Replies come from the event loop, each before the events
-// its request causes. Beside the calls it carries what the account keeps of
-// them: the history and timeline areas from the library's call log
-// (SipCallHistory), and the message-waiting area from the mailbox's
-// notices (SipVoiceMail).
+// its request causes. Beside the calls it carries the media area's cameras
+// and what the account keeps of its calls: the history and timeline areas
+// from the library's call log (SipCallHistory), and the message-waiting
+// area from the mailbox's notices (SipVoiceMail).
 class SipCallsChannel : public Backend::Channel
 {
     Q_OBJECT
@@ -64,6 +64,15 @@ private:
     // The areas beside the calls.
     bool carriesBeside(const QString& area) const;
     bool offersBeside(const QString& area, const QString& verb) const;
+    // The video's verbs (set-video, video-windows); false for any other.
+    bool transmitVideo(const Backend::Request& request);
+    // The video fields of a call's first event.
+    QVariantMap videoOf(const QString& call) const;
+    // The media area's cameras event: the library's cameras (once, when
+    // first registered).
+    void tellCameras();
+
+    bool m_CamerasTold = false;
 
     SipCore* m_Core;
     // Made before the core becomes a child, so that they go before it.

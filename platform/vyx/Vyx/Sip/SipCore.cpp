@@ -5,6 +5,7 @@
 #include "SipSetup.h"
 #include "SipText.h"
 #include "SipTransfers.h"
+#include "SipVideo.h"
 
 #include <Vyx/Backend/Protocol.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -45,6 +46,7 @@ SipCore::SipCore(const Backend::SipAccount& account, QObject* parent)
         m_Account.mediaFiles = true;
         m_Account.playFile = qEnvironmentVariable("TAVO_SIP_PLAY_FILE");
         m_Account.recordFile = qEnvironmentVariable("TAVO_SIP_RECORD_FILE");
+        m_Account.pictureFile = qEnvironmentVariable("TAVO_SIP_PICTURE_FILE");
     }
     m_Retry->setSingleShot(true);
     connect(m_Retry, &QTimer::timeout, this, [this] {
@@ -93,6 +95,8 @@ bool SipCore::start(QString* why)
     if (!made.core)
         return false;
     m_Core = made.core;
+    m_Video = made.video;
+    m_Video->setParent(this);
     m_Listener = std::make_shared<SipCoreListener>(this);
     m_Core->addListener(m_Listener);
     if (m_Core->addAccount(made.account) != 0) {
@@ -226,6 +230,8 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
         if (plain != name)
             LOG_WARNING() << "SIP: the display name of a call from " << record.peer.left(256)
                           << " was cut to plain text (" << name.size() << " characters)";
+        const auto offered = call->getRemoteParams();
+        record.video = offered && offered->videoEnabled();
         m_Calls.insert(id, record);
         LOG_INFO() << "SIP: call " << id << " from " << record.peer.left(256);
         emit incoming(id, record.peer, plain);
@@ -257,6 +263,8 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
         if (callState == linphone::Call::State::StreamsRunning && record.muted)
             call->setMicrophoneMuted(true);
         setState(id, record, CallsWords::Value::Active);
+        if (callState == linphone::Call::State::StreamsRunning)
+            onStreamsRunning(id, record);
         break;
     case linphone::Call::State::Paused:
         record.changing = false;
@@ -271,6 +279,7 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
     case linphone::Call::State::Error:
     case linphone::Call::State::End: {
         record.ended = true;
+        releaseVideo(record);
         const QString reason = reasonOf(record);
         LOG_INFO() << "SIP: call " << id << " ended: " << reason << " (" << message.left(256) << ")";
         emit ended(id, reason);
@@ -370,7 +379,7 @@ QString SipCore::reasonOf(const CallRecord& record) const
     }
 }
 
-QString SipCore::place(const QString& to, QString* why)
+QString SipCore::place(const QString& to, QString* why, bool video)
 {
     QString ignored;
     if (!why)
@@ -387,7 +396,7 @@ QString SipCore::place(const QString& to, QString* why)
         return QString();
     }
     const auto params = m_Core->createCallParams(nullptr);
-    params->enableVideo(false);
+    params->enableVideo(video);
     const auto call = m_Core->inviteAddressWithParams(remote, params);
     if (!call) {
         *why = QStringLiteral("the call to %1 could not be placed").arg(address.left(256));
@@ -397,6 +406,8 @@ QString SipCore::place(const QString& to, QString* why)
     CallRecord record;
     record.call = call;
     record.peer = address;
+    record.video = video;
+    record.videoWanted = video ? 1 : 0;
     m_Calls.insert(id, record);
     LOG_INFO() << "SIP: call " << id << " to " << address.left(256);
     return id;
@@ -413,13 +424,14 @@ SipCore::CallRecord* SipCore::ringingHere(const QString& call, QString* why)
     return record;
 }
 
-bool SipCore::answer(const QString& call, QString* why)
+bool SipCore::answer(const QString& call, QString* why, bool video)
 {
     CallRecord* record = ringingHere(call, why);
     if (!record)
         return false;
     const auto params = m_Core->createCallParams(record->call);
-    params->enableVideo(false);
+    record->videoWanted = video && record->video ? 1 : 0;
+    params->enableVideo(video && record->video);
     if (record->call->acceptWithParams(params) != 0) {
         if (why)
             *why = QStringLiteral("the call %1 could not be answered").arg(call);

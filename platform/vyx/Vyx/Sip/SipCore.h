@@ -21,10 +21,11 @@ namespace Sip {
 class SipConference;
 class SipCoreListener;
 class SipTransfers;
+class SipVideo;
 
 // One SIP account's core of the SIP library: registers with digest
-// credentials, places and takes audio calls, and tells what happens to
-// them. The library is driven from the thread this object lives in alone:
+// credentials, places and takes audio and video calls, and tells what
+// happens to them. The library is driven from the thread this object lives in alone:
 // a timer of that thread iterates it, and every signal comes from inside
 // that iteration (so from the event loop, never from inside a call of
 // this class).
@@ -41,7 +42,12 @@ class SipTransfers;
 // Media from files in place of sound devices: SipAccount::mediaFiles, or
 // the environment variable TAVO_SIP_MEDIA_FILES set (to anything) with
 // TAVO_SIP_PLAY_FILE and TAVO_SIP_RECORD_FILE naming the files, for
-// machines without sound devices (the tests).
+// machines without sound devices (the tests); the camera is then the
+// library's static picture of SipAccount::pictureFile (or of the file
+// TAVO_SIP_PICTURE_FILE names).
+//
+// Video (VP8) is drawn by SipVideo into the native windows the program
+// gives a call (setVideoWindows); see the functions at the end.
 class SipCore : public QObject
 {
     Q_OBJECT
@@ -69,8 +75,9 @@ public:
 
     // Calls `to` ("user", "user@domain" or a "sip:" address); the new
     // call's id, or empty with the reason in `why`.
-    QString place(const QString& to, QString* why);
-    bool answer(const QString& call, QString* why);
+    QString place(const QString& to, QString* why, bool video = false);
+    // Answers with video when `video` and the caller offered it.
+    bool answer(const QString& call, QString* why, bool video = false);
     bool decline(const QString& call, QString* why);
     bool hangUp(const QString& call, QString* why);
     // Pauses an active call (held) and resumes a held one; the state
@@ -108,6 +115,23 @@ public:
     // core.
     SipTransfers* transfers() const { return m_Transfers; }
     SipConference* conference() const { return m_Conference; }
+    // Video. Whether the call carries video (for a call not yet connected:
+    // whether video was asked, or offered by the caller).
+    bool hasVideo(const QString& call) const;
+    // Adds or removes the video of a connected call (a re-INVITE); the
+    // far side's call follows, and videoChanged tells the outcome.
+    bool setVideo(const QString& call, bool on, QString* why);
+    // The native windows (X window ids; 0: none) the call's video and the
+    // own camera's preview are drawn into.
+    bool setVideoWindows(const QString& call, quintptr preview, quintptr remote, QString* why);
+    // The cameras the library finds (its device names), and the one it
+    // captures from; setCamera takes one of them (false for any other;
+    // with media from files the static picture stays).
+    QStringList cameras() const;
+    QString camera() const;
+    bool setCamera(const QString& name);
+    // The drawing of the calls' video (null before start()).
+    SipVideo* video() const { return m_Video; }
 
 signals:
     // The registration's state (Protocol::LinkState) and, when it failed,
@@ -130,6 +154,8 @@ signals:
     void callLogged();
     // A notice (a SIP NOTIFY) of `event` arrived, with `body`.
     void notified(const QString& event, const QByteArray& body);
+    // The call's video came or went: asked by this side, or `remote`ly.
+    void videoChanged(const QString& call, bool on, bool remote);
 
 private:
     friend class SipCoreListener;
@@ -154,6 +180,13 @@ private:
         QString waitingTones;
         // What the user did to end it (empty: the far side or the network).
         QString endedBy;
+        // The video told, and what this side asked of the change under
+        // way (-1: nothing; the far side changed it).
+        bool video = false;
+        int videoWanted = -1;
+        // Where its video is drawn (given again to new video streams).
+        quintptr previewWindow = 0;
+        quintptr remoteWindow = 0;
     };
 
     void onRegistration(int state, const QString& message);
@@ -173,6 +206,10 @@ private:
     // The record of an incoming call that still rings, else null (why).
     CallRecord* ringingHere(const QString& call, QString* why);
     QString reasonOf(const CallRecord& record) const;
+    // The streams run: tells a change of the call's video.
+    void onStreamsRunning(const QString& id, CallRecord& record);
+    // The call ended: its preview window is drawn into no more.
+    void releaseVideo(CallRecord& record);
 
     Backend::SipAccount m_Account;
     std::shared_ptr<linphone::Core> m_Core;
@@ -186,6 +223,7 @@ private:
     bool m_WasRegistered = false;
     SipTransfers* m_Transfers = nullptr;
     SipConference* m_Conference = nullptr;
+    SipVideo* m_Video = nullptr;
 };
 
 } // namespace Sip

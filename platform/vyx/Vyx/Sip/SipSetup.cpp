@@ -1,6 +1,7 @@
 #include "SipSetup.h"
 
 #include "SipText.h"
+#include "SipVideo.h"
 
 #include <QDir>
 
@@ -35,7 +36,8 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
         *why = QStringLiteral("the account needs an address user@domain and a registrar");
         return Made();
     }
-    linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
+    linphone::LoggingService::get()->setLogLevel(
+        qEnvironmentVariableIsSet("TAVO_SIP_DEBUG") ? linphone::LogLevel::Message : linphone::LogLevel::Error);
     std::shared_ptr<linphone::Factory> factory = linphone::Factory::get();
     const auto identity = factory->createAddress(text(QStringLiteral("sip:") + account.address));
     QString server = QStringLiteral("sip:") + account.registrar.trimmed();
@@ -75,19 +77,28 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     transports->setTlsPort(transport == QLatin1String("tls") ? RandomPort : 0);
     core->setTransports(transports);
     core->setAudioPort(RandomPort);
-    // Audio calls only, for now.
-    core->enableVideoCapture(false);
-    core->enableVideoDisplay(false);
+    core->setVideoPort(RandomPort);
+    // Video where a call asks for it (SipCore::place, answer, setVideo), and
+    // as the far side adds it to a call in progress; VP8 alone.
+    core->enableVideoCapture(true);
+    core->enableVideoDisplay(true);
     const auto video = factory->createVideoActivationPolicy();
     video->setAutomaticallyInitiate(false);
-    video->setAutomaticallyAccept(false);
+    video->setAutomaticallyAccept(true);
     core->setVideoActivationPolicy(video);
+    for (const auto& payload : core->getVideoPayloadTypes())
+        payload->enable(payload->getMimeType() == "VP8");
+    SipVideo::install(core);
     if (account.mediaFiles) {
         core->setUseFiles(true);
         core->setPlayFile(text(account.playFile));
         core->setRecordFile(text(account.recordFile));
         core->setRing("");
         core->setRingback("");
+        if (!account.pictureFile.isEmpty())
+            core->setStaticPicture(text(account.pictureFile));
+        core->setStaticPictureFps(10);
+        core->setVideoDevice(SipVideo::StaticPictureCamera);
     }
     if (!account.stun.trimmed().isEmpty()) {
         const auto nat = core->createNatPolicy();
@@ -122,6 +133,7 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     made.core = core;
     made.account = core->createAccount(params);
     made.server = server;
+    made.video = new SipVideo;
     return made;
 }
 

@@ -13,6 +13,9 @@ class Core;
 
 namespace Vyx {
 namespace Sip {
+
+class SipVideo;
+
 namespace SipSetup {
 
 // A core of the SIP library made for an account, not yet started, and the
@@ -23,11 +26,14 @@ struct Made
     std::shared_ptr<linphone::Account> account;
     // The registrar's address as the core uses it ("sip:host:port;transport=").
     QString server;
+    // The drawing of the core's video (no parent: the caller owns it).
+    SipVideo* video = nullptr;
 };
 
 // Checks the account (transport, address, registrar, folder) and makes its
 // core: the library's files in the account's folder, one transport on a
-// free port, audio only, media from files where the account says so, STUN,
+// free port, audio and video (VP8, drawn by a SipVideo), media from files
+// (and the static picture as the camera) where the account says so, STUN,
 // SRTP, the registrar (or the outbound proxy) as every request's route and
 // the digest credentials. An empty core, with the reason in `why`, when the
 // account cannot be used.

@@ -109,6 +109,8 @@ struct Parties
     // The library's folder of a user, where one is named (a side opened
     // again keeps its call log); otherwise a new one at each opening.
     QHash<QString, QString> dataFolders;
+    // The picture each sends as its camera (a JPEG; none: the library's).
+    QHash<QString, QString> pictureFiles;
 
     // Starts the registrar for the test case, which is skipped with the
     // reason where it cannot start.
@@ -131,6 +133,7 @@ struct Parties
     {
         playFiles.clear();
         dataFolders.clear();
+        pictureFiles.clear();
         holders.clear();
         alice = std::make_unique<Side>();
         bob = std::make_unique<Side>();
@@ -170,6 +173,7 @@ struct Parties
         account.playFile = playFiles.value(user);
         account.recordFile = QDir::home().filePath(user + QString::number(opened + 1) + QStringLiteral("-heard.wav"));
         recordFiles.insert(user, account.recordFile);
+        account.pictureFile = pictureFiles.value(user);
         account.dataFolder = QDir::home().filePath(QStringLiteral("sip-") + user + QString::number(++opened));
         account.dataFolder = dataFolders.value(user, account.dataFolder);
         auto holder = std::make_unique<QObject>();

@@ -27,6 +27,8 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/IMediaHandlerVideo.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Sessions/MessageWaiting.h>
@@ -41,6 +43,10 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
@@ -397,8 +403,8 @@ private slots:
         QVERIFY(channel->carries(QStringLiteral("chats")));
         QVERIFY(!channel->carries(QStringLiteral("files")));
         QVERIFY(session->commsSessionController());
-        // The windows offer calls, their history and the mailbox's count,
-        // and not what the SIP back end lacks.
+        // The windows offer calls, video calls, their history and the
+        // mailbox's count, and not what the SIP back end lacks.
         QVERIFY(channel->carries(TimelineWords::HistoryArea));
         QVERIFY(channel->carries(TimelineWords::Area));
         QVERIFY(channel->carries(MwiWords::Area));
@@ -408,7 +414,11 @@ private slots:
         QVERIFY(session->messageWaiting());
         const Vyx::Sessions::SessionOffers offers(session);
         QVERIFY(offers.isCallingAvailable());
-        QVERIFY(!offers.isVideoAvailable());
+        // Video calls too; the cameras are the SIP library's.
+        QVERIFY(offers.isVideoAvailable());
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::SetVideo));
+        Vyx::MediaEngine::IMediaHandlerVideo* cameras = session->callController()->GetMediaHandlerVideo();
+        QTRY_VERIFY(!cameras->camera("StaticImage: Static picture").isNull());
         QVERIFY(offers.isHistoryAvailable());
         QVERIFY(offers.isVoiceMailAvailable());
     }
@@ -706,6 +716,119 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!callOf(three.bob())->isConferenceCall(), 15000);
         withBob->getCall()->close();
         QTRY_COMPARE_WITH_TIMEOUT(callOf(three.bob())->getCallState(), CallBasePtr::NotInACall, 15000);
+    }
+
+    // A video call between two sessions through their controllers: the
+    // calls have video (or not, answered without), the back end draws it,
+    // and under an X server (tst_vyx_session_calls_x11) the windows the
+    // calls are given show the far side's camera.
+    void aVideoCallBetweenTwoSessions_data()
+    {
+        QTest::addColumn<bool>("withVideo");
+        QTest::newRow("answered with video") << true;
+        QTest::newRow("answered without video") << false;
+    }
+    void aVideoCallBetweenTwoSessions()
+    {
+        QFETCH(bool, withVideo);
+        using Vyx::MediaEngine::CallBasePtr;
+        TestSupport::KamailioFixture registrar;
+        registrar.setUsers(
+            {{QStringLiteral("alice"), QStringLiteral("secret")}, {QStringLiteral("bob"), QStringLiteral("secret")}});
+        QString why;
+        if (!registrar.start(&why))
+            QSKIP(qPrintable(why));
+        {
+            Vyx::Settings application(Vyx::Settings::Application);
+            application.setValue(QStringLiteral("sip/registrar"), registrar.host());
+            application.setValue(QStringLiteral("sip/port"), registrar.port());
+        }
+        // Both cameras show one colour (the library's static picture).
+        const QColor sent(200, 30, 200);
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(sent);
+        const QString pictureFile = QDir::home().filePath(QStringLiteral("camera.jpg"));
+        QVERIFY(picture.save(pictureFile, "JPEG", 95));
+        qputenv("TAVO_SIP_MEDIA_FILES", "1");
+        qputenv("TAVO_SIP_PICTURE_FILE", pictureFile.toUtf8());
+        TestSupport::FakeBackEnd aliceBackEnd;
+        TestSupport::FakeBackEnd bobBackEnd;
+        for (TestSupport::FakeBackEnd* backEnd : {&aliceBackEnd, &bobBackEnd})
+            backEnd->carried
+                = QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+        Vyx::Client aliceClient(nullptr, nullptr, QString(), &aliceBackEnd);
+        Vyx::Client bobClient(nullptr, nullptr, QString(), &bobBackEnd);
+        QVERIFY(
+            aliceClient.signin(TestSupport::credentialsFor(QStringLiteral("alice@tavo.test"), QStringLiteral("secret")),
+                               nullptr, QString(), nullptr));
+        QVERIFY(bobClient.signin(TestSupport::credentialsFor(QStringLiteral("bob@tavo.test"), QStringLiteral("secret")),
+                                 nullptr, QString(), nullptr));
+        QTRY_VERIFY(aliceClient.currentSession() && aliceClient.currentSession()->commsSessionController());
+        QTRY_VERIFY(bobClient.currentSession() && bobClient.currentSession()->commsSessionController());
+        Vyx::Sessions::SessionManagerBase* alice = aliceClient.currentSession();
+        Vyx::Sessions::SessionManagerBase* bob = bobClient.currentSession();
+        QTRY_COMPARE_WITH_TIMEOUT(int(alice->sipSession()->getState()), int(SubSession::Connected), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(bob->sipSession()->getState()), int(SubSession::Connected), 15000);
+
+        const auto callOf = [](Vyx::Sessions::SessionManagerBase* session) {
+            for (Vyx::Controllers::CommunicationSession* one : session->commsSessionController()->getSessions())
+                if (one->getCall())
+                    return one->getCall();
+            return Vyx::MediaEngine::Call();
+        };
+        alice->commsSessionController()->createCall(QStringLiteral("bob@tavo.test"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(callOf(bob) && callOf(bob)->getCallState() == CallBasePtr::Incoming, 15000);
+        const Vyx::MediaEngine::Call outgoing = callOf(alice);
+        const Vyx::MediaEngine::Call incoming = callOf(bob);
+        QVERIFY(outgoing->hasVideo() && incoming->hasVideo());
+        QVERIFY(outgoing->isVideoDrawnByBackEnd() && incoming->isVideoDrawnByBackEnd());
+
+        // Each call is given its windows as the communications window does.
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        std::vector<std::unique_ptr<QWindow>> windows;
+        const auto windowFor = [&windows](int x, int y, int width, int height) {
+            windows.push_back(std::make_unique<QWindow>());
+            windows.back()->setGeometry(x, y, width, height);
+            windows.back()->show();
+            return windows.back().get();
+        };
+        QWindow* aliceRemote = windowFor(0, 0, 320, 240);
+        QWindow* alicePreview = windowFor(0, 260, 96, 72);
+        QWindow* bobRemote = windowFor(400, 0, 320, 240);
+        QWindow* bobPreview = windowFor(400, 260, 96, 72);
+        for (QWindow* window : {aliceRemote, alicePreview, bobRemote, bobPreview})
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        outgoing->setVideoWindowIds(alicePreview->winId(), aliceRemote->winId());
+        incoming->setVideoWindowIds(bobPreview->winId(), bobRemote->winId());
+        // The engine of the embedded service paints nothing here.
+        QVERIFY(!outgoing->videoRenderer() && !incoming->videoRenderer());
+
+        if (withVideo)
+            incoming->accept();
+        else
+            incoming->acceptAudioOnly();
+        QTRY_COMPARE_WITH_TIMEOUT(incoming->getCallState(), CallBasePtr::InACall, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(outgoing->getCallState(), CallBasePtr::InACall, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(outgoing->hasVideo(), withVideo, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(incoming->hasVideo(), withVideo, 15000);
+        if (x11 && withVideo) {
+            const auto shows = [sent](QWindow* window) {
+                const QImage grabbed = window->screen()->grabWindow(window->winId()).toImage();
+                const QColor seen = grabbed.pixelColor(grabbed.width() / 2, grabbed.height() / 2);
+                return qAbs(seen.red() - sent.red()) < 48 && qAbs(seen.green() - sent.green()) < 48
+                       && qAbs(seen.blue() - sent.blue()) < 48;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shows(bobRemote), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(shows(aliceRemote), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(shows(bobPreview), 15000);
+        }
+
+        // The window goes: the back end is told, and draws nowhere.
+        incoming->setVideoWindowIds(0, 0);
+        incoming->close();
+        QTRY_COMPARE_WITH_TIMEOUT(outgoing->getCallState(), CallBasePtr::NotInACall, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(incoming->getCallState(), CallBasePtr::NotInACall, 15000);
+        qunsetenv("TAVO_SIP_PICTURE_FILE");
     }
 
     void withoutARegistrarTheSessionKeepsNoCalls()

@@ -38,10 +38,11 @@ private slots:
              {CallsWords::Verb::Place, CallsWords::Verb::Answer, CallsWords::Verb::Decline, CallsWords::Verb::HangUp,
               CallsWords::Verb::Hold, CallsWords::Verb::Resume, CallsWords::Verb::Mute, CallsWords::Verb::Unmute,
               CallsWords::Verb::Dtmf, CallsWords::Verb::Transfer, CallsWords::Verb::Consult,
-              CallsWords::Verb::TransferToThis, CallsWords::Verb::Join})
+              CallsWords::Verb::TransferToThis, CallsWords::Verb::Join, CallsWords::Verb::SetVideo,
+              CallsWords::Verb::VideoWindows})
             QVERIFY2(m_P.alice->channel->offers(CallsWords::Area, verb), qPrintable(verb));
         for (const QString& verb : {CallsWords::Verb::Park, CallsWords::Verb::Record, CallsWords::Verb::Invite,
-                                    CallsWords::Verb::SetVideo, CallsWords::Verb::ExecutivePush})
+                                    CallsWords::Verb::ExecutivePush})
             QVERIFY2(!m_P.alice->channel->offers(CallsWords::Area, verb), qPrintable(verb));
         const Reply refused = m_P.alice->ask(CallsWords::Verb::Park, QStringLiteral("sip-call-1"));
         QVERIFY(!refused.success);

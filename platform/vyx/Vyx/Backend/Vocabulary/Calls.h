@@ -32,6 +32,12 @@ inline const QString PlayFile = QStringLiteral("play-file");
 inline const QString Invite = QStringLiteral("invite");
 // Adds or removes the call's video {on}; the far side's call follows.
 inline const QString SetVideo = QStringLiteral("set-video");
+// The native windows a back end that draws video itself draws the call's
+// video into: <call> {window: the far side's video, preview: the own
+// camera, camera: the one to capture from (a name of the media area's
+// cameras; empty: as before)}, X window ids (0: none). Only for calls whose
+// incoming or outgoing event carries {video-windows: true}.
+inline const QString VideoWindows = QStringLiteral("video-windows");
 // Gives the call a security class {class} of the account's list.
 inline const QString Classify = QStringLiteral("classify");
 // Group communications: a chat or call with several parties at once
@@ -86,6 +92,12 @@ inline const QString Transfer = QStringLiteral("transfer");
 namespace Field {
 inline const QString To = QStringLiteral("to");
 inline const QString Video = QStringLiteral("video");
+// The back end draws the call's video into the windows given by the verb
+// video-windows (the embedded service leaves it to the program).
+inline const QString VideoWindows = QStringLiteral("video-windows");
+inline const QString Window = QStringLiteral("window");
+inline const QString Preview = QStringLiteral("preview");
+inline const QString Camera = QStringLiteral("camera");
 inline const QString Call = QStringLiteral("call");
 inline const QString State = QStringLiteral("state");
 inline const QString Reason = QStringLiteral("reason");
