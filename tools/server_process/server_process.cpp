@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -32,6 +33,19 @@ quint16 freePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+quint16 freeTcpAndUdpPort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const quint16 port = freePort();
+        if (!port)
+            return 0;
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
 }
 
 bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs)

@@ -24,6 +24,9 @@ QString findProgram(const QString& name);
 
 // A port nobody listens on now on 127.0.0.1 (0 when none is found).
 quint16 freePort();
+// A port free on 127.0.0.1 for both TCP and UDP, as SIP takes (0 when none
+// is found).
+quint16 freeTcpAndUdpPort();
 
 // Runs `program` to its end; false, with the reason in `why`, when it cannot
 // be started, takes longer than `timeoutMs` (then it is killed) or fails.
