@@ -9,13 +9,27 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/prctl.h>
 
 namespace TestSupport {
 namespace ServerProcess {
 
+ChildProcess::ChildProcess()
+{
+    connect(this, &QProcess::started, this, [this] { m_Group = processId(); });
+    // Right after it was reaped: the group's id stays taken while any of
+    // the group lives, so this reaches only what is left of it.
+    connect(this, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, [this] {
+        if (m_Group > 0)
+            ::kill(pid_t(-m_Group), SIGKILL);
+        m_Group = 0;
+    });
+}
+
 void ChildProcess::setupChildProcess()
 {
+    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 

@@ -11,11 +11,21 @@
 namespace TestSupport {
 namespace ServerProcess {
 
-// A process that gets SIGTERM when the process that started it dies.
+// A process that gets SIGTERM when the process that started it dies. It
+// runs in a process group of its own with the processes it starts (a
+// server's workers); when it ends, what is left of its group gets SIGKILL,
+// so that a server stopped or killed leaves none of them behind.
 class ChildProcess : public QProcess
 {
+public:
+    ChildProcess();
+
 protected:
     void setupChildProcess() override;
+
+private:
+    // Its group's id while it runs (0 otherwise).
+    qint64 m_Group = 0;
 };
 
 // Where the program `name` is installed: the PATH, then the system's own
