@@ -273,6 +273,35 @@ bool BaresipPeer::isAvailable(QString* why)
     return true;
 }
 
+bool BaresipPeer::launch(QString* why)
+{
+    m_SipPort = ServerProcess::freeTcpAndUdpPort();
+    // A port nobody listens on is free again once probed: the next probe
+    // may find the same one.
+    m_ControlPort = 0;
+    for (int attempt = 0; attempt < 20 && (!m_ControlPort || m_ControlPort == m_SipPort); ++attempt)
+        m_ControlPort = ServerProcess::freePort();
+    if (!m_SipPort || !m_ControlPort || m_SipPort == m_ControlPort) {
+        *why = QStringLiteral("no free port on 127.0.0.1 for baresip");
+        return false;
+    }
+    if (!writeConfiguration(why))
+        return false;
+    m_Process = std::make_unique<ServerProcess::ChildProcess>();
+    // In the foreground, its configuration from the folder; it takes
+    // commands once its control port listens.
+    if (!ServerProcess::launch(m_Process.get(), program(), {QStringLiteral("-f"), folder()},
+                               path(QStringLiteral("baresip.log")), m_ControlPort, why)) {
+        if (m_Process->exitStatus() == QProcess::CrashExit)
+            *why += QStringLiteral("\n(baresip crashed or was stopped)");
+        else
+            *why += QStringLiteral("\n(baresip ended with code %1)").arg(m_Process->exitCode());
+        m_Process.reset();
+        return false;
+    }
+    return true;
+}
+
 bool BaresipPeer::start(QString* why)
 {
     QString ignored;
@@ -291,25 +320,12 @@ bool BaresipPeer::start(QString* why)
         return false;
     }
     QDir().mkpath(path(QStringLiteral("sound")));
-    m_SipPort = ServerProcess::freeTcpAndUdpPort();
-    // A port nobody listens on is free again once probed: the next probe
-    // may find the same one.
-    m_ControlPort = 0;
-    for (int attempt = 0; attempt < 20 && (!m_ControlPort || m_ControlPort == m_SipPort); ++attempt)
-        m_ControlPort = ServerProcess::freePort();
-    if (!m_SipPort || !m_ControlPort || m_SipPort == m_ControlPort) {
-        *why = QStringLiteral("no free port on 127.0.0.1 for baresip");
-        return false;
-    }
-    if (!writeConfiguration(why))
-        return false;
-    m_Process = std::make_unique<ServerProcess::ChildProcess>();
-    // In the foreground, its configuration from the folder; it takes
-    // commands once its control port listens.
-    if (!ServerProcess::launch(m_Process.get(), program(), {QStringLiteral("-f"), folder()},
-                               path(QStringLiteral("baresip.log")), m_ControlPort, why)) {
-        m_Process.reset();
-        return false;
+    // A port found free may be taken before baresip binds it (it then
+    // ends at once): once more on other ports.
+    if (!launch(why)) {
+        qWarning("baresip did not start, once more on other ports: %s", qPrintable(*why));
+        if (!launch(why))
+            return false;
     }
     if (!connectControl(why) || !waitForRegistration(why)) {
         *why += QStringLiteral("\n") + logText().right(1500);
@@ -336,17 +352,25 @@ bool BaresipPeer::connectControl(QString* why)
 
 bool BaresipPeer::isRegistered()
 {
+    return registration() == QLatin1String("OK");
+}
+
+QString BaresipPeer::registration()
+{
     QString output;
     if (!command(QStringLiteral("reginfo"), QString(), nullptr, &output))
-        return false;
-    // One line per account: its address and "OK" (in colour) once
-    // registered, "ERR" or nothing otherwise.
+        return QString();
+    // One line per account: its address and, in colour, "OK" once
+    // registered, "ERR" once refused, "zzz" until the registrar answered.
     static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
+    static const QRegularExpression status(QStringLiteral("\\b(OK|ERR|zzz)\\b"));
     output.remove(colour);
-    for (const QString& line : output.split(QLatin1Char('\n')))
-        if (line.contains(address()) && line.contains(QRegularExpression(QStringLiteral("\\bOK\\b"))))
-            return true;
-    return false;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = status.match(line);
+        if (line.contains(address()) && match.hasMatch())
+            return match.captured(1);
+    }
+    return QString();
 }
 
 bool BaresipPeer::waitForRegistration(QString* why)
@@ -355,10 +379,12 @@ bool BaresipPeer::waitForRegistration(QString* why)
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(StartMs);
+    QString state;
     while (deadline.isActive() && isRunning()) {
-        if (isRegistered())
+        state = registration();
+        if (state == QLatin1String("OK"))
             return true;
-        if (has(QStringLiteral("REGISTER_FAIL")))
+        if (state == QLatin1String("ERR") || has(QStringLiteral("REGISTER_FAIL")))
             break;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
@@ -367,7 +393,8 @@ bool BaresipPeer::waitForRegistration(QString* why)
     *why = QStringLiteral("baresip's account %1 did not register at %2:%3%4")
                .arg(address(), m_RegistrarHost)
                .arg(m_RegistrarPort)
-               .arg(failed.isEmpty() ? QString() : QStringLiteral(" (") + failed.last().param + QLatin1Char(')'));
+               .arg(failed.isEmpty() ? (state == QLatin1String("ERR") ? QStringLiteral(" (refused)") : QString())
+                                     : QStringLiteral(" (") + failed.last().param + QLatin1Char(')'));
     return false;
 }
 

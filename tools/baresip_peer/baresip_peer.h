@@ -112,8 +112,11 @@ public:
     quint16 sipPort() const { return m_SipPort; }
     quint16 controlPort() const { return m_ControlPort; }
     QString folder() const;
-    // What it heard in its calls, one WAV file per call and stream, oldest
-    // first; the recorder completes a file's header when its call ends.
+    // What it heard in its calls, one WAV file per call, oldest first; the
+    // recorder completes a file's header when its call ends. Its files are
+    // named by the second they began in, and a hold or resume begins a new
+    // one (which takes the last one's name within the same second): check
+    // what it heard in calls without them.
     QStringList heardFiles() const;
     // How many seconds of sound the newest of them holds so far (0: none).
     double heardSeconds() const;
@@ -124,8 +127,13 @@ private:
     // Whether the account and the settings can be written as they are.
     bool checkAccount(QString* why) const;
     bool writeConfiguration(QString* why) const;
+    // Takes free ports, writes the configuration and starts baresip.
+    bool launch(QString* why);
     bool connectControl(QString* why);
     bool waitForRegistration(QString* why);
+    // What baresip says of the account's registration: "OK", "ERR" (refused),
+    // "zzz" (under way) or "" (it did not say).
+    QString registration();
     void readControl();
     void take(const QByteArray& message);
     QString path(const QString& name) const;

@@ -104,6 +104,8 @@ private slots:
         QString why;
         QVERIFY(!dave.start(&why));
         QVERIFY2(why.contains(QStringLiteral("did not register")), qPrintable(why));
+        // At the registrar's refusal, not after a time limit.
+        QVERIFY2(why.contains(QStringLiteral("(refused)")) || why.contains(QStringLiteral("401")), qPrintable(why));
         QVERIFY(!dave.isRunning());
     }
 
