@@ -3,13 +3,17 @@
 // the calls back end places, and calls it; each side hears the other's tone
 // (1000 Hz from ours, 440 Hz from baresip's) with each codec baresip is
 // given, and the call ends on either side with the reason the calls area
-// tells. Telephone events from our side arrive at baresip in their order;
-// a hold from either side shows as held and held-by-peer; a call baresip
-// rejects or that ours declines ends as such on both sides. Skipped, with
-// the reason, where kamailio or baresip cannot start.
+// tells. Telephone events travel both ways in their order; a hold from
+// either side shows as held or held-by-peer and the resumed call carries
+// sound again; a call baresip rejects, ours declines or baresip gives up
+// while it rings ends as such on both sides; a transfer from baresip (a
+// REFER) hands ours on to a third party. Skipped, with the reason, where
+// kamailio or baresip cannot start.
 
 #include "baresip_peer.h"
 #include "sip_parties.h"
+
+#include <Vyx/Sip/SipCore.h>
 
 using namespace SipTests;
 using TestSupport::BaresipPeer;
@@ -140,6 +144,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_Peer->events(QStringLiteral("CALL_DTMF_END")).size(), received.size(), StepMs);
     }
 
+    void baresipsTonesArriveHere()
+    {
+        QString outgoing;
+        if (!bothStarted({}, true) || !callBaresip(&outgoing))
+            return;
+        QString why;
+        for (const QString& key : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("9"), QStringLiteral("#"),
+                                   QStringLiteral("*"), QStringLiteral("0")})
+            QVERIFY2(m_Peer->command(QStringLiteral("sndcode"), key, &why), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->channel->core()->receivedTones(outgoing), QStringLiteral("159#*0"),
+                                  StepMs);
+        QVERIFY(m_P.alice->isActive(outgoing));
+    }
+
     void eitherSideHolds_data()
     {
         QTest::addColumn<bool>("baresipHolds");
@@ -225,6 +243,54 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->endReason(incoming), CallsWords::Value::Declined, StepMs);
         }
         QVERIFY(!m_Peer->has(QStringLiteral("CALL_ESTABLISHED")));
+    }
+
+    // Baresip transfers ours to a third party (a REFER from a user agent
+    // not ours): ours calls bob, and its call goes on with him.
+    void baresipTransfersOursOn()
+    {
+        QString outgoing;
+        if (!bothStarted({}, true) || !callBaresip(&outgoing))
+            return;
+        m_P.openRegistered(*m_P.bob, QStringLiteral("bob"));
+        QString why;
+        QVERIFY2(m_Peer->command(QStringLiteral("transfer"), QStringLiteral("sip:bob@tavo.test"), &why),
+                 qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->has(CallsWords::Event::Incoming), StepMs);
+        const Event offer = m_P.bob->of(CallsWords::Event::Incoming).first();
+        QCOMPARE(offer.data.value(Vyx::Backend::Keys::Peer).toString(), QStringLiteral("sip:alice@tavo.test"));
+        const Reply answered = m_P.bob->ask(CallsWords::Verb::Answer, offer.objectId);
+        QVERIFY2(answered.success, qPrintable(answered.error));
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->isActive(offer.objectId), StepMs);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->of(CallsWords::Event::Transferred, outgoing).size(), 1, StepMs);
+        const Event told = m_P.alice->of(CallsWords::Event::Transferred, outgoing).first();
+        QCOMPARE(told.data.value(CallsWords::Field::To).toString(), QStringLiteral("sip:bob@tavo.test"));
+        QCOMPARE(told.data.value(CallsWords::Field::Remote), true);
+        // Ours goes on with bob under the same call; baresip is out of it.
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.alice->isActive(outgoing), StepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Peer->has(QStringLiteral("CALL_CLOSED")), StepMs);
+        QVERIFY(!m_P.alice->has(CallsWords::Event::Ended, outgoing));
+        QVERIFY(m_P.bob->ask(CallsWords::Verb::HangUp, offer.objectId).success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->endReason(outgoing), CallsWords::Value::Remote, StepMs);
+    }
+
+    // Baresip gives up its call while it rings here: a missed call.
+    void baresipGivesUpWhileItRings()
+    {
+        if (!bothStarted({}, false))
+            return;
+        QString why;
+        QVERIFY2(m_Peer->command(QStringLiteral("dial"), QStringLiteral("sip:alice@tavo.test"), &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(m_P.alice->has(CallsWords::Event::Incoming), StepMs);
+        const QString incoming = m_P.alice->of(CallsWords::Event::Incoming).first().objectId;
+        QTRY_VERIFY_WITH_TIMEOUT(m_Peer->has(QStringLiteral("CALL_RINGING")), StepMs);
+        QVERIFY2(m_Peer->command(QStringLiteral("hangup"), QString(), &why), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->endReason(incoming), CallsWords::Value::Remote, StepMs);
+        QVERIFY(!m_P.alice->isActive(incoming));
+        // It can no longer be answered.
+        QVERIFY(!m_P.alice->ask(CallsWords::Verb::Answer, incoming).success);
+        QTRY_VERIFY_WITH_TIMEOUT(m_Peer->has(QStringLiteral("CALL_CLOSED")), StepMs);
     }
 
 private:
