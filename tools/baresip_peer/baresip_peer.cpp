@@ -435,29 +435,51 @@ bool BaresipPeer::command(const QString& name, const QString& params, QString* w
     return true;
 }
 
+QList<QByteArray> BaresipPeer::takeNetstrings(QByteArray* buffer, bool* broken)
+{
+    // "<length>:<bytes>," each: the length in decimal digits, at most
+    // MaxMessage.
+    QList<QByteArray> messages;
+    *broken = false;
+    for (;;) {
+        const int colon = buffer->indexOf(':');
+        const int digits = colon < 0 ? buffer->size() : colon;
+        bool ok = digits > 0 && digits <= 7;
+        for (int i = 0; ok && i < digits; ++i)
+            ok = buffer->at(i) >= '0' && buffer->at(i) <= '9';
+        if (!ok && (colon >= 0 || digits > 7)) {
+            *broken = true;
+            buffer->clear();
+            return messages;
+        }
+        if (colon < 0)
+            return messages;
+        const int length = buffer->left(colon).toInt();
+        if (length > MaxMessage) {
+            *broken = true;
+            buffer->clear();
+            return messages;
+        }
+        if (buffer->size() < colon + 1 + length + 1)
+            return messages;
+        if (buffer->at(colon + 1 + length) != ',') {
+            *broken = true;
+            buffer->clear();
+            return messages;
+        }
+        messages.append(buffer->mid(colon + 1, length));
+        buffer->remove(0, colon + 1 + length + 1);
+    }
+}
+
 void BaresipPeer::readControl()
 {
     m_Buffer += m_Control->readAll();
-    // Netstrings, one message each: "<length>:<JSON>,".
-    for (;;) {
-        const int colon = m_Buffer.indexOf(':');
-        if (colon < 0) {
-            if (m_Buffer.size() > 16)
-                m_Buffer.clear();
-            return;
-        }
-        bool ok = false;
-        const int length = m_Buffer.left(colon).toInt(&ok);
-        if (!ok || length < 0 || length > MaxMessage) {
-            qWarning("baresip's control port sent something else than a netstring: dropped");
-            m_Buffer.clear();
-            return;
-        }
-        if (m_Buffer.size() < colon + 1 + length + 1)
-            return;
-        take(m_Buffer.mid(colon + 1, length));
-        m_Buffer.remove(0, colon + 1 + length + 1);
-    }
+    bool broken = false;
+    for (const QByteArray& message : takeNetstrings(&m_Buffer, &broken))
+        take(message);
+    if (broken)
+        qWarning("baresip's control port sent something else than netstrings: the rest dropped");
 }
 
 void BaresipPeer::take(const QByteArray& message)

@@ -123,6 +123,12 @@ public:
     // Everything baresip logged so far.
     QString logText() const;
 
+    // The whole netstrings at the start of `buffer` ("<length>:<bytes>,"),
+    // taken out of it; what is left is the start of the next. Anything else
+    // (a length of no digits or over 1 MiB, no comma after the bytes)
+    // empties the buffer and sets `broken`.
+    static QList<QByteArray> takeNetstrings(QByteArray* buffer, bool* broken);
+
 private:
     // Whether the account and the settings can be written as they are.
     bool checkAccount(QString* why) const;

@@ -3,7 +3,8 @@
 // other's tone with every codec it offers, telephone events and the call's
 // end reported in their order; a wrong password or an account that cannot
 // be written fails start() with the reason and leaves nothing running; a
-// command baresip does not know is refused; and the peer leaves no folder
+// command baresip does not know is refused; what its control port sends is
+// read as netstrings, anything else dropped; and the peer leaves no folder
 // and no port behind.
 
 #include "baresip_peer.h"
@@ -31,6 +32,9 @@ class TestBaresipPeer : public QObject
 private slots:
     void init()
     {
+        // The reading of the control port needs no server.
+        if (QTest::currentTestFunction() == QLatin1String("readsNetstringsAndDropsTheRest"))
+            return;
         QMap<QString, QString> users = KamailioFixture::defaultUsers();
         users.insert(QStringLiteral("dave"), QStringLiteral("dave-secret"));
         users.insert(QStringLiteral("erin"), QStringLiteral("erin-secret"));
@@ -164,6 +168,47 @@ private slots:
         QVERIFY(dave.command(QStringLiteral("listcalls"), QString(), &why));
         QVERIFY(!dave.has(QStringLiteral("CALL_CLOSED")));
         QVERIFY(dave.isRegistered());
+    }
+
+    // What baresip's control port sends is read as netstrings; anything
+    // else is dropped, never read past.
+    void readsNetstringsAndDropsTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<QList<QByteArray>>("messages");
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<bool>("broken");
+        using Messages = QList<QByteArray>;
+        QTest::newRow("one") << QByteArray("5:hello,") << Messages{"hello"} << QByteArray() << false;
+        QTest::newRow("two at once") << QByteArray("1:a,2:bc,") << Messages{"a", "bc"} << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray("0:,") << Messages{""} << QByteArray() << false;
+        QTest::newRow("a colon and a comma inside") << QByteArray("3:a:,,") << Messages{"a:,"} << QByteArray() << false;
+        QTest::newRow("cut in its length") << QByteArray("1") << Messages{} << QByteArray("1") << false;
+        QTest::newRow("cut in its bytes") << QByteArray("5:hel") << Messages{} << QByteArray("5:hel") << false;
+        QTest::newRow("one and the start of the next")
+            << QByteArray("1:a,3:b") << Messages{"a"} << QByteArray("3:b") << false;
+        QTest::newRow("nothing yet") << QByteArray() << Messages{} << QByteArray() << false;
+        QTest::newRow("no comma after it") << QByteArray("1:ab") << Messages{} << QByteArray() << true;
+        QTest::newRow("letters for a length") << QByteArray("x:abc,") << Messages{} << QByteArray() << true;
+        QTest::newRow("a negative length") << QByteArray("-1:,") << Messages{} << QByteArray() << true;
+        QTest::newRow("no length") << QByteArray(":a,") << Messages{} << QByteArray() << true;
+        QTest::newRow("a length over 1 MiB") << QByteArray("2000000:") << Messages{} << QByteArray() << true;
+        QTest::newRow("digits without end") << QByteArray("123456789") << Messages{} << QByteArray() << true;
+        QTest::newRow("control characters") << QByteArray("\x01\x1b:x,") << Messages{} << QByteArray() << true;
+        QTest::newRow("markup") << QByteArray("<b>1</b>:x,") << Messages{} << QByteArray() << true;
+        QTest::newRow("one, then garbage") << QByteArray("1:a,zz:y,1:b,") << Messages{"a"} << QByteArray() << true;
+    }
+    void readsNetstringsAndDropsTheRest()
+    {
+        QFETCH(QByteArray, received);
+        QFETCH(QList<QByteArray>, messages);
+        QFETCH(QByteArray, left);
+        QFETCH(bool, broken);
+        QByteArray buffer = received;
+        bool wasBroken = !broken;
+        QCOMPARE(BaresipPeer::takeNetstrings(&buffer, &wasBroken), messages);
+        QCOMPARE(buffer, left);
+        QCOMPARE(wasBroken, broken);
     }
 
     void leavesNoFolderAndNoPortBehind()
