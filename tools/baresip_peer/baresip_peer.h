@@ -6,9 +6,11 @@
 // credentials at a registrar (the kamailio fixture), which it also uses as
 // its outbound proxy. It plays a sine tone of toneHz() (440 Hz unless set:
 // far from the 1000 Hz tone the calls tests play, and no harmonic of it)
-// into its calls, answers incoming calls by itself unless told otherwise,
-// and writes what it hears in each call to a WAV file of its own
-// (heardFiles()). The test scripts it over its TCP control port (commands
+// into its calls (its "ausine" source), speaks G.711 (both laws) and Opus
+// unless told which, answers incoming calls by itself unless told
+// otherwise, and writes what it decoded in each call to a WAV file of its
+// own (heardFiles(); the "sndfile" recorder, which holds nothing of its own
+// tone). The test scripts it over its TCP control port (commands
 // such as "dial", "hangup", "hold", "resume", "accept") and waits on the
 // events it reports there (CALL_RINGING, CALL_ESTABLISHED, CALL_CLOSED,
 // CALL_DTMF_START...), never on fixed delays:
