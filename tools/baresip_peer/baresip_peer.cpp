@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -47,6 +48,22 @@ QString moduleFolder()
             return folder;
     }
     return QString();
+}
+
+// A port free for SIP over UDP and TCP whose next port is free for TCP
+// too: baresip listens for SIP over TLS there, and gives up when it cannot
+// (0 when none is found).
+quint16 freeSipPorts()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const quint16 port = ServerProcess::freeTcpAndUdpPort();
+        if (!port || port == 65535)
+            continue;
+        QTcpServer next;
+        if (next.listen(QHostAddress::LocalHost, quint16(port + 1)))
+            return port;
+    }
+    return 0;
 }
 
 // A netstring: the length, a colon, the bytes, a comma.
@@ -275,13 +292,14 @@ bool BaresipPeer::isAvailable(QString* why)
 
 bool BaresipPeer::launch(QString* why)
 {
-    m_SipPort = ServerProcess::freeTcpAndUdpPort();
+    m_SipPort = freeSipPorts();
     // A port nobody listens on is free again once probed: the next probe
     // may find the same one.
     m_ControlPort = 0;
-    for (int attempt = 0; attempt < 20 && (!m_ControlPort || m_ControlPort == m_SipPort); ++attempt)
+    for (int attempt = 0;
+         attempt < 20 && (!m_ControlPort || m_ControlPort == m_SipPort || m_ControlPort == m_SipPort + 1); ++attempt)
         m_ControlPort = ServerProcess::freePort();
-    if (!m_SipPort || !m_ControlPort || m_SipPort == m_ControlPort) {
+    if (!m_SipPort || !m_ControlPort || m_ControlPort == m_SipPort || m_ControlPort == m_SipPort + 1) {
         *why = QStringLiteral("no free port on 127.0.0.1 for baresip");
         return false;
     }

@@ -111,6 +111,8 @@ public:
     QString user() const { return m_User; }
     // Its address: "sip:user@domain".
     QString address() const;
+    // Its SIP port on 127.0.0.1 (UDP and TCP; TLS on the next one) and
+    // its control port.
     quint16 sipPort() const { return m_SipPort; }
     quint16 controlPort() const { return m_ControlPort; }
     QString folder() const;
