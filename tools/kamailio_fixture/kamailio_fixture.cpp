@@ -19,20 +19,6 @@ QString program()
     return ServerProcess::findProgram(QStringLiteral("kamailio"));
 }
 
-// A port free on 127.0.0.1 for both TCP and UDP (0 when none is found).
-quint16 freeSipPort()
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const quint16 port = ServerProcess::freePort();
-        if (!port)
-            return 0;
-        QUdpSocket probe;
-        if (probe.bind(QHostAddress::LocalHost, port))
-            return port;
-    }
-    return 0;
-}
-
 // The routing: registrations with digest credentials into the location
 // table; every other request that starts a dialog authenticated as its
 // sender, record-routed and relayed to where the callee registered;
@@ -227,7 +213,7 @@ bool KamailioFixture::start(QString* why)
         return false;
     }
     QDir().mkpath(path(QStringLiteral("run")));
-    m_Port = freeSipPort();
+    m_Port = ServerProcess::freeTcpAndUdpPort();
     if (!m_Port) {
         *why = QStringLiteral("no free port on 127.0.0.1 for kamailio");
         return false;

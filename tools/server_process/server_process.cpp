@@ -6,15 +6,30 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/prctl.h>
 
 namespace TestSupport {
 namespace ServerProcess {
 
+ChildProcess::ChildProcess()
+{
+    connect(this, &QProcess::started, this, [this] { m_Group = processId(); });
+    // Right after it was reaped: the group's id stays taken while any of
+    // the group lives, so this reaches only what is left of it.
+    connect(this, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, [this] {
+        if (m_Group > 0)
+            ::kill(pid_t(-m_Group), SIGKILL);
+        m_Group = 0;
+    });
+}
+
 void ChildProcess::setupChildProcess()
 {
+    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
@@ -32,6 +47,19 @@ quint16 freePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+quint16 freeTcpAndUdpPort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const quint16 port = freePort();
+        if (!port)
+            return 0;
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
 }
 
 bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs)

@@ -11,11 +11,21 @@
 namespace TestSupport {
 namespace ServerProcess {
 
-// A process that gets SIGTERM when the process that started it dies.
+// A process that gets SIGTERM when the process that started it dies. It
+// runs in a process group of its own with the processes it starts (a
+// server's workers); when it ends, what is left of its group gets SIGKILL,
+// so that a server stopped or killed leaves none of them behind.
 class ChildProcess : public QProcess
 {
+public:
+    ChildProcess();
+
 protected:
     void setupChildProcess() override;
+
+private:
+    // Its group's id while it runs (0 otherwise).
+    qint64 m_Group = 0;
 };
 
 // Where the program `name` is installed: the PATH, then the system's own
@@ -24,6 +34,9 @@ QString findProgram(const QString& name);
 
 // A port nobody listens on now on 127.0.0.1 (0 when none is found).
 quint16 freePort();
+// A port free on 127.0.0.1 for both TCP and UDP, as SIP takes (0 when none
+// is found).
+quint16 freeTcpAndUdpPort();
 
 // Runs `program` to its end; false, with the reason in `why`, when it cannot
 // be started, takes longer than `timeoutMs` (then it is killed) or fails.
