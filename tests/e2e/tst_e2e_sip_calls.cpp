@@ -535,7 +535,7 @@ private slots:
         annaCallsBenAndHeAnswers();
     }
 
-    // Last, as it signs anna out: cleo's password is refused by the
+    // Near the end, as it signs anna out: cleo's password is refused by the
     // registrar; her main window says her calls are unavailable because of
     // it, and her chats go on.
     void aRefusedCallsPasswordIsSaidInTheMainWindow()
@@ -563,6 +563,41 @@ private slots:
         Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
         QVERIFY(session && session->xmppSession());
         QCOMPARE(int(session->xmppSession()->getState()), int(SubSession::Connected));
+    }
+
+    // The installation turns the XMPP server off: anna signs in for calls
+    // alone. Her main window offers calls (the dial pad) and their history,
+    // and nothing of what the chat server gave (no contacts, no directory);
+    // ben calls her from his contact list and she answers from her pop-up.
+    void callsAloneWithoutAChatServer()
+    {
+        if (m_App->mainWindow())
+            QVERIFY(TestSupport::signOutByMenu(m_App));
+        {
+            Vyx::Settings settings(Vyx::Settings::Application);
+            settings.setValue(QStringLiteral("xmpp/enabled"), false);
+            QVERIFY(settings.save());
+        }
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("anna@") + m_Server.domain(), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QTRY_COMPARE_WITH_TIMEOUT(int(sipState()), int(SubSession::Connected), StepMs);
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        QVERIFY(!session->xmppSession() || !session->xmppSession()->isEnabled());
+        QTRY_VERIFY(TestSupport::findItem(main->view(), QStringLiteral("dialpadButton")));
+        QVERIFY(TestSupport::findItem(main->view(), QStringLiteral("historyButton")));
+        QVERIFY(!TestSupport::findItem(main->view(), QStringLiteral("directoryButton")));
+        QVERIFY(TestSupport::contactRows(main).isEmpty());
+        // Ben calls her; her pop-up rings and she answers.
+        QVERIFY2(m_Ben.run(QStringLiteral("call Anna Archer")), qPrintable(m_Ben.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPopups().size(), 1, StepMs);
+        const QString pressed = pressOnPopup(QStringLiteral("audioButton"));
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY_WITH_TIMEOUT(windowIn(QStringLiteral("In call")), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state In call")), qPrintable(m_Ben.lastError()));
+        QVERIFY(hangUpFromWindow().isEmpty());
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+        Vyx::Settings(Vyx::Settings::Application).remove(QStringLiteral("xmpp/enabled"));
     }
 
 private:

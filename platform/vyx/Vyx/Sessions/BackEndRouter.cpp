@@ -1,5 +1,7 @@
 #include "BackEndRouter.h"
 
+#include "CallsOnlyBackEnd.h"
+
 #include <Vyx/Backend/XmppModule.h>
 #include <Vyx/Utils/ModuleLoader.h>
 
@@ -12,6 +14,7 @@ BackEndRouter::BackEndRouter(Backend::Connector* embedded, XmppFactory xmpp, QOb
     : Connector(parent)
     , m_Embedded(embedded)
     , m_XmppFactory(xmpp ? std::move(xmpp) : XmppFactory(&BackEndRouter::loadXmppModule))
+    , m_CallsOnly(new CallsOnlyConnector(this))
 {
     if (embedded)
         connect(embedded, &Backend::Connector::newVersionAnnounced, this, &Backend::Connector::newVersionAnnounced);
@@ -28,6 +31,8 @@ Backend::Connector* BackEndRouter::connectorFor(const Backend::SignIn& signIn)
 {
     if (m_Embedded && m_Embedded->serves(signIn))
         return m_Embedded;
+    if (m_CallsOnly->serves(signIn))
+        return m_CallsOnly;
     if (!m_XmppTried) {
         m_XmppTried = true;
         m_Xmpp = m_XmppFactory ? m_XmppFactory(this) : nullptr;
@@ -42,7 +47,9 @@ Backend::Session* BackEndRouter::open(const Backend::SignIn& signIn, QObject* pa
     Backend::Connector* connector = connectorFor(signIn);
     if (!connector)
         return nullptr;
-    if (connector != m_Embedded)
+    if (connector == m_CallsOnly)
+        LOG_INFO() << "The account " << signIn.user.left(256) << " signs in for calls alone";
+    else if (connector != m_Embedded)
         LOG_INFO() << "The account " << signIn.user.left(256) << " signs in to its XMPP server";
     return connector->open(signIn, parent);
 }

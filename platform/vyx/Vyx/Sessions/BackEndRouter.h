@@ -11,7 +11,9 @@ namespace Sessions {
 
 // The program's back end as Vyx::Client sees it: the embedded service for
 // the accounts it serves (the demo accounts, a user name without a domain),
-// and a real XMPP server for any other "user@domain". The XMPP back end is a
+// a session of calls alone where the installation names a SIP registrar and
+// turns the XMPP server off (CallsOnlyConnector), and a real XMPP server for
+// any other "user@domain". The XMPP back end is a
 // library of its own, loaded with the first sign-in that needs it (see
 // Vyx/Backend/XmppModule.h); where it cannot be loaded, such a sign-in goes
 // to the embedded service, which refuses the account.
@@ -44,6 +46,7 @@ private:
     XmppFactory m_XmppFactory;
     QPointer<Backend::Connector> m_Xmpp;
     bool m_XmppTried = false;
+    Backend::Connector* m_CallsOnly = nullptr;
 };
 
 } // namespace Sessions

@@ -32,6 +32,7 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/Sessions/BackEndRouter.h>
 #include <Vyx/Sessions/SessionCalls.h>
 #include <Vyx/Sessions/SessionOffers.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -829,6 +830,97 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(outgoing->getCallState(), CallBasePtr::NotInACall, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(incoming->getCallState(), CallBasePtr::NotInACall, 15000);
         qunsetenv("TAVO_SIP_PICTURE_FILE");
+    }
+
+    // An installation that names a registrar and turns the XMPP server off
+    // signs "user@domain" in for calls alone: the session opens, registers
+    // its SIP account and carries the calls, their history and the
+    // mailbox's count, and nothing of contacts, presence or chats.
+    void aSessionOfCallsAloneRegistersAndCarriesNothingElse()
+    {
+        TestSupport::KamailioFixture registrar;
+        registrar.setUsers({{QStringLiteral("alice"), QStringLiteral("alice-pw")}});
+        QString why;
+        if (!registrar.start(&why))
+            QSKIP(qPrintable(why));
+        {
+            Vyx::Settings application(Vyx::Settings::Application);
+            application.setValue(QStringLiteral("sip/registrar"), registrar.host());
+            application.setValue(QStringLiteral("sip/port"), registrar.port());
+            application.setValue(QStringLiteral("xmpp/enabled"), false);
+        }
+        qputenv("TAVO_SIP_MEDIA_FILES", "1");
+        // No XMPP back end may be asked.
+        int xmppAsked = 0;
+        Vyx::Sessions::BackEndRouter router(nullptr, [&xmppAsked](QObject*) -> Vyx::Backend::Connector* {
+            ++xmppAsked;
+            return nullptr;
+        });
+        Vyx::Client client(nullptr, nullptr, QString(), &router);
+        int opened = 0;
+        connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+        QVERIFY(
+            client.signin(TestSupport::credentialsFor(QStringLiteral("alice@tavo.test"), QStringLiteral("alice-pw")),
+                          nullptr, QString(), nullptr));
+        QTRY_COMPARE(opened, 1);
+        QCOMPARE(xmppAsked, 0);
+        Vyx::Sessions::SessionManagerBase* session = client.currentSession();
+        QVERIFY(session);
+        QTRY_COMPARE_WITH_TIMEOUT(int(session->sipSession()->getState()), int(SubSession::Connected), 15000);
+        QVERIFY(!session->xmppSession() || !session->xmppSession()->isEnabled());
+        Vyx::Backend::Channel* channel = session->channel();
+        QVERIFY(channel->carries(CallsWords::Area));
+        QVERIFY(channel->offers(CallsWords::Area, CallsWords::Verb::Place));
+        QVERIFY(channel->carries(TimelineWords::HistoryArea));
+        for (const char* area : {"contacts", "presence", "chats", "files", "search"})
+            QVERIFY2(!channel->carries(QLatin1String(area)), area);
+        const Vyx::Sessions::SessionOffers offers(session);
+        QVERIFY(offers.isCallingAvailable());
+        QVERIFY(offers.isHistoryAvailable());
+        QVERIFY(!offers.isFileTransferAvailable());
+        QVERIFY(!offers.isMyRoomAvailable());
+        // Signed out as any session.
+        QSignalSpy closed(&client, &Vyx::Client::sessionClosed);
+        client.signout();
+        QTRY_COMPARE(closed.size(), 1);
+        Vyx::Settings(Vyx::Settings::Application).remove(QStringLiteral("xmpp/enabled"));
+    }
+
+    // Turning the XMPP server off without a registrar leaves sign-ins to
+    // the XMPP back end; a registrar without that leaves them there too.
+    void callsAloneNeedsARegistrarAndTheXmppServerOff_data()
+    {
+        QTest::addColumn<QString>("registrar");
+        QTest::addColumn<QVariant>("xmppEnabled");
+        QTest::addColumn<bool>("callsAlone");
+        QTest::newRow("both") << "127.0.0.1" << QVariant(false) << true;
+        QTest::newRow("as text") << "127.0.0.1" << QVariant(QStringLiteral("false")) << true;
+        QTest::newRow("no registrar") << "" << QVariant(false) << false;
+        QTest::newRow("blank registrar") << "   " << QVariant(false) << false;
+        QTest::newRow("xmpp on") << "127.0.0.1" << QVariant(true) << false;
+        QTest::newRow("xmpp not said") << "127.0.0.1" << QVariant() << false;
+    }
+    void callsAloneNeedsARegistrarAndTheXmppServerOff()
+    {
+        QFETCH(QString, registrar);
+        QFETCH(QVariant, xmppEnabled);
+        QFETCH(bool, callsAlone);
+        {
+            Vyx::Settings application(Vyx::Settings::Application);
+            application.setValue(QStringLiteral("sip/registrar"), registrar);
+            if (xmppEnabled.isValid())
+                application.setValue(QStringLiteral("xmpp/enabled"), xmppEnabled);
+            else
+                application.remove(QStringLiteral("xmpp/enabled"));
+        }
+        TestSupport::FakeBackEnd xmpp;
+        Vyx::Sessions::BackEndRouter router(nullptr, [&xmpp](QObject*) { return &xmpp; });
+        Vyx::Backend::SignIn signIn;
+        signIn.user = QStringLiteral("alice@tavo.test");
+        Vyx::Backend::Connector* chosen = router.connectorFor(signIn);
+        QVERIFY(chosen);
+        QCOMPARE(chosen != &xmpp, callsAlone);
+        Vyx::Settings(Vyx::Settings::Application).remove(QStringLiteral("xmpp/enabled"));
     }
 
     void withoutARegistrarTheSessionKeepsNoCalls()
