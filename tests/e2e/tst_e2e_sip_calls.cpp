@@ -435,6 +435,17 @@ private slots:
         QQuickItem* row = nullptr;
         const QString ben = QStringLiteral("sip:ben@") + m_Server.domain();
         QTRY_VERIFY_WITH_TIMEOUT((row = activeCommRow(ben)) != nullptr, StepMs);
+        // What calls over SIP do not do is not offered: no park, in the
+        // window's Communication menu or on the call's row.
+        QMenu* communication
+            = TestSupport::openBarMenu(TestSupport::menuBarOf(window), QStringLiteral("Communication"));
+        QVERIFY(communication);
+        const QStringList entries = TestSupport::menuEntries(communication);
+        communication->close();
+        QVERIFY2(entries.contains(QStringLiteral("Hold Call")) && !entries.contains(QStringLiteral("Park Call")),
+                 qPrintable(entries.join(QStringLiteral(", "))));
+        QQuickItem* park = TestSupport::findVisualChild(row, QStringLiteral("callButtonPark"));
+        QVERIFY(!park || !park->isVisible());
         QVERIFY(TestSupport::clickChild(m_App->mainWindow()->view(), row, QStringLiteral("callButtonHold")).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("On hold"), StepMs);
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Held by the other party")), qPrintable(m_Ben.lastError()));

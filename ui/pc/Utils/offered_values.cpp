@@ -79,6 +79,11 @@ OfferedValues::OfferedValues(const Vyx::Configuration::Config* config, const Vyx
     , m_Session(session)
 {}
 
+bool OfferedValues::offersCall(const QString& verb) const
+{
+    return !m_Session || Offers(m_Session).offersCall(verb);
+}
+
 bool OfferedValues::offers(int valueId) const
 {
     const Answer answer = answerFor(valueId);

@@ -32,6 +32,9 @@ public:
     // Whether the session offers the area the value belongs to (true for a
     // value of no particular area, and without a session).
     bool offers(int valueId) const;
+    // Whether the session's calls back end performs that verb of the calls
+    // area (true without a session).
+    bool offersCall(const QString& verb) const;
 
 private:
     const Vyx::Configuration::Config* m_Config;

@@ -30,6 +30,12 @@ bool SessionOffers::carries(const QString& area) const
     return !channel || channel->carries(area);
 }
 
+bool SessionOffers::offersCall(const QString& verb) const
+{
+    const Backend::Channel* channel = m_Session ? m_Session->channel() : nullptr;
+    return !channel || channel->offers(Words::Calls::Area, verb);
+}
+
 bool SessionOffers::isCallingAvailable() const
 {
     return carries(Words::Calls::Area);

@@ -29,6 +29,10 @@ public:
     bool isTeamTelephonyAvailable() const; // watched lines
     bool isCallCenterAvailable() const;    // the call-centre agent
     bool isCallServicesAvailable() const;  // forwarding, do not disturb, remote office
+    // Whether the calls' back end performs that verb of the calls area
+    // (Vocabulary::Calls::Verb): a back end may carry calls and still not
+    // park, record or invite, and then those entries are not offered.
+    bool offersCall(const QString& verb) const;
 
 private:
     bool carries(const QString& area) const;

@@ -6,6 +6,7 @@
 #include "libqml/components/communicationswindow/notifications_widget.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -25,6 +26,8 @@ using Vyx::MediaEngine::CallBasePtr;
 
 namespace Utils {
 namespace Actions {
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace {
 
@@ -98,20 +101,28 @@ void CommunicationsWindowMenuActions::createActions()
         // The conference and transfer entries carry their target submenus;
         // "New" opens the strip's panel that searches a party or takes a
         // typed number.
-        create(ActionAddParticipants);
-        QAction* addNew = create(ActionAddParticipantsNew);
-        CONNECT4(addNew, &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
-        CONNECT4(addNew, &QAction::triggered, strip, &QML::NotificationsWidget::addParticipantsTriggered);
-        if (configured(TransferId)) {
+        // Each only where the calls' back end performs it (calls over SIP
+        // join other calls into a conference but invite nobody new, and
+        // neither park nor record).
+        if (m_Values.offersCall(CallsWords::Verb::Invite) || m_Values.offersCall(CallsWords::Verb::Join))
+            create(ActionAddParticipants);
+        if (m_Values.offersCall(CallsWords::Verb::Invite)) {
+            QAction* addNew = create(ActionAddParticipantsNew);
+            CONNECT4(addNew, &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
+            CONNECT4(addNew, &QAction::triggered, strip, &QML::NotificationsWidget::addParticipantsTriggered);
+        }
+        if (configured(TransferId) && m_Values.offersCall(CallsWords::Verb::Transfer)) {
             CONNECT4(create(ActionTransferCall), &QAction::triggered, strip,
                      &QML::NotificationsWidget::transferCallTriggered);
             QAction* transferNew = create(ActionTransferCallNew);
             CONNECT4(transferNew, &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
             CONNECT4(transferNew, &QAction::triggered, strip, &QML::NotificationsWidget::transferCallTriggered);
         }
-        CONNECT4(create(ActionCallPark), &QAction::triggered, this, &CommunicationsWindowMenuActions::parkTriggered);
+        if (m_Values.offersCall(CallsWords::Verb::Park))
+            CONNECT4(create(ActionCallPark), &QAction::triggered, this,
+                     &CommunicationsWindowMenuActions::parkTriggered);
     }
-    if (configured(RecordingId) && m_Session) {
+    if (configured(RecordingId) && m_Session && m_Values.offersCall(CallsWords::Verb::Record)) {
         const int mode = m_Session->getCallRecordingMode();
         if (mode == 3 || mode == 4) {
             CONNECT4(create(ActionCallRecordStart), &QAction::triggered, m_Session.data(),
