@@ -16,6 +16,7 @@
 
 #include "xmpp_test_setup.h"
 #include "e2e_sign_in.h"
+#include "line_peer.h"
 #include "log_capture.h"
 #include "prosody_fixture.h"
 #include "xmpp_test_user.h"
@@ -65,98 +66,24 @@ public:
             *why = QStringLiteral("python3 is not installed");
             return false;
         }
-        m_Process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_Process.start(python,
-                        {QStringLiteral(TAVO_XMPP_DRIVEN_PEER_SCRIPT), user + QLatin1Char('@') + server.domain(),
-                         password, server.host(), QString::number(server.clientPort()), server.caFile()});
-        if (!m_Process.waitForStarted(10000)) {
-            *why = QStringLiteral("the peer did not start");
-            return false;
-        }
-        if (waitFor(QStringLiteral("ready"), 30000).isEmpty()) {
-            *why = QStringLiteral("the peer did not sign in: ") + QString::fromUtf8(m_Process.readAllStandardError());
-            return false;
-        }
-        return true;
+        return m_Peer.start(python,
+                            {QStringLiteral(TAVO_XMPP_DRIVEN_PEER_SCRIPT), user + QLatin1Char('@') + server.domain(),
+                             password, server.host(), QString::number(server.clientPort()), server.caFile()},
+                            QProcessEnvironment::systemEnvironment(), QStringLiteral("ready"), why);
     }
 
-    ~DrivenPeer()
-    {
-        if (m_Process.state() == QProcess::NotRunning)
-            return;
-        m_Process.write("quit\n");
-        if (!m_Process.waitForFinished(5000)) {
-            m_Process.kill();
-            m_Process.waitForFinished(5000);
-        }
-    }
-
-    void command(const QString& line) { m_Process.write(line.toUtf8() + '\n'); }
-
+    void command(const QString& line) { m_Peer.command(line); }
     // Runs a command and waits until the peer says it is done; false when
     // it said it failed or said nothing in time.
-    bool run(const QString& line, int timeoutMs = 20000)
-    {
-        const QString verb = line.section(QLatin1Char(' '), 0, 0);
-        const int from = m_Lines.size();
-        command(line);
-        const bool done = QTest::qWaitFor(
-            [&] {
-                read();
-                for (int i = from; i < m_Lines.size(); ++i)
-                    if (m_Lines.at(i) == QStringLiteral("done ") + verb
-                        || m_Lines.at(i).startsWith(QStringLiteral("error ") + verb))
-                        return true;
-                return false;
-            },
-            timeoutMs);
-        if (!done)
-            return false;
-        for (int i = from; i < m_Lines.size(); ++i)
-            if (m_Lines.at(i).startsWith(QStringLiteral("error ") + verb)) {
-                qWarning() << "the peer:" << m_Lines.at(i);
-                return false;
-            }
-        return true;
-    }
-
+    bool run(const QString& line, int timeoutMs = 20000) { return m_Peer.run(line, timeoutMs); }
     // Waits for a line that starts with `start`; the line, or empty.
-    QString waitFor(const QString& start, int timeoutMs = 20000)
-    {
-        QString found;
-        (void)QTest::qWaitFor(
-            [&] {
-                read();
-                for (const QString& line : qAsConst(m_Lines))
-                    if (line.startsWith(start))
-                        found = line;
-                return !found.isEmpty();
-            },
-            timeoutMs);
-        return found;
-    }
-
+    QString waitFor(const QString& start, int timeoutMs = 20000) { return m_Peer.waitFor(start, timeoutMs); }
     // Whether a line that starts with `start` came so far (no waiting).
-    bool said(const QString& start)
-    {
-        read();
-        for (const QString& line : qAsConst(m_Lines))
-            if (line.startsWith(start))
-                return true;
-        return false;
-    }
-
-    QString errors() { return QString::fromUtf8(m_Process.readAllStandardError()).right(2000); }
+    bool said(const QString& start) { return m_Peer.said(start); }
+    QString errors() { return m_Peer.errors(); }
 
 private:
-    void read()
-    {
-        while (m_Process.canReadLine())
-            m_Lines << QString::fromUtf8(m_Process.readLine()).trimmed();
-    }
-
-    QProcess m_Process;
-    QStringList m_Lines;
+    TestSupport::LinePeer m_Peer;
 };
 
 // A client of the server without windows (our back end): makes rooms.
