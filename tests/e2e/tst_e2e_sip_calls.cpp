@@ -158,6 +158,7 @@ protected:
 //   call <contact name>         Call from the contact's menu in the list
 //   answer | decline            the call pop-up's audio or decline button
 //   wait-state [ms] <text>      until a shown call window says <text>
+//   wait-popup | wait-no-popup  until one call pop-up is on screen, or none
 //   hang-up                     the call window's call button
 //   close-windows               every communications window closed
 //   quit                        the program ends
@@ -226,6 +227,12 @@ private:
                        : QStringLiteral("the SIP link is in state %1").arg(int(sipState()));
         if (verb == QLatin1String("call"))
             return callFromContactList(rest);
+        if (verb == QLatin1String("wait-popup") || verb == QLatin1String("wait-no-popup")) {
+            const int wanted = verb == QLatin1String("wait-popup") ? 1 : 0;
+            return QTest::qWaitFor([wanted] { return shownPopups().size() == wanted; }, StepMs)
+                       ? QString()
+                       : QStringLiteral("%1 call pop-ups on screen").arg(shownPopups().size());
+        }
         if (verb == QLatin1String("answer"))
             return pressOnPopup(QStringLiteral("audioButton"));
         if (verb == QLatin1String("decline"))
@@ -485,6 +492,21 @@ private slots:
         QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call declined")), qPrintable(m_Ben.lastError()));
         QTRY_VERIFY(shownPopups().isEmpty());
+    }
+
+    // Ben lets it ring: when his program gives up on the call (the SIP
+    // library's bound for an unanswered call, 30 seconds), anna's window
+    // says nobody answered and his pop-up goes.
+    void aCallNobodyAnswers()
+    {
+        const QString called = callFromContactList(QStringLiteral("Ben Brook"));
+        QVERIFY2(called.isEmpty(), qPrintable(called));
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-popup")), qPrintable(m_Ben.lastError()));
+        QPointer<QML::CommunicationsWindow> window;
+        QVERIFY2(QTest::qWaitFor([&window] { return (window = windowIn(QStringLiteral("No answer"))) != nullptr; },
+                                 3 * StepMs),
+                 qPrintable(shownStates().join(QStringLiteral(", "))));
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-no-popup")), qPrintable(m_Ben.lastError()));
     }
 
     // Anna hangs up from her window; ben's window follows.

@@ -370,6 +370,13 @@ QString SipCore::reasonOf(const CallRecord& record) const
     // missed call).
     if (record.incoming)
         return CallsWords::Value::Remote;
+    // The far side rang and then gave up waiting for an answer (408, or
+    // 480 as our own program and others answer then; a 480 before any
+    // ringing is a user who is not there).
+    const auto error = record.call->getErrorInfo();
+    const int code = error ? error->getProtocolCode() : 0;
+    if (code == 408 || (code == 480 && record.state == CallsWords::Value::Ringing))
+        return CallsWords::Value::NoAnswer;
     switch (record.call->getReason()) {
     case linphone::Reason::Busy:
     case linphone::Reason::DoNotDisturb: return CallsWords::Value::Busy;

@@ -15,6 +15,8 @@ namespace {
 
 // The library's "pick a free port" for a transport or a media stream.
 constexpr int RandomPort = -1;
+// How long a call rings here before it is given up (seconds).
+constexpr int IncomingRingsS = 30;
 
 std::string text(const QString& value)
 {
@@ -70,6 +72,12 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     }
     core->setUserAgent("Tavo", "1");
     core->enableIpv6(false);
+    // A call that rings here unanswered is given up after IncomingRingsS
+    // with 480 (Temporarily Unavailable): the caller, who heard it ring, is
+    // told nobody answered, not that the line is busy (the library's own
+    // code, 486).
+    core->setIncTimeout(IncomingRingsS);
+    core->getConfig()->setInt("sip", "inc_timeout_status_code", 480);
     // Only the account's transport, on a port of the system's choice.
     const auto transports = factory->createTransports();
     transports->setUdpPort(transport == QLatin1String("udp") ? RandomPort : 0);
