@@ -15,6 +15,8 @@
 // - Either side holds and resumes: anna's window says who holds the call,
 //   and she hears dave again in the resumed call.
 // - The keys of the dial pad of anna's window reach baresip in their order.
+// - A number typed into the main window's search field and Enter call
+//   baresip registered under that number.
 // Skipped, with the reason, where prosody, kamailio or baresip cannot start.
 
 #include "baresip_peer.h"
@@ -131,13 +133,14 @@ private:
                && !TestSupport::Tones::hasTone(path, not_);
     }
 
-    // Baresip as dave, registered, answering calls by itself or not (a
-    // new one in place of the last): empty, or why it cannot start.
-    QString startDave(bool autoAnswer, const QStringList& codecs = {})
+    // Baresip as dave (or `user`), registered, answering calls by itself or
+    // not, with `codecs` (all it has when empty), in place of the last:
+    // empty, or why it cannot start.
+    QString startDave(bool autoAnswer, const QStringList& codecs = {}, const QString& user = QStringLiteral("dave"))
     {
         m_Dave.reset();
         m_Dave = std::make_unique<BaresipPeer>();
-        m_Dave->setAccount(QStringLiteral("dave"), QStringLiteral("dave-secret"), m_Server.domain(), m_Registrar.host(),
+        m_Dave->setAccount(user, user + QStringLiteral("-secret"), m_Server.domain(), m_Registrar.host(),
                            m_Registrar.port());
         m_Dave->setToneHz(DaveHz);
         m_Dave->setAutoAnswer(autoAnswer);
@@ -171,7 +174,8 @@ private slots:
         if (!m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")}}, &why))
             QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
         m_Registrar.setUsers({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
-                              {QStringLiteral("dave"), QStringLiteral("dave-secret")}});
+                              {QStringLiteral("dave"), QStringLiteral("dave-secret")},
+                              {QStringLiteral("4711"), QStringLiteral("4711-secret")}});
         if (!m_Registrar.start(&why))
             QSKIP(qPrintable(QStringLiteral("kamailio cannot be started: ") + why));
         // Dave has no chat account: only his calls go through the servers.
@@ -435,6 +439,30 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(heard(), received, StepMs);
         QVERIFY(hangUpFromWindow().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_Dave->has(QStringLiteral("CALL_CLOSED")), StepMs);
+    }
+
+    // A number typed into the main window's search field is called with
+    // Enter: baresip, registered under that number, answers.
+    void aNumberTypedInTheSearchFieldIsCalled()
+    {
+        const QString started = startDave(true, {}, QStringLiteral("4711"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        PRESS(main->view(), "searchField");
+        QTest::keyClicks(main->view(), QStringLiteral("4711"));
+        QTest::keyClick(main->view(), Qt::Key_Return);
+        QPointer<QML::CommunicationsWindow> window;
+        QVERIFY2(QTest::qWaitFor([&] { return (window = windowIn(QStringLiteral("In call"))) != nullptr; }, StepMs),
+                 qPrintable(QStringLiteral("the windows say: ") + shownStates().join(QStringLiteral(", "))));
+        QTRY_VERIFY_WITH_TIMEOUT(m_Dave->has(QStringLiteral("CALL_ESTABLISHED")), StepMs);
+        const BaresipPeer::Event established = m_Dave->events(QStringLiteral("CALL_ESTABLISHED")).first();
+        QCOMPARE(established.direction, QStringLiteral("incoming"));
+        QCOMPARE(established.peer, annaAddress());
+        QVERIFY(hangUpFromWindow().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("Call ended"), StepMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_Dave->has(QStringLiteral("CALL_CLOSED")), StepMs);
     }
 
