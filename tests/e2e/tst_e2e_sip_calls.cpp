@@ -19,6 +19,7 @@
 #include "libqml/components/communicationswindow/communications_pane_views.h"
 #include "kamailio_fixture.h"
 #include "line_peer.h"
+#include "sip_call_windows.h"
 #include "tone_check.h"
 #include "wave_writer.h"
 #include "xmpp_test_setup.h"
@@ -41,114 +42,15 @@
 
 namespace {
 
+using TestSupport::SipCallWindows;
 using Vyx::Sessions::SubSession;
 
 // The peer program is this executable started with this variable set; it
 // holds the application settings the peer writes first ("key=value" lines).
 constexpr char PeerVariable[] = "TAVO_E2E_SIP_PEER_SETTINGS";
-// How long a step between the two programs may take on a loaded machine.
-constexpr int StepMs = 20000;
 // The tones each side plays into its calls.
 constexpr double AnnaHz = 1000.0;
 constexpr double BenHz = 600.0;
-
-// What the tests of both sides look for in the windows.
-class CallWindows : public TestSupport::ProgramTest
-{
-public:
-    using ProgramTest::ProgramTest;
-
-protected:
-    // The shown communications window whose state text is `text`, or null.
-    static QPointer<QML::CommunicationsWindow> windowIn(const QString& text)
-    {
-        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
-            if (window && window->isVisible() && window->stateText() == text)
-                return window;
-        return nullptr;
-    }
-
-    // The state texts of the shown communications windows.
-    static QStringList shownStates()
-    {
-        QStringList states;
-        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
-            if (window && window->isVisible())
-                states << window->stateText();
-        return states;
-    }
-
-    SubSession::State sipState() const
-    {
-        Vyx::Sessions::SessionManagerBase* session = m_App->client() ? m_App->client()->currentSession() : nullptr;
-        return session && session->sipSession() ? session->sipSession()->getState() : SubSession::Idle;
-    }
-
-    // The rows of the contact list as its items are named ("contactRow<n>"
-    // counts group headers too): the index of `name`'s row, or -1.
-    static int contactRowOf(QML::MainWindow* main, const QString& name)
-    {
-        auto* model = qobject_cast<QAbstractItemModel*>(
-            main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
-        for (int row = 0; model && row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() != 0 && index.data().toString() == name)
-                return row;
-        }
-        return -1;
-    }
-
-    // Calls `name` with the Call entry of the menu of their row in the
-    // contact list: empty, or what went wrong.
-    QString callFromContactList(const QString& name)
-    {
-        QPointer<QML::MainWindow> main = m_App->mainWindow();
-        if (!main)
-            return QStringLiteral("no main window");
-        if (!QTest::qWaitFor([&] { return contactRowOf(main, name) >= 0; }, StepMs))
-            return name + QStringLiteral(" is not in the contact list: ") + TestSupport::contactRows(main).join(", ");
-        return TestSupport::chooseFromItemMenu(main->view(),
-                                               QStringLiteral("contactRow%1").arg(contactRowOf(main, name)),
-                                               QStringLiteral("contactMenu"), QStringLiteral("Call"));
-    }
-
-    // Clicks `button` of the one call pop-up on screen once it shows:
-    // empty, or what went wrong.
-    static QString pressOnPopup(const QString& button)
-    {
-        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, StepMs))
-            return QStringLiteral("%1 call pop-ups on screen, not one").arg(shownPopups().size());
-        return TestSupport::clickItem(shownPopups().first(), button);
-    }
-
-    // Presses the call button of the footer of the window in call.
-    static QString hangUpFromWindow()
-    {
-        QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
-        if (!window)
-            return QStringLiteral("no window in call: ") + shownStates().join(", ");
-        return TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
-                                      QStringLiteral("toolbarButton_call"));
-    }
-
-    // Hangs up what a test left going and closes the communications
-    // windows (their close button does the same).
-    static void closeEndedWindows()
-    {
-        for (const QString& live : {QStringLiteral("In call"), QStringLiteral("On hold"),
-                                    QStringLiteral("Held by the other party"), QStringLiteral("Calling...")})
-            if (QPointer<QML::CommunicationsWindow> window = windowIn(live)) {
-                (void)TestSupport::clickItem(window->views()->pane(QStringLiteral("Footer")),
-                                             QStringLiteral("toolbarButton_call"));
-                (void)QTest::qWaitFor(
-                    [window] { return !window || window->stateText() == QLatin1String("Call ended"); }, StepMs);
-            }
-        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
-            if (window && window->isVisible())
-                window->close();
-        (void)QTest::qWaitFor([] { return shownStates().isEmpty(); }, StepMs);
-    }
-};
 
 // --- The peer: ben's program, driven line by line --------------------------------
 
@@ -162,11 +64,11 @@ protected:
 //   hang-up                     the call window's call button
 //   close-windows               every communications window closed
 //   quit                        the program ends
-class PeerProgram : public CallWindows
+class PeerProgram : public SipCallWindows
 {
 public:
     explicit PeerProgram(Application* app)
-        : CallWindows(app)
+        : SipCallWindows(app)
         , m_Input(fileno(stdin), QSocketNotifier::Read)
     {
         QObject::connect(&m_Input, &QSocketNotifier::activated, this, [this] { readCommands(); });
@@ -261,12 +163,12 @@ private:
 
 // --- The test: anna's program ------------------------------------------------
 
-class TestE2eSipCalls : public CallWindows
+class TestE2eSipCalls : public SipCallWindows
 {
     Q_OBJECT
 
 public:
-    using CallWindows::CallWindows;
+    using SipCallWindows::SipCallWindows;
 
 private:
     // The application settings that point a program at both servers.
