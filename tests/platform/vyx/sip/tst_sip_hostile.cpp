@@ -5,10 +5,13 @@
 // codec, with absurd ports, a thousand media lines or a damaged body), junk
 // and strangers' RTP on a call's media port, and registrars that never let
 // the account in (a 401 with a new nonce each time, a 503 to come back in a
-// year, silence). Each case leaves a log line, no markup or control
-// characters in the calls area's events, and a core that goes on working:
-// it answers the next request, and a real call between two accounts of the
-// loopback registrar still connects.
+// year, silence). Each case leaves a log line, no control characters or
+// direction marks in the calls area's events, at most eight calls ringing
+// at once (the refused neither told nor in the call history), and a core
+// that goes on working: it answers the next request, and after the flood a
+// real call between two accounts of the loopback registrar still connects.
+// A From header of 1 KB and more ends the process inside the SIP library:
+// those rows run in a child process, their failure expected.
 
 #include "loop_watch.h"
 #include "log_capture.h"
@@ -211,6 +214,8 @@ private slots:
             QVERIFY2(m_Peer->dialog(callId).finalStatus >= 400,
                      qPrintable(QString::number(m_Peer->dialog(callId).finalStatus)));
             QTRY_VERIFY_WITH_TIMEOUT(m_Log.countAtLeast(Level::EWarning, QStringLiteral("was refused")) >= 1, StepMs);
+            // Never told, so no missed call either.
+            QTRY_COMPARE_WITH_TIMEOUT(callLogSize(), 0, StepMs);
         }
         QVERIFY(answersPromptly());
     }
@@ -266,6 +271,8 @@ private slots:
                 m_Peer->cancel(callId);
         for (const Event& offer : offers)
             QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->has(CallsWords::Event::Ended, offer.objectId), StepMs);
+        // The history holds the calls that rang (missed), not the refused.
+        QTRY_COMPARE_WITH_TIMEOUT(callLogSize(), MostRinging, StepMs);
         realCallConnects();
     }
 
@@ -427,6 +434,9 @@ private:
         m_Log.clear();
         return true;
     }
+
+    // The entries of bob's call log.
+    int callLogSize() const { return int(m_P.bob->channel->core()->library()->getCallLogs().size()); }
 
     // The core answers an OPTIONS sent after everything else, and the
     // channel a request: it has read what came before and goes on.
