@@ -216,15 +216,19 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
         return;
     }
     if (id.isEmpty()) {
-        if (callState != linphone::Call::State::IncomingReceived)
+        if (callState != linphone::Call::State::IncomingReceived) {
+            takeRefused(call, state);
+            return;
+        }
+        if (refuseBeyondLimit(call))
             return;
         id = QStringLiteral("sip-call-%1").arg(++m_NextCall);
         CallRecord record;
         record.call = call;
         record.incoming = true;
         const auto remote = call->getRemoteAddress();
-        record.peer = SipText::addressOf(remote ? text(remote->asStringUriOnly()) : QString(),
-                                         m_Account.address.section(QLatin1Char('@'), 1));
+        record.peer = SipText::plainAddress(SipText::addressOf(remote ? text(remote->asStringUriOnly()) : QString(),
+                                                               m_Account.address.section(QLatin1Char('@'), 1)));
         const QString name = remote ? text(remote->getDisplayName()) : QString();
         const QString plain = SipText::plainName(name);
         if (plain != name)

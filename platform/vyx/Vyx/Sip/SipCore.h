@@ -3,6 +3,7 @@
 #include <Vyx/Backend/SipModule.h>
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +13,7 @@ class QTimer;
 
 namespace linphone {
 class Call;
+class CallLog;
 class Core;
 } // namespace linphone
 
@@ -63,6 +65,13 @@ public:
     // RetryFirstMs, then after twice the last delay, up to RetryLongestMs.
     static constexpr int RetryFirstMs = 1000;
     static constexpr int RetryLongestMs = 30000;
+
+    // The most incoming calls that ring at once: a caller beyond them hears
+    // busy (486) and is never told to the calls area; a wave of such
+    // refusals is logged at its first and every RefusalsLoggedEvery-th
+    // refusal, and summed up when a call rings again.
+    static constexpr int MaxRingingCalls = 8;
+    static constexpr int RefusalsLoggedEvery = 100;
 
     explicit SipCore(const Backend::SipAccount& account, QObject* parent = nullptr);
     ~SipCore() override;
@@ -206,6 +215,21 @@ private:
     // The record of an incoming call that still rings, else null (why).
     CallRecord* ringingHere(const QString& call, QString* why);
     QString reasonOf(const CallRecord& record) const;
+    // An incoming call beyond MaxRingingCalls: declined busy (true), its
+    // entry kept out of the call log.
+    bool refuseBeyondLimit(const std::shared_ptr<linphone::Call>& call);
+    // The count of incoming calls that ring (not answered, not ended).
+    int ringingCount() const;
+    // A call refused busy changed state: when the library releases it, it
+    // leaves the call log. False for any other call.
+    bool takeRefused(const std::shared_ptr<linphone::Call>& call, int state);
+    // The library logged a call: one it refused by itself before telling it
+    // (an offer it cannot take, a duplicate) is logged here with its reason,
+    // now and then in a flood, and kept out of the call log; any other is
+    // told by callLogged.
+    void onCallLogged(const std::shared_ptr<linphone::CallLog>& log);
+    // Takes a call's entry out of the call log (after this iteration).
+    void forgetLog(const std::shared_ptr<linphone::CallLog>& log);
     // The streams run: tells a change of the call's video.
     void onStreamsRunning(const QString& id, CallRecord& record);
     // The call ended: its preview window is drawn into no more.
@@ -219,6 +243,11 @@ private:
     int m_RetryMs = RetryFirstMs;
     QHash<QString, CallRecord> m_Calls;
     int m_NextCall = 0;
+    // The calls refused busy until the library releases them, and the
+    // refusals of the wave under way.
+    QList<std::shared_ptr<linphone::Call>> m_Refused;
+    int m_RefusedInWave = 0;
+    int m_RefusedByLibrary = 0;
     bool m_Registered = false;
     bool m_WasRegistered = false;
     SipTransfers* m_Transfers = nullptr;

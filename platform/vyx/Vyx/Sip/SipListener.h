@@ -51,10 +51,11 @@ public:
         if (m_Owner)
             m_Owner->onTone(call, dtmf);
     }
-    void onCallLogUpdated(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::CallLog>&) override
+    void onCallLogUpdated(const std::shared_ptr<linphone::Core>&,
+                          const std::shared_ptr<linphone::CallLog>& log) override
     {
         if (m_Owner)
-            emit m_Owner->callLogged();
+            m_Owner->onCallLogged(log);
     }
     // Notices outside a subscription too (a mailbox's message summaries).
     void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,

@@ -6,12 +6,14 @@ namespace Vyx {
 namespace Sip {
 namespace SipText {
 
-QString plainName(const QString& name)
+namespace {
+
+QString plainText(const QString& name, int longest)
 {
     QString plain;
-    plain.reserve(qMin(name.size(), MaxNameLength));
+    plain.reserve(qMin(name.size(), longest));
     for (const QChar c : name) {
-        if (plain.size() >= MaxNameLength)
+        if (plain.size() >= longest)
             break;
         const ushort u = c.unicode();
         // Control characters, and the marks that embed, override or isolate
@@ -22,6 +24,18 @@ QString plainName(const QString& name)
         plain.append(c);
     }
     return plain.trimmed();
+}
+
+} // namespace
+
+QString plainName(const QString& name)
+{
+    return plainText(name, MaxNameLength);
+}
+
+QString plainAddress(const QString& address)
+{
+    return plainText(address, MaxAddressLength);
 }
 
 QString addressOf(const QString& text, const QString& domain)

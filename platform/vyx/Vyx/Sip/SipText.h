@@ -8,12 +8,17 @@ namespace SipText {
 
 // The longest display name taken from the network.
 constexpr int MaxNameLength = 256;
+// The longest address (user@domain) taken from the network.
+constexpr int MaxAddressLength = 512;
 // The most tones one request sends, as the embedded service takes them.
 constexpr int MaxTones = 256;
 
 // A display name from the network as plain text: control characters and
 // the marks that reorder text removed, cut to MaxNameLength.
 QString plainName(const QString& name);
+// An address from the network as plain text: control characters and the
+// marks that reorder text removed, cut to MaxAddressLength.
+QString plainAddress(const QString& address);
 // "user@domain" of an address given as "sip:user@domain;params", a
 // name-addr or a bare user (which takes `domain`).
 QString addressOf(const QString& text, const QString& domain);
