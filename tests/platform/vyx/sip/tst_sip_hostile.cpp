@@ -269,8 +269,10 @@ private slots:
         for (const QByteArray& callId : qAsConst(sent))
             if (!m_Peer->hasFinal(callId) && !m_Peer->dialog(callId).statuses.isEmpty())
                 m_Peer->cancel(callId);
+        // (A CANCEL lost on a loaded machine's UDP is sent again after 0.5,
+        // 1, 2 and 4 s, and so on.)
         for (const Event& offer : offers)
-            QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->has(CallsWords::Event::Ended, offer.objectId), StepMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_P.bob->has(CallsWords::Event::Ended, offer.objectId), 3 * StepMs);
         // The history holds the calls that rang (missed), not the refused.
         QTRY_COMPARE_WITH_TIMEOUT(callLogSize(), MostRinging, StepMs);
         realCallConnects();
