@@ -51,6 +51,7 @@ Backend::SipAccount SessionCalls::accountOf(const QSettings& settings, const Bac
         account.port = port;
     account.proxy = valueOf(settings, "sip/proxy");
     account.stun = valueOf(settings, "sip/stun");
+    account.caFile = valueOf(settings, "sip/cafile");
     const QString encryption = valueOf(settings, "sip/media-encryption").toLower();
     if (!encryption.isEmpty())
         account.mediaEncryption = encryption;

@@ -4,6 +4,7 @@
 #include "SipVideo.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <linphone++/linphone.hh>
 
@@ -19,6 +20,34 @@ constexpr int RandomPort = -1;
 std::string text(const QString& value)
 {
     return value.toStdString();
+}
+
+// The registrar's certificate is verified, with its name, against the
+// system's authorities and those of `caFile` (when named).
+bool trustAuthorities(const std::shared_ptr<linphone::Core>& core, const QString& caFile, QString* why)
+{
+    core->verifyServerCertificates(true);
+    core->verifyServerCn(true);
+    if (caFile.trimmed().isEmpty())
+        return true;
+    QFile own(caFile.trimmed());
+    // A bundle of authorities is small; anything larger is no such file.
+    constexpr qint64 MostBytes = 4 * 1024 * 1024;
+    if (!own.open(QIODevice::ReadOnly) || own.size() > MostBytes) {
+        *why = QStringLiteral("the certificate authorities' file \"%1\" cannot be read").arg(caFile.left(256));
+        return false;
+    }
+    const QByteArray authorities = own.read(MostBytes);
+    if (!authorities.contains("-----BEGIN CERTIFICATE-----")) {
+        *why = QStringLiteral("the file \"%1\" holds no certificate authority (PEM)").arg(caFile.left(256));
+        return false;
+    }
+    QByteArray bundle;
+    QFile system(QString::fromStdString(core->getRootCa()));
+    if (system.open(QIODevice::ReadOnly) && system.size() <= MostBytes)
+        bundle = system.read(MostBytes) + '\n';
+    core->setRootCaData((bundle + authorities).toStdString());
+    return true;
 }
 
 } // namespace
@@ -76,6 +105,8 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     transports->setTcpPort(transport == QLatin1String("tcp") ? RandomPort : 0);
     transports->setTlsPort(transport == QLatin1String("tls") ? RandomPort : 0);
     core->setTransports(transports);
+    if (transport == QLatin1String("tls") && !trustAuthorities(core, account.caFile, why))
+        return Made();
     core->setAudioPort(RandomPort);
     core->setVideoPort(RandomPort);
     // Video where a call asks for it (SipCore::place, answer, setVideo), and
@@ -135,6 +166,30 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     made.server = server;
     made.video = new SipVideo;
     return made;
+}
+
+bool changeCredentials(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::Account>& account,
+                       const QString& address, const QString& password, const QString& displayName, QString* why)
+{
+    const QString domain = address.section(QLatin1Char('@'), 1);
+    const QString user = address.section(QLatin1Char('@'), 0, 0);
+    const auto identity = user.isEmpty() || domain.isEmpty()
+                              ? nullptr
+                              : linphone::Factory::get()->createAddress(text(QStringLiteral("sip:") + address));
+    if (!core || !account || !identity) {
+        *why = QStringLiteral("\"%1\" is no SIP address user@domain").arg(address.left(256));
+        return false;
+    }
+    if (!displayName.isEmpty())
+        identity->setDisplayName(text(SipText::plainName(displayName)));
+    const auto params = account->getParams()->clone();
+    params->setIdentityAddress(identity);
+    core->clearAllAuthInfo();
+    core->addAuthInfo(linphone::Factory::get()->createAuthInfo(text(user), "", text(password), "", "", text(domain)));
+    // The library takes the old registration back and makes the new one.
+    account->setParams(params);
+    account->refreshRegister();
+    return true;
 }
 
 } // namespace SipSetup

@@ -228,6 +228,7 @@ private slots:
         all.insert("sip/proxy", "edge.tavo.test:5080");
         all.insert("sip/stun", "stun.tavo.test");
         all.insert("sip/media-encryption", "SRTP");
+        all.insert("sip/cafile", " /etc/tavo/sip authorities.pem ");
         QTest::newRow("registrar only") << registrar << "alice@tavo.test"
                                         << "alice@tavo.test"
                                         << "udp" << 0 << ""
@@ -287,6 +288,8 @@ private slots:
         QCOMPARE(account.proxy, proxy);
         QCOMPARE(account.stun, stun);
         QCOMPARE(account.mediaEncryption, encryption);
+        QCOMPARE(account.caFile,
+                 values.contains("sip/cafile") ? QStringLiteral("/etc/tavo/sip authorities.pem") : QString());
         // The library's files go to a folder of the account's own in the
         // user's data folder.
         QCOMPARE(account.dataFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
