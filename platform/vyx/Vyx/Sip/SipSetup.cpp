@@ -184,7 +184,8 @@ bool changeCredentials(const std::shared_ptr<linphone::Core>& core, const std::s
         identity->setDisplayName(text(SipText::plainName(displayName)));
     const auto params = account->getParams()->clone();
     params->setIdentityAddress(identity);
-    core->clearAllAuthInfo();
+    // The old account's credentials stay: its registration is taken back
+    // with them. Those of the same user are replaced.
     core->addAuthInfo(linphone::Factory::get()->createAuthInfo(text(user), "", text(password), "", "", text(domain)));
     // The library takes the old registration back and makes the new one.
     account->setParams(params);
