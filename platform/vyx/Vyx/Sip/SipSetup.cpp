@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <linphone++/linphone.hh>
 
@@ -23,30 +25,31 @@ std::string text(const QString& value)
 }
 
 // The registrar's certificate is verified, with its name, against the
-// system's authorities and those of `caFile` (when named).
+// system's authorities (the library has no store of its own here) and
+// those of `caFile` (when named).
 bool trustAuthorities(const std::shared_ptr<linphone::Core>& core, const QString& caFile, QString* why)
 {
     core->verifyServerCertificates(true);
     core->verifyServerCn(true);
-    if (caFile.trimmed().isEmpty())
-        return true;
-    QFile own(caFile.trimmed());
-    // A bundle of authorities is small; anything larger is no such file.
-    constexpr qint64 MostBytes = 4 * 1024 * 1024;
-    if (!own.open(QIODevice::ReadOnly) || own.size() > MostBytes) {
-        *why = QStringLiteral("the certificate authorities' file \"%1\" cannot be read").arg(caFile.left(256));
-        return false;
-    }
-    const QByteArray authorities = own.read(MostBytes);
-    if (!authorities.contains("-----BEGIN CERTIFICATE-----")) {
-        *why = QStringLiteral("the file \"%1\" holds no certificate authority (PEM)").arg(caFile.left(256));
-        return false;
-    }
     QByteArray bundle;
-    QFile system(QString::fromStdString(core->getRootCa()));
-    if (system.open(QIODevice::ReadOnly) && system.size() <= MostBytes)
-        bundle = system.read(MostBytes) + '\n';
-    core->setRootCaData((bundle + authorities).toStdString());
+    for (const QSslCertificate& authority : QSslConfiguration::systemCaCertificates())
+        bundle += authority.toPem();
+    if (!caFile.trimmed().isEmpty()) {
+        QFile own(caFile.trimmed());
+        // A bundle of authorities is small; anything larger is no such file.
+        constexpr qint64 MostBytes = 4 * 1024 * 1024;
+        if (!own.open(QIODevice::ReadOnly) || own.size() > MostBytes) {
+            *why = QStringLiteral("the certificate authorities' file \"%1\" cannot be read").arg(caFile.left(256));
+            return false;
+        }
+        const QByteArray authorities = own.read(MostBytes);
+        if (!authorities.contains("-----BEGIN CERTIFICATE-----")) {
+            *why = QStringLiteral("the file \"%1\" holds no certificate authority (PEM)").arg(caFile.left(256));
+            return false;
+        }
+        bundle += '\n' + authorities;
+    }
+    core->setRootCaData(bundle.toStdString());
     return true;
 }
 
