@@ -5,7 +5,9 @@
 // back end with calls of its own, nothing is loaded and the session keeps
 // what its back end gives. Against kamailio (started by the test): a
 // session of a server without calls registers its SIP account and offers
-// only the call verbs the SIP back end performs, and two such sessions call
+// only the call verbs the SIP back end performs (as the calls account of
+// its credentials where it has one, and again when that account changes
+// while it is signed in), and two such sessions call
 // each other through their communications controllers; among three, one
 // consults a third beside its call and transfers the call to them, or joins
 // its two calls into a conference, through the same controllers.
