@@ -13,7 +13,13 @@
 // - Ben hangs up; anna's window shows "Call ended".
 // - Ben calls anna from his contact list and she declines from her pop-up:
 //   his window says "Call declined".
+// - Cleo, whose calls password is not her chat password, sees her calls
+//   unavailable; she types her calls account on the Preferences'
+//   Credentials tab and saves it, and her calls register with it.
 
+#include "Dialogs/preferences_window.h"
+#include "Widgets/Preferences/credential_widget.h"
+#include "Widgets/Preferences/credentials_handler.h"
 #include "e2e_sign_in.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_pane_views.h"
@@ -33,6 +39,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSocketNotifier>
 #include <QtTest>
 
@@ -495,6 +503,42 @@ private slots:
                  QStringLiteral("Calling is unavailable: the call server refused your user name or password."));
         box->close();
         // Her chats are not touched: the chat link stays up.
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        QVERIFY(session && session->xmppSession());
+        QCOMPARE(int(session->xmppSession()->getState()), int(SubSession::Connected));
+    }
+
+    // Then cleo types her calls account on the Preferences' Credentials tab
+    // (the "SIP" account) and saves it: her calls register at once with it,
+    // the banner goes, and her chats stay up.
+    void theCallsAccountTypedInThePreferencesRegisters()
+    {
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        QCOMPARE(int(sipState()), int(SubSession::Failed));
+        QPointer<Dialogs::PreferencesWindow> window = openPreferencesFromMain(main);
+        QVERIFY(window);
+        auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("preferencesTabs"));
+        QVERIFY(tabs);
+        const int index = tabs->indexOf(tabs->findChild<QWidget*>(QStringLiteral("credentialsTab")));
+        QVERIFY(index >= 0);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(index).center());
+        QCOMPARE(tabs->currentIndex(), index);
+        auto* handler = window->findChild<Preferences::CredentialsHandler*>();
+        QVERIFY(handler);
+        Preferences::Widgets::CredentialWidget* calls = handler->widgetOf(0);
+        QVERIFY(calls && calls->isVisible());
+        retype(calls->usernameField(), QStringLiteral("cleo@") + m_Server.domain());
+        retype(calls->passwordField(), QStringLiteral("not-cleo-pw"));
+        QTest::mouseClick(calls->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(int(sipState()), int(SubSession::Connected), StepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))
+                || TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))->property("text").toString()
+                       != QStringLiteral("Calls unavailable"),
+            StepMs);
         Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
         QVERIFY(session && session->xmppSession());
         QCOMPARE(int(session->xmppSession()->getState()), int(SubSession::Connected));

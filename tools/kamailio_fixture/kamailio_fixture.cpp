@@ -1,6 +1,7 @@
 #include "kamailio_fixture.h"
 
 #include "server_process.h"
+#include "test_authority.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ QString program()
 // in-dialog requests along their route.
 const char* const Routing = R"cfg(
 request_route {
-    xlog("L_INFO", "request $rm $ru from $si:$sp route [$hdr(Route)]\n");
+    xlog("L_INFO", "request $rm $ru from $si:$sp over $pr route [$hdr(Route)]\n");
     if (!mf_process_maxfwd_header("10")) {
         sl_send_reply("483", "Too Many Hops");
         exit;
@@ -129,6 +130,16 @@ QString KamailioFixture::folder() const
     return m_Dir ? m_Dir->path() : QString();
 }
 
+QString KamailioFixture::caFile() const
+{
+    return m_Tls && m_Dir ? path(QStringLiteral("certs/ca.pem")) : QString();
+}
+
+QString KamailioFixture::otherCaFile() const
+{
+    return m_Tls && m_Dir ? path(QStringLiteral("certs/other-ca.pem")) : QString();
+}
+
 bool KamailioFixture::isRunning() const
 {
     return m_Process && m_Process->state() == QProcess::Running;
@@ -156,10 +167,19 @@ bool KamailioFixture::writeConfiguration(QString* why) const
     QByteArray conf = "#!KAMAILIO\n";
     conf += "debug=2\nlog_stderror=yes\nchildren=2\ntcp_children=2\nauto_aliases=no\n";
     conf += "listen=udp:127.0.0.1:" + port + "\nlisten=tcp:127.0.0.1:" + port + "\n";
+    if (m_Tls) {
+        conf += "enable_tls=yes\nlisten=tls:127.0.0.1:" + QByteArray::number(m_TlsPort) + "\n";
+        conf += "alias=\"127.0.0.1:" + QByteArray::number(m_TlsPort) + "\"\n";
+    }
     conf += "alias=\"" + domain().toUtf8() + "\"\nalias=\"127.0.0.1:" + port + "\"\n";
     for (const char* module : {"kex", "corex", "tm", "tmx", "sl", "rr", "pv", "maxfwd", "usrloc", "registrar",
                                "textops", "siputils", "xlog", "sanity", "auth", "htable"})
         conf += "loadmodule \"" + QByteArray(module) + ".so\"\n";
+    if (m_Tls) {
+        // The TLS module first, as kamailio asks.
+        conf.replace("loadmodule \"kex.so\"", "loadmodule \"tls.so\"\nloadmodule \"kex.so\"");
+        conf += "modparam(\"tls\", \"config\", \"" + path(QStringLiteral("tls.cfg")).toUtf8() + "\")\n";
+    }
     conf += "modparam(\"usrloc\", \"db_mode\", 0)\n"
             "modparam(\"rr\", \"append_fromtag\", 1)\n"
             "modparam(\"registrar\", \"max_expires\", 3600)\n"
@@ -169,6 +189,19 @@ bool KamailioFixture::writeConfiguration(QString* why) const
             "modparam(\"htable\", \"htable\", \"users=>size=4;\")\n";
     conf += "event_route[htable:mod-init] {\n" + users + "}\n";
     conf += Routing;
+    if (m_Tls) {
+        // The server shows its certificate and asks none of its clients.
+        const QByteArray tls = "[server:default]\nmethod = TLSv1.2+\nverify_certificate = no\n"
+                               "require_certificate = no\nprivate_key = "
+                               + path(QStringLiteral("certs/server.key")).toUtf8()
+                               + "\ncertificate = " + path(QStringLiteral("certs/server.pem")).toUtf8()
+                               + "\n\n[client:default]\nverify_certificate = no\nrequire_certificate = no\n";
+        QFile tlsFile(path(QStringLiteral("tls.cfg")));
+        if (!tlsFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || tlsFile.write(tls) != tls.size()) {
+            *why = QStringLiteral("cannot write %1: %2").arg(tlsFile.fileName(), tlsFile.errorString());
+            return false;
+        }
+    }
     QFile file(path(QStringLiteral("kamailio.cfg")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf) != conf.size() || !file.flush()) {
         *why = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
@@ -217,6 +250,15 @@ bool KamailioFixture::start(QString* why)
     if (!m_Port) {
         *why = QStringLiteral("no free port on 127.0.0.1 for kamailio");
         return false;
+    }
+    if (m_Tls) {
+        m_TlsPort = ServerProcess::freePort();
+        if (!m_TlsPort || m_TlsPort == m_Port) {
+            *why = QStringLiteral("no free port on 127.0.0.1 for kamailio's TLS");
+            return false;
+        }
+        if (!TestAuthority::make(path(QStringLiteral("certs")), {host(), domain()}, why))
+            return false;
     }
     return writeConfiguration(why) && launch(why);
 }

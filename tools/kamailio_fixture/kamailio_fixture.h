@@ -14,6 +14,10 @@
 //     // sip:alice@tavo.test with "alice-secret", registered at
 //     // registrar.host():registrar.port()
 //
+// With setTls(true) before start() it takes SIP over TLS too, on tlsPort(),
+// showing a certificate for 127.0.0.1 and domain() signed by an authority
+// made for the test (caFile(); otherCaFile() signed nothing it shows).
+//
 // The users are alice, bob and carol (password "<name>-secret") unless the
 // test names others with setUsers() before start(). Addresses of the domain
 // domain() and of 127.0.0.1 are its own. A call to a known user who is not
@@ -47,6 +51,9 @@ public:
     QMap<QString, QString> users() const { return m_Users; }
     static QMap<QString, QString> defaultUsers();
 
+    // SIP over TLS beside UDP and TCP from the next start() (off by default).
+    void setTls(bool on) { m_Tls = on; }
+
     // Writes the configuration and starts kamailio on a free port; true
     // once it takes connections. False with the reason in `why` where
     // kamailio cannot be started.
@@ -61,6 +68,12 @@ public:
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     quint16 port() const { return m_Port; }
+    // The port of SIP over TLS (0 without TLS).
+    quint16 tlsPort() const { return m_Tls ? m_TlsPort : 0; }
+    // The PEM file of the authority that signed the server's certificate,
+    // and of another that signed nothing it shows (empty without TLS).
+    QString caFile() const;
+    QString otherCaFile() const;
     static QString domain() { return QStringLiteral("tavo.test"); }
     QString folder() const;
     // Everything the server logged so far (refused registrations among it).
@@ -75,6 +88,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_Dir;
     std::unique_ptr<QProcess> m_Process;
     quint16 m_Port = 0;
+    quint16 m_TlsPort = 0;
+    bool m_Tls = false;
 };
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "prosody_fixture.h"
 
 #include "server_process.h"
+#include "test_authority.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,54 +88,14 @@ bool ProsodyFixture::run(const QString& program, const QStringList& arguments, Q
 
 bool ProsodyFixture::makeCertificates(QString* why)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-        *why = QStringLiteral("openssl is not installed: the test's certificate authority cannot be made");
-        return false;
-    }
-    QDir().mkpath(path(QStringLiteral("certs")));
-    const QString ssl = QStringLiteral("openssl");
-    const auto certs = [this](const QString& name) { return path(QStringLiteral("certs/") + name); };
-    for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("other-ca")}) {
-        if (!run(ssl,
-                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), certs(ca + QStringLiteral(".key")),
-                  QStringLiteral("-out"), certs(ca + QStringLiteral(".pem")), QStringLiteral("-days"),
-                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Tavo test authority ") + ca},
-                 why))
-            return false;
-    }
-    return signServerCertificate(m_Domain, 2, why);
+    return TestAuthority::make(path(QStringLiteral("certs")), serverNames(m_Domain), why);
 }
 
-// A new key and a certificate for `name` (and its "conference." and
-// "proxy." hosts) from the test's authority, valid for `days` (-1: it
-// expired the moment it was made).
-bool ProsodyFixture::signServerCertificate(const QString& name, int days, QString* why)
+// The server's names in its certificate: `name` and its "conference." and
+// "proxy." hosts.
+QStringList ProsodyFixture::serverNames(const QString& name)
 {
-    const QString ssl = QStringLiteral("openssl");
-    const auto certs = [this](const QString& file) { return path(QStringLiteral("certs/") + file); };
-    QFile extensions(certs(QStringLiteral("server.ext")));
-    if (!extensions.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *why = QStringLiteral("cannot write %1").arg(extensions.fileName());
-        return false;
-    }
-    extensions.write(QStringLiteral("subjectAltName=DNS:%1,DNS:conference.%1,DNS:proxy.%1\n"
-                                    "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-                         .arg(name)
-                         .toUtf8());
-    extensions.close();
-    return run(ssl,
-               {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-                QStringLiteral("-keyout"), certs(QStringLiteral("server.key")), QStringLiteral("-out"),
-                certs(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=") + name},
-               why)
-           && run(ssl,
-                  {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                   certs(QStringLiteral("server.csr")), QStringLiteral("-CA"), certs(QStringLiteral("ca.pem")),
-                   QStringLiteral("-CAkey"), certs(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"),
-                   QStringLiteral("-out"), certs(QStringLiteral("server.pem")), QStringLiteral("-days"),
-                   QString::number(days), QStringLiteral("-extfile"), certs(QStringLiteral("server.ext"))},
-                  why);
+    return {name, QStringLiteral("conference.") + name, QStringLiteral("proxy.") + name};
 }
 
 QString ProsodyFixture::certificateFile() const
@@ -152,9 +113,13 @@ bool ProsodyFixture::reissueCertificate(Certificate kind, QString* why)
         return false;
     }
     switch (kind) {
-    case Certificate::Sound: return signServerCertificate(m_Domain, 2, why);
-    case Certificate::Expired: return signServerCertificate(m_Domain, -1, why);
-    case Certificate::OtherName: return signServerCertificate(QStringLiteral("other.invalid"), 2, why);
+    case Certificate::Sound:
+        return TestAuthority::issueServerCertificate(path(QStringLiteral("certs")), serverNames(m_Domain), 2, why);
+    case Certificate::Expired:
+        return TestAuthority::issueServerCertificate(path(QStringLiteral("certs")), serverNames(m_Domain), -1, why);
+    case Certificate::OtherName:
+        return TestAuthority::issueServerCertificate(path(QStringLiteral("certs")),
+                                                     serverNames(QStringLiteral("other.invalid")), 2, why);
     }
     return false;
 }

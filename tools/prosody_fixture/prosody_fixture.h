@@ -110,7 +110,7 @@ public:
 
 private:
     bool makeCertificates(QString* why);
-    bool signServerCertificate(const QString& name, int days, QString* why);
+    static QStringList serverNames(const QString& name);
     bool writeConfiguration(QString* why);
     bool launch(QString* why);
     // Picks the server's ports among those free now.

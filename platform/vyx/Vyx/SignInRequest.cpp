@@ -64,6 +64,15 @@ Backend::SignIn SignInRequest::build(const UserCredentials& credentials, int log
             webCollab = stored.getCredentials(Utils::Credentials::WebCollaboration);
         request.webCollabUser = webCollab.getUsername().trimmed();
         request.webCollabPassword = webCollab.getPassword();
+        // The calls account (SIP), found the same way, unless the sign-in
+        // is that account itself.
+        if (loginType != Utils::Credentials::Sip) {
+            CredentialsData calls = credentials.getCredentials(Utils::Credentials::Sip);
+            if (calls.isEmpty() && m_Store && m_Store->getCredentials(loginType, request.user, stored))
+                calls = stored.getCredentials(Utils::Credentials::Sip);
+            request.callsUser = calls.getUsername().trimmed();
+            request.callsPassword = calls.getPassword();
+        }
     }
     {
         // The proxy settings the preferences keep.

@@ -246,14 +246,19 @@ void TestSignInRequest::otherAccounts_data()
     QTest::addColumn<bool>("stored"); // the store keeps them for the login
     QTest::addColumn<QString>("directoryUser");
     QTest::addColumn<QString>("webCollabUser");
+    QTest::addColumn<QString>("callsUser");
     QTest::newRow("none") << false << false << ""
+                          << ""
                           << "";
     QTest::newRow("given") << true << false << "given-ldap"
-                           << "given-web";
+                           << "given-web"
+                           << "given-sip@tavo.test";
     QTest::newRow("given over stored") << true << true << "given-ldap"
-                                       << "given-web";
+                                       << "given-web"
+                                       << "given-sip@tavo.test";
     QTest::newRow("from the store") << false << true << "stored-ldap"
-                                    << "stored-web";
+                                    << "stored-web"
+                                    << "stored-sip@tavo.test";
 }
 
 void TestSignInRequest::otherAccounts()
@@ -262,12 +267,14 @@ void TestSignInRequest::otherAccounts()
     QFETCH(bool, stored);
     QFETCH(QString, directoryUser);
     QFETCH(QString, webCollabUser);
+    QFETCH(QString, callsUser);
 
     Credentials::CredentialsManager store;
     if (stored) {
         UserCredentials kept = login(QStringLiteral("pia@tavo.test"));
         kept.setCredentials(Credentials::Ldap, account(QStringLiteral(" stored-ldap "), QStringLiteral("l1")));
         kept.setCredentials(Credentials::WebCollaboration, account(QStringLiteral("stored-web"), QStringLiteral("w1")));
+        kept.setCredentials(Credentials::Sip, account(QStringLiteral(" stored-sip@tavo.test "), QStringLiteral("s1")));
         store.addCredentials(kept);
     }
     UserCredentials credentials = login(QStringLiteral("pia@tavo.test"));
@@ -275,6 +282,8 @@ void TestSignInRequest::otherAccounts()
         credentials.setCredentials(Credentials::Ldap, account(QStringLiteral("given-ldap"), QStringLiteral("l2")));
         credentials.setCredentials(Credentials::WebCollaboration,
                                    account(QStringLiteral("given-web"), QStringLiteral("w2")));
+        credentials.setCredentials(Credentials::Sip,
+                                   account(QStringLiteral("given-sip@tavo.test"), QStringLiteral("s2")));
     }
     const SignIn made = SignInRequest(&store, m_Dir->filePath(QStringLiteral("pins.json")))
                             .build(credentials, Credentials::Dapi, QString(), nullptr, nullptr);
@@ -282,6 +291,16 @@ void TestSignInRequest::otherAccounts()
     QCOMPARE(made.webCollabUser, webCollabUser);
     QCOMPARE(made.directoryPassword, given ? QStringLiteral("l2") : stored ? QStringLiteral("l1") : QString());
     QCOMPARE(made.webCollabPassword, given ? QStringLiteral("w2") : stored ? QStringLiteral("w1") : QString());
+    QCOMPARE(made.callsUser, callsUser);
+    QCOMPARE(made.callsPassword, given ? QStringLiteral("s2") : stored ? QStringLiteral("s1") : QString());
+    // A sign-in with the calls account itself has no other calls account.
+    if (given) {
+        const SignIn asCalls = SignInRequest(&store, m_Dir->filePath(QStringLiteral("pins.json")))
+                                   .build(credentials, Credentials::Sip, QString(), nullptr, nullptr);
+        QCOMPARE(asCalls.user, QStringLiteral("given-sip@tavo.test"));
+        QVERIFY(asCalls.callsUser.isEmpty());
+        QVERIFY(asCalls.callsPassword.isEmpty());
+    }
 }
 
 void TestSignInRequest::trustedCertificates()

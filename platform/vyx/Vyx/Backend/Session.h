@@ -39,6 +39,10 @@ struct SignIn
     // the service checks them as the session opens.
     QString webCollabUser;
     QString webCollabPassword;
+    // The account's calls (SIP) account as the client keeps it (empty: the
+    // sign-in's user and password register for calls over SIP).
+    QString callsUser;
+    QString callsPassword;
     // A server the back end reaches directly (XMPP): the host and port to
     // connect to (empty: where the domain's service record points, else the
     // domain itself; 0: the protocol's port),

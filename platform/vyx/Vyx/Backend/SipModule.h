@@ -26,10 +26,15 @@ struct SipAccount
     // empty: straight to the registrar), and a STUN server ("host[:port]").
     QString proxy;
     QString stun;
+    // Over TLS, a PEM file of certificate authorities trusted for the
+    // registrar beside the system's (empty: the system's alone). The
+    // registrar's certificate is always verified, with its name.
+    QString caFile;
     // "none" or "srtp".
     QString mediaEncryption = QStringLiteral("none");
     // The account: "user@domain" (the domain of the SIP address), its
-    // password; the digest user name is the part before the '@'.
+    // password; the digest user name is the part before the '@'. The
+    // session's calls account where the user set one, else its sign-in.
     QString address;
     QString password;
     // The name the calls carry beside the address (empty: none).
@@ -73,6 +78,16 @@ public:
     // A channel carrying the calls area for `account`, registering at once;
     // owned by `parent`. Its registration's states go to `linkState`.
     virtual Channel* createCallsChannel(const SipAccount& account, LinkStateSink linkState, QObject* parent) = 0;
+    // Registers the channel `calls` (one of createCallsChannel's) again with
+    // the address and password of `account`, in place of its own; its
+    // registration's states go on to its sink. False when `calls` is none
+    // of this module's or the address is no SIP address (logged).
+    virtual bool useCredentials(Channel* calls, const SipAccount& account)
+    {
+        Q_UNUSED(calls)
+        Q_UNUSED(account)
+        return false;
+    }
 };
 
 } // namespace Backend

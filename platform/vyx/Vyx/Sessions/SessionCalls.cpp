@@ -51,21 +51,39 @@ Backend::SipAccount SessionCalls::accountOf(const QSettings& settings, const Bac
         account.port = port;
     account.proxy = valueOf(settings, "sip/proxy");
     account.stun = valueOf(settings, "sip/stun");
+    account.caFile = valueOf(settings, "sip/cafile");
     const QString encryption = valueOf(settings, "sip/media-encryption").toLower();
     if (!encryption.isEmpty())
         account.mediaEncryption = encryption;
-    // A user name without a domain is of the registrar's.
-    QString address = signIn.user.trimmed();
+    // The calls account where the user set one, else the sign-in; a user
+    // name without a domain is of the registrar's.
+    const bool ownAccount = !signIn.callsUser.trimmed().isEmpty();
+    QString address = ownAccount ? signIn.callsUser.trimmed() : signIn.user.trimmed();
     if (address.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
         address = address.mid(4);
     if (!address.contains(QLatin1Char('@')))
         address += QLatin1Char('@') + account.registrar;
     account.address = address;
-    account.password = signIn.password;
+    account.password = ownAccount ? signIn.callsPassword : signIn.password;
     // The SIP library's files of this account, in the user's data folder.
     account.dataFolder = Utils::Path::writableDataPath() + QStringLiteral("/sip/")
                          + QString::fromLatin1(QUrl::toPercentEncoding(Backend::addressKey(address)));
     return account;
+}
+
+bool SessionCalls::useCredentials(Backend::Channel* channel, const QSettings& settings, const Backend::SignIn& signIn,
+                                  ModuleSource module)
+{
+    auto* routed = qobject_cast<Backend::RoutedChannel*>(channel);
+    Backend::Channel* calls = routed ? routed->channelOf(Backend::Vocabulary::Calls::Area) : nullptr;
+    if (!calls || calls == routed->fallback() || !isNamed(settings))
+        return false;
+    Backend::SipModule* sip = module ? module() : loadModule();
+    if (!sip)
+        return false;
+    const Backend::SipAccount account = accountOf(settings, signIn);
+    LOG_INFO() << "Calls over SIP register again as " << account.address.left(256);
+    return sip->useCredentials(calls, account);
 }
 
 Backend::SipModule* SessionCalls::loadModule()

@@ -20,7 +20,9 @@ namespace Sessions {
 // ("sip/registrar" and the other "sip/*" keys): the calls area over SIP,
 // routed beside the session's own channel, for a session whose back end
 // has no calls link of its own (a real XMPP server). The account is the
-// sign-in's address and password. Without a registrar such a session keeps
+// calls account the user keeps beside the sign-in (SignIn::callsUser, the
+// preferences' Credentials page) where there is one, else the sign-in's
+// address and password. Without a registrar such a session keeps
 // no calls area, and nothing is loaded.
 class SessionCalls
 {
@@ -46,6 +48,12 @@ public:
     static Backend::Channel* serve(Backend::Channel* inner, const QSettings& settings, const Backend::SignIn& signIn,
                                    const QList<int>& links, Backend::SipModule::LinkStateSink linkState,
                                    QObject* parent, ModuleSource module = ModuleSource());
+
+    // Registers the calls over SIP of the session's `channel` (serve()'s)
+    // again with the account of `signIn` (its calls account, or its own)
+    // under `settings`; false when the channel has no calls over SIP.
+    static bool useCredentials(Backend::Channel* channel, const QSettings& settings, const Backend::SignIn& signIn,
+                               ModuleSource module = ModuleSource());
 
     // The SIP module of the program's library folder (loaded once).
     static Backend::SipModule* loadModule();

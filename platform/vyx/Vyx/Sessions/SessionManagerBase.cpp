@@ -168,6 +168,7 @@ void SessionManagerBase::onOpened()
         m_Channel, *m_Connection,
         [this](int state, const QString& reason) { onSubSessionStateChanged(SubSession::Sip, state, reason); }, this);
     SessionRoutes::followDirectoryCredentials(m_CredentialsControl, m_Credentials, m_Channel);
+    SessionRoutes::followCallsCredentials(m_CredentialsControl, m_Credentials, m_Channel, m_Connection->signIn());
     m_Areas.open(this, m_Channel);
     if (Controllers::Search::SearchController* search = m_Areas.search) {
         using Controllers::Search::SearchController;

@@ -71,5 +71,29 @@ void SessionRoutes::followDirectoryCredentials(Dapi::DapiCredentialsControl* con
     });
 }
 
+void SessionRoutes::followCallsCredentials(Dapi::DapiCredentialsControl* control,
+                                           Utils::Credentials::CredentialsManager* credentials,
+                                           Backend::Channel* channel, const Backend::SignIn& signIn)
+{
+    if (!control || !channel || !credentials || credentials->loginType() == Utils::Credentials::Sip)
+        return;
+    QPointer<Utils::Credentials::CredentialsManager> store(credentials);
+    QObject::connect(control, &Dapi::DapiCredentialsControl::credentialsChanged, channel,
+                     [store, channel, signIn](int type) {
+                         if (type != Utils::Credentials::Sip || !store)
+                             return;
+                         Utils::Credentials::CredentialsData calls;
+                         Backend::SignIn account = signIn;
+                         if (store->getCurrentCredentials(Utils::Credentials::Sip, calls)) {
+                             account.callsUser = calls.getUsername().trimmed();
+                             account.callsPassword = calls.getPassword();
+                         } else {
+                             account.callsUser.clear();
+                             account.callsPassword.clear();
+                         }
+                         SessionCalls::useCredentials(channel, Settings(Settings::Application), account);
+                     });
+}
+
 } // namespace Sessions
 } // namespace Vyx

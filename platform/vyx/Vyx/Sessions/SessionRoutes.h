@@ -10,6 +10,7 @@ namespace Vyx {
 namespace Backend {
 class Channel;
 class Session;
+struct SignIn;
 } // namespace Backend
 namespace Dapi {
 class DapiCredentialsControl;
@@ -45,6 +46,12 @@ public:
     static void followDirectoryCredentials(Dapi::DapiCredentialsControl* control,
                                            Utils::Credentials::CredentialsManager* credentials,
                                            Backend::Channel* channel);
+    // Calls credentials (the calls account) changed in the preferences
+    // register the calls over SIP of `channel` again (while it lives): as
+    // that account, or as `signIn` itself once it is removed.
+    static void followCallsCredentials(Dapi::DapiCredentialsControl* control,
+                                       Utils::Credentials::CredentialsManager* credentials, Backend::Channel* channel,
+                                       const Backend::SignIn& signIn);
 };
 
 } // namespace Sessions

@@ -63,8 +63,12 @@ SipCallsChannel::SipCallsChannel(SipCore* core, QObject* parent)
             data.insert(CallsWords::Field::Remote, true);
         tell(CallsWords::Event::Transferred, call, data);
     });
-    connect(core, &SipCore::ended, this, [this](const QString& call, const QString& reason) {
-        tell(CallsWords::Event::Ended, call, {{CallsWords::Field::Reason, reason}});
+    connect(core, &SipCore::ended, this, [this, core](const QString& call, const QString& reason) {
+        QVariantMap data{{CallsWords::Field::Reason, reason}};
+        const QString failure = core->failureOf(call);
+        if (!failure.isEmpty())
+            data.insert(CallsWords::Field::Detail, failure);
+        tell(CallsWords::Event::Ended, call, data);
     });
     followTransfersAndConference();
     connect(core, &SipCore::videoChanged, this, [this](const QString& call, bool on, bool remote) {

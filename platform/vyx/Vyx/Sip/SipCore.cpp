@@ -4,6 +4,7 @@
 #include "SipListener.h"
 #include "SipSetup.h"
 #include "SipText.h"
+#include "SipTlsProbe.h"
 #include "SipTransfers.h"
 #include "SipVideo.h"
 
@@ -115,6 +116,29 @@ bool SipCore::start(QString* why)
     return true;
 }
 
+bool SipCore::useCredentials(const QString& address, const QString& password, QString* why)
+{
+    QString ignored;
+    if (!why)
+        why = &ignored;
+    if (!m_Core) {
+        *why = QStringLiteral("calls are not started");
+        return false;
+    }
+    if (!SipSetup::changeCredentials(m_Core, m_Core->getDefaultAccount(), address, password, m_Account.displayName,
+                                     why))
+        return false;
+    LOG_INFO() << "SIP: " << m_Account.address.left(256) << " registers again as " << address.left(256);
+    m_Account.address = address;
+    m_Account.password = password;
+    m_Registered = false;
+    m_WasRegistered = false;
+    m_Retry->stop();
+    m_RetryMs = RetryFirstMs;
+    emit linkStateChanged(Protocol::LinkConnecting, QString());
+    return true;
+}
+
 void SipCore::onRegistration(int state, const QString& message)
 {
     switch (linphone::RegistrationState(state)) {
@@ -133,17 +157,28 @@ void SipCore::onRegistration(int state, const QString& message)
         emit linkStateChanged(Protocol::LinkConnected, QString());
         break;
     case linphone::RegistrationState::Failed: {
-        const bool lost = m_Registered;
-        m_Registered = false;
-        const QString reason = message.left(256);
-        LOG_WARNING() << "SIP: the registration of " << m_Account.address.left(256)
-                      << (lost ? " was lost: " : " failed: ") << reason;
-        // A registration that held once is tried again, ever less often.
-        if (m_WasRegistered && !m_Retry->isActive()) {
-            m_Retry->start(m_RetryMs);
-            m_RetryMs = qMin(m_RetryMs * 2, int(RetryLongestMs));
+        // A first registration over TLS that found no connection: the
+        // library says no more than "io error", so a probe of the
+        // registrar's TLS finds out why (its certificate, most often).
+        const auto account = m_Core ? m_Core->getDefaultAccount() : nullptr;
+        if (!m_WasRegistered && m_Account.transport.trimmed().toLower() == QLatin1String("tls") && account
+            && account->getError() == linphone::Reason::IOError) {
+            m_Registered = false;
+            if (!m_Probe) {
+                const quint16 port = m_Account.port > 0 ? quint16(m_Account.port) : quint16(5061);
+                m_Probe = new SipTlsProbe(m_Account.registrar.trimmed(), port, m_Account.caFile, this);
+                connect(m_Probe, &SipTlsProbe::finished, this, [this, message](const QString& fault) {
+                    if (m_Registered)
+                        return;
+                    registrationFailed(fault.isEmpty() ? message
+                                                       : QStringLiteral("no TLS connection to the registrar: %1 (%2)")
+                                                             .arg(fault, message.left(128)));
+                });
+                m_Probe->start();
+            }
+            break;
         }
-        emit linkStateChanged(m_WasRegistered ? Protocol::LinkReconnecting : Protocol::LinkFailed, reason);
+        registrationFailed(message);
         break;
     }
     case linphone::RegistrationState::Cleared:
@@ -152,6 +187,21 @@ void SipCore::onRegistration(int state, const QString& message)
         break;
     default: break;
     }
+}
+
+void SipCore::registrationFailed(const QString& message)
+{
+    const bool lost = m_Registered;
+    m_Registered = false;
+    const QString reason = message.left(512);
+    LOG_WARNING() << "SIP: the registration of " << m_Account.address.left(256) << (lost ? " was lost: " : " failed: ")
+                  << reason;
+    // A registration that held once is tried again, ever less often.
+    if (m_WasRegistered && !m_Retry->isActive()) {
+        m_Retry->start(m_RetryMs);
+        m_RetryMs = qMin(m_RetryMs * 2, int(RetryLongestMs));
+    }
+    emit linkStateChanged(m_WasRegistered ? Protocol::LinkReconnecting : Protocol::LinkFailed, reason);
 }
 
 QString SipCore::idOf(const std::shared_ptr<linphone::Call>& call) const
@@ -181,6 +231,11 @@ QString SipCore::peerOf(const QString& call) const
 QString SipCore::stateOf(const QString& call) const
 {
     return m_Calls.value(call).state;
+}
+
+QString SipCore::failureOf(const QString& call) const
+{
+    return m_Calls.value(call).failure;
 }
 
 QString SipCore::receivedTones(const QString& call) const
@@ -285,7 +340,10 @@ void SipCore::onCallState(const std::shared_ptr<linphone::Call>& call, int state
         record.ended = true;
         releaseVideo(record);
         const QString reason = reasonOf(record);
+        record.failure = failureOf(record, message);
         LOG_INFO() << "SIP: call " << id << " ended: " << reason << " (" << message.left(256) << ")";
+        if (!record.failure.isEmpty())
+            LOG_WARNING() << "SIP: call " << id << " with " << record.peer.left(256) << " failed: " << record.failure;
         emit ended(id, reason);
         break;
     }
@@ -388,6 +446,24 @@ QString SipCore::reasonOf(const CallRecord& record) const
     case linphone::Reason::NotAnswered: return CallsWords::Value::NoAnswer;
     default: return CallsWords::Value::Unreachable;
     }
+}
+
+QString SipCore::failureOf(const CallRecord& record, const QString& message) const
+{
+    if (record.incoming || record.connected || record.call->getReason() != linphone::Reason::NotAcceptable)
+        return QString();
+    // A side that requires SRTP turns down media without it (488); an
+    // offer of SRTP is taken by a side that asks for none.
+    const bool requires = m_Account.mediaEncryption.trimmed().toLower() == QLatin1String("srtp");
+    const QString failure = requires ? QStringLiteral("the far side refused the media of the call, which this "
+                                                      "account requires to be SRTP")
+                                     : QStringLiteral("the far side refused the media of the call: it may require "
+                                                      "SRTP, which this account does not use");
+    const auto error = record.call->getErrorInfo();
+    const int code = error ? error->getProtocolCode() : 0;
+    return failure
+           + QStringLiteral(" (%1%2)").arg(code > 0 ? QString::number(code) + QLatin1Char(' ') : QString(),
+                                           message.left(128));
 }
 
 QString SipCore::place(const QString& to, QString* why, bool video)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,7 @@ namespace Sip {
 
 class SipConference;
 class SipCoreListener;
+class SipTlsProbe;
 class SipTransfers;
 class SipVideo;
 
@@ -80,6 +82,11 @@ public:
     // `why` when the account cannot be used.
     bool start(QString* why);
     bool isRegistered() const { return m_Registered; }
+    // Registers again with another account (address "user@domain" and
+    // password) in place of the one it was started with, as a first
+    // registration: refused credentials are a failed link. False, with the
+    // reason in `why`, when it is not started or the address is none.
+    bool useCredentials(const QString& address, const QString& password, QString* why);
     const Backend::SipAccount& account() const { return m_Account; }
 
     // Calls `to` ("user", "user@domain" or a "sip:" address); the new
@@ -109,6 +116,10 @@ public:
     bool sendTones(const QString& call, const QString& tones, QString* why);
     // The party of a call this core knows ("" when it knows none).
     QString peerOf(const QString& call) const;
+    // Why a call that ended failed, in words a person reads, where its
+    // reason says too little (its media refused because one side requires
+    // SRTP); empty otherwise, and once the call is gone.
+    QString failureOf(const QString& call) const;
     // The calls area's state of a call ("" before it rings or connects).
     QString stateOf(const QString& call) const;
     // The tones received in a call, in their order (the last
@@ -189,6 +200,8 @@ private:
         QString waitingTones;
         // What the user did to end it (empty: the far side or the network).
         QString endedBy;
+        // Why it failed, where reasonOf says too little (see failureOf).
+        QString failure;
         // The video told, and what this side asked of the change under
         // way (-1: nothing; the far side changed it).
         bool video = false;
@@ -199,6 +212,8 @@ private:
     };
 
     void onRegistration(int state, const QString& message);
+    // Tells the registration failed (or lost) with `message`.
+    void registrationFailed(const QString& message);
     void onCallState(const std::shared_ptr<linphone::Call>& call, int state, const QString& message);
     void onTone(const std::shared_ptr<linphone::Call>& call, int tone);
     void onTransferState(const std::shared_ptr<linphone::Call>& call, int state);
@@ -230,6 +245,10 @@ private:
     void onCallLogged(const std::shared_ptr<linphone::CallLog>& log);
     // Takes a call's entry out of the call log (after this iteration).
     void forgetLog(const std::shared_ptr<linphone::CallLog>& log);
+    // Why a call failed where the reason says too little (its media
+    // refused: SRTP required by one side), in words a person reads with
+    // the SIP status; empty otherwise.
+    QString failureOf(const CallRecord& record, const QString& message) const;
     // The streams run: tells a change of the call's video.
     void onStreamsRunning(const QString& id, CallRecord& record);
     // The call ended: its preview window is drawn into no more.
@@ -240,6 +259,8 @@ private:
     std::shared_ptr<SipCoreListener> m_Listener;
     QTimer* m_Iterate = nullptr;
     QTimer* m_Retry = nullptr;
+    // The probe of the registrar's TLS while one runs.
+    QPointer<SipTlsProbe> m_Probe;
     int m_RetryMs = RetryFirstMs;
     QHash<QString, CallRecord> m_Calls;
     int m_NextCall = 0;

@@ -2,7 +2,11 @@
 
 #include "SipCallsChannel.h"
 
+#include "SipCore.h"
+
 #include <Vyx/Backend/SipModule.h>
+
+#include <Hyl/Core/Logging/Log.h>
 
 #include <QObject>
 
@@ -20,6 +24,16 @@ public:
                                          QObject* parent) override
     {
         return SipCallsChannel::open(account, std::move(linkState), parent);
+    }
+    bool useCredentials(Backend::Channel* calls, const Backend::SipAccount& account) override
+    {
+        auto* channel = qobject_cast<SipCallsChannel*>(calls);
+        QString why;
+        if (channel && channel->core()->useCredentials(account.address, account.password, &why))
+            return true;
+        LOG_WARNING() << "SIP: the calls account " << account.address.left(256)
+                      << " is not taken: " << (channel ? why : QStringLiteral("no calls over SIP"));
+        return false;
     }
 };
 

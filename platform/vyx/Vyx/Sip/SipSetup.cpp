@@ -4,6 +4,9 @@
 #include "SipVideo.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <linphone++/linphone.hh>
 
@@ -21,6 +24,35 @@ constexpr int IncomingRingsS = 30;
 std::string text(const QString& value)
 {
     return value.toStdString();
+}
+
+// The registrar's certificate is verified, with its name, against the
+// system's authorities (the library has no store of its own here) and
+// those of `caFile` (when named).
+bool trustAuthorities(const std::shared_ptr<linphone::Core>& core, const QString& caFile, QString* why)
+{
+    core->verifyServerCertificates(true);
+    core->verifyServerCn(true);
+    QByteArray bundle;
+    for (const QSslCertificate& authority : QSslConfiguration::systemCaCertificates())
+        bundle += authority.toPem();
+    if (!caFile.trimmed().isEmpty()) {
+        QFile own(caFile.trimmed());
+        // A bundle of authorities is small; anything larger is no such file.
+        constexpr qint64 MostBytes = 4 * 1024 * 1024;
+        if (!own.open(QIODevice::ReadOnly) || own.size() > MostBytes) {
+            *why = QStringLiteral("the certificate authorities' file \"%1\" cannot be read").arg(caFile.left(256));
+            return false;
+        }
+        const QByteArray authorities = own.read(MostBytes);
+        if (!authorities.contains("-----BEGIN CERTIFICATE-----")) {
+            *why = QStringLiteral("the file \"%1\" holds no certificate authority (PEM)").arg(caFile.left(256));
+            return false;
+        }
+        bundle += '\n' + authorities;
+    }
+    core->setRootCaData(bundle.toStdString());
+    return true;
 }
 
 } // namespace
@@ -84,6 +116,8 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     transports->setTcpPort(transport == QLatin1String("tcp") ? RandomPort : 0);
     transports->setTlsPort(transport == QLatin1String("tls") ? RandomPort : 0);
     core->setTransports(transports);
+    if (transport == QLatin1String("tls") && !trustAuthorities(core, account.caFile, why))
+        return Made();
     core->setAudioPort(RandomPort);
     core->setVideoPort(RandomPort);
     // Video where a call asks for it (SipCore::place, answer, setVideo), and
@@ -143,6 +177,31 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
     made.server = server;
     made.video = new SipVideo;
     return made;
+}
+
+bool changeCredentials(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::Account>& account,
+                       const QString& address, const QString& password, const QString& displayName, QString* why)
+{
+    const QString domain = address.section(QLatin1Char('@'), 1);
+    const QString user = address.section(QLatin1Char('@'), 0, 0);
+    const auto identity = user.isEmpty() || domain.isEmpty()
+                              ? nullptr
+                              : linphone::Factory::get()->createAddress(text(QStringLiteral("sip:") + address));
+    if (!core || !account || !identity) {
+        *why = QStringLiteral("\"%1\" is no SIP address user@domain").arg(address.left(256));
+        return false;
+    }
+    if (!displayName.isEmpty())
+        identity->setDisplayName(text(SipText::plainName(displayName)));
+    const auto params = account->getParams()->clone();
+    params->setIdentityAddress(identity);
+    // The old account's credentials stay: its registration is taken back
+    // with them. Those of the same user are replaced.
+    core->addAuthInfo(linphone::Factory::get()->createAuthInfo(text(user), "", text(password), "", "", text(domain)));
+    // The library takes the old registration back and makes the new one.
+    account->setParams(params);
+    account->refreshRegister();
+    return true;
 }
 
 } // namespace SipSetup

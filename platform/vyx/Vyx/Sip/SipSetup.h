@@ -39,6 +39,12 @@ struct Made
 // account cannot be used.
 Made makeCore(const Backend::SipAccount& account, QString* why);
 
+// Gives the core's `account` another address ("user@domain") and password
+// (its display name kept), and registers it again; false, with the reason
+// in `why` and nothing changed, when the address is no SIP address.
+bool changeCredentials(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::Account>& account,
+                       const QString& address, const QString& password, const QString& displayName, QString* why);
+
 } // namespace SipSetup
 } // namespace Sip
 } // namespace Vyx

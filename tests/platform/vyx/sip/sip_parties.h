@@ -111,6 +111,12 @@ struct Parties
     QHash<QString, QString> dataFolders;
     // The picture each sends as its camera (a JPEG; none: the library's).
     QHash<QString, QString> pictureFiles;
+    // The media encryption each asks for ("none" where not named).
+    QHash<QString, QString> encryptions;
+    // The authorities trusted over TLS beside the system's (the
+    // registrar's when empty), or the system's alone.
+    QString caFile;
+    bool systemAuthoritiesOnly = false;
 
     // Starts the registrar for the test case, which is skipped with the
     // reason where it cannot start.
@@ -134,6 +140,9 @@ struct Parties
         playFiles.clear();
         dataFolders.clear();
         pictureFiles.clear();
+        encryptions.clear();
+        caFile.clear();
+        systemAuthoritiesOnly = false;
         holders.clear();
         alice = std::make_unique<Side>();
         bob = std::make_unique<Side>();
@@ -164,8 +173,11 @@ struct Parties
     {
         Vyx::Backend::SipAccount account;
         account.registrar = registrar->host();
-        account.port = registrar->port();
+        const bool tls = transport == QLatin1String("tls");
+        account.port = tls ? registrar->tlsPort() : registrar->port();
         account.transport = transport;
+        account.caFile = !tls || systemAuthoritiesOnly ? QString() : caFile.isEmpty() ? registrar->caFile() : caFile;
+        account.mediaEncryption = encryptions.value(user, QStringLiteral("none"));
         account.address = user + QLatin1Char('@') + TestSupport::KamailioFixture::domain();
         account.password = password;
         account.displayName = displayName;
@@ -194,23 +206,25 @@ struct Parties
 
     // Opens `side` as `user` (password "<user>-secret") and waits until it
     // is registered.
-    void openRegistered(Side& side, const QString& user, const QString& displayName = QString())
+    void openRegistered(Side& side, const QString& user, const QString& displayName = QString(),
+                        const QString& transport = QStringLiteral("udp"))
     {
-        open(side, user, user + QStringLiteral("-secret"), displayName);
+        open(side, user, user + QStringLiteral("-secret"), displayName, transport);
         QTRY_COMPARE_WITH_TIMEOUT(side.linkState(), int(Protocol::LinkConnected), StepMs);
     }
 
-    void registerBoth(const QString& aliceName = QString())
+    void registerBoth(const QString& aliceName = QString(), const QString& transport = QStringLiteral("udp"))
     {
-        openRegistered(*alice, QStringLiteral("alice"), aliceName);
-        openRegistered(*bob, QStringLiteral("bob"));
+        openRegistered(*alice, QStringLiteral("alice"), aliceName, transport);
+        openRegistered(*bob, QStringLiteral("bob"), QString(), transport);
     }
 
     // Both register and alice calls bob; false when that failed (the test
     // has said why).
-    bool callRinging(QString* outgoing, QString* incoming, const QString& aliceName = QString())
+    bool callRinging(QString* outgoing, QString* incoming, const QString& aliceName = QString(),
+                     const QString& transport = QStringLiteral("udp"))
     {
-        registerBoth(aliceName);
+        registerBoth(aliceName, transport);
         if (!QTest::currentTestFailed())
             ring(*alice, QStringLiteral("alice"), *bob, QStringLiteral("bob"), outgoing, incoming);
         return !QTest::currentTestFailed();
@@ -218,9 +232,9 @@ struct Parties
 
     // Both register, alice calls bob and bob answers; false when that
     // failed.
-    bool callConnected(QString* outgoing, QString* incoming)
+    bool callConnected(QString* outgoing, QString* incoming, const QString& transport = QStringLiteral("udp"))
     {
-        if (!callRinging(outgoing, incoming))
+        if (!callRinging(outgoing, incoming, QString(), transport))
             return false;
         answer(*alice, *outgoing, *bob, *incoming);
         return !QTest::currentTestFailed();

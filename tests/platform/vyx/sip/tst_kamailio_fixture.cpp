@@ -2,13 +2,17 @@
 // for digest credentials and takes only the right ones, keeps the
 // registrations, answers calls to absent and unknown users as such, relays
 // a call to where the callee registered with itself on the route, comes
-// back on the same port after a restart, and leaves no folder behind.
+// back on the same port after a restart, speaks TLS with a certificate of
+// the test's authority where asked, and leaves no folder behind.
 
 #include "kamailio_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtTest>
@@ -251,6 +255,60 @@ private slots:
             QCOMPARE(alice.send("REGISTER", QStringLiteral("alice")), 401);
         }
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // Over TLS, it shows a certificate for its address signed by the test's
+    // authority, and takes SIP over that connection; a client trusting
+    // only the other authority refuses it.
+    void speaksTlsWithACertificateOfItsAuthority_data()
+    {
+        QTest::addColumn<bool>("trustsItsAuthority");
+        QTest::newRow("its authority") << true;
+        QTest::newRow("another authority") << false;
+    }
+    void speaksTlsWithACertificateOfItsAuthority()
+    {
+        QFETCH(bool, trustsItsAuthority);
+        KamailioFixture own;
+        own.setTls(true);
+        QString why;
+        QVERIFY2(own.start(&why), qPrintable(why));
+        QVERIFY(own.tlsPort() != 0 && own.tlsPort() != own.port());
+        const auto authority = QSslCertificate::fromPath(trustsItsAuthority ? own.caFile() : own.otherCaFile());
+        QCOMPARE(authority.size(), 1);
+        QSslSocket socket;
+        QSslConfiguration configuration = socket.sslConfiguration();
+        configuration.setCaCertificates(authority);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket.setSslConfiguration(configuration);
+        socket.connectToHostEncrypted(own.host(), own.tlsPort());
+        const bool encrypted = socket.waitForEncrypted(10000);
+        QCOMPARE(encrypted, trustsItsAuthority);
+        if (!trustsItsAuthority) {
+            QVERIFY(!socket.sslHandshakeErrors().isEmpty());
+            return;
+        }
+        QVERIFY(socket.peerCertificate().subjectAlternativeNames().values(QSsl::IpAddressEntry).contains(own.host()));
+        const QByteArray port = QByteArray::number(socket.localPort());
+        const QByteArray request = "REGISTER sip:tavo.test SIP/2.0\r\n"
+                                   "Via: SIP/2.0/TLS 127.0.0.1:"
+                                   + port
+                                   + ";branch=z9hG4bK-tls-1;rport\r\n"
+                                     "Max-Forwards: 70\r\nFrom: <sip:alice@tavo.test>;tag=t1\r\n"
+                                     "To: <sip:alice@tavo.test>\r\nCall-ID: tls-1@127.0.0.1\r\nCSeq: 1 REGISTER\r\n"
+                                     "Contact: <sip:alice@127.0.0.1:"
+                                   + port
+                                   + ";transport=tls>\r\n"
+                                     "Content-Length: 0\r\n\r\n";
+        socket.write(request);
+        QByteArray answer;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer += socket.readAll();
+                return answer.contains("\r\n\r\n");
+            },
+            10000));
+        QVERIFY2(answer.startsWith("SIP/2.0 401"), answer.constData());
     }
 
     void refusesUsersItCannotWrite_data()

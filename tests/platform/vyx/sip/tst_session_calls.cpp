@@ -5,7 +5,9 @@
 // back end with calls of its own, nothing is loaded and the session keeps
 // what its back end gives. Against kamailio (started by the test): a
 // session of a server without calls registers its SIP account and offers
-// only the call verbs the SIP back end performs, and two such sessions call
+// only the call verbs the SIP back end performs (as the calls account of
+// its credentials where it has one, and again when that account changes
+// while it is signed in), and two such sessions call
 // each other through their communications controllers; among three, one
 // consults a third beside its call and transfers the call to them, or joins
 // its two calls into a conference, through the same controllers.
@@ -25,6 +27,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
@@ -38,6 +41,7 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Settings.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QStandardPaths>
 #include <QUrl>
@@ -201,6 +205,48 @@ private:
 
 } // namespace
 
+// A session signed in with `credentials` to a server without calls, its
+// calls over SIP through `registrar` (started here; the test is skipped
+// where it cannot start).
+struct SignedIn
+{
+    TestSupport::FakeBackEnd backEnd;
+    std::unique_ptr<Vyx::Client> client;
+};
+static std::unique_ptr<SignedIn> signInBeside(TestSupport::KamailioFixture& registrar,
+                                              const Vyx::Utils::Credentials::UserCredentials& credentials)
+{
+    QString why;
+    if (!registrar.start(&why)) {
+        QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+        return nullptr;
+    }
+    {
+        Vyx::Settings application(Vyx::Settings::Application);
+        application.setValue(QStringLiteral("sip/registrar"), registrar.host());
+        application.setValue(QStringLiteral("sip/port"), registrar.port());
+    }
+    qputenv("TAVO_SIP_MEDIA_FILES", "1");
+    auto signedIn = std::make_unique<SignedIn>();
+    signedIn->backEnd.carried
+        = QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")};
+    signedIn->client = std::make_unique<Vyx::Client>(nullptr, nullptr, QString(), &signedIn->backEnd);
+    if (!signedIn->client->signin(credentials, nullptr, QString(), nullptr)) {
+        QTest::qFail("the sign-in was refused", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (!QTest::qWaitFor(
+            [&] {
+                Vyx::Sessions::SessionManagerBase* session = signedIn->client->currentSession();
+                return session && session->sipSession() && session->sipSession()->isEnabled();
+            },
+            15000)) {
+        QTest::qFail("no session with calls over SIP opened", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return signedIn;
+}
+
 class TestSessionCalls : public QObject
 {
     Q_OBJECT
@@ -229,6 +275,7 @@ private slots:
         all.insert("sip/proxy", "edge.tavo.test:5080");
         all.insert("sip/stun", "stun.tavo.test");
         all.insert("sip/media-encryption", "SRTP");
+        all.insert("sip/cafile", " /etc/tavo/sip authorities.pem ");
         QTest::newRow("registrar only") << registrar << "alice@tavo.test"
                                         << "alice@tavo.test"
                                         << "udp" << 0 << ""
@@ -288,6 +335,8 @@ private slots:
         QCOMPARE(account.proxy, proxy);
         QCOMPARE(account.stun, stun);
         QCOMPARE(account.mediaEncryption, encryption);
+        QCOMPARE(account.caFile,
+                 values.contains("sip/cafile") ? QStringLiteral("/etc/tavo/sip authorities.pem") : QString());
         // The library's files go to a folder of the account's own in the
         // user's data folder.
         QCOMPARE(account.dataFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
@@ -921,6 +970,96 @@ private slots:
         QVERIFY(chosen);
         QCOMPARE(chosen != &xmpp, callsAlone);
         Vyx::Settings(Vyx::Settings::Application).remove(QStringLiteral("xmpp/enabled"));
+    }
+
+    // The calls account of the Credentials page, where the user set one,
+    // registers in place of the sign-in's address and password.
+    void theCallsAccountRegistersInPlaceOfTheSignIn_data()
+    {
+        // The server takes the sign-in's password "secret"; the registrar
+        // knows alice by "sip-secret".
+        QTest::addColumn<QString>("callsUser");
+        QTest::addColumn<QString>("callsPassword");
+        QTest::addColumn<QString>("askedAs");
+        QTest::addColumn<bool>("registers");
+        QTest::newRow("the calls account's password, not the sign-in's") << "alice@tavo.test"
+                                                                         << "sip-secret"
+                                                                         << "alice" << true;
+        QTest::newRow("another user as the calls account") << " bob@tavo.test "
+                                                           << "bob-secret"
+                                                           << "bob" << true;
+        QTest::newRow("no calls account: the sign-in's") << ""
+                                                         << ""
+                                                         << "alice" << false;
+        QTest::newRow("a wrong calls password") << "alice@tavo.test"
+                                                << "secret"
+                                                << "alice" << false;
+    }
+    void theCallsAccountRegistersInPlaceOfTheSignIn()
+    {
+        QFETCH(QString, callsUser);
+        QFETCH(QString, callsPassword);
+        QFETCH(QString, askedAs);
+        QFETCH(bool, registers);
+        TestSupport::KamailioFixture registrar;
+        registrar.setUsers({{QStringLiteral("alice"), QStringLiteral("sip-secret")},
+                            {QStringLiteral("bob"), QStringLiteral("bob-secret")}});
+        Vyx::Utils::Credentials::UserCredentials credentials
+            = TestSupport::credentialsFor(QStringLiteral("alice@tavo.test"), QStringLiteral("secret"));
+        if (!callsUser.isEmpty()) {
+            Vyx::Utils::Credentials::CredentialsData calls(callsUser);
+            calls.setPassword(callsPassword);
+            credentials.setCredentials(Vyx::Utils::Credentials::Sip, calls);
+        }
+        std::unique_ptr<SignedIn> signedIn = signInBeside(registrar, credentials);
+        if (!signedIn)
+            return;
+        SubSession* sip = signedIn->client->currentSession()->sipSession();
+        if (registers) {
+            QTRY_COMPARE_WITH_TIMEOUT(int(sip->getState()), int(SubSession::Connected), 15000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(int(sip->getState()), int(SubSession::Failed), 15000);
+            QVERIFY2(Vyx::Backend::SipModule::isRefusal(sip->failure()), qPrintable(sip->failure()));
+        }
+        // Only that account asked the registrar.
+        const QString log = registrar.logText();
+        for (const QString& user : {QStringLiteral("alice"), QStringLiteral("bob")})
+            QCOMPARE(log.contains(QStringLiteral("registration of sip:%1@tavo.test").arg(user)), user == askedAs);
+    }
+
+    // A calls account typed on the Credentials page while signed in
+    // registers again at once: a right one mends a sign-in whose password
+    // the registrar refuses (the server's is not the registrar's), a wrong
+    // one is refused in turn.
+    void aChangedCallsAccountRegistersAgain()
+    {
+        TestSupport::KamailioFixture registrar;
+        registrar.setUsers({{QStringLiteral("alice"), QStringLiteral("sip-secret")}});
+        std::unique_ptr<SignedIn> signedIn
+            = signInBeside(registrar, TestSupport::credentialsFor(QStringLiteral("alice@tavo.test"), "secret"));
+        if (!signedIn)
+            return;
+        Vyx::Sessions::SessionManagerBase* session = signedIn->client->currentSession();
+        SubSession* sip = session->sipSession();
+        QTRY_COMPARE_WITH_TIMEOUT(int(sip->getState()), int(SubSession::Failed), 15000);
+        // The store keeps the signed-in account, as the login window leaves it.
+        Vyx::Utils::Credentials::CredentialsManager* store = signedIn->client->getCredentialsManager();
+        QVERIFY(store);
+        store->setLoginUsername(QStringLiteral("alice@tavo.test"));
+        store->addCredentials(TestSupport::credentialsFor(QStringLiteral("alice@tavo.test"), "secret"));
+        QVERIFY(session->credentialsControl());
+        // Another account's change leaves the registration alone.
+        QVERIFY(session->credentialsControl()->setCredentials(
+            Vyx::Utils::Credentials::WebCollaboration, QStringLiteral("alice.collab"), QStringLiteral("secret")));
+        QCOMPARE(int(sip->getState()), int(SubSession::Failed));
+        QVERIFY(session->credentialsControl()->setCredentials(
+            Vyx::Utils::Credentials::Sip, QStringLiteral("alice@tavo.test"), QStringLiteral("sip-secret")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(sip->getState()), int(SubSession::Connected), 15000);
+        QVERIFY(Vyx::Sessions::SessionOffers(session).isCallingAvailable());
+        QVERIFY(session->credentialsControl()->setCredentials(
+            Vyx::Utils::Credentials::Sip, QStringLiteral("alice@tavo.test"), QStringLiteral("nope")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(sip->getState()), int(SubSession::Failed), 15000);
+        QVERIFY2(Vyx::Backend::SipModule::isRefusal(sip->failure()), qPrintable(sip->failure()));
     }
 
     void withoutARegistrarTheSessionKeepsNoCalls()

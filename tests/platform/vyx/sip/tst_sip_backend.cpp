@@ -75,6 +75,40 @@ private slots:
         QVERIFY2(placed.error.contains(QStringLiteral("not registered")), qPrintable(placed.error));
     }
 
+    // A registered side given another account registers as that one: the
+    // calls to it ring there, and a call to the first finds no one.
+    void registersAgainWithAnotherAccount()
+    {
+        m_P.openRegistered(*m_P.alice, QStringLiteral("alice"));
+        m_P.openRegistered(*m_P.carol, QStringLiteral("carol"));
+        Vyx::Sip::SipCore* core = m_P.alice->channel->core();
+        QString why;
+        for (const QString& address : {QString(), QStringLiteral("bob"), QStringLiteral("@tavo.test"),
+                                       QStringLiteral("bob@"), QStringLiteral("b<o>b@tavo.test")}) {
+            QVERIFY2(!core->useCredentials(address, QStringLiteral("bob-secret"), &why), qPrintable(address));
+            QVERIFY2(why.contains(QStringLiteral("no SIP address")), qPrintable(why));
+        }
+        QVERIFY(core->isRegistered());
+        m_P.alice->linkStates.clear();
+        QVERIFY2(core->useCredentials(QStringLiteral("bob@tavo.test"), QStringLiteral("bob-secret"), &why),
+                 qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->linkState(), int(Protocol::LinkConnected), StepMs);
+        QCOMPARE(m_P.alice->linkStates.first(), int(Protocol::LinkConnecting));
+        QCOMPARE(core->account().address, QStringLiteral("bob@tavo.test"));
+        QString outgoing;
+        QString incoming;
+        Parties::ring(*m_P.carol, QStringLiteral("carol"), *m_P.alice, QStringLiteral("bob"), &outgoing, &incoming);
+        QVERIFY(m_P.carol->ask(CallsWords::Verb::HangUp, outgoing).success);
+        const Reply placed = m_P.carol->ask(CallsWords::Verb::Place, QString(), {{CallsWords::Field::To, "alice"}});
+        QVERIFY(placed.success);
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.carol->endReason(placed.data.value(CallsWords::Field::Call).toString()),
+                                  CallsWords::Value::Unreachable, StepMs);
+        // A wrong password for the next account is a refusal, not a retry.
+        QVERIFY(core->useCredentials(QStringLiteral("alice@tavo.test"), QStringLiteral("bob-secret"), &why));
+        QTRY_COMPARE_WITH_TIMEOUT(m_P.alice->linkState(), int(Protocol::LinkFailed), StepMs);
+        QVERIFY2(Vyx::Backend::SipModule::isRefusal(m_P.alice->linkReason), qPrintable(m_P.alice->linkReason));
+    }
+
     void aCallIsAnsweredAndHungUp_data()
     {
         QTest::addColumn<bool>("callerHangsUp");

@@ -7,7 +7,9 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
+#include <Vyx/Sessions/SessionCalls.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
@@ -37,6 +39,14 @@ bool isSet(Vyx::Sessions::SessionManagerBase* session, int id)
 {
     const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
     return configuration && configuration->isSet(id);
+}
+
+// Whether the session's calls go over SIP beside its server, by the
+// registrar the application settings name.
+bool callsOverSip(Vyx::Sessions::SessionManagerBase* session)
+{
+    return session && session->sipSession() && session->sipSession()->isEnabled()
+           && Vyx::Sessions::SessionCalls::isNamed(Vyx::Settings(Vyx::Settings::Application));
 }
 
 } // namespace
@@ -88,7 +98,11 @@ CredentialsHandler::CredentialsHandler(Ui_preferencesForm* form, Vyx::Sessions::
         } else if (type == Vyx::Utils::Credentials::Ldap) {
             group = f.ldap;
         } else {
-            if (!m_Downloaded)
+            // The protocols' accounts where no device management gives the
+            // settings; the calls account also where the session's calls go
+            // over SIP beside its own server (it registers in place of the
+            // sign-in).
+            if (!m_Downloaded && !(type == Vyx::Utils::Credentials::Sip && callsOverSip(session)))
                 continue;
             group = f.protocols;
         }

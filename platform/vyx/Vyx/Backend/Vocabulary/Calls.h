@@ -103,6 +103,10 @@ inline const QString State = QStringLiteral("state");
 inline const QString Reason = QStringLiteral("reason");
 inline const QString Kind = QStringLiteral("kind");
 inline const QString Code = QStringLiteral("code");
+// Why a call ended, in the back end's words, beside its reason where that
+// says too little (a call over SIP whose media was refused for its
+// encryption).
+inline const QString Detail = QStringLiteral("detail");
 inline const QString Userdata = QStringLiteral("userdata");
 inline const QString Devices = QStringLiteral("devices");
 inline const QString Name = QStringLiteral("name");
