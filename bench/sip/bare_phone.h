@@ -52,6 +52,10 @@ public:
         for (const auto& payload : m_Core->getVideoPayloadTypes())
             payload->enable(payload->getMimeType() == "VP8");
         m_Core->setVideoDisplayFilter("MSExtDisplay");
+        // BENCH_SIP_FIXED_RATE: no adaptive rate control (the encoder is
+        // never made again in a call).
+        if (qEnvironmentVariableIsSet("BENCH_SIP_FIXED_RATE"))
+            m_Core->enableAdaptiveRateControl(false);
         m_Core->setUseFiles(true);
         m_Core->setPlayFile("");
         m_Core->setRecordFile("");

@@ -430,9 +430,17 @@ bool loopProbe(int seconds, ProgramPhone& alice, ProgramPhone& bob)
     if (!up)
         return fail("the video call did not connect");
     runFor(1000);
+    // BENCH_PASS_LIST=<ms>: the passes of the video call over that much
+    // processor time, with what ran in them.
+    std::unique_ptr<BenchSupport::PassLog> log;
+    if (qEnvironmentVariableIsSet("BENCH_PASS_LIST"))
+        log = std::make_unique<BenchSupport::PassLog>();
     passes.reset();
     runFor(seconds * 1000);
     passes.finishPass();
+    if (log)
+        log->print(8, qEnvironmentVariableIntValue("BENCH_PASS_LIST"));
+    log.reset();
     std::printf("loop (%d s, %s): video call longest pass %.2f ms (%.2f ms of processor time), %d over 16 ms; "
                 "no call %.2f ms (%.2f ms), %d over 16 ms; ratio %.2f (target: none over 16 ms)\n",
                 seconds, qPrintable(QGuiApplication::platformName()), passes.longestMs(), passes.longestCpuMs(),
@@ -441,6 +449,31 @@ bool loopProbe(int seconds, ProgramPhone& alice, ProgramPhone& bob)
     for (const Vyx::MediaEngine::Call& call : alice.liveCalls())
         call->close();
     waitForEachPass([&] { return alice.liveCalls().isEmpty() && bob.liveCalls().isEmpty(); }, StepMs);
+    return true;
+}
+
+// The same probe over two bare cores in a video call (the library's own
+// share of the passes).
+bool bareLoopProbe(int seconds, BarePhone& carol, BarePhone& dave)
+{
+    BenchSupport::PassTimer passes;
+    carol.call(QStringLiteral("dave"), true);
+    if (!waitForEachPass(
+            [&] {
+                dave.answerRinging();
+                return carol.connected() == 1 && dave.connected() == 1;
+            },
+            StepMs))
+        return fail("the bare video call did not connect");
+    runFor(1000);
+    passes.reset();
+    runFor(seconds * 1000);
+    passes.finishPass();
+    std::printf("loop (%d s): bare cores' video call longest pass %.2f ms (%.2f ms of processor time), %d over 16 ms\n",
+                seconds, passes.longestMs(), passes.longestCpuMs(), passes.over16());
+    std::fflush(stdout);
+    carol.core()->terminateAllCalls();
+    waitForEachPass([&] { return carol.calls() == 0 && dave.calls() == 0; }, StepMs);
     return true;
 }
 
@@ -528,9 +561,19 @@ int driver(int rounds, int memoryRuns, int seconds)
         if (!loopProbe(seconds, alice, bob))
             return 1;
     }
+    {
+        const QString home = QDir::homePath();
+        BarePhone carol(QStringLiteral("carol"), registrar.port(), transport(), home + QStringLiteral("/bare-carol"),
+                        qEnvironmentVariable("TAVO_SIP_PICTURE_FILE"), bareIterateMs());
+        BarePhone dave(QStringLiteral("dave"), registrar.port(), transport(), home + QStringLiteral("/bare-dave"),
+                       qEnvironmentVariable("TAVO_SIP_PICTURE_FILE"), bareIterateMs());
+        if (!waitForEachPass([&] { return carol.isRegistered() && dave.isRegistered(); }, StepMs)
+            || !bareLoopProbe(seconds, carol, dave))
+            return 1;
+    }
     memoryMeasure(memoryRuns, registrar.port());
     if (qEnvironmentVariableIsSet("BENCH_SIP_DEBUG"))
-        std::fprintf(stderr, "%s\n", qPrintable(registrar.logText().right(20000)));
+        std::fprintf(stderr, "%s\n", qPrintable(registrar.logText()));
     std::printf("load after %s\n", qPrintable(loadAverage()));
     return 0;
 }
