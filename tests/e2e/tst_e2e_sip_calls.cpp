@@ -17,6 +17,7 @@
 #include "e2e_sign_in.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_pane_views.h"
+#include "Widgets/Custom/video_call.h"
 #include "kamailio_fixture.h"
 #include "line_peer.h"
 #include "tone_check.h"
@@ -29,9 +30,13 @@
 #include <Vyx/Settings.h>
 
 #include <QDir>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QtTest>
 
@@ -51,6 +56,9 @@ constexpr int StepMs = 20000;
 // The tones each side plays into its calls.
 constexpr double AnnaHz = 1000.0;
 constexpr double BenHz = 600.0;
+// The colours each side's camera shows.
+const QColor AnnaColour(40, 200, 60);
+const QColor BenColour(200, 30, 200);
 
 // What the tests of both sides look for in the windows.
 class CallWindows : public TestSupport::ProgramTest
@@ -156,7 +164,8 @@ protected:
 //   sign-in <user> <password>   by keys in the login window
 //   wait-sip                    until the session's SIP link is connected
 //   call <contact name>         Call from the contact's menu in the list
-//   answer | decline            the call pop-up's audio or decline button
+//   answer | answer-video | decline   the call pop-up's audio, video or
+//                               decline button
 //   wait-state [ms] <text>      until a shown call window says <text>
 //   hang-up                     the call window's call button
 //   close-windows               every communications window closed
@@ -228,6 +237,8 @@ private:
             return callFromContactList(rest);
         if (verb == QLatin1String("answer"))
             return pressOnPopup(QStringLiteral("audioButton"));
+        if (verb == QLatin1String("answer-video"))
+            return pressOnPopup(QStringLiteral("videoButton"));
         if (verb == QLatin1String("decline"))
             return pressOnPopup(QStringLiteral("declineButton"));
         if (verb == QLatin1String("wait-state")) {
@@ -238,6 +249,18 @@ private:
             return QTest::qWaitFor([&text] { return windowIn(text) != nullptr; }, timed ? ms : StepMs)
                        ? QString()
                        : QStringLiteral("the windows say: ") + shownStates().join(QStringLiteral(", "));
+        }
+        if (verb == QLatin1String("video-colours")) {
+            QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+            Widgets::Custom::VideoCall* video = window ? window->views()->video() : nullptr;
+            if (!video)
+                return QStringLiteral("no video area in call");
+            const auto shown = [&window](QWidget* widget) {
+                const QPoint at = widget->mapTo(window, widget->rect().center());
+                return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+            };
+            say(QStringLiteral("video-colours %1 %2").arg(shown(video->surface()).name(), shown(video->preview()).name()));
+            return QString();
         }
         if (verb == QLatin1String("hang-up"))
             return hangUpFromWindow();
@@ -296,6 +319,7 @@ private:
         env.insert(QStringLiteral("TAVO_LOG_STDERR_LEVEL"), QStringLiteral("2"));
         env.insert(QStringLiteral("TAVO_SIP_PLAY_FILE"), m_BenTone);
         env.insert(QStringLiteral("TAVO_SIP_RECORD_FILE"), m_BenHears);
+        env.insert(QStringLiteral("TAVO_SIP_PICTURE_FILE"), m_BenCamera);
         QString why;
         if (!m_Ben.start(QCoreApplication::applicationFilePath(), {}, env, QStringLiteral("ready"), &why, 60000))
             return why;
@@ -364,6 +388,15 @@ private slots:
         m_BenTone = TestSupport::writePcmWave(QDir::home().filePath(QStringLiteral("ben-tone.wav")),
                                               TestSupport::Tones::toneSamples(BenHz, 30));
         QVERIFY(!m_AnnaTone.isEmpty() && !m_BenTone.isEmpty());
+        // Each camera is a still picture of one colour.
+        for (const auto& camera : {qMakePair(&m_AnnaCamera, AnnaColour), qMakePair(&m_BenCamera, BenColour)}) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(camera.second);
+            *camera.first = QDir::home().filePath(camera.first == &m_AnnaCamera ? QStringLiteral("anna-camera.jpg")
+                                                                                : QStringLiteral("ben-camera.jpg"));
+            QVERIFY(picture.save(*camera.first, "JPEG", 95));
+        }
+        qputenv("TAVO_SIP_PICTURE_FILE", m_AnnaCamera.toUtf8());
         m_AnnaHears = QDir::home().filePath(QStringLiteral("anna-heard.wav"));
         m_BenHears = QDir::home().filePath(QStringLiteral("ben-heard.wav"));
         qputenv("TAVO_SIP_MEDIA_FILES", "1");
@@ -499,6 +532,57 @@ private slots:
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
     }
 
+    // A video call from the contact list's menu, answered with video from
+    // the pop-up: anna's window shows ben's camera in its video area and her
+    // own in its preview (read back from the X server: it runs in
+    // tst_e2e_sip_calls_x11 under Xvfb).
+    void aVideoCallShowsEachSidesCamera()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs in tst_e2e_sip_calls_x11 under Xvfb");
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        const int row = contactRowOf(main, QStringLiteral("Ben Brook"));
+        QVERIFY(row >= 0);
+        const QString called
+            = TestSupport::chooseFromItemMenu(main->view(), QStringLiteral("contactRow%1").arg(row),
+                                              QStringLiteral("contactMenu"), QStringLiteral("Video Call"));
+        QVERIFY2(called.isEmpty(), qPrintable(called));
+        QVERIFY2(m_Ben.run(QStringLiteral("answer-video")), qPrintable(m_Ben.lastError()));
+        QPointer<QML::CommunicationsWindow> window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = windowIn(QStringLiteral("In call"))), StepMs);
+        Widgets::Custom::VideoCall* video = window->views()->video();
+        QVERIFY(video);
+        const auto shown = [&window](QWidget* widget) {
+            const QPoint at = widget->mapTo(window, widget->rect().center());
+            return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
+        const auto near = [](const QColor& seen, const QColor& expected) {
+            return qAbs(seen.red() - expected.red()) <= 48 && qAbs(seen.green() - expected.green()) <= 48
+                   && qAbs(seen.blue() - expected.blue()) <= 48;
+        };
+        const Vyx::MediaEngine::Call call = window->getSession()->getCall();
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(call->hasVideo(), StepMs);
+        if (!QTest::qWaitFor([&] { return near(shown(video->surface()), BenColour); }, StepMs)) {
+            m_Ben.run(QStringLiteral("video-colours"));
+            qWarning() << "DEBUG ben" << m_Ben.lastSaid(QStringLiteral("video-colours"));
+            window->screen()->grabWindow(window->winId()).save(QStringLiteral("/tmp/sip-video-window.png"));
+            qWarning() << "DEBUG surface" << video->surface()->geometry() << video->surface()->mapTo(window, QPoint())
+                       << "preview" << video->preview()->geometry() << video->preview()->isVisible() << "video"
+                       << video->geometry() << video->mapTo(window, QPoint()) << window->geometry();
+        }
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return video->surface()->isVisible() && near(shown(video->surface()), BenColour); }, StepMs),
+                 qPrintable(QStringLiteral("the video area %1 shows %2 (drawn by the back end: %3)")
+                                .arg(video->surface()->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                                     shown(video->surface()).name())
+                                .arg(call->isVideoDrawnByBackEnd())));
+        QTRY_VERIFY_WITH_TIMEOUT(near(shown(video->preview()), AnnaColour), StepMs);
+        QVERIFY(hangUpFromWindow().isEmpty());
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+    }
+
     // The registrar stops in the middle of a call: anna's calls link is
     // lost and her main window says calls are unavailable, the call going
     // on ends on both sides when she hangs up (ben's when its sound stops),
@@ -619,6 +703,8 @@ private:
     QString m_BenTone;
     QString m_AnnaHears;
     QString m_BenHears;
+    QString m_AnnaCamera;
+    QString m_BenCamera;
 };
 
 } // namespace
