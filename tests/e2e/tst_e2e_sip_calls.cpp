@@ -167,6 +167,11 @@ protected:
 //   answer | answer-video | decline   the call pop-up's audio, video or
 //                               decline button
 //   wait-state [ms] <text>      until a shown call window says <text>
+//   place-window <x> <y>        the window in call moved there; says
+//                               "placed <x> <y> <width> <height>"
+//   video-colours               says "video-colours <area> <preview>": the
+//                               colours in the middle of the window's
+//                               video area and of its preview
 //   hang-up                     the call window's call button
 //   close-windows               every communications window closed
 //   quit                        the program ends
@@ -259,7 +264,31 @@ private:
                 const QPoint at = widget->mapTo(window, widget->rect().center());
                 return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
             };
-            say(QStringLiteral("video-colours %1 %2").arg(shown(video->surface()).name(), shown(video->preview()).name()));
+            say(QStringLiteral("video-colours %1 %2")
+                    .arg(shown(video->surface()).name(), shown(video->preview()).name()));
+            return QString();
+        }
+        if (verb == QLatin1String("place-window")) {
+            QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+            bool xOk = false;
+            bool yOk = false;
+            const QPoint to(rest.section(QLatin1Char(' '), 0, 0).toInt(&xOk),
+                            rest.section(QLatin1Char(' '), 1, 1).toInt(&yOk));
+            if (!xOk || !yOk)
+                return QStringLiteral("no place in \"%1\"").arg(rest.left(64));
+            if (!window)
+                return QStringLiteral("no window in call");
+            window->move(to);
+            if (!QTest::qWaitFor([&] { return !window || window->frameGeometry().topLeft() == to; }, StepMs) || !window)
+                return QStringLiteral("the window stays at %1, %2")
+                    .arg(window ? window->x() : -1)
+                    .arg(window ? window->y() : -1);
+            const QRect frame = window->frameGeometry();
+            say(QStringLiteral("placed %1 %2 %3 %4")
+                    .arg(frame.x())
+                    .arg(frame.y())
+                    .arg(frame.width())
+                    .arg(frame.height()));
             return QString();
         }
         if (verb == QLatin1String("hang-up"))
@@ -534,8 +563,8 @@ private slots:
 
     // A video call from the contact list's menu, answered with video from
     // the pop-up: anna's window shows ben's camera in its video area and her
-    // own in its preview (read back from the X server: it runs in
-    // tst_e2e_sip_calls_x11 under Xvfb).
+    // own in its preview, ben's the other way round (read back from the X
+    // server: it runs in tst_e2e_sip_calls_x11 under Xvfb).
     void aVideoCallShowsEachSidesCamera()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -564,14 +593,24 @@ private slots:
         const Vyx::MediaEngine::Call call = window->getSession()->getCall();
         QVERIFY(call);
         QTRY_VERIFY_WITH_TIMEOUT(call->hasVideo(), StepMs);
-        if (!QTest::qWaitFor([&] { return near(shown(video->surface()), BenColour); }, StepMs)) {
-            m_Ben.run(QStringLiteral("video-colours"));
-            qWarning() << "DEBUG ben" << m_Ben.lastSaid(QStringLiteral("video-colours"));
-            window->screen()->grabWindow(window->winId()).save(QStringLiteral("/tmp/sip-video-window.png"));
-            qWarning() << "DEBUG surface" << video->surface()->geometry() << video->surface()->mapTo(window, QPoint())
-                       << "preview" << video->preview()->geometry() << video->preview()->isVisible() << "video"
-                       << video->geometry() << video->mapTo(window, QPoint()) << window->geometry();
-        }
+        // Both programs show their windows on the same screen, where they
+        // come in the same place: side by side, neither hides the other's
+        // pictures, whichever is raised last.
+        window->move(0, 0);
+        QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(0, 0));
+        const QRect annas = window->frameGeometry();
+        QVERIFY2(m_Ben.run(QStringLiteral("place-window %1 0").arg(annas.right() + 1 + 40)),
+                 qPrintable(m_Ben.lastError()));
+        const QStringList placed = m_Ben.lastSaid(QStringLiteral("placed ")).split(QLatin1Char(' '));
+        QCOMPARE(placed.size(), 5);
+        const QRect bens(placed.at(1).toInt(), placed.at(2).toInt(), placed.at(3).toInt(), placed.at(4).toInt());
+        QVERIFY2(!bens.isEmpty() && !bens.intersects(annas) && window->screen()->geometry().contains(bens),
+                 qPrintable(QStringLiteral("ben's window (%1, %2 %3x%4) is over anna's or off the screen")
+                                .arg(bens.x())
+                                .arg(bens.y())
+                                .arg(bens.width())
+                                .arg(bens.height())));
+        // Anna's area shows ben's camera, her preview her own.
         QVERIFY2(QTest::qWaitFor(
                      [&] { return video->surface()->isVisible() && near(shown(video->surface()), BenColour); }, StepMs),
                  qPrintable(QStringLiteral("the video area %1 shows %2 (drawn by the back end: %3)")
@@ -579,6 +618,21 @@ private slots:
                                      shown(video->surface()).name())
                                 .arg(call->isVideoDrawnByBackEnd())));
         QTRY_VERIFY_WITH_TIMEOUT(near(shown(video->preview()), AnnaColour), StepMs);
+        // And ben's the other way round.
+        QColor benSurface;
+        QColor benPreview;
+        const bool benShows = QTest::qWaitFor(
+            [&] {
+                if (!m_Ben.run(QStringLiteral("video-colours")))
+                    return false;
+                const QStringList colours = m_Ben.lastSaid(QStringLiteral("video-colours ")).split(QLatin1Char(' '));
+                benSurface = QColor(colours.value(1));
+                benPreview = QColor(colours.value(2));
+                return near(benSurface, AnnaColour) && near(benPreview, BenColour);
+            },
+            StepMs);
+        QVERIFY2(benShows, qPrintable(QStringLiteral("ben's area shows %1 and his preview %2 (%3)")
+                                          .arg(benSurface.name(), benPreview.name(), m_Ben.lastError())));
         QVERIFY(hangUpFromWindow().isEmpty());
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
     }
