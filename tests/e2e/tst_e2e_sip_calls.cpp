@@ -23,6 +23,7 @@
 #include "e2e_sign_in.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_pane_views.h"
+#include "Widgets/Custom/video_call.h"
 #include "kamailio_fixture.h"
 #include "line_peer.h"
 #include "sip_call_windows.h"
@@ -36,11 +37,15 @@
 #include <Vyx/Settings.h>
 
 #include <QDir>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QtTest>
 
@@ -59,6 +64,9 @@ constexpr char PeerVariable[] = "TAVO_E2E_SIP_PEER_SETTINGS";
 // The tones each side plays into its calls.
 constexpr double AnnaHz = 1000.0;
 constexpr double BenHz = 600.0;
+// The colours each side's camera shows.
+const QColor AnnaColour(40, 200, 60);
+const QColor BenColour(200, 30, 200);
 
 // --- The peer: ben's program, driven line by line --------------------------------
 
@@ -66,9 +74,15 @@ constexpr double BenHz = 600.0;
 //   sign-in <user> <password>   by keys in the login window
 //   wait-sip                    until the session's SIP link is connected
 //   call <contact name>         Call from the contact's menu in the list
-//   answer | decline            the call pop-up's audio or decline button
+//   answer | answer-video | decline   the call pop-up's audio, video or
+//                               decline button
 //   wait-state [ms] <text>      until a shown call window says <text>
 //   wait-popup | wait-no-popup  until one call pop-up is on screen, or none
+//   place-window <x> <y>        the window in call moved there; says
+//                               "placed <x> <y> <width> <height>"
+//   video-colours               says "video-colours <area> <preview>": the
+//                               colours in the middle of the window's
+//                               video area and of its preview
 //   hang-up                     the call window's call button
 //   close-windows               every communications window closed
 //   quit                        the program ends
@@ -145,6 +159,8 @@ private:
         }
         if (verb == QLatin1String("answer"))
             return pressOnPopup(QStringLiteral("audioButton"));
+        if (verb == QLatin1String("answer-video"))
+            return pressOnPopup(QStringLiteral("videoButton"));
         if (verb == QLatin1String("decline"))
             return pressOnPopup(QStringLiteral("declineButton"));
         if (verb == QLatin1String("wait-state")) {
@@ -155,6 +171,42 @@ private:
             return QTest::qWaitFor([&text] { return windowIn(text) != nullptr; }, timed ? ms : StepMs)
                        ? QString()
                        : QStringLiteral("the windows say: ") + shownStates().join(QStringLiteral(", "));
+        }
+        if (verb == QLatin1String("video-colours")) {
+            QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+            Widgets::Custom::VideoCall* video = window ? window->views()->video() : nullptr;
+            if (!video)
+                return QStringLiteral("no video area in call");
+            const auto shown = [&window](QWidget* widget) {
+                const QPoint at = widget->mapTo(window, widget->rect().center());
+                return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+            };
+            say(QStringLiteral("video-colours %1 %2")
+                    .arg(shown(video->surface()).name(), shown(video->preview()).name()));
+            return QString();
+        }
+        if (verb == QLatin1String("place-window")) {
+            QPointer<QML::CommunicationsWindow> window = windowIn(QStringLiteral("In call"));
+            bool xOk = false;
+            bool yOk = false;
+            const QPoint to(rest.section(QLatin1Char(' '), 0, 0).toInt(&xOk),
+                            rest.section(QLatin1Char(' '), 1, 1).toInt(&yOk));
+            if (!xOk || !yOk)
+                return QStringLiteral("no place in \"%1\"").arg(rest.left(64));
+            if (!window)
+                return QStringLiteral("no window in call");
+            window->move(to);
+            if (!QTest::qWaitFor([&] { return !window || window->frameGeometry().topLeft() == to; }, StepMs) || !window)
+                return QStringLiteral("the window stays at %1, %2")
+                    .arg(window ? window->x() : -1)
+                    .arg(window ? window->y() : -1);
+            const QRect frame = window->frameGeometry();
+            say(QStringLiteral("placed %1 %2 %3 %4")
+                    .arg(frame.x())
+                    .arg(frame.y())
+                    .arg(frame.width())
+                    .arg(frame.height()));
+            return QString();
         }
         if (verb == QLatin1String("hang-up"))
             return hangUpFromWindow();
@@ -213,6 +265,7 @@ private:
         env.insert(QStringLiteral("TAVO_LOG_STDERR_LEVEL"), QStringLiteral("2"));
         env.insert(QStringLiteral("TAVO_SIP_PLAY_FILE"), m_BenTone);
         env.insert(QStringLiteral("TAVO_SIP_RECORD_FILE"), m_BenHears);
+        env.insert(QStringLiteral("TAVO_SIP_PICTURE_FILE"), m_BenCamera);
         QString why;
         if (!m_Ben.start(QCoreApplication::applicationFilePath(), {}, env, QStringLiteral("ready"), &why, 60000))
             return why;
@@ -281,6 +334,15 @@ private slots:
         m_BenTone = TestSupport::writePcmWave(QDir::home().filePath(QStringLiteral("ben-tone.wav")),
                                               TestSupport::Tones::toneSamples(BenHz, 30));
         QVERIFY(!m_AnnaTone.isEmpty() && !m_BenTone.isEmpty());
+        // Each camera is a still picture of one colour.
+        for (const auto& camera : {qMakePair(&m_AnnaCamera, AnnaColour), qMakePair(&m_BenCamera, BenColour)}) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(camera.second);
+            *camera.first = QDir::home().filePath(camera.first == &m_AnnaCamera ? QStringLiteral("anna-camera.jpg")
+                                                                                : QStringLiteral("ben-camera.jpg"));
+            QVERIFY(picture.save(*camera.first, "JPEG", 95));
+        }
+        qputenv("TAVO_SIP_PICTURE_FILE", m_AnnaCamera.toUtf8());
         m_AnnaHears = QDir::home().filePath(QStringLiteral("anna-heard.wav"));
         m_BenHears = QDir::home().filePath(QStringLiteral("ben-heard.wav"));
         qputenv("TAVO_SIP_MEDIA_FILES", "1");
@@ -428,6 +490,82 @@ private slots:
         const QString pressed = hangUpFromWindow();
         QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
         QTRY_VERIFY_WITH_TIMEOUT(windowIn(QStringLiteral("Call ended")), StepMs);
+        QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
+    }
+
+    // A video call from the contact list's menu, answered with video from
+    // the pop-up: anna's window shows ben's camera in its video area and her
+    // own in its preview, ben's the other way round (read back from the X
+    // server: it runs in tst_e2e_sip_calls_x11 under Xvfb).
+    void aVideoCallShowsEachSidesCamera()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs in tst_e2e_sip_calls_x11 under Xvfb");
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        const int row = contactRowOf(main, QStringLiteral("Ben Brook"));
+        QVERIFY(row >= 0);
+        const QString called
+            = TestSupport::chooseFromItemMenu(main->view(), QStringLiteral("contactRow%1").arg(row),
+                                              QStringLiteral("contactMenu"), QStringLiteral("Video Call"));
+        QVERIFY2(called.isEmpty(), qPrintable(called));
+        QVERIFY2(m_Ben.run(QStringLiteral("answer-video")), qPrintable(m_Ben.lastError()));
+        QPointer<QML::CommunicationsWindow> window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = windowIn(QStringLiteral("In call"))), StepMs);
+        Widgets::Custom::VideoCall* video = window->views()->video();
+        QVERIFY(video);
+        const auto shown = [&window](QWidget* widget) {
+            const QPoint at = widget->mapTo(window, widget->rect().center());
+            return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
+        const auto near = [](const QColor& seen, const QColor& expected) {
+            return qAbs(seen.red() - expected.red()) <= 48 && qAbs(seen.green() - expected.green()) <= 48
+                   && qAbs(seen.blue() - expected.blue()) <= 48;
+        };
+        const Vyx::MediaEngine::Call call = window->getSession()->getCall();
+        QVERIFY(call);
+        QTRY_VERIFY_WITH_TIMEOUT(call->hasVideo(), StepMs);
+        // Both programs show their windows on the same screen, where they
+        // come in the same place: side by side, neither hides the other's
+        // pictures, whichever is raised last.
+        window->move(0, 0);
+        QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(0, 0));
+        const QRect annas = window->frameGeometry();
+        QVERIFY2(m_Ben.run(QStringLiteral("place-window %1 0").arg(annas.right() + 1 + 40)),
+                 qPrintable(m_Ben.lastError()));
+        const QStringList placed = m_Ben.lastSaid(QStringLiteral("placed ")).split(QLatin1Char(' '));
+        QCOMPARE(placed.size(), 5);
+        const QRect bens(placed.at(1).toInt(), placed.at(2).toInt(), placed.at(3).toInt(), placed.at(4).toInt());
+        QVERIFY2(!bens.isEmpty() && !bens.intersects(annas) && window->screen()->geometry().contains(bens),
+                 qPrintable(QStringLiteral("ben's window (%1, %2 %3x%4) is over anna's or off the screen")
+                                .arg(bens.x())
+                                .arg(bens.y())
+                                .arg(bens.width())
+                                .arg(bens.height())));
+        // Anna's area shows ben's camera, her preview her own.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return video->surface()->isVisible() && near(shown(video->surface()), BenColour); }, StepMs),
+                 qPrintable(QStringLiteral("the video area %1 shows %2 (drawn by the back end: %3)")
+                                .arg(video->surface()->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                                     shown(video->surface()).name())
+                                .arg(call->isVideoDrawnByBackEnd())));
+        QTRY_VERIFY_WITH_TIMEOUT(near(shown(video->preview()), AnnaColour), StepMs);
+        // And ben's the other way round.
+        QColor benSurface;
+        QColor benPreview;
+        const bool benShows = QTest::qWaitFor(
+            [&] {
+                if (!m_Ben.run(QStringLiteral("video-colours")))
+                    return false;
+                const QStringList colours = m_Ben.lastSaid(QStringLiteral("video-colours ")).split(QLatin1Char(' '));
+                benSurface = QColor(colours.value(1));
+                benPreview = QColor(colours.value(2));
+                return near(benSurface, AnnaColour) && near(benPreview, BenColour);
+            },
+            StepMs);
+        QVERIFY2(benShows, qPrintable(QStringLiteral("ben's area shows %1 and his preview %2 (%3)")
+                                          .arg(benSurface.name(), benPreview.name(), m_Ben.lastError())));
+        QVERIFY(hangUpFromWindow().isEmpty());
         QVERIFY2(m_Ben.run(QStringLiteral("wait-state Call ended")), qPrintable(m_Ben.lastError()));
     }
 
@@ -587,6 +725,8 @@ private:
     QString m_BenTone;
     QString m_AnnaHears;
     QString m_BenHears;
+    QString m_AnnaCamera;
+    QString m_BenCamera;
 };
 
 } // namespace

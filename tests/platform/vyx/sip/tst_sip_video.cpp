@@ -139,8 +139,12 @@ private slots:
         expectShown(*m_P.alice, aliceWindows.preview, aliceSends);
         expectShown(*m_P.bob, bobWindows.preview, bobSends);
         if (isX11()) {
+            // The windows lie apart on the screen: each reads back what
+            // was painted into it, the caller's as well as the callee's.
             expectOnScreen(bobWindows.remote, aliceSends);
             expectOnScreen(aliceWindows.remote, bobSends);
+            expectOnScreen(aliceWindows.preview, aliceSends);
+            expectOnScreen(bobWindows.preview, bobSends);
         }
         // Nothing changed the video on the way: no video event.
         QVERIFY(!m_P.alice->has(CallsWords::Event::Video));

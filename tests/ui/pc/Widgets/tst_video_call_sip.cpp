@@ -156,9 +156,14 @@ private slots:
 
         CallWindow aliceWindow;
         CallWindow bobWindow;
+        // Apart on the screen: what is read back from either window is its
+        // own, not the other's laid over it.
+        aliceWindow.window.move(0, 0);
         bobWindow.window.move(0, 420);
         QVERIFY(QTest::qWaitForWindowExposed(&aliceWindow.window));
         QVERIFY(QTest::qWaitForWindowExposed(&bobWindow.window));
+        if (isX11())
+            QTRY_VERIFY(!aliceWindow.window.frameGeometry().intersects(bobWindow.window.frameGeometry()));
         // As the window's call helper does: the area's surfaces go to the
         // call, and the area paints nothing of its own over them.
         for (auto [window, call] :
