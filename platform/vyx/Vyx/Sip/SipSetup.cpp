@@ -3,6 +3,8 @@
 #include "SipText.h"
 #include "SipVideo.h"
 
+#include <Hyl/Core/Logging/Log.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSslCertificate>
@@ -94,8 +96,19 @@ Made makeCore(const Backend::SipAccount& account, QString* why)
         *why = QStringLiteral("no folder for the SIP library's files (\"%1\")").arg(account.dataFolder.left(256));
         return Made();
     }
-    factory->setDataDir(text(account.dataFolder));
-    factory->setConfigDir(text(account.dataFolder));
+    // The library puts its file names straight after these folders: they
+    // end in a separator. (Without one, earlier versions of the program left
+    // the files beside the folder, named "<folder>linphone.db" and so on:
+    // those move in, where the folder holds none of its own.)
+    const QString folder = QDir(account.dataFolder).absolutePath() + QLatin1Char('/');
+    for (const char* name : {"linphone.db", "zrtp-secrets.db", "call-history.db"}) {
+        const QString beside = QDir(account.dataFolder).absolutePath() + QLatin1String(name);
+        const QString inside = folder + QLatin1String(name);
+        if (QFile::exists(beside) && !QFile::exists(inside) && !QFile::rename(beside, inside))
+            LOG_WARNING() << "SIP: " << beside.left(256) << " could not be moved into the account's folder";
+    }
+    factory->setDataDir(text(folder));
+    factory->setConfigDir(text(folder));
     const auto core
         = factory->createCore(text(QDir(account.dataFolder).filePath(QStringLiteral("sip.conf"))), "", nullptr);
     if (!core) {

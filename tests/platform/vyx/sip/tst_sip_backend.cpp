@@ -25,6 +25,36 @@ private slots:
     void initTestCase() { m_P.startOrSkip(); }
     void cleanup() { m_P.cleanup(); }
 
+    // The library's files go into the account's folder; those an earlier
+    // version left beside it ("<folder>zrtp-secrets.db") move in, and one
+    // the folder already has is not replaced.
+    void theLibrarysFilesStayInTheAccountsFolder()
+    {
+        const QString folder = QDir::home().filePath(QStringLiteral("sip-files/alice"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile beside(folder + QStringLiteral("zrtp-secrets.db"));
+        QVERIFY(beside.open(QIODevice::WriteOnly));
+        beside.close();
+        QFile besideToo(folder + QStringLiteral("linphone.db"));
+        QVERIFY(besideToo.open(QIODevice::WriteOnly));
+        besideToo.write("left beside");
+        besideToo.close();
+        QFile inside(QDir(folder).filePath(QStringLiteral("linphone.db")));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        m_P.dataFolders.insert(QStringLiteral("alice"), folder);
+        m_P.openRegistered(*m_P.alice, QStringLiteral("alice"));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("zrtp-secrets.db")));
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("zrtp-secrets.db"))));
+        // The folder's own is kept; the one beside stays where it is.
+        QVERIFY(QFile::exists(folder + QStringLiteral("linphone.db")));
+        // Nothing else of the library lands beside the folder.
+        QDir parent = QFileInfo(folder).dir();
+        QStringList strays = parent.entryList({QStringLiteral("alice?*")}, QDir::Files);
+        strays.removeAll(QStringLiteral("alicelinphone.db"));
+        QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QStringLiteral(", "))));
+    }
+
     void registersAndTellsTheLink()
     {
         m_P.open(*m_P.alice, QStringLiteral("alice"), QStringLiteral("alice-secret"));
