@@ -222,8 +222,6 @@ void CommsSessionController::createCall(const QString& address, bool video)
 {
     const QString to = address.trimmed();
     if (to.isEmpty() || !channel()) {
-        LOG_WARNING() << "CommsSessionController: a call not placed: "
-                      << (to.isEmpty() ? "no address to call" : "the session has no channel");
         emit callFailed(to, QStringLiteral("no address"));
         return;
     }

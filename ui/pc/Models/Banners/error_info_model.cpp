@@ -1,5 +1,7 @@
 #include "Models/Banners/error_info_model.h"
 
+#include "Models/Banners/link_availability.h"
+
 #include "Dialogs/message_window.h"
 #include "Utils/help_interface.h"
 
@@ -10,7 +12,6 @@
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
-#include <Vyx/Backend/SipModule.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Settings.h>
 
@@ -299,20 +300,7 @@ void ErrorInfoModel::removeAt(int i)
 
 bool ErrorInfoModel::isSessionAvailable(const Vyx::Sessions::SubSession* sess)
 {
-    // A link that failed (a refused account, say) is no more started, and
-    // still unavailable.
-    if (sess && sess->isEnabled() && sess->getState() == Vyx::Sessions::SubSession::Failed)
-        return false;
-    if (!sess || !sess->isStarted())
-        return true;
-    switch (sess->getState()) {
-    case Vyx::Sessions::SubSession::Idle:
-    case Vyx::Sessions::SubSession::Initializing:
-    case Vyx::Sessions::SubSession::Reconnecting:
-    case Vyx::Sessions::SubSession::Disconnecting: return false;
-    default: break;
-    }
-    return !sess->reconnectionActive();
+    return LinkAvailability::isAvailable(sess);
 }
 
 bool ErrorInfoModel::isPasswordExpiryDue() const
@@ -391,9 +379,7 @@ QList<ErrorInfoData> ErrorInfoModel::getCreateMissingServices() const
             wanted.append(makeRow(ChatUnavailable));
         if (!callsOk) {
             ErrorInfoData row = makeRow(CallsUnavailable);
-            // A refused account is no network's fault.
-            if (sip && Vyx::Backend::SipModule::isRefusal(sip->failure()))
-                row.text = tr("Calling is unavailable: the call server refused your user name or password.");
+            row.text = LinkAvailability::callsText(sip, row.text);
             wanted.append(row);
         }
         if (emergency)

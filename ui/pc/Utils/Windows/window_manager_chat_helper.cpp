@@ -402,6 +402,7 @@ void WindowManagerChatHelper::roomDestructionFailed()
 
 void WindowManagerChatHelper::callNotPlaced(const QString& address, const QString& reason)
 {
+    LOG_WARNING() << "A call to " << address.left(256) << " not placed: " << reason.left(512);
     // Plain text in the box: an address typed or received may hold markup.
     const QString to = address.trimmed().isEmpty() ? tr("this contact") : address.trimmed().left(256);
     QString text = tr("The call to %1 could not be placed.").arg(to);
